@@ -1,0 +1,99 @@
+# Build helpers shared by every folder of the tree.
+#
+#   md_library(<name> SOURCES ... [DEPS <md libraries>] [LIBS <system libraries>])
+#       Two static libraries: <name> (development) and <name>_release.  DEPS name
+#       other md libraries by their base name; the release variant links their
+#       release variants.
+#   md_executable(<name> SOURCES ... [DEPS ...] [LIBS ...] [RELEASE])
+#       A program linked against the development variants, or the release ones.
+#   md_test(<name> SOURCES ... [DEPS ...] [LIBS ...] [RELEASE])
+#       A GoogleTest executable registered with CTest.
+
+set(MD_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND MD_WARNINGS -Wshadow=local)
+endif()
+if(MATCHDAY_WERROR)
+  list(APPEND MD_WARNINGS -Werror)
+endif()
+# The maths is specified to the bit: no contraction into fused multiply-add.
+set(MD_CODEGEN -ffp-contract=off -fno-strict-aliasing)
+
+if(MATCHDAY_SANITIZE)
+  set(MD_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${MD_SANITIZE})
+  add_link_options(${MD_SANITIZE})
+  add_compile_definitions(TZ_SANITIZE=1)
+endif()
+
+if(MATCHDAY_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzz targets link the runtime.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+function(_md_apply_common target)
+  target_compile_options(${target} PRIVATE ${MD_WARNINGS} ${MD_CODEGEN})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+function(_md_variant_deps out suffix)
+  set(result)
+  foreach(dep ${ARGN})
+    list(APPEND result ${dep}${suffix})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(md_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  foreach(variant dev release)
+    if(variant STREQUAL "dev")
+      set(target ${name})
+      set(suffix "")
+      set(release 0)
+    else()
+      set(target ${name}_release)
+      set(suffix "_release")
+      set(release 1)
+    endif()
+    add_library(${target} STATIC ${ARG_SOURCES})
+    _md_apply_common(${target})
+    target_compile_definitions(${target} PUBLIC TZ_RELEASE=${release})
+    _md_variant_deps(deps "${suffix}" ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${deps} ${ARG_LIBS})
+  endforeach()
+endfunction()
+
+function(md_executable name)
+  cmake_parse_arguments(ARG "RELEASE" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  set(suffix "")
+  if(ARG_RELEASE)
+    set(suffix "_release")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  _md_apply_common(${name})
+  _md_variant_deps(deps "${suffix}" ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE ${deps} ${ARG_LIBS})
+endfunction()
+
+if(MATCHDAY_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+function(md_test name)
+  cmake_parse_arguments(ARG "RELEASE" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  set(variant "")
+  if(ARG_RELEASE)
+    set(variant RELEASE)
+  endif()
+  md_executable(${name} ${variant} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS}
+                LIBS GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  # One CTest entry per executable: every process that starts the engine
+  # fills its 64 MiB main heap first, so one process per case would cost more
+  # than the cases themselves.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES
+                       ENVIRONMENT "MATCHDAY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()

@@ -1,0 +1,14 @@
+// Engine start-up.
+#include "engine/global/src/core/memory.h"
+#include "engine/global/src/math/random.h"
+#include "engine/lunabox/src/glplat/glplat.h"
+
+// The tick counter runs from power-on: nothing to start.
+void tzInitTicker() {}
+
+void tzInit() {
+  tzInitMemory();
+  glplatPreStartup();
+  tzInitTicker();
+  tzInitRandom();
+}

@@ -1,0 +1,73 @@
+// Rotation quaternions: products, normalising, inverse, axis-angle, matrix
+// conversion and the two blends.
+//
+// A quaternion is (x, y, z, w): the vector part, then the scalar part.  With
+// the row vectors of matrix.h, tzQuatToMatrix(q) applies the rotation q.  Every
+// function accepts an output that is the same object as an input.
+#pragma once
+
+#include "engine/global/src/core/types.h"
+#include "engine/global/src/math/matrix.h"
+#include "engine/global/src/math/vector.h"
+
+// ---- structs ---------------------------------------------------------------------
+
+struct tzQuaternion {
+  union {
+    struct { f32 x, y, z, w; };
+    f32 e[4];
+  };
+};
+
+static_assert(sizeof(tzQuaternion) == 16, "quaternions are packed floats");
+
+// ---- constants -------------------------------------------------------------------
+
+// At or above this p.q tzQuatSlerp blends linearly: the arc is too short for
+// its sine ratio to stay accurate.
+constexpr f32 TZ_SLERP_LINEAR_DOT = 0.99999f;
+
+// ---- arithmetic ------------------------------------------------------------------
+
+// The four-component dot product.
+f32 tzQuatDot(const tzQuaternion& p, const tzQuaternion& q);
+
+// Every component of q times s.
+void tzQuatScale(tzQuaternion& out, const tzQuaternion& q, f32 s);
+
+// The Hamilton product a x b: the rotation that turns by b first and then by
+// a, so tzQuatToMatrix(a x b) is tzQuatToMatrix(b) x tzQuatToMatrix(a).
+void tzMultQuat(tzQuaternion& out, const tzQuaternion& a, const tzQuaternion& b);
+
+// q x tzRecipSqrt(q . q).  A zero quaternion is refused with a report and
+// gives the identity (0, 0, 0, 1).
+void tzQuatNormalize(tzQuaternion& out, const tzQuaternion& q);
+
+// The conjugate divided by the length: (-x, -y, -z, w) x tzRecipSqrt(q . q),
+// the inverse for unit quaternions ((0, 0, 0, 2) gives (0, 0, 0, 1)).  A zero
+// quaternion is refused with a report and gives the identity.
+void tzQuatInverse(tzQuaternion& out, const tzQuaternion& q);
+
+// ---- conversions -----------------------------------------------------------------
+
+// The rotation by radians about axis, the axis used as given (a unit axis
+// gives a unit quaternion); the half angle goes through a binary angle.
+void tzMakeQuat(tzQuaternion& out, const tzVector3& axis, f32 radians);
+
+// The rotation matrix of q; column 4 and row 4 as the identity's.
+void tzQuatToMatrix(tzMatrix4& out, const tzQuaternion& q);
+
+// The quaternion of the rotation in m's 3x3 block; inverts tzQuatToMatrix for
+// unit quaternions up to sign (w comes out non-negative when the trace is
+// positive).
+void tzMatrixToQuat(tzQuaternion& out, const tzMatrix4& m);
+
+// ---- blends ----------------------------------------------------------------------
+
+// Spherical blend from p (t = 0) to q (t = 1) the shorter way round; linear
+// when p . q >= TZ_SLERP_LINEAR_DOT.  Not renormalised.
+void tzQuatSlerp(tzQuaternion& out, const tzQuaternion& p, const tzQuaternion& q, f32 t);
+
+// Componentwise blend the shorter way round, then normalised as by
+// tzQuatNormalize.
+void tzQuatNLerp(tzQuaternion& out, const tzQuaternion& p, const tzQuaternion& q, f32 t);

@@ -1,0 +1,272 @@
+// The console OS services over Linux.
+#include "sdk/os/os.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <time.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// ---- arena -------------------------------------------------------------------
+
+// Room for the OS heap's bookkeeping and the 32-byte rounding of the heap range.
+constexpr std::size_t kArenaSlack = 64u * 1024u;
+constexpr std::size_t kArenaSize = OS_ARENA_MAIN_HEAP_SIZE + OS_ARENA_OS_HEAP_SIZE + kArenaSlack;
+
+std::uint8_t* s_ArenaLo = nullptr;
+std::uint8_t* s_ArenaHi = nullptr;
+
+void EnsureArena() {
+  if (s_ArenaLo != nullptr) return;
+  void* block = mmap(nullptr, kArenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) OSPanic(__FILE__, __LINE__, "cannot map the %zu-byte memory arena", kArenaSize);
+  s_ArenaLo = static_cast<std::uint8_t*>(block);
+  s_ArenaHi = s_ArenaLo + kArenaSize;
+}
+
+// ---- OS heaps --------------------------------------------------------------------
+// A plain first-fit heap: 32-byte aligned blocks, each preceded by a 32-byte
+// header holding its size; free blocks are kept in address order and merged.
+
+constexpr std::size_t kHeapAlign = 32;
+constexpr int kMaxHeaps = 4;
+
+struct HeapBlock {
+  std::size_t size;   // bytes of the whole block, header included
+  HeapBlock* next;    // next free block (free list only)
+};
+static_assert(sizeof(HeapBlock) <= kHeapAlign, "heap header must fit one alignment unit");
+
+struct HeapDesc {
+  std::uint8_t* start;
+  std::uint8_t* end;
+  HeapBlock* freeList;
+  bool used;
+};
+
+HeapDesc* s_Heaps = nullptr;
+int s_HeapCount = 0;
+OSHeapHandle s_CurrentHeap = OS_NO_HEAP;
+
+std::size_t RoundUp(std::size_t v, std::size_t a) { return (v + a - 1) & ~(a - 1); }
+
+bool ValidHeap(OSHeapHandle heap) { return heap >= 0 && heap < s_HeapCount && s_Heaps[heap].used; }
+
+// ---- time ------------------------------------------------------------------------
+
+std::atomic<bool> s_FixedFrame{false};
+std::atomic<std::uint32_t> s_FixedTick{0};
+std::uint32_t s_TicksPerFrame = OS_TIMER_CLOCK / 60u;
+
+// ---- threads -----------------------------------------------------------------------
+
+std::atomic<bool> s_MainRecorded{false};
+pthread_t s_MainThread;
+
+}  // namespace
+
+void* OSGetArenaLo() { EnsureArena(); return s_ArenaLo; }
+void* OSGetArenaHi() { EnsureArena(); return s_ArenaHi; }
+void OSSetArenaLo(void* lo) { s_ArenaLo = static_cast<std::uint8_t*>(lo); }
+void OSSetArenaHi(void* hi) { s_ArenaHi = static_cast<std::uint8_t*>(hi); }
+
+void* OSInitAlloc(void* lo, void* hi, int maxHeaps) {
+  if (maxHeaps < 1 || maxHeaps > kMaxHeaps)
+    OSPanic(__FILE__, __LINE__, "OSInitAlloc: %d heaps asked, 1 to %d supported", maxHeaps, kMaxHeaps);
+  std::uint8_t* base = static_cast<std::uint8_t*>(lo);
+  std::size_t book = RoundUp(sizeof(HeapDesc) * static_cast<std::size_t>(maxHeaps), kHeapAlign);
+  if (base + book > static_cast<std::uint8_t*>(hi)) OSPanic(__FILE__, __LINE__, "OSInitAlloc: arena too small");
+  s_Heaps = reinterpret_cast<HeapDesc*>(base);
+  s_HeapCount = maxHeaps;
+  for (int i = 0; i < maxHeaps; ++i) s_Heaps[i] = HeapDesc{nullptr, nullptr, nullptr, false};
+  s_CurrentHeap = OS_NO_HEAP;
+  return base + book;
+}
+
+OSHeapHandle OSCreateHeap(void* start, void* end) {
+  std::uint8_t* s = reinterpret_cast<std::uint8_t*>(RoundUp(reinterpret_cast<std::uintptr_t>(start), kHeapAlign));
+  std::uint8_t* e = reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(end) & ~(kHeapAlign - 1));
+  for (int i = 0; i < s_HeapCount; ++i) {
+    if (s_Heaps[i].used) continue;
+    if (e <= s + kHeapAlign) {
+      OSReport("OSCreateHeap: range of %td bytes is too small for a heap\n", e - s);
+      return OS_NO_HEAP;
+    }
+    HeapBlock* block = reinterpret_cast<HeapBlock*>(s);
+    block->size = static_cast<std::size_t>(e - s);
+    block->next = nullptr;
+    s_Heaps[i] = HeapDesc{s, e, block, true};
+    return i;
+  }
+  OSReport("OSCreateHeap: no free heap descriptor (OSInitAlloc was given %d)\n", s_HeapCount);
+  return OS_NO_HEAP;
+}
+
+OSHeapHandle OSSetCurrentHeap(OSHeapHandle heap) {
+  OSHeapHandle previous = s_CurrentHeap;
+  s_CurrentHeap = heap;
+  return previous;
+}
+
+OSHeapHandle OSGetCurrentHeap() { return s_CurrentHeap; }
+
+void* OSAllocFromHeap(OSHeapHandle heap, std::size_t size) {
+  if (!ValidHeap(heap)) {
+    OSReport("OSAllocFromHeap: heap %d does not exist\n", heap);
+    return nullptr;
+  }
+  std::size_t need = RoundUp(size, kHeapAlign) + kHeapAlign;
+  HeapBlock** link = &s_Heaps[heap].freeList;
+  for (HeapBlock* b = *link; b != nullptr; link = &b->next, b = b->next) {
+    if (b->size < need) continue;
+    if (b->size - need >= 2 * kHeapAlign) {
+      HeapBlock* rest = reinterpret_cast<HeapBlock*>(reinterpret_cast<std::uint8_t*>(b) + need);
+      rest->size = b->size - need;
+      rest->next = b->next;
+      *link = rest;
+      b->size = need;
+    } else {
+      *link = b->next;
+    }
+    b->next = nullptr;
+    return reinterpret_cast<std::uint8_t*>(b) + kHeapAlign;
+  }
+  return nullptr;
+}
+
+void OSFreeToHeap(OSHeapHandle heap, void* p) {
+  if (p == nullptr) return;
+  if (!ValidHeap(heap)) {
+    OSReport("OSFreeToHeap: heap %d does not exist\n", heap);
+    return;
+  }
+  HeapDesc& h = s_Heaps[heap];
+  std::uint8_t* raw = static_cast<std::uint8_t*>(p) - kHeapAlign;
+  if (raw < h.start || raw >= h.end) {
+    OSReport("OSFreeToHeap: %p is not a block of heap %d\n", p, heap);
+    return;
+  }
+  HeapBlock* block = reinterpret_cast<HeapBlock*>(raw);
+  HeapBlock* prev = nullptr;
+  HeapBlock* next = h.freeList;
+  while (next != nullptr && next < block) {
+    prev = next;
+    next = next->next;
+  }
+  block->next = next;
+  if (prev != nullptr) prev->next = block; else h.freeList = block;
+  if (next != nullptr && raw + block->size == reinterpret_cast<std::uint8_t*>(next)) {
+    block->size += next->size;
+    block->next = next->next;
+  }
+  if (prev != nullptr && reinterpret_cast<std::uint8_t*>(prev) + prev->size == raw) {
+    prev->size += block->size;
+    prev->next = block->next;
+  }
+}
+
+// ---- virtual memory ------------------------------------------------------------
+
+bool VMInit(std::uint32_t, std::uint32_t, std::uint32_t) {
+  // The host has memory enough: the page cache and the audio-memory backing
+  // need no set-up, the range is mapped whole by VMAlloc.
+  return true;
+}
+
+void* VMAlloc(std::uint32_t consoleAddress, std::uint32_t size) {
+  void* hint = reinterpret_cast<void*>(static_cast<std::uintptr_t>(consoleAddress));
+  void* block = mmap(hint, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (block == MAP_FAILED) block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) {
+    OSReport("VMAlloc: cannot map %u bytes of virtual memory\n", size);
+    return nullptr;
+  }
+  return block;
+}
+
+// ---- tick counter --------------------------------------------------------------
+
+std::uint32_t OSGetTick() {
+  if (s_FixedFrame.load(std::memory_order_relaxed)) return s_FixedTick.load(std::memory_order_relaxed);
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  // 40.5 MHz = 81/2000 ticks per nanosecond.
+  unsigned __int128 ns = static_cast<unsigned __int128>(ts.tv_sec) * 1000000000u + static_cast<unsigned>(ts.tv_nsec);
+  return static_cast<std::uint32_t>(ns * 81u / 2000u);
+}
+
+void OSSetFixedFrameMode(bool enabled, std::uint32_t framesPerSecond) {
+  if (enabled) {
+    if (framesPerSecond == 0) framesPerSecond = 60;
+    s_TicksPerFrame = OS_TIMER_CLOCK / framesPerSecond;
+    if (!s_FixedFrame.load()) s_FixedTick.store(OSGetTick());
+  }
+  s_FixedFrame.store(enabled);
+}
+
+bool OSIsFixedFrameMode() { return s_FixedFrame.load(std::memory_order_relaxed); }
+
+void OSAdvanceFixedFrame() {
+  if (s_FixedFrame.load(std::memory_order_relaxed)) s_FixedTick.fetch_add(s_TicksPerFrame, std::memory_order_relaxed);
+}
+
+// ---- console type -------------------------------------------------------------
+
+std::uint32_t OSGetConsoleType() {
+#if TZ_RELEASE
+  return OS_CONSOLE_RETAIL;
+#else
+  return OS_CONSOLE_HDEV;
+#endif
+}
+
+// ---- threads --------------------------------------------------------------------
+
+void OSRecordMainThread() {
+  bool expected = false;
+  if (s_MainRecorded.load(std::memory_order_acquire)) return;
+  s_MainThread = pthread_self();
+  s_MainRecorded.compare_exchange_strong(expected, true, std::memory_order_release);
+}
+
+bool OSIsMainThread() {
+  if (!s_MainRecorded.load(std::memory_order_acquire)) OSRecordMainThread();
+  return pthread_equal(s_MainThread, pthread_self()) != 0;
+}
+
+void OSYieldThread() { sched_yield(); }
+
+// ---- report channel ---------------------------------------------------------------
+
+void OSReport(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+}
+
+void OSPanic(const char* file, int line, const char* format, ...) {
+  std::fprintf(stderr, "\n*** Program halted (%s line %d): ", file, line);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  std::abort();
+}
+
+// ---- data cache -------------------------------------------------------------------
+
+void DCZeroRange(void* start, std::size_t length) { std::memset(start, 0, length); }
+// The host's caches are coherent with everything the game talks to.
+void DCFlushRange(void*, std::size_t) {}
+void DCStoreRange(void*, std::size_t) {}
+void DCInvalidateRange(void*, std::size_t) {}

@@ -1,0 +1,74 @@
+// sdk/os: the console OS services the game expects, over Linux.
+//
+// Arena and OS heap, virtual memory, the tick counter, the console type, the
+// report channel, main-thread identity, thread yield, halting and the data
+// cache helpers.  Only the engine's start-up and low-level helpers call these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- arena and the OS heap -----------------------------------------------
+// The arena is one block taken from the OS at the first call; its bounds move
+// as the engine carves it up.  Size: the main heap (64 MiB) plus the 256 KiB
+// left to the OS heap and room for the heap's bookkeeping.
+constexpr std::size_t OS_ARENA_MAIN_HEAP_SIZE = 64u * 1024u * 1024u;
+constexpr std::size_t OS_ARENA_OS_HEAP_SIZE   = 0x40000u;
+
+typedef int OSHeapHandle;
+constexpr OSHeapHandle OS_NO_HEAP = -1;
+
+void* OSGetArenaLo();
+void* OSGetArenaHi();
+void  OSSetArenaLo(void* lo);
+void  OSSetArenaHi(void* hi);
+
+// Prepares [lo, hi) for up to maxHeaps heaps; returns the new arena low bound,
+// past the bookkeeping it took from the low end.
+void* OSInitAlloc(void* lo, void* hi, int maxHeaps);
+OSHeapHandle OSCreateHeap(void* start, void* end);
+OSHeapHandle OSSetCurrentHeap(OSHeapHandle heap);   // returns the previous heap
+OSHeapHandle OSGetCurrentHeap();
+void* OSAllocFromHeap(OSHeapHandle heap, std::size_t size);   // 32-byte aligned; null when full
+void  OSFreeToHeap(OSHeapHandle heap, void* p);
+
+// ---- virtual memory paged from audio memory --------------------------------
+bool  VMInit(std::uint32_t mainMemoryCacheSize, std::uint32_t audioStart, std::uint32_t audioSize);
+// Maps size bytes for the console's virtual address; returns where the range
+// lies on this host (the console address when it can be had), null on failure.
+void* VMAlloc(std::uint32_t consoleAddress, std::uint32_t size);
+
+// ---- tick counter ------------------------------------------------------------
+// 32-bit, 40,500,000 ticks per second, wrapping.
+constexpr std::uint32_t OS_TIMER_CLOCK = 40500000u;
+std::uint32_t OSGetTick();
+// Fixed-frame mode: the counter stands still except for OSAdvanceFixedFrame,
+// which the video interface calls once per video frame, so headless runs are
+// deterministic.
+void OSSetFixedFrameMode(bool enabled, std::uint32_t framesPerSecond);
+bool OSIsFixedFrameMode();
+void OSAdvanceFixedFrame();
+
+// ---- console type ------------------------------------------------------------
+constexpr std::uint32_t OS_CONSOLE_RETAIL = 0x00000003u;
+constexpr std::uint32_t OS_CONSOLE_HDEV   = 0x20000000u;   // host-development console
+std::uint32_t OSGetConsoleType();
+
+// ---- threads -------------------------------------------------------------------
+// The main thread is the one that first reaches OSRecordMainThread (the first
+// engine allocation, during static initialisation or tzInit).
+void OSRecordMainThread();
+bool OSIsMainThread();
+void OSYieldThread();
+
+// ---- report channel and halting -------------------------------------------------
+void OSReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Stops the program with the message on the report channel.  Never returns.
+[[noreturn]] void OSPanic(const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// ---- data cache ------------------------------------------------------------------
+void DCZeroRange(void* start, std::size_t length);
+void DCFlushRange(void* start, std::size_t length);
+void DCStoreRange(void* start, std::size_t length);
+void DCInvalidateRange(void* start, std::size_t length);

@@ -1,0 +1,382 @@
+// The engine heaps: the allocator's placement and header rules on a private
+// heap over a local buffer, merging, running out of memory, the routing of
+// tzFree and the global new and delete, other threads, and the heaps' set-up.
+#include "engine/global/src/core/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sdk/os/os.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// ---- a private heap over a local buffer ------------------------------------------------
+
+constexpr u32 kArenaSize = 4096;
+alignas(64) u8 g_Arena[kArenaSize];
+
+struct Block {
+  u32 offset;   // from the start of g_Arena
+  u32 size;
+  bool operator==(const Block&) const = default;
+};
+
+void PrintTo(const Block& b, std::ostream* os) { *os << "{" << b.offset << ", " << b.size << "}"; }
+
+u32 Offset(const void* p) { return static_cast<u32>(static_cast<const u8*>(p) - g_Arena); }
+u32 Word(const void* p, int byteOffset) {
+  u32 w;
+  std::memcpy(&w, static_cast<const u8*>(p) + byteOffset, sizeof w);
+  return w;
+}
+
+class HeapTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    // An earlier test's heap poisoned its free space.
+    ASAN_UNPOISON_MEMORY_REGION(g_Arena, sizeof g_Arena);
+#endif
+    std::memset(g_Arena, 0, sizeof g_Arena);
+  }
+
+  // The first block through Initialize, the others (apart from each other,
+  // ascending) given back with a made-up header, as Free sees any block.
+  void Build(const std::vector<Block>& blocks) {
+    heap.Initialize(g_Arena + blocks[0].offset, blocks[0].size);
+    for (std::size_t i = 1; i < blocks.size(); ++i) {
+      u8* p = g_Arena + blocks[i].offset + 4;
+      const u32 header = blocks[i].size - 4;
+      std::memcpy(p - 4, &header, sizeof header);
+      heap.Free(p);
+    }
+  }
+
+  // The free ring, first to last; checks the back links and address order.
+  std::vector<Block> FreeBlocks() {
+    std::vector<Block> out;
+    FreeBlockList* head = heap.m_FreeList;
+    if (head == nullptr) return out;
+    FreeBlockList* b = tzDLRingGetStart(head);
+    for (;;) {
+      FreeBlockList* next = b->next;
+      FreeBlockList* back = next->prev;
+      EXPECT_EQ(back, b);
+      if (!out.empty()) {
+        EXPECT_GT(Offset(b), out.back().offset) << "ring out of address order";
+      }
+      out.push_back({Offset(b), b->size});
+      if (b == head) break;
+      b = next;
+    }
+    return out;
+  }
+
+  MemoryAllocator heap;
+};
+
+// ---- placement and header words ------------------------------------------------------------
+
+struct AllocCase {
+  const char* name;
+  std::vector<Block> blocks;   // the free blocks before, ascending
+  u32 size, alignment;
+  bool fromTop;
+  u32 dataOffset;              // where the data starts
+  u32 header;                  // the header word, flags included
+  u32 gapWord;                 // the word at p - 8 when bit 31 is set
+  u32 slackWord;               // the word at p + R when bit 30 is set
+  std::vector<Block> after;    // the free blocks after
+};
+
+constexpr u32 GAP = TZ_HEAP_GAP_FLAG;
+constexpr u32 SLACK = TZ_HEAP_SLACK_FLAG;
+
+TEST_F(HeapTest, PlacementAndHeaderWords) {
+  const AllocCase cases[] = {
+      {"a zero request takes 12 bytes and one header word", {{0, 256}}, 0, 0, false, 4, 12, 0, 0, {{16, 240}}},
+      {"bottom: an exact fit does not fit", {{0, 16}, {64, 64}}, 16, 4, false, 68, 16, 0, 0,
+       {{0, 16}, {84, 44}}},
+      {"top: an exact fit does not fit", {{0, 64}, {128, 16}}, 16, 4, true, 48, 16, 0, 0, {{0, 44}, {128, 16}}},
+      {"bottom: first fit, the rest of the first block stays first", {{0, 64}, {128, 64}}, 12, 4, false, 4, 12,
+       0, 0, {{16, 48}, {128, 64}}},
+      {"bottom: a block with nothing left is taken whole", {{0, 16}, {64, 64}}, 12, 4, false, 4, 12, 0, 0,
+       {{64, 64}}},
+      {"bottom: 4 bytes left stay as slack", {{0, 20}}, 12, 4, false, 4, 12 | SLACK, 0, 4, {}},
+      {"bottom: 12 bytes left stay as slack", {{0, 28}}, 12, 4, false, 4, 12 | SLACK, 0, 12, {}},
+      {"bottom: 16 bytes left split off", {{0, 32}}, 12, 4, false, 4, 12, 0, 0, {{16, 16}}},
+      {"bottom: the size is kept, not rounded", {{0, 64}}, 13, 4, false, 4, 13, 0, 0, {{20, 44}}},
+      {"bottom: 8-aligned costs a gap word", {{0, 64}}, 8, 8, false, 8, 12 | GAP, 4, 0, {{20, 44}}},
+      {"bottom: 32-aligned from an unaligned block", {{4, 128}}, 12, 32, false, 32, 12 | GAP, 24, 0,
+       {{44, 88}}},
+      {"top: takes the highest block though a lower one fits", {{0, 128}, {256, 64}}, 16, 4, true, 304, 16, 0, 0,
+       {{0, 128}, {256, 44}}},
+      {"top: 32-aligned leaves slack to the block's end", {{0, 128}}, 20, 32, true, 96, 20 | SLACK, 0, 12,
+       {{0, 92}}},
+      {"top: 12 bytes left below join as a leading gap", {{0, 28}}, 12, 4, true, 16, 12 | GAP, 12, 0, {}},
+      {"top: a block with nothing left is taken whole", {{0, 16}}, 12, 4, true, 4, 12, 0, 0, {}},
+      {"top: the highest block too small, a lower one from its end", {{0, 64}, {128, 20}}, 16, 8, true, 48, 16,
+       0, 0, {{0, 44}, {128, 20}}},
+  };
+  for (const AllocCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Build(c.blocks);
+    const u32 totalBefore = heap.TotalFreeMemory();
+
+    void* p = heap.Allocate(c.size, c.alignment, c.fromTop);
+    EXPECT_EQ(Offset(p), c.dataOffset);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % std::max(c.alignment, 4u), 0u);
+    const u32 header = Word(p, -4);
+    EXPECT_EQ(header, c.header);
+    if (header & GAP) {
+      EXPECT_EQ(Word(p, -8), c.gapWord);
+    }
+    const u32 rounded = ((header & TZ_HEAP_SIZE_MASK) + 3) & ~3u;
+    if (header & SLACK) {
+      EXPECT_EQ(Word(p, static_cast<int>(rounded)), c.slackWord);
+    }
+    EXPECT_EQ(FreeBlocks(), c.after);
+
+    heap.Free(p);   // gives back exactly what was taken and merges it back
+    EXPECT_EQ(FreeBlocks(), c.blocks);
+    EXPECT_EQ(heap.TotalFreeMemory(), totalBefore);
+  }
+}
+
+TEST_F(HeapTest, ThreeAdjacentBlocksMergeInAnyOrder) {
+  // With and without free space after the third block.
+  for (bool guard : {false, true}) {
+    std::array<int, 3> order = {0, 1, 2};
+    do {
+      SCOPED_TRACE(::testing::Message() << "guard " << guard << ", order " << order[0] << order[1] << order[2]);
+      SetUp();
+      Build({{0, 64}});
+      void* p[3];
+      for (void*& q : p) q = heap.Allocate(12, 4, false);   // 16 bytes each at 0, 16, 32
+      void* g = guard ? heap.Allocate(12, 4, false) : nullptr;   // takes the last 16 whole
+      EXPECT_EQ(heap.TotalFreeMemory(), guard ? 0u : 16u);
+      for (int i : order) heap.Free(p[i]);
+      const std::vector<Block> merged = {{0, guard ? 48u : 64u}};
+      EXPECT_EQ(FreeBlocks(), merged);
+      heap.Free(g);
+      EXPECT_EQ(FreeBlocks(), (std::vector<Block>{{0, 64}}));
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+}
+
+TEST_F(HeapTest, FreeLinksBetweenAndMergesWithOneSide) {
+  Build({{0, 32}, {64, 32}, {128, 32}});
+  struct Case {
+    u32 start, size;
+    std::vector<Block> after;
+  };
+  const Case cases[] = {
+      {32, 16, {{0, 48}, {64, 32}, {128, 32}}},    // onto the block below
+      {48, 16, {{0, 96}, {128, 32}}},              // fills the hole: both sides
+      {112, 16, {{0, 96}, {112, 48}}},             // onto the block above
+      {192, 16, {{0, 96}, {112, 48}, {192, 16}}},  // above everything: the new last
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    u8* p = g_Arena + c.start + 4;
+    const u32 header = c.size - 4;
+    std::memcpy(p - 4, &header, sizeof header);
+    heap.Free(p);
+    EXPECT_EQ(FreeBlocks(), c.after);
+  }
+  EXPECT_EQ(heap.LargestFreeBlock(), 96u);
+  EXPECT_EQ(heap.TotalFreeMemory(), 96u + 48u + 16u);
+  heap.Free(nullptr);
+  EXPECT_EQ(heap.TotalFreeMemory(), 96u + 48u + 16u);
+}
+
+TEST_F(HeapTest, EmptyHeapQueriesAreZero) {
+  Build({{0, 16}});
+  void* p = heap.Allocate(12, 4, false);
+  EXPECT_EQ(heap.m_FreeList, nullptr);
+  EXPECT_EQ(heap.LargestFreeBlock(), 0u);
+  EXPECT_EQ(heap.TotalFreeMemory(), 0u);
+  heap.Free(p);
+  EXPECT_EQ(FreeBlocks(), (std::vector<Block>{{0, 16}}));
+}
+
+// ---- running out of memory -----------------------------------------------------------------
+
+using HeapDeathTest = HeapTest;
+
+TEST_F(HeapDeathTest, OutOfMemoryHaltsWithAReport) {
+  Build({{0, 256}, {512, 64}});
+  EXPECT_DEATH(heap.Allocate(1000, 8, false),
+               "1000 bytes aligned to 8 from the bottom.*Total Free Memory: 320\n.*Largest Free Block: 256\n"
+               ".*out of memory");
+  EXPECT_DEATH(heap.Allocate(256, 4, true),
+               "256 bytes aligned to 4 from the top.*Total Free Memory: 320\n.*Largest Free Block: 256\n");
+  EXPECT_DEATH(heap.Allocate(0x40000000u, 4, false), "beyond the heap's limit");
+  EXPECT_DEATH(heap.Allocate(16, 12, false), "alignment 12 .* not a power of two");
+}
+
+// ---- deferred frees from other threads -----------------------------------------------------------
+
+TEST_F(HeapTest, BlocksFreedFromOtherThreadsAreGivenBackByTheOwner) {
+  Build({{0, kArenaSize}});
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 32;
+  std::vector<void*> blocks;
+  for (int i = 0; i < kThreads * kPerThread; ++i) blocks.push_back(heap.Allocate(12, 4, i % 2 == 1));
+  const u32 freeWhileTaken = heap.TotalFreeMemory();
+
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < kPerThread; ++i) heap.DeferFree(blocks[static_cast<std::size_t>(t * kPerThread + i)]);
+    });
+  }
+  go.store(true);
+  for (std::thread& th : threads) th.join();
+
+  // The other threads only queued the blocks: the ring is as it was.
+  u32 inRing = 0;
+  for (const Block& b : FreeBlocks()) inRing += b.size;
+  EXPECT_EQ(inRing, freeWhileTaken);
+  EXPECT_EQ(heap.TotalFreeMemory(), kArenaSize);   // the owner drains the queue first
+  EXPECT_EQ(FreeBlocks(), (std::vector<Block>{{0, kArenaSize}}));
+}
+
+// ---- the program's heaps -------------------------------------------------------------------------
+
+TEST(ProgramHeaps, TzFreeRoutesByAddress) {
+  ASSERT_TRUE(s_MemoryInitialized);   // the test program allocated before main
+
+  const u32 mainBefore = StandardAllocator.TotalFreeMemory();
+  const u32 virtualBefore = tzVirtualTotalFree();
+
+  void* m = TZ_MALLOC(100, 8, false, "Tests/Main");
+  void* top = TZ_MALLOC(100, 32, true, "Tests/Top");
+  void* v = TZ_VIRTUAL_ALLOC(100, "Tests/Virtual");
+  EXPECT_TRUE(StandardAllocator.Owns(m));
+  EXPECT_TRUE(StandardAllocator.Owns(top));
+  EXPECT_GT(top, m);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(top) % 32, 0u);
+  EXPECT_TRUE(VirtualAllocator.Owns(v));
+  EXPECT_FALSE(StandardAllocator.Owns(v));
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v) % TZ_VIRTUAL_ALIGNMENT, 0u);
+  EXPECT_LT(tzVirtualTotalFree(), virtualBefore);
+  EXPECT_LE(tzVirtualLargestBlock(), tzVirtualTotalFree());
+
+  tzFree(v);
+  EXPECT_EQ(tzVirtualTotalFree(), virtualBefore);
+  tzFree(m);
+  tzFree(top);
+  EXPECT_EQ(StandardAllocator.TotalFreeMemory(), mainBefore);
+
+  tzFree(nullptr);
+  EXPECT_EQ(StandardAllocator.TotalFreeMemory(), mainBefore);
+  EXPECT_EQ(tzVirtualTotalFree(), virtualBefore);
+
+  // A C-library block goes back to the C library.
+  void* c = std::malloc(64);
+  ASSERT_NE(c, nullptr);
+  EXPECT_FALSE(StandardAllocator.Owns(c));
+  EXPECT_FALSE(VirtualAllocator.Owns(c));
+  tzFree(c);
+  EXPECT_EQ(StandardAllocator.TotalFreeMemory(), mainBefore);
+}
+
+struct alignas(64) Wide {
+  u8 bytes[64];
+};
+
+TEST(ProgramHeaps, GlobalNewUsesTheMainHeapOnTheMainThread) {
+  const u32 before = StandardAllocator.TotalFreeMemory();
+  int* one = new int(7);
+  int* many = new int[50];
+  Wide* wide = new Wide;
+  int* quiet = new (std::nothrow) int(3);
+  EXPECT_TRUE(StandardAllocator.Owns(one));
+  EXPECT_TRUE(StandardAllocator.Owns(many));
+  EXPECT_TRUE(StandardAllocator.Owns(wide));
+  EXPECT_TRUE(StandardAllocator.Owns(quiet));
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(one) % TZ_DEFAULT_ALIGNMENT, 0u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 64, 0u);
+  delete one;
+  delete[] many;
+  delete wide;
+  delete quiet;
+  EXPECT_EQ(StandardAllocator.TotalFreeMemory(), before);
+}
+
+TEST(ProgramHeaps, OtherThreadsUseTheCLibraryAndQueueEngineFrees) {
+  const u32 before = StandardAllocator.TotalFreeMemory();
+  int* fromMain = new int(1);
+  bool ownedByMainHeap = true;
+  // The thread's own start-up record is a main-heap block too, deleted by the
+  // thread itself.
+  std::thread t([&] {
+    int* mine = new int(2);
+    Wide* wide = new Wide;
+    ownedByMainHeap = StandardAllocator.Owns(mine) || StandardAllocator.Owns(wide) ||
+                      reinterpret_cast<std::uintptr_t>(wide) % 64 != 0;
+    delete mine;
+    delete wide;
+    void* m = tzMalloc(40);
+    ownedByMainHeap = ownedByMainHeap || StandardAllocator.Owns(m);
+    tzFree(m);
+    delete fromMain;   // queued for the main thread
+  });
+  t.join();
+  EXPECT_FALSE(ownedByMainHeap);
+  EXPECT_EQ(StandardAllocator.TotalFreeMemory(), before);
+}
+
+// Runs this test program again and reads what it reports on setting memory up.
+TEST(ProgramHeaps, AfterSetUpTheMainHeapIsOneFreeBlock) {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  exe[n] = '\0';
+  const std::string command = std::string("'") + exe + "' --gtest_filter=NoTestHasThisName 2>&1 >/dev/null";
+  FILE* child = popen(command.c_str(), "r");
+  ASSERT_NE(child, nullptr);
+  std::string report;
+  char line[512];
+  while (std::fgets(line, sizeof line, child) != nullptr) report += line;
+  pclose(child);
+
+  const std::size_t after = report.find("After tzInitMemory\n");
+  ASSERT_NE(after, std::string::npos) << report;
+  unsigned total = 0, largest = 0;
+  const char* text = report.c_str() + after;
+  ASSERT_EQ(std::sscanf(text, "After tzInitMemory\nFree Memory: %u\nLargest Free Block: %u\n", &total, &largest), 2)
+      << report;
+  EXPECT_EQ(total, largest);
+  EXPECT_GE(total, OS_ARENA_MAIN_HEAP_SIZE);
+}
+
+TEST(ProgramHeaps, DebugAllocComesFromTheOSHeap) {
+  void* d = tzDebugAlloc(100);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(StandardAllocator.Owns(d));
+  EXPECT_FALSE(VirtualAllocator.Owns(d));
+  std::memset(d, 0xAB, 100);
+  tzDebugFree(d);
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+// The disc build: manifest, checks, folder writing, depfile and stamp.
+#include "tools/discbuild/discbuild.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "sdk/dvd/dvd_path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Where(const std::string& name, int line) { return name + ":" + std::to_string(line) + ": "; }
+
+bool ReadFile(const fs::path& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  *out = buffer.str();
+  return true;
+}
+
+// A source must name a file inside the content folder.
+bool SourceIsConfined(const std::string& source) {
+  if (source.empty() || source[0] == '/' || source.find('\\') != std::string::npos) return false;
+  for (const fs::path& part : fs::path(source)) {
+    if (part == ".." || part == ".") return false;
+  }
+  return true;
+}
+
+// ---- folders -----------------------------------------------------------------------
+
+struct Folder {
+  const char* name;        // under the output folder
+  const char* shownName;   // in messages
+  bool exact;              // remove what the manifest does not list
+  bool (*wants)(const DiscEntry&);
+};
+
+const Folder kFolders[] = {
+    {DISCBUILD_DEV_FOLDER, "the development disc", true, [](const DiscEntry& e) { return e.dev; }},
+    {DISCBUILD_RELEASE_FOLDER, "the release disc", true, [](const DiscEntry& e) { return e.release; }},
+    {DISCBUILD_HOST_FOLDER, "the host folder", false, [](const DiscEntry& e) { return e.host; }},
+};
+
+// Writes contents to path through a temporary file and a rename, so a reader never
+// sees half a file and a link at path is replaced, not followed.  Unchanged files
+// are left alone, which keeps their times for incremental builds.
+bool WriteIfChanged(const fs::path& path, const std::string& contents, std::string* error) {
+  std::error_code ec;
+  if (fs::is_regular_file(fs::symlink_status(path, ec))) {
+    std::string existing;
+    if (ReadFile(path, &existing) && existing == contents) return true;
+  }
+  fs::create_directories(path.parent_path(), ec);
+  if (ec) {
+    *error = "cannot make the folder " + path.parent_path().string() + ": " + ec.message();
+    return false;
+  }
+  const fs::path temporary = path.string() + ".discbuild-tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    out.close();
+    if (!out) {
+      *error = "cannot write " + temporary.string();
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    *error = "cannot move " + temporary.string() + " to " + path.string() + ": " + ec.message();
+    fs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+// Removes from an exact folder every file, link or folder that the listed paths
+// do not need.
+bool RemoveStale(const fs::path& root, const std::set<std::string>& files, std::string* error) {
+  std::set<std::string> folders;
+  for (const std::string& file : files) {
+    for (std::size_t slash = file.find('/'); slash != std::string::npos; slash = file.find('/', slash + 1)) {
+      folders.insert(file.substr(0, slash));
+    }
+  }
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string relative = it->path().lexically_relative(root).generic_string();
+    const fs::file_status status = it->symlink_status(ec);
+    const bool keep = fs::is_directory(status) ? folders.count(relative) != 0
+                                               : fs::is_regular_file(status) && files.count(relative) != 0;
+    if (!keep) {
+      stale.push_back(it->path());
+      if (fs::is_directory(status)) it.disable_recursion_pending();
+    }
+  }
+  if (ec) {
+    *error = "cannot walk " + root.string() + ": " + ec.message();
+    return false;
+  }
+  for (const fs::path& path : stale) {
+    fs::remove_all(path, ec);
+    if (ec) {
+      *error = "cannot remove " + path.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- depfile ------------------------------------------------------------------------
+
+std::string DepfileEscape(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ' ' || c == '#' || c == '\\') out += '\\';
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- manifest -------------------------------------------------------------------------
+
+std::vector<DiscEntry> ParseDiscManifest(const std::string& text, const std::string& name,
+                                         std::vector<std::string>* errors) {
+  std::vector<DiscEntry> entries;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    if (words.empty()) continue;
+    if (words.size() < 3 || words.size() > 4) {
+      errors->push_back(Where(name, number) + "expected \"<source> <path> <dev|release|both> [host]\", found " +
+                        std::to_string(words.size()) + " fields");
+      continue;
+    }
+    DiscEntry entry;
+    entry.line = number;
+    entry.source = words[0];
+    entry.gamePath = words[1];
+    bool ok = true;
+    if (words[2] == "dev") {
+      entry.dev = true;
+    } else if (words[2] == "release") {
+      entry.release = true;
+    } else if (words[2] == "both") {
+      entry.dev = entry.release = true;
+    } else {
+      errors->push_back(Where(name, number) + "unknown disc \"" + words[2] + "\" (dev, release or both)");
+      ok = false;
+    }
+    if (words.size() == 4) {
+      if (words[3] != "host") {
+        errors->push_back(Where(name, number) + "unknown flag \"" + words[3] + "\" (only \"host\")");
+        ok = false;
+      } else if (!entry.dev) {
+        errors->push_back(Where(name, number) +
+                          "\"host\" on a release-only file: the host folder serves the development program");
+        ok = false;
+      } else {
+        entry.host = true;
+      }
+    }
+    if (!SourceIsConfined(entry.source)) {
+      errors->push_back(Where(name, number) + "source \"" + entry.source +
+                        "\" must be a relative path inside the content folder, with \"/\" and no \"..\"");
+      ok = false;
+    }
+    char normalised[DVD_PATH_MAX];
+    const char* why = nullptr;
+    if (!DVDNormalisePath(entry.gamePath.c_str(), normalised, sizeof normalised, &why)) {
+      errors->push_back(Where(name, number) + "path \"" + entry.gamePath + "\" is refused: " + why);
+      ok = false;
+    } else {
+      entry.normalised = normalised;
+    }
+    if (ok) entries.push_back(entry);
+  }
+  return entries;
+}
+
+void CheckDiscCollisions(const std::vector<DiscEntry>& entries, const std::string& name,
+                         std::vector<std::string>* errors) {
+  for (const Folder& folder : kFolders) {
+    // Host files are development-disc files too: their clashes are found there.
+    if (!folder.exact) continue;
+    std::map<std::string, const DiscEntry*> byPath;
+    for (const DiscEntry& entry : entries) {
+      if (!folder.wants(entry)) continue;
+      auto [it, added] = byPath.emplace(entry.normalised, &entry);
+      if (!added) {
+        const DiscEntry& first = *it->second;
+        errors->push_back(Where(name, entry.line) + "\"" + entry.gamePath + "\" (from " + entry.source +
+                          ") and line " + std::to_string(first.line) + " \"" + first.gamePath + "\" (from " +
+                          first.source + ") are both stored at \"" + entry.normalised + "\" in " +
+                          folder.shownName);
+      }
+    }
+    for (const auto& [path, entry] : byPath) {
+      for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        auto clash = byPath.find(path.substr(0, slash));
+        if (clash == byPath.end()) continue;
+        errors->push_back(Where(name, entry->line) + "\"" + entry->gamePath + "\" needs a folder \"" +
+                          clash->first + "\" in " + folder.shownName + ", where line " +
+                          std::to_string(clash->second->line) + " stores a file");
+      }
+    }
+  }
+}
+
+// ---- the build --------------------------------------------------------------------------
+
+bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* errors) {
+  const std::string manifestName = fs::path(options.manifest).filename().string();
+  std::string manifestText;
+  if (!ReadFile(options.manifest, &manifestText)) {
+    errors->push_back("cannot read the manifest " + options.manifest);
+    return false;
+  }
+  std::vector<DiscEntry> entries = ParseDiscManifest(manifestText, manifestName, errors);
+  CheckDiscCollisions(entries, manifestName, errors);
+
+  const fs::path content(options.contentDir);
+  std::map<std::string, std::string> sources;   // source -> bytes
+  for (const DiscEntry& entry : entries) {
+    if (sources.count(entry.source) != 0) continue;
+    const fs::path path = content / entry.source;
+    std::error_code ec;
+    std::string bytes;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+      errors->push_back(Where(manifestName, entry.line) + "source \"" + entry.source + "\" is not a file in " +
+                        options.contentDir);
+    } else if (!ReadFile(path, &bytes)) {
+      errors->push_back(Where(manifestName, entry.line) + "cannot read source \"" + entry.source + "\"");
+    } else {
+      sources.emplace(entry.source, std::move(bytes));
+    }
+  }
+  if (!errors->empty()) return false;
+
+  const fs::path out(options.outDir);
+  std::string error;
+  std::ostringstream summary;
+  for (const Folder& folder : kFolders) {
+    const fs::path root = out / folder.name;
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec) {
+      errors->push_back("cannot make " + root.string() + ": " + ec.message());
+      return false;
+    }
+    std::set<std::string> files;
+    for (const DiscEntry& entry : entries) {
+      if (folder.wants(entry)) files.insert(entry.normalised);
+    }
+    if (folder.exact && !RemoveStale(root, files, &error)) {
+      errors->push_back(error);
+      return false;
+    }
+    for (const DiscEntry& entry : entries) {
+      if (!folder.wants(entry)) continue;
+      if (!WriteIfChanged(root / entry.normalised, sources.at(entry.source), &error)) {
+        errors->push_back(error);
+        return false;
+      }
+    }
+    summary << folder.name << ": " << files.size() << " files\n";
+  }
+
+  if (!options.depfile.empty()) {
+    std::string deps = DepfileEscape(options.stamp.empty() ? options.depfile : options.stamp) + ":";
+    deps += " \\\n  " + DepfileEscape(fs::absolute(options.manifest).string());
+    for (const auto& [source, bytes] : sources) deps += " \\\n  " + DepfileEscape(fs::absolute(content / source).string());
+    deps += "\n";
+    if (!WriteIfChanged(options.depfile, deps, &error)) {
+      errors->push_back(error);
+      return false;
+    }
+  }
+  if (!options.stamp.empty()) {
+    // The stamp always changes hands, so the build sees the step as done.
+    std::ofstream stamp(options.stamp, std::ios::trunc);
+    stamp << summary.str();
+    if (!stamp) {
+      errors->push_back("cannot write the stamp " + options.stamp);
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- command line ---------------------------------------------------------------------
+
+int DiscBuildMain(int argc, char** argv) {
+  DiscBuildOptions options;
+  const char* usage =
+      "usage: md_discbuild --content DIR --manifest FILE --out DIR [--depfile FILE] [--stamp FILE]\n";
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--help") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "md_discbuild: %s needs a value\n%s", flag.c_str(), usage);
+      return 2;
+    }
+    const std::string value = argv[++i];
+    if (flag == "--content") {
+      options.contentDir = value;
+    } else if (flag == "--manifest") {
+      options.manifest = value;
+    } else if (flag == "--out") {
+      options.outDir = value;
+    } else if (flag == "--depfile") {
+      options.depfile = value;
+    } else if (flag == "--stamp") {
+      options.stamp = value;
+    } else {
+      std::fprintf(stderr, "md_discbuild: unknown option %s\n%s", flag.c_str(), usage);
+      return 2;
+    }
+  }
+  if (options.contentDir.empty() || options.manifest.empty() || options.outDir.empty()) {
+    std::fprintf(stderr, "md_discbuild: --content, --manifest and --out are required\n%s", usage);
+    return 2;
+  }
+  std::vector<std::string> errors;
+  if (!BuildDiscs(options, &errors)) {
+    for (const std::string& line : errors) std::fprintf(stderr, "md_discbuild: %s\n", line.c_str());
+    std::fprintf(stderr, "md_discbuild: the discs were not built\n");
+    return 1;
+  }
+  return 0;
+}
