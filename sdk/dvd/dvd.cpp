@@ -203,6 +203,10 @@ std::int32_t DVDConvertPathToEntrynum(const char* path) {
 }
 
 bool DVDFastOpen(std::int32_t entrynum, DVDFileInfo* info) {
+  if (info != nullptr && info->cb.queued) {
+    OSReport("DVDFastOpen: refused entry %d: the file info still has a read queued\n", entrynum);
+    return false;
+  }
   if (info == nullptr || entrynum < 0 || entrynum >= s_EntryCount) {
     OSReport("DVDFastOpen: refused entry %d: %s\n", entrynum, info == nullptr ? "no file info" : "no such entry");
     return false;
@@ -221,6 +225,10 @@ bool DVDOpen(const char* path, DVDFileInfo* info) {
     OSReport("DVDOpen: refused \"%s\": no file info\n", path != nullptr ? path : "(null)");
     return false;
   }
+  if (info->cb.queued) {
+    OSReport("DVDOpen: refused \"%s\": the file info still has a read queued\n", path != nullptr ? path : "(null)");
+    return false;
+  }
   char normalised[DVD_PATH_MAX];
   if (!Normalise("DVDOpen", path, normalised)) return false;
   const int fd = OpenNormalised("DVDOpen", path, normalised);
@@ -232,6 +240,11 @@ bool DVDClose(DVDFileInfo* info) {
   if (info == nullptr || info->fd < 0) {
     OSReport("DVDClose: the file is not open\n");
     return false;
+  }
+  if (info->cb.queued) {
+    OSReport("DVDClose: entry %d closed with a read of %u bytes at %u still queued: cancelled\n", info->entrynum,
+             info->cb.length, info->cb.offset);
+    DVDCancel(&info->cb);
   }
   close(info->fd);
   info->fd = -1;
@@ -250,6 +263,10 @@ std::int32_t DVDReadPrio(DVDFileInfo* info, void* addr, std::int32_t length, std
   if (length < 0 || offset < 0 || (addr == nullptr && length > 0)) {
     OSReport("DVDRead: refused a read of %d bytes at %d into %p of entry %d\n", length, offset, addr,
              info->entrynum);
+    return -1;
+  }
+  if (info->cb.queued) {
+    OSReport("DVDRead: refused a read of entry %d: an asynchronous read of it is still queued\n", info->entrynum);
     return -1;
   }
   DVDCommandBlock& cb = info->cb;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sdk/dvd/dvd.h"
 #include "sdk/dvd/dvd_path.h"
 #include "sdk/os/os.h"
 
@@ -132,6 +133,35 @@ HostIOFile* HostIOOpen(const char* path, HostIOMode mode) {
   if (file == nullptr) OSPanic(__FILE__, __LINE__, "HostIOOpen: out of memory for a handle");
   file->fd = fd;
   file->mode = mode;
+  std::strcpy(file->path, normalised);
+  return file;
+}
+
+HostIOFile* HostIOOpenOverDisc(const char* path) {
+  char normalised[DVD_PATH_MAX];
+  if (!Normalise("HostIOOpenOverDisc", path, normalised)) return nullptr;
+  EnsureRoot();
+  int fd = -1;
+  if (s_RootFd >= 0) {
+    DVDConfinedResult result;
+    const char* why = nullptr;
+    fd = DVDOpenConfined(s_RootFd, normalised, O_RDONLY, 0, /*createFolders=*/false, &result, &why);
+    if (fd < 0 && result == DVD_CONFINED_REFUSED) {
+      OSReport("HostIOOpenOverDisc: refused \"%s\" in the host folder: %s\n", path, why);
+      return nullptr;
+    }
+  }
+  if (fd < 0) {
+    // The disc library opens it under its own rules and reports its refusals;
+    // the descriptor becomes this handle's.
+    DVDFileInfo info;
+    if (!DVDOpen(path, &info)) return nullptr;
+    fd = info.fd;
+  }
+  HostIOFile* file = static_cast<HostIOFile*>(std::malloc(sizeof(HostIOFile)));
+  if (file == nullptr) OSPanic(__FILE__, __LINE__, "HostIOOpenOverDisc: out of memory for a handle");
+  file->fd = fd;
+  file->mode = HOSTIO_READ;
   std::strcpy(file->path, normalised);
   return file;
 }

@@ -43,6 +43,14 @@ const char* HostIOGetRoot();
 // (quietly), or when the path is refused or the file cannot be made (reported).
 HostIOFile* HostIOOpen(const char* path, HostIOMode mode);
 
+// Opens a file for reading the way a development host serves the game's data:
+// from the host folder when it is there, else from the disc folder (sdk/dvd), so
+// the development program sees the disc with the host's own files on top.  The
+// same path rule and confinement hold in both folders.  Null when the file is in
+// neither (quietly) or a path is refused in either (reported: a refusal in the
+// host folder does not fall through to the disc).
+HostIOFile* HostIOOpenOverDisc(const char* path);
+
 // Closes the file; null is ignored.
 void HostIOClose(HostIOFile* file);
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "sdk/dvd/dvd.h"
 #include "tests/sdk/sdk_test_folder.h"
 
 namespace {
@@ -156,6 +157,80 @@ TEST_F(HostTest, AMissingHostFolderIsReported) {
   EXPECT_NE(report.find("cannot use"), std::string::npos) << report;
   EXPECT_NE(report.find("no host folder"), std::string::npos) << report;
   EXPECT_STREQ(HostIOGetRoot(), "");
+}
+
+// ---- the host folder laid over the disc ------------------------------------------------
+
+class HostOverDiscTest : public testing::Test {
+protected:
+  void SetUp() override {
+    m_Disc.Write("both.txt", "disc");
+    m_Disc.Write("art/disc-only.bin", "from the disc");
+    m_Host.Write("both.txt", "host");
+    m_Host.Write("user.ini", "[user]");
+    ASSERT_TRUE(HostIOSetRoot(m_Host.Path().c_str()));
+    ASSERT_TRUE(DVDSetRoot(m_Disc.Path().c_str()));
+  }
+
+  static std::string ReadOverDisc(const char* path) {
+    HostIOFile* file = HostIOOpenOverDisc(path);
+    if (file == nullptr) return "<missing>";
+    std::string text(static_cast<std::size_t>(HostIOSize(file)), '\0');
+    const std::int64_t n = HostIORead(file, text.data(), text.size());
+    HostIOClose(file);
+    return n == static_cast<std::int64_t>(text.size()) ? text : "<short>";
+  }
+
+  ScratchFolder m_Host;
+  ScratchFolder m_Disc;
+  ScratchFolder m_Outside;
+};
+
+TEST_F(HostOverDiscTest, TheHostFolderComesFirstThenTheDisc) {
+  struct Case {
+    const char* path;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"both.txt", "host"},
+      {"\\BOTH.TXT", "host"},
+      {"user.ini", "[user]"},
+      {"Art/Disc-Only.bin", "from the disc"},
+      {"nowhere.txt", "<missing>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadOverDisc(c.path), c.expect);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");   // a missing file is quiet
+  }
+  // Read-only: the handle refuses writes.
+  HostIOFile* file = HostIOOpenOverDisc("art/disc-only.bin");
+  ASSERT_NE(file, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_LT(HostIOWrite(file, "x", 1), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("open for read"), std::string::npos);
+  HostIOClose(file);
+}
+
+TEST_F(HostOverDiscTest, ARefusalInEitherFolderIsReportedAndNeverFallsThrough) {
+  m_Outside.Write("secret.txt", "outside");
+  std::filesystem::remove(m_Host.Path() / "both.txt");
+  ASSERT_EQ(symlink((m_Outside.Path() / "secret.txt").c_str(), (m_Host.Path() / "both.txt").c_str()), 0);
+  ASSERT_EQ(symlink((m_Outside.Path() / "secret.txt").c_str(), (m_Disc.Path() / "linked.txt").c_str()), 0);
+  for (const char* path : {"both.txt", "linked.txt", "../secret.txt"}) {
+    SCOPED_TRACE(path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadOverDisc(path), "<missing>");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
+  }
+}
+
+TEST_F(HostOverDiscTest, WithoutAHostFolderTheDiscStillServes) {
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(HostIOSetRoot((m_Host.Path() / "absent").c_str()));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadOverDisc("both.txt"), "disc");
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ TEST(BcAsmImage, HeaderTableSegmentsAndUnitsAreWrittenBigEndian) {
     function abc args a
       enter 0
       pushl a
+      popr
       pushd 70000
       pushd 50.0      # the same word as Volume: stored once
       calln Play
@@ -77,14 +78,14 @@ TEST(BcAsmImage, HeaderTableSegmentsAndUnitsAreWrittenBigEndian) {
   EXPECT_EQ(Word(b, 0), bcasm::kSignature);
   EXPECT_EQ(Word(b, 4), 3u);       // functions
   EXPECT_EQ(Word(b, 8), 8u);       // two distinct data words
-  EXPECT_EQ(Word(b, 12), 2u * 16); // units: stadium 4, abc 9, STADIUM 3
+  EXPECT_EQ(Word(b, 12), 2u * 17); // units: stadium 4, abc 10, STADIUM 3
   EXPECT_EQ(Word(b, 16), 5u);      // "boom\0"
   for (size_t at = 20; at < 36; at += 4) EXPECT_EQ(Word(b, at), 0u);
-  EXPECT_EQ(b.size(), 36u + 3 * 8 + 8 + 32 + 5);
+  EXPECT_EQ(b.size(), 36u + 3 * 8 + 8 + 34 + 5);
 
   // The table is sorted by the case-sensitive hash (the documented values of
   // these three names); offsets follow source order.
-  const std::uint32_t table[][2] = {{0x00011D45u, 8}, {0xBDD1CBB6u, 0}, {0xD18FF6D6u, 26}};
+  const std::uint32_t table[][2] = {{0x00011D45u, 8}, {0xBDD1CBB6u, 0}, {0xD18FF6D6u, 28}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Word(b, 36 + 8 * i), table[i][0]) << "entry " << i;
     EXPECT_EQ(Word(b, 40 + 8 * i), table[i][1]) << "entry " << i;
@@ -100,16 +101,16 @@ TEST(BcAsmImage, HeaderTableSegmentsAndUnitsAreWrittenBigEndian) {
   const size_t code = data + 8;
   const std::uint32_t units[] = {
       0x4000, 0x0000, 0x8007, 0xC200,                           // stadium
-      0xC000, 0xC3FD, 0x0001, 0x0000, 0x8007, 0xC9FF, 0xC500,   // abc
+      0xC000, 0xC3FD, 0xC500, 0x0001, 0x0000, 0x8007, 0xC9FF, 0xC500,   // abc
       0xC100, 0xC201,
       0xC901, 0xCA00, 0xC200,                                   // STADIUM: call entry 0
   };
   for (size_t i = 0; i < std::size(units); ++i) EXPECT_EQ(Unit(b, code + 2 * i), units[i]) << "unit " << i;
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[code + 32]), 5), std::string("boom\0", 5));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[code + 34]), 5), std::string("boom\0", 5));
 
   // The listing gives each function's place and stack use.
   const std::string listing = bcasm::Listing(r);
-  EXPECT_NE(listing.find("function abc hash 0x00011D45 index 0 offset 0x8 stack 6"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("function abc hash 0x00011D45 index 0 offset 0x8 stack 5"), std::string::npos) << listing;
 }
 
 TEST(BcAsmImage, TheSameSourceTakesEachProgramsNumbers) {

@@ -34,10 +34,10 @@ constexpr std::uint32_t kMaxSteps = 1u << 20;
 // One native function of the host program.
 struct Native {
   std::string name;
-  std::uint32_t number = 0;    // 0 to 16383
-  std::uint32_t pops = 0;      // words the dispatcher takes off the stack
-  std::uint32_t pushes = 0;    // words it leaves (the game's natives leave none)
-  std::string where; // "file:line" of its declaration
+  std::uint32_t number = 0;   // 0 to 16383
+  std::uint32_t pops = 0;     // words the dispatcher takes off the stack
+  std::uint32_t pushes = 0;   // words it leaves (the game's natives leave none)
+  std::string where;          // "file:line" of its declaration
 };
 
 // A host program's native functions by script name.
@@ -46,10 +46,10 @@ typedef std::map<std::string, Native> NativeTable;
 // A named position of the assembled code.
 struct Symbol {
   std::string name;
-  std::uint32_t hash = 0;      // tzStringHash of the name (functions)
-  std::uint32_t index = 0;     // entry number in the function table (functions)
-  std::uint32_t offset = 0;    // byte offset in the code segment
-  std::uint32_t stackWords = 0;// most stack words a run started here uses, bottom word included
+  std::uint32_t hash = 0;         // tzStringHash of the name (functions)
+  std::uint32_t index = 0;        // entry number in the function table (functions)
+  std::uint32_t offset = 0;       // byte offset in the code segment
+  std::uint32_t stackWords = 0;   // most stack words a run started here uses, bottom word included
 };
 
 struct Options {
@@ -59,7 +59,7 @@ struct Options {
 
 struct Result {
   bool ok = false;
-  std::vector<std::uint8_t> image;               // the ".byte_code" file, when ok
+  std::vector<std::uint8_t> image;     // the ".byte_code" file, when ok
   std::vector<std::string> messages;   // "file:line: error: ..." lines
   std::vector<Symbol> functions;       // in function-table order
   std::vector<Symbol> labels;          // in source order

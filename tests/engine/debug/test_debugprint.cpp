@@ -9,24 +9,30 @@
 #include <set>
 #include <string>
 
+#include "engine/global/src/core/file.h"
 #include "sdk/dvd/dvd.h"
+#include "sdk/hostio/hostio.h"
 
 namespace {
 
-// A disc folder of its own for each test, holding the switch files it writes.
+// A folder of its own for each test, holding the switch files it writes; it is
+// both the disc and the host folder, so either back end of the file layer finds
+// them.
 class SwitchFile : public ::testing::Test {
 protected:
   void SetUp() override {
+    tzInitFileSystem();
     root_ = std::filesystem::temp_directory_path() /
             ("md_printcfg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     ASSERT_TRUE(DVDSetRoot(root_.c_str()));
+    ASSERT_TRUE(HostIOSetRoot(root_.c_str()));
     std::memset(tDebugPrintManager::abChannels, 0, sizeof(tDebugPrintManager::abChannels));
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 
-  // Disc names are stored lower-cased, as the disc builder writes them.
+  // Names are stored lower-cased: the path rule lowers every name it opens.
   void Write(const char* name, const std::string& text) {
     std::ofstream(root_ / name, std::ios::binary) << text;
   }
@@ -70,12 +76,16 @@ TEST_F(SwitchFile, TokensTurnOnTheChannelsTheyName) {
       {"NoLineFeedAtTheEnd", "world", {DC_WORLD}},
       {"OnlyComments", "# camera\n# event\n", {}},
   };
-  for (const auto& c : cases) {
-    std::memset(tDebugPrintManager::abChannels, 0, sizeof(tDebugPrintManager::abChannels));
-    Write("switches.txt", c.text);
-    EXPECT_TRUE(tDebugPrintManager::ParseDebugChannelFile("switches.txt")) << c.name;
-    EXPECT_EQ(ChannelsOn(), c.on) << c.name;
+  for (LBFileSystem mode : {eLB_HDEV, eLB_DVDOPEN}) {
+    ASSERT_TRUE(tzSelectFileSystem(mode));
+    for (const auto& c : cases) {
+      std::memset(tDebugPrintManager::abChannels, 0, sizeof(tDebugPrintManager::abChannels));
+      Write("switches.txt", c.text);
+      EXPECT_TRUE(tDebugPrintManager::ParseDebugChannelFile("switches.txt")) << c.name << " mode " << mode;
+      EXPECT_EQ(ChannelsOn(), c.on) << c.name << " mode " << mode;
+    }
   }
+  ASSERT_TRUE(tzSelectFileSystem(eLB_HDEV));
 }
 
 TEST_F(SwitchFile, SwitchesAreOnlyEverTurnedOn) {

@@ -159,7 +159,9 @@ TEST(MatrixBuilders, EulerAnglesMatchTheProductOfTheAxisRotations) {
     tzMakeRotationMatrixY(ry, c.y);
     tzMakeRotationMatrixZ(rz, c.z);
     EXPECT_TRUE(MatrixNear(Product(Product(rx, ry), rz), euler, c.tolerance));
-    if (c.y == 0.0f && c.z == 0.0f) EXPECT_TRUE(MatrixNear(rx, euler, c.tolerance));
+    if (c.y == 0.0f && c.z == 0.0f) {
+      EXPECT_TRUE(MatrixNear(rx, euler, c.tolerance));
+    }
   }
 }
 

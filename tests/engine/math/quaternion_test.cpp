@@ -120,13 +120,21 @@ TEST(QuatConversion, MakeQuatUsesTheHalfAngleAndTheAxisAsGiven) {
 }
 
 TEST(QuatConversion, MatrixOfAxisRotationsMatchesTheBuilders) {
+  // The quaternion rounds the half angle to a binary angle, the builder the
+  // whole angle, so they can differ by two units of the whole angle (1.9e-4
+  // radians) besides rounding.
+  constexpr f32 kTwoAngleUnits = 2e-4f;
   tzMatrix4 fromQuat, built;
   tzQuatToMatrix(fromQuat, AxisAngle(V(0, 0, 1), 1.2f));
   tzMakeRotationMatrixZ(built, 1.2f);
-  EXPECT_TRUE(MatrixNear(built, fromQuat, 2e-5f));
+  EXPECT_TRUE(MatrixNear(built, fromQuat, kTwoAngleUnits));
   tzQuatToMatrix(fromQuat, AxisAngle(V(1, 0, 0), -0.5f));
   tzMakeRotationMatrixX(built, -0.5f);
-  EXPECT_TRUE(MatrixNear(built, fromQuat, 2e-5f));
+  EXPECT_TRUE(MatrixNear(built, fromQuat, kTwoAngleUnits));
+  // A quarter turn is exact in both.
+  tzQuatToMatrix(fromQuat, AxisAngle(V(0, 0, 1), TZ_HALF_PI));
+  tzMakeRotationMatrixZ(built, TZ_HALF_PI);
+  EXPECT_TRUE(MatrixNear(built, fromQuat, 2e-6f));
 
   tzMatrix4 m = mathtest::Filled(7.0f);
   tzQuatToMatrix(m, kIdentity);
@@ -154,7 +162,9 @@ TEST(QuatConversion, MatrixRoundTrip) {
     // q and -q are the same rotation; with a positive trace w comes out positive.
     const bool flip = (trace > 0.0f) ? (c.q.w < 0.0f) : (tzQuatDot(back, c.q) < 0.0f);
     EXPECT_TRUE(QuatNear(flip ? Negated(c.q) : c.q, back, 2e-6f));
-    if (trace > 0.0f) EXPECT_GT(back.w, 0.0f);
+    if (trace > 0.0f) {
+      EXPECT_GT(back.w, 0.0f);
+    }
   }
 }
 

@@ -174,6 +174,26 @@ TEST(ATan2f, SteepAndShallowPiecesAgreeWithTheTrueAngle) {
   }
 }
 
+TEST(ATan2f, EveryPieceFollowsItsLine) {
+  // The eight pieces, digit for digit: the arc tangent of t in [i/8, (i+1)/8) is B[i] + t M[i].
+  const f32 intercept[8] = {0.0f, 0.004072621f, 0.017899968f, 0.044740546f,
+                            0.08447378f, 0.13470893f, 0.1921033f, 0.2533715f};
+  const f32 slope[8] = {0.9974133f, 0.96498936f, 0.9103361f, 0.8390155f,
+                        0.75961363f, 0.67921436f, 0.60263115f, 0.5325453f};
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const f32 t = (static_cast<f32>(i) + 0.5f) / 8.0f;   // exact in float, so y / x = t
+    EXPECT_SAME_FLOAT(intercept[i] + t * slope[i], tzATan2f(t, 1.0f));
+  }
+  // Steeper than 45 degrees the line of 1/t is mirrored about pi/4; powers of
+  // two keep 1 / (1 / t) exact.
+  for (const f32 t : {0.0625f, 0.25f, 0.5f}) {
+    SCOPED_TRACE(t);
+    const int i = static_cast<int>(8.0f * t);
+    EXPECT_SAME_FLOAT(TZ_HALF_PI - (intercept[i] + t * slope[i]), tzATan2f(1.0f, t));
+  }
+}
+
 TEST(ATan2f, NotANumberStaysInsideTheTable) {
   EXPECT_TRUE(std::isnan(tzATan2f(kNaN, 1.0f)));
   EXPECT_TRUE(std::isnan(tzATan2f(kInf, kInf)));

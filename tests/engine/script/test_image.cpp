@@ -74,7 +74,7 @@ std::vector<u8> Counts(u32 n, u32 d, u32 c, u32 s) {
 
 TEST(ByteCodeImage, MalformedImagesAreRefusedAtLoadNamingTheFile) {
   const BrokenImage cases[] = {
-      {"no bytes", [] { return std::vector<u8>(); }, "cannot hold the 36-byte header"},
+      {"no bytes", [] { return std::vector<u8>(); }, "no image"},
       {"cut header", [] { std::vector<u8> b = GoodImage().Bytes(); b.resize(20); return b; },
        "cannot hold the 36-byte header"},
       {"cut strings", [] { std::vector<u8> b = GoodImage().Bytes(); b.pop_back(); return b; }, "make 74 bytes, the image has 73"},

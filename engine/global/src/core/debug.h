@@ -27,9 +27,10 @@ constexpr unsigned long TZ_ASSERT_MESSAGE_SIZE = 512;
 void tzAssertFail(const char* condition, const char* file, int line, bool breakNow);
 
 // The development configuration's check; the release configuration has none and
-// does not evaluate the condition.
+// does not evaluate the condition (it still compiles it, so names used only in
+// checks stay used).
 #if TZ_RELEASE
-#define TZ_ASSERT(condition) ((void)0)
+#define TZ_ASSERT(condition) ((void)sizeof((condition) ? 1 : 0))
 #else
 #define TZ_ASSERT(condition) \
   ((condition) ? (void)0 : tzAssertFail(#condition, __FILE__, __LINE__, true))

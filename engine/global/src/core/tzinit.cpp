@@ -1,4 +1,5 @@
 // Engine start-up.
+#include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/math/random.h"
 #include "engine/lunabox/src/glplat/glplat.h"
@@ -11,4 +12,5 @@ void tzInit() {
   glplatPreStartup();
   tzInitTicker();
   tzInitRandom();
+  tzInitFileSystem();
 }

@@ -14,7 +14,7 @@ void NormalizeOrIdentity(tzQuaternion& out, const tzQuaternion& q, const char* c
   const f32 lengthSquared = tzQuatDot(q, q);
   if (lengthSquared == 0.0f) {
     OSReport("%s: zero quaternion refused; result is the identity\n", caller);
-    out = tzQuaternion{{{0.0f, 0.0f, 0.0f, 1.0f}}};
+    out = tzQuaternion{0.0f, 0.0f, 0.0f, 1.0f};
     return;
   }
   tzQuatScale(out, q, tzRecipSqrt(lengthSquared));
@@ -39,11 +39,11 @@ void tzMultQuat(tzQuaternion& out, const tzQuaternion& a, const tzQuaternion& b)
 void tzQuatNormalize(tzQuaternion& out, const tzQuaternion& q) { NormalizeOrIdentity(out, q, "tzQuatNormalize"); }
 
 void tzQuatInverse(tzQuaternion& out, const tzQuaternion& q) {
-  const tzQuaternion conjugate{{{-q.x, -q.y, -q.z, q.w}}};
+  const tzQuaternion conjugate{-q.x, -q.y, -q.z, q.w};
   const f32 lengthSquared = tzQuatDot(q, q);
   if (lengthSquared == 0.0f) {
     OSReport("tzQuatInverse: zero quaternion refused; result is the identity\n");
-    out = tzQuaternion{{{0.0f, 0.0f, 0.0f, 1.0f}}};
+    out = tzQuaternion{0.0f, 0.0f, 0.0f, 1.0f};
     return;
   }
   tzQuatScale(out, conjugate, tzRecipSqrt(lengthSquared));

@@ -9,7 +9,7 @@ namespace {
 
 f32 Dot(const tzVector3& a, const tzVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-tzVector3 Sub(const tzVector3& a, const tzVector3& b) { return tzVector3{{{a.x - b.x, a.y - b.y, a.z - b.z}}}; }
+tzVector3 Sub(const tzVector3& a, const tzVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 }  // namespace
 

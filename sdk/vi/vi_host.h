@@ -1,0 +1,17 @@
+// sdk/vi host side: how the graphics interface shows what the video interface
+// scans out.  Only sdk/zk includes this.
+#pragma once
+
+#include <cstdint>
+
+// Called once per retrace with the buffer on screen (null while the output is
+// blank or before the first buffer), its row width and its line count.
+typedef void (*VIPresenter)(const void* buffer, std::uint32_t width, std::uint32_t height);
+
+// Installs the presenter (null: nothing is shown); returns the previous one.
+VIPresenter VIHostSetPresenter(VIPresenter presenter);
+
+// The one conversion between RGB and the display buffers' luminance and colour
+// difference (studio range), used by the display copy and by every reader.
+void VIHostRGBToYCbCr(int r, int g, int b, int out[3]);
+void VIHostYCbCrToRGB(int y, int cb, int cr, std::uint8_t out[3]);
