@@ -149,6 +149,10 @@ std::int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block);
 // reads are queued, or the trouble state while the drive cannot read.
 std::int32_t DVDGetDriveStatus();
 
+// True for the drive states that need the player: fatal error, no disc, cover
+// open, wrong disc and retry.
+bool DVDIsTroubleStatus(std::int32_t status);
+
 // Takes the block's read off the queue, even a read the drive had begun: its
 // state becomes DVD_STATE_CANCELED and its callback gets DVD_RESULT_CANCELED.
 // True when a read was cancelled, false (quietly) when none was queued.

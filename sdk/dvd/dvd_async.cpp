@@ -36,18 +36,6 @@ std::uint32_t s_FailPolls = DVD_FAULT_FOREVER;
 DVDIssuedRead s_Log[DVD_FAULT_LOG_SIZE];
 std::uint32_t s_LogCount = 0;
 
-bool IsTroubleState(std::int32_t state) {
-  switch (state) {
-    case DVD_STATE_FATAL_ERROR:
-    case DVD_STATE_NO_DISK:
-    case DVD_STATE_COVER_OPEN:
-    case DVD_STATE_WRONG_DISK:
-    case DVD_STATE_RETRY:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool InTrouble() { return s_PhaseCount > 0; }
 
@@ -252,7 +240,7 @@ bool DVDFaultSetDriveStatus(std::int32_t state, std::uint32_t polls) {
     RefreshQueueStates();
     return true;
   }
-  if (!IsTroubleState(state)) {
+  if (!DVDIsTroubleStatus(state)) {
     OSReport("DVDFaultSetDriveStatus: refused state %d: not a drive trouble state\n", state);
     return false;
   }
@@ -261,7 +249,7 @@ bool DVDFaultSetDriveStatus(std::int32_t state, std::uint32_t polls) {
 }
 
 bool DVDFaultQueueDriveStatus(std::int32_t state, std::uint32_t polls) {
-  if (!IsTroubleState(state)) {
+  if (!DVDIsTroubleStatus(state)) {
     OSReport("DVDFaultQueueDriveStatus: refused state %d: not a drive trouble state\n", state);
     return false;
   }
@@ -277,7 +265,7 @@ bool DVDFaultQueueDriveStatus(std::int32_t state, std::uint32_t polls) {
 void DVDFaultSetReadBusyPolls(std::uint32_t polls) { s_BusyPolls = polls; }
 
 bool DVDFaultFailNextReads(std::uint32_t count, std::int32_t state, std::uint32_t polls) {
-  if (!IsTroubleState(state)) {
+  if (!DVDIsTroubleStatus(state)) {
     OSReport("DVDFaultFailNextReads: refused state %d: not a drive trouble state\n", state);
     return false;
   }
@@ -294,4 +282,17 @@ bool DVDFaultIssuedRead(std::uint32_t index, DVDIssuedRead* out) {
   if (s_LogCount - index > DVD_FAULT_LOG_SIZE) return false;
   *out = s_Log[index % DVD_FAULT_LOG_SIZE];
   return true;
+}
+
+bool DVDIsTroubleStatus(std::int32_t status) {
+  switch (status) {
+    case DVD_STATE_FATAL_ERROR:
+    case DVD_STATE_NO_DISK:
+    case DVD_STATE_COVER_OPEN:
+    case DVD_STATE_WRONG_DISK:
+    case DVD_STATE_RETRY:
+      return true;
+    default:
+      return false;
+  }
 }

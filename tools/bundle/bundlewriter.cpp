@@ -1,4 +1,5 @@
 // The bundle writer: layout, hashing, member lists and the command line.
+#include "tools/common/toolio.h"
 #include "tools/bundle/bundlewriter.h"
 
 #include <algorithm>
@@ -27,16 +28,6 @@ void PutWord(std::vector<std::uint8_t>* out, std::size_t at, std::uint32_t value
 
 std::uint64_t SectorsFor(std::uint64_t bytes, std::uint32_t sectorSize) {
   return (bytes + sectorSize - 1) / sectorSize;
-}
-
-bool ReadWholeFile(const fs::path& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  *out = buffer.str();
-  return true;
 }
 
 }  // namespace
@@ -134,7 +125,7 @@ bool WriteBundle(const std::vector<BundleWriterSource>& sources, std::uint32_t s
   bool readAll = true;
   for (const BundleWriterSource& source : sources) {
     BundleWriterMember member{source.path, {}};
-    if (!ReadWholeFile(source.sourceFile, &member.contents)) {
+    if (!tools::ReadWholeFile(source.sourceFile, &member.contents)) {
       errors->push_back("cannot read \"" + source.sourceFile + "\" for member \"" + source.path + "\"");
       readAll = false;
     }
@@ -222,7 +213,7 @@ int BundleMain(int argc, char** argv) {
         sectorSize = static_cast<std::uint32_t>(parsed);
       } else {
         std::string text;
-        if (!ReadWholeFile(value, &text)) {
+        if (!tools::ReadWholeFile(value, &text)) {
           std::fprintf(stderr, "md_bundle: cannot read the list \"%s\"\n", value.c_str());
           return 1;
         }

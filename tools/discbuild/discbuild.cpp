@@ -1,4 +1,5 @@
 // The disc build: manifest, checks, folder writing, depfile and stamp.
+#include "tools/common/toolio.h"
 #include "tools/discbuild/discbuild.h"
 
 #include <cstdio>
@@ -17,16 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Where(const std::string& name, int line) { return name + ":" + std::to_string(line) + ": "; }
-
-bool ReadFile(const fs::path& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  *out = buffer.str();
-  return true;
-}
 
 // A source must name a file inside the content folder.
 bool SourceIsConfined(const std::string& source) {
@@ -59,7 +50,7 @@ bool WriteIfChanged(const fs::path& path, const std::string& contents, std::stri
   std::error_code ec;
   if (fs::is_regular_file(fs::symlink_status(path, ec))) {
     std::string existing;
-    if (ReadFile(path, &existing) && existing == contents) return true;
+    if (tools::ReadWholeFile(path, &existing) && existing == contents) return true;
   }
   fs::create_directories(path.parent_path(), ec);
   if (ec) {
@@ -234,7 +225,7 @@ void CheckDiscCollisions(const std::vector<DiscEntry>& entries, const std::strin
 bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* errors) {
   const std::string manifestName = fs::path(options.manifest).filename().string();
   std::string manifestText;
-  if (!ReadFile(options.manifest, &manifestText)) {
+  if (!tools::ReadWholeFile(options.manifest, &manifestText)) {
     errors->push_back("cannot read the manifest " + options.manifest);
     return false;
   }
@@ -251,7 +242,7 @@ bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* error
     if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
       errors->push_back(Where(manifestName, entry.line) + "source \"" + entry.source + "\" is not a file in " +
                         options.contentDir);
-    } else if (!ReadFile(path, &bytes)) {
+    } else if (!tools::ReadWholeFile(path, &bytes)) {
       errors->push_back(Where(manifestName, entry.line) + "cannot read source \"" + entry.source + "\"");
     } else {
       sources.emplace(entry.source, std::move(bytes));

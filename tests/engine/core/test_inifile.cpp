@@ -373,6 +373,14 @@ std::filesystem::path ContentIniFolder() {
 TEST(IniContent, TheDefaultFilesLoadWithTheirKeys) {
   const std::filesystem::path folder = ContentIniFolder();
   ASSERT_TRUE(std::filesystem::exists(folder / "common.ini")) << folder;
+  // The source tree must never become a place later tests write to.
+  const std::string previousRoot = HostIOGetRoot();
+  struct RestoreRoot {
+    const std::string& root;
+    ~RestoreRoot() {
+      if (!root.empty()) HostIOSetRoot(root.c_str());
+    }
+  } restore{previousRoot};
   ASSERT_TRUE(HostIOSetRoot(folder.c_str()));
   tzInitFileSystem();
   auto config = std::make_unique<Config>();

@@ -16,19 +16,6 @@ alignas(TZ_READ_UNIT) u8 readBuffer32ByteLength[TZ_READ_UNIT];
 u32 HeadBytes(const AsyncEntry* entry) { return static_cast<u32>(entry->ReadNumBytes) & ~(TZ_READ_UNIT - 1); }
 u32 TailBytes(const AsyncEntry* entry) { return static_cast<u32>(entry->ReadNumBytes) - HeadBytes(entry); }
 
-bool IsDriveTrouble(s32 status) {
-  switch (status) {
-    case DVD_STATE_FATAL_ERROR:
-    case DVD_STATE_NO_DISK:
-    case DVD_STATE_COVER_OPEN:
-    case DVD_STATE_WRONG_DISK:
-    case DVD_STATE_RETRY:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void ShowDiscMessage(s32 status) {
   if (g_HandleDVDMessageCallback.IsEmpty()) {
     OSReport("tzServiceFileSystem: the drive reports state %d and no disc-message display is registered\n", status);
@@ -44,7 +31,7 @@ void DriveWatch() {
   s32 status;
   do {
     status = DVDGetDriveStatus();
-    if (IsDriveTrouble(status)) {
+    if (DVDIsTroubleStatus(status)) {
       ShowDiscMessage(status);
       shown = true;
       do {
