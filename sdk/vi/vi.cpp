@@ -206,9 +206,10 @@ VIPresenter VIHostSetPresenter(VIPresenter presenter) {
 }
 
 VIColour VIReadDisplayPixel(const void* buffer, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
-  const std::uint8_t* pair = static_cast<const std::uint8_t*>(buffer) +
-                             (static_cast<std::size_t>(y) * width + (x & ~1u)) * 2u;
+  const std::uint32_t pair =
+      static_cast<const std::uint32_t*>(buffer)[(static_cast<std::size_t>(y) * width + (x & ~1u)) / 2u];
   std::uint8_t rgb[3];
-  VIHostYCbCrToRGB((x & 1u) ? pair[2] : pair[0], pair[1], pair[3], rgb);
+  VIHostYCbCrToRGB(static_cast<int>((x & 1u) ? (pair >> 8) & 0xFFu : pair >> 24), static_cast<int>((pair >> 16) & 0xFFu),
+                   static_cast<int>(pair & 0xFFu), rgb);
   return VIColour{rgb[0], rgb[1], rgb[2]};
 }

@@ -9,9 +9,11 @@
 // callbacks run on the main thread, inside the VI call that notices the
 // retrace, never from another thread.
 //
-// Display buffers are in the console's external frame-buffer format: pixel
-// pairs of four bytes Y0, Cb, Y1, Cr (luminance 16 to 235, colour difference
-// 16 to 240 around 128; the word 0x10801080 is black), rows of fbWidth pixels.
+// Display buffers are in the console's external frame-buffer format: each
+// pixel pair is one 32-bit word in host order, Y0 << 24 | Cb << 16 | Y1 << 8 |
+// Cr (luminance 16 to 235, colour difference 16 to 240 around 128; the word
+// 0x10801080 is black), rows of fbWidth pixels, so code that fills or draws
+// the buffers word by word writes the console's values unchanged.
 #pragma once
 
 #include <cstdint>

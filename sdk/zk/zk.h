@@ -344,7 +344,7 @@ struct ZKLightObj {
   float distAttn[3];      // k0 + k1 d + k2 d^2
   float position[3];      // eye space
   float direction[3];     // eye space; the half-angle for specular lights
-  std::uint8_t pad[8];
+  std::uint8_t pad[12];
 };
 static_assert(sizeof(ZKLightObj) == 64, "the console's light object is 64 bytes");
 
@@ -622,18 +622,25 @@ void ZKSetBlendMode(ZKBlendMode mode, ZKBlendFactor src, ZKBlendFactor dst, ZKLo
 // Pixels pass when (alpha comp0 ref0) op (alpha comp1 ref1).
 void ZKSetAlphaCompare(ZKCompare comp0, std::uint8_t ref0, ZKAlphaOp op, ZKCompare comp1, std::uint8_t ref1);
 void ZKSetZMode(bool enable, ZKCompare func, bool update);
+// Depth before or after texturing: either way a pixel that fails the alpha
+// compare leaves depth alone here, so the setting changes nothing drawn.
 void ZKSetZCompLoc(bool beforeTexture);
 void ZKSetColorUpdate(bool enable);
 void ZKSetAlphaUpdate(bool enable);
+// Kept for the wrappers' sake; the 8-bit frame buffer is not dithered.
 void ZKSetDither(bool enable);
 // Writes the constant alpha instead of the computed one when enabled.
 void ZKSetDstAlpha(bool enable, std::uint8_t alpha);
 void ZKSetCullMode(ZKCullMode mode);
+// Recorded; the frame buffer keeps 8 bits per channel and 24 bits of depth
+// whatever the format (RGBA6 is not quantised to 6 bits).
 void ZKSetPixelFmt(ZKPixelFmt pixelFmt, ZKZFmt16 zFmt);
 
 // ---- frame-buffer copies and read-back -------------------------------------------------------
 
 void ZKSetCopyClear(ZKColor color, std::uint32_t z);
+// Accepted so render modes apply unchanged; the copies here sample each pixel
+// once and filter nothing vertically.
 void ZKSetCopyFilter(bool antiAlias, const std::uint8_t samplePattern[12][2], bool verticalFilter,
                      const std::uint8_t filter[7]);
 void ZKSetDispCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height);
@@ -652,6 +659,10 @@ void ZKSetTexCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width,
 // filter (the destination is then half the source's size).
 void ZKSetTexCopyDst(std::uint16_t width, std::uint16_t height, ZKTexFmt fmt, bool mipmap);
 // Copies into a texture image in the console's tiled layout, clearing as above.
+// Intensity formats take the full-range luminance (77 R + 150 G + 29 B) / 256;
+// the copy-only formats are stored as the texture format of their size and
+// sample as it: R4 as I4, RA4 as IA4, R8, G8, B8 (and CI8) as I8, RA8 as IA8
+// (alpha byte, red byte), RG8 as IA8 (green, red), GB8 as IA8 (blue, green).
 void ZKCopyTex(void* dest, bool clear);
 
 // Reads one pixel of the embedded frame buffer as it is now (wait for drawing

@@ -79,6 +79,7 @@
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                  \
   X(PFNGLUNIFORM1IPROC, Uniform1i)                                                    \
   X(PFNGLUNIFORM1IVPROC, Uniform1iv)                                                  \
+  X(PFNGLUNIFORM2FPROC, Uniform2f)                                                    \
   X(PFNGLGETUNIFORMBLOCKINDEXPROC, GetUniformBlockIndex)                              \
   X(PFNGLUNIFORMBLOCKBINDINGPROC, UniformBlockBinding)
 

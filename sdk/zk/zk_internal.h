@@ -283,7 +283,8 @@ struct ZkCpu {
   u32 beginExpected = 0;
   u32 beginWritten = 0;
   u8 beginFmt = 0;
-  u32 beginStart = 0;    // offset of the draw command (FIFO or list)
+  u32 beginStart = 0;    // offset of the draw command in the FIFO
+  u8* beginData = nullptr;
 
   // mirrors of the state calls the CPU side answers itself
   ZkVtxLayout layout;
@@ -311,8 +312,11 @@ u8* ZkReserve(u32 size);
 // Runs the processor over the FIFO until it is empty or held; returns true
 // when it stopped at the breakpoint with work behind it.
 bool ZkRunFifo();
-// Executes a stream of commands (a display list when inList).
-void ZkExecute(const u8* data, u32 size, bool inList);
+// Executes the command at data (at most avail bytes); returns the bytes it
+// took, 0 when it is broken or runs past avail (reported by the caller).
+u32 ZkExecuteOne(const u8* data, u32 avail, bool inList);
+// Executes a display list's commands.
+void ZkExecuteList(const u8* data, u32 size);
 
 // ---- processor entry points by part --------------------------------------------------------
 
@@ -324,7 +328,8 @@ void ZkBindEFB();
 
 // zk_state.cpp: sends the dirty state to GL before a draw or a copy.
 void ZkResetGpuState(ZkGpuState& s);
-void ZkFlushStateForDraw();
+// False when the program for the state could not be built (reported).
+bool ZkFlushStateForDraw();
 void ZkApplyRaster();
 
 // zk_shader.cpp

@@ -125,6 +125,13 @@ std::string DepfileEscape(const std::string& path) {
   return out;
 }
 
+// A "build:" source names a generated file; its path is the rest.
+bool IsGenerated(const std::string& source) { return source.rfind(DISCBUILD_GENERATED_PREFIX, 0) == 0; }
+
+std::string SourceRelative(const std::string& source) {
+  return IsGenerated(source) ? source.substr(std::strlen(DISCBUILD_GENERATED_PREFIX)) : source;
+}
+
 }  // namespace
 
 // ---- manifest -------------------------------------------------------------------------
@@ -173,9 +180,10 @@ std::vector<DiscEntry> ParseDiscManifest(const std::string& text, const std::str
         entry.host = true;
       }
     }
-    if (!SourceIsConfined(entry.source)) {
+    if (!SourceIsConfined(SourceRelative(entry.source))) {
       errors->push_back(Where(name, number) + "source \"" + entry.source +
-                        "\" must be a relative path inside the content folder, with \"/\" and no \"..\"");
+                        "\" must be a relative path inside the content folder (or, after \"build:\", the "
+                        "generated folder), with \"/\" and no \"..\"");
       ok = false;
     }
     char normalised[DVD_PATH_MAX];
@@ -233,15 +241,24 @@ bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* error
   CheckDiscCollisions(entries, manifestName, errors);
 
   const fs::path content(options.contentDir);
+  const fs::path generated(options.generatedDir);
+  const auto sourcePath = [&](const std::string& source) {
+    return (IsGenerated(source) ? generated : content) / SourceRelative(source);
+  };
   std::map<std::string, std::string> sources;   // source -> bytes
   for (const DiscEntry& entry : entries) {
     if (sources.count(entry.source) != 0) continue;
-    const fs::path path = content / entry.source;
+    if (IsGenerated(entry.source) && options.generatedDir.empty()) {
+      errors->push_back(Where(manifestName, entry.line) + "source \"" + entry.source +
+                        "\" is generated, but no --generated folder was given");
+      continue;
+    }
+    const fs::path path = sourcePath(entry.source);
     std::error_code ec;
     std::string bytes;
     if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
       errors->push_back(Where(manifestName, entry.line) + "source \"" + entry.source + "\" is not a file in " +
-                        options.contentDir);
+                        (IsGenerated(entry.source) ? options.generatedDir : options.contentDir));
     } else if (!tools::ReadWholeFile(path, &bytes)) {
       errors->push_back(Where(manifestName, entry.line) + "cannot read source \"" + entry.source + "\"");
     } else {
@@ -282,7 +299,9 @@ bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* error
   if (!options.depfile.empty()) {
     std::string deps = DepfileEscape(options.stamp.empty() ? options.depfile : options.stamp) + ":";
     deps += " \\\n  " + DepfileEscape(fs::absolute(options.manifest).string());
-    for (const auto& [source, bytes] : sources) deps += " \\\n  " + DepfileEscape(fs::absolute(content / source).string());
+    for (const auto& [source, bytes] : sources) {
+      deps += " \\\n  " + DepfileEscape(fs::absolute(sourcePath(source)).string());
+    }
     deps += "\n";
     if (!WriteIfChanged(options.depfile, deps, &error)) {
       errors->push_back(error);
@@ -306,7 +325,8 @@ bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* error
 int DiscBuildMain(int argc, char** argv) {
   DiscBuildOptions options;
   const char* usage =
-      "usage: md_discbuild --content DIR --manifest FILE --out DIR [--depfile FILE] [--stamp FILE]\n";
+      "usage: md_discbuild --content DIR --manifest FILE --out DIR [--generated DIR] [--depfile FILE] "
+      "[--stamp FILE]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help") {
@@ -324,6 +344,8 @@ int DiscBuildMain(int argc, char** argv) {
       options.manifest = value;
     } else if (flag == "--out") {
       options.outDir = value;
+    } else if (flag == "--generated") {
+      options.generatedDir = value;
     } else if (flag == "--depfile") {
       options.depfile = value;
     } else if (flag == "--stamp") {

@@ -370,20 +370,14 @@ std::filesystem::path ContentIniFolder() {
   return std::filesystem::path(data != nullptr ? data : ".").parent_path().parent_path() / "content" / "ini";
 }
 
-TEST(IniContent, TheDefaultFilesLoadWithTheirKeys) {
+TEST_F(IniFile, TheDefaultDiscFilesLoadWithTheirKeys) {
+  // Copied into the test's host folder, as the disc build copies them into host/.
   const std::filesystem::path folder = ContentIniFolder();
   ASSERT_TRUE(std::filesystem::exists(folder / "common.ini")) << folder;
-  // The source tree must never become a place later tests write to.
-  const std::string previousRoot = HostIOGetRoot();
-  struct RestoreRoot {
-    const std::string& root;
-    ~RestoreRoot() {
-      if (!root.empty()) HostIOSetRoot(root.c_str());
-    }
-  } restore{previousRoot};
-  ASSERT_TRUE(HostIOSetRoot(folder.c_str()));
-  tzInitFileSystem();
-  auto config = std::make_unique<Config>();
+  for (const char* name : {"glx.ini", "common.ini", "platform.ini", "locale.ini", "user.ini"}) {
+    std::filesystem::copy_file(folder / name, root_ / name);
+  }
+  Config* config = config_.get();
   for (const char* name : {"glx.ini", "common.ini", "platform.ini", "locale.ini", "user.ini"}) {
     SCOPED_TRACE(name);
     EXPECT_GT(Config::LoadFileAsString(name).length(), 0);

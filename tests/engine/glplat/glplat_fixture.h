@@ -1,0 +1,79 @@
+// Shared set-up for the graphics platform tests: a small graphics memory
+// sized through the configuration store, as "glx.ini" would size it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/global/src/core/config.h"
+#include "engine/global/src/gl/glconstant.h"
+#include "engine/lunabox/src/glplat/glxmemory.h"
+#include "engine/lunabox/src/glplat/glplat.h"
+#include "engine/lunabox/src/glplat/glxpending.h"
+#include "engine/lunabox/src/glplat/glxstartup.h"
+#include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
+#include "sdk/zk/zk.h"
+
+namespace glplattest {
+
+// Bytes of each frame pool, and of the resource region.
+constexpr u32 kPool = 64 * 1024;
+constexpr u32 kResource = 1024 * 1024;
+
+// Sets every size key, so no case depends on which keys earlier cases set.
+inline void SetSmallMemoryKeys() {
+  Config& config = Config::Global();
+  config.Set("e3_build", false);
+  config.Set("resource total memory", 1.0f);
+  config.Set("resource debug add", 0.0f);
+  config.Set("frame vertex memory", 0.0625f);
+  config.Set("frame header memory", 0.0625f);
+}
+
+// Fresh pools, level 0 everywhere.
+class SmallMemoryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetSmallMemoryKeys();
+    ASSERT_TRUE(glxInitMemory());
+    ASSERT_EQ(FrameMemSizes[GLXPool_Real], kPool);
+    ASSERT_EQ(ResourceMemSize, kResource);
+    gl_ConstantStartup();
+    glxInitTex();
+  }
+};
+
+// The graphics platform started headless once for the executable (NTSC,
+// fixed frames so that retrace waits do not sleep); each case starts from the
+// start-up's state and a small graphics memory.
+class StartedTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (ZKIsInitialized()) return;
+    ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
+    OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
+    VIInit();
+    VISetTvFormat(VI_NTSC);
+    SetSmallMemoryKeys();
+    s_Started = glplatStartup(&s_Screen);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(s_Started) << "the platform did not start (no headless OpenGL context?)";
+    SetSmallMemoryKeys();
+    ASSERT_TRUE(glplatStartup(&s_Screen));
+  }
+
+  // Bytes written into the FIFO since `from` (the FIFO wraps).
+  static u32 FifoBytesSince(const void* from) {
+    const auto* base = static_cast<const u8*>(ZKGetFifoBase());
+    const u32 size = ZKGetFifoSize();
+    const u32 a = static_cast<u32>(static_cast<const u8*>(from) - base);
+    const u32 b = static_cast<u32>(static_cast<const u8*>(ZKGetFifoWritePtr()) - base);
+    return (b + size - a) % size;
+  }
+
+  static inline bool s_Started = false;
+  static inline gl_ScreenInfo s_Screen = {};
+};
+
+}  // namespace glplattest

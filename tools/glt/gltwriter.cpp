@@ -1,0 +1,341 @@
+// The bundle layout, recipes of generated pictures and the command line.
+#include "tools/glt/gltwriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+#include "tools/common/toolio.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+typedef std::uint8_t u8;
+typedef std::uint32_t u32;
+
+void PutWord(std::vector<u8>* out, std::size_t at, u32 value) {
+  (*out)[at + 0] = static_cast<u8>(value >> 24);
+  (*out)[at + 1] = static_cast<u8>(value >> 16);
+  (*out)[at + 2] = static_cast<u8>(value >> 8);
+  (*out)[at + 3] = static_cast<u8>(value);
+}
+
+std::string Where(const std::string& name, int line) { return name + ":" + std::to_string(line) + ": "; }
+
+// ---- recipe words ----------------------------------------------------------------------------
+
+bool ParseNumber(const std::string& word, u32 maximum, u32* value) {
+  if (word.empty() || word.size() > 9) return false;
+  u32 v = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<u32>(c - '0');
+  }
+  if (v > maximum) return false;
+  *value = v;
+  return true;
+}
+
+// "a,b,c,d": four numbers of 0 to 255.
+bool ParseQuad(const std::string& word, u8 out[4]) {
+  std::istringstream parts(word);
+  std::string part;
+  int count = 0;
+  while (std::getline(parts, part, ',')) {
+    u32 v = 0;
+    if (count == 4 || !ParseNumber(part, 255, &v)) return false;
+    out[count++] = static_cast<u8>(v);
+  }
+  return count == 4 && word.back() != ',';
+}
+
+bool ParseSize(const std::string& word, u32* width, u32* height) {
+  const std::size_t x = word.find('x');
+  return x != std::string::npos && ParseNumber(word.substr(0, x), 0xFFFF, width) &&
+         ParseNumber(word.substr(x + 1), 0xFFFF, height) && *width != 0 && *height != 0;
+}
+
+// ---- shapes --------------------------------------------------------------------------------------
+
+struct Shape {
+  const char* name;
+  u32 numbers;   // plain numbers before the two colours (solid: one colour)
+};
+
+const Shape kShapes[] = {
+    {"solid", 0}, {"ramp", 0}, {"checker", 1}, {"grid", 2}, {"blob", 0}, {"ring", 0}, {"streak", 0},
+};
+
+double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+
+// Where between the first colour (0) and the second (1) a texel lies.
+double Blend(const std::string& shape, const std::vector<u32>& numbers, u32 x, u32 y, u32 width, u32 height) {
+  const double u = (x + 0.5) / width;
+  const double v = (y + 0.5) / height;
+  const double dx = 2.0 * u - 1.0;
+  const double dy = 2.0 * v - 1.0;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  if (shape == "ramp") return width > 1 ? static_cast<double>(x) / (width - 1) : 0.0;
+  if (shape == "checker") return ((x / numbers[0]) + (y / numbers[0])) % 2;
+  if (shape == "grid") return (x % numbers[0] < numbers[1] || y % numbers[0] < numbers[1]) ? 0.0 : 1.0;
+  if (shape == "blob") {
+    const double t = Clamp01(d);
+    return t * t * (3.0 - 2.0 * t);
+  }
+  if (shape == "ring") return Clamp01(std::fabs(d - 0.7) / 0.3);
+  if (shape == "streak") return 1.0 - (1.0 - u) * (1.0 - std::fabs(dy));
+  return 0.0;
+}
+
+GltImage Paint(const std::string& shape, const std::vector<u32>& numbers, const u8 first[4], const u8 second[4],
+               u32 width, u32 height) {
+  GltImage image;
+  image.width = width;
+  image.height = height;
+  image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) {
+      const double t = shape == "solid" ? 0.0 : Blend(shape, numbers, x, y, width, height);
+      for (u32 c = 0; c < 4; ++c) {
+        const double value = first[c] + (second[c] - first[c]) * t;
+        image.rgba[(static_cast<std::size_t>(y) * width + x) * 4 + c] = static_cast<u8>(std::lround(value));
+      }
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+// ---- bundles --------------------------------------------------------------------------------------
+
+bool BuildGlt(const std::vector<GltTexture>& textures, std::vector<std::uint8_t>* out,
+              std::vector<GltEntry>* entries, std::vector<std::string>* errors) {
+  const std::size_t errorsBefore = errors->size();
+  std::map<u32, std::string> byHandle;
+  std::vector<std::vector<u8>> records;
+  for (const GltTexture& texture : textures) {
+    const std::string label = "texture \"" + texture.name + "\": ";
+    if (texture.name.empty()) {
+      errors->push_back("a texture has no name");
+      continue;
+    }
+    bool capitals = false;
+    for (char c : texture.name) capitals = capitals || (c >= 'A' && c <= 'Z');
+    if (capitals || texture.name.find('\\') != std::string::npos) {
+      // The game hashes some names as written and some lower-cased; only a
+      // lower-case name with '/' is found both ways.
+      errors->push_back(label + "names are written in lower case with '/'");
+      continue;
+    }
+    const u32 handle = GltHandle(texture.name);
+    auto [it, added] = byHandle.emplace(handle, texture.name);
+    if (!added) errors->push_back(label + "has the handle of \"" + it->second + "\"");
+    std::vector<u8> record;
+    std::string error;
+    if (!GltEncodeTexture(texture, &record, &error)) errors->push_back(label + error);
+    records.push_back(std::move(record));
+  }
+  if (errors->size() != errorsBefore) return false;
+
+  const std::uint64_t directoryEnd =
+      GLTWRITER_HEADER_BYTES + static_cast<std::uint64_t>(textures.size()) * GLTWRITER_ENTRY_BYTES;
+  std::uint64_t dataBytes = 0;
+  std::vector<GltEntry> directory;
+  for (std::size_t i = 0; i < textures.size(); ++i) {
+    directory.push_back({GltHandle(textures[i].name), static_cast<u32>(dataBytes),
+                         static_cast<u32>(records[i].size())});
+    dataBytes += records[i].size();
+    dataBytes = (dataBytes + GLTWRITER_RECORD_ALIGNMENT - 1) / GLTWRITER_RECORD_ALIGNMENT * GLTWRITER_RECORD_ALIGNMENT;
+  }
+  if (directoryEnd + dataBytes > 0xFFFFFFFFu) {
+    errors->push_back("the bundle would be " + std::to_string(directoryEnd + dataBytes) +
+                      " bytes, beyond 32-bit offsets");
+    return false;
+  }
+  out->assign(directoryEnd + dataBytes, 0);
+  PutWord(out, 0, GLTWRITER_TAG);
+  PutWord(out, 4, static_cast<u32>(textures.size()));
+  for (std::size_t i = 0; i < directory.size(); ++i) {
+    const std::size_t at = GLTWRITER_HEADER_BYTES + i * GLTWRITER_ENTRY_BYTES;
+    PutWord(out, at + 0, directory[i].handle);
+    PutWord(out, at + 4, directory[i].offset);
+    PutWord(out, at + 8, directory[i].size);
+    std::copy(records[i].begin(), records[i].end(), out->begin() + static_cast<std::ptrdiff_t>(directoryEnd + directory[i].offset));
+  }
+  if (entries != nullptr) *entries = directory;
+  return true;
+}
+
+bool WriteGlt(const std::vector<GltTexture>& textures, const std::string& outFile,
+              std::vector<std::string>* errors) {
+  std::vector<u8> bytes;
+  if (!BuildGlt(textures, &bytes, nullptr, errors)) return false;
+  std::error_code ec;
+  const fs::path path(outFile);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  const fs::path temporary = outFile + ".glt-tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      errors->push_back("cannot write " + temporary.string());
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    errors->push_back("cannot move " + temporary.string() + " to " + outFile + ": " + ec.message());
+    fs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+// ---- recipes ----------------------------------------------------------------------------------------
+
+std::vector<GltTexture> ParseGltRecipe(const std::string& text, const std::string& name,
+                                       std::vector<std::string>* errors) {
+  std::vector<GltTexture> textures;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    if (words.empty()) continue;
+    const std::string where = Where(name, number);
+    if (words.size() < 4) {
+      errors->push_back(where + "expected \"<name> <format> <width>x<height> [options] <shape> <arguments>\"");
+      continue;
+    }
+    GltTexture texture;
+    texture.name = words[0];
+    u32 width = 0, height = 0;
+    if (!GltParseFormat(words[1], &texture.format)) {
+      errors->push_back(where + "unknown format \"" + words[1] + "\"");
+      continue;
+    }
+    if (!ParseSize(words[2], &width, &height)) {
+      errors->push_back(where + "size \"" + words[2] + "\" is not <width>x<height> of 1 to 65535");
+      continue;
+    }
+    std::size_t i = 3;
+    bool ok = true;
+    for (; i < words.size() && ok; ++i) {
+      const std::string& word = words[i];
+      if (word == "missing") {
+        texture.missing = true;
+      } else if (word.rfind("levels=", 0) == 0) {
+        if (!ParseNumber(word.substr(7), 17, &texture.levels) || texture.levels == 0) {
+          errors->push_back(where + "\"" + word + "\": levels are 1 to 17");
+          ok = false;
+        }
+      } else if (word.rfind("bits=", 0) == 0) {
+        if (!ParseQuad(word.substr(5), texture.bits)) {
+          errors->push_back(where + "\"" + word + "\": bits are four depths R,G,B,A (255: the format's)");
+          ok = false;
+        }
+      } else {
+        break;
+      }
+    }
+    if (!ok) continue;
+    if (i == words.size()) {
+      errors->push_back(where + "no shape");
+      continue;
+    }
+    const std::string shape = words[i++];
+    const Shape* known = nullptr;
+    for (const Shape& s : kShapes) {
+      if (shape == s.name) known = &s;
+    }
+    if (known == nullptr) {
+      errors->push_back(where + "unknown shape \"" + shape + "\"");
+      continue;
+    }
+    const std::size_t colours = shape == "solid" ? 1 : 2;
+    if (words.size() - i != known->numbers + colours) {
+      errors->push_back(where + "\"" + shape + "\" takes " + std::to_string(known->numbers) + " numbers and " +
+                        std::to_string(colours) + " colours");
+      continue;
+    }
+    std::vector<u32> numbers;
+    for (u32 k = 0; k < known->numbers && ok; ++k, ++i) {
+      u32 value = 0;
+      if (!ParseNumber(words[i], 0xFFFF, &value) || value == 0) {
+        errors->push_back(where + "\"" + words[i] + "\" is not a count of 1 to 65535");
+        ok = false;
+      }
+      numbers.push_back(value);
+    }
+    u8 first[4] = {0, 0, 0, 0};
+    u8 second[4] = {0, 0, 0, 0};
+    if (ok && !ParseQuad(words[i], first)) {
+      errors->push_back(where + "\"" + words[i] + "\" is not a colour R,G,B,A");
+      ok = false;
+    }
+    if (ok && colours == 2 && !ParseQuad(words[i + 1], second)) {
+      errors->push_back(where + "\"" + words[i + 1] + "\" is not a colour R,G,B,A");
+      ok = false;
+    }
+    if (!ok) continue;
+    texture.image = Paint(shape, numbers, first, colours == 2 ? second : first, width, height);
+    textures.push_back(std::move(texture));
+  }
+  return textures;
+}
+
+// ---- command line -----------------------------------------------------------------------------------
+
+int GltMain(int argc, char** argv) {
+  const char* usage = "usage: md_glt --recipe FILE --out FILE\n";
+  std::string recipe, outFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--help") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "md_glt: %s needs a value\n%s", flag.c_str(), usage);
+      return 2;
+    }
+    const std::string value = argv[++i];
+    if (flag == "--recipe") {
+      recipe = value;
+    } else if (flag == "--out") {
+      outFile = value;
+    } else {
+      std::fprintf(stderr, "md_glt: unknown option %s\n%s", flag.c_str(), usage);
+      return 2;
+    }
+  }
+  if (recipe.empty() || outFile.empty()) {
+    std::fprintf(stderr, "md_glt: --recipe and --out are required\n%s", usage);
+    return 2;
+  }
+  std::string text;
+  std::vector<std::string> errors;
+  if (!tools::ReadWholeFile(recipe, &text)) {
+    errors.push_back("cannot read the recipe " + recipe);
+  } else {
+    const std::vector<GltTexture> textures = ParseGltRecipe(text, fs::path(recipe).filename().string(), &errors);
+    if (errors.empty()) WriteGlt(textures, outFile, &errors);
+  }
+  if (!errors.empty()) {
+    for (const std::string& line : errors) std::fprintf(stderr, "md_glt: %s\n", line.c_str());
+    std::fprintf(stderr, "md_glt: %s was not written\n", outFile.c_str());
+    return 1;
+  }
+  return 0;
+}
