@@ -94,6 +94,10 @@ function(md_test name)
   # than the cases themselves.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES
-                       ENVIRONMENT "MATCHDAY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  set(env "MATCHDAY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  if(MATCHDAY_SANITIZE)
+    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer.supp:print_suppressions=0"
+                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
 endfunction()

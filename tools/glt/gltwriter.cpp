@@ -148,10 +148,10 @@ bool BuildGlt(const std::vector<GltTexture>& textures, std::vector<std::uint8_t>
   std::uint64_t dataBytes = 0;
   std::vector<GltEntry> directory;
   for (std::size_t i = 0; i < textures.size(); ++i) {
-    directory.push_back({GltHandle(textures[i].name), static_cast<u32>(dataBytes),
-                         static_cast<u32>(records[i].size())});
-    dataBytes += records[i].size();
-    dataBytes = (dataBytes + GLTWRITER_RECORD_ALIGNMENT - 1) / GLTWRITER_RECORD_ALIGNMENT * GLTWRITER_RECORD_ALIGNMENT;
+    const std::uint64_t offset =
+        (dataBytes + GLTWRITER_RECORD_ALIGNMENT - 1) / GLTWRITER_RECORD_ALIGNMENT * GLTWRITER_RECORD_ALIGNMENT;
+    directory.push_back({GltHandle(textures[i].name), static_cast<u32>(offset), static_cast<u32>(records[i].size())});
+    dataBytes = offset + records[i].size();
   }
   if (directoryEnd + dataBytes > 0xFFFFFFFFu) {
     errors->push_back("the bundle would be " + std::to_string(directoryEnd + dataBytes) +

@@ -55,7 +55,7 @@ enum AllocateWhere {
 class Config {
 public:
   // The type of a slot's value.
-  enum Type {
+  enum Type : s32 {  // fixed width: a damaged slot holds any value without undefined behaviour
     BOOL = 0,
     INT = 1,
     FLOAT = 2,

@@ -89,7 +89,7 @@ enum eGLUserData {
   GLUD_Num
 };
 
-enum eGLModifier {
+enum eGLModifier : s32 {  // fixed width: callers may pass any number, which is refused
   GLMod_Program = 0,       // a packet's program `was` becomes `willBe`
   GLMod_DiffuseTex = 1,    // diffuse texture `was` (or any, for GL_HANDLE_NONE) becomes `willBe`
   GLMod_GlossTex = 2,      // every packet's gloss texture becomes `willBe`

@@ -177,14 +177,18 @@ void PlatTexture::CopyDescription(const PlatTexture& other) {
 // ---- registry -------------------------------------------------------------------------------------
 
 void glxInitTex() {
+  // A second start-up has already given the old resource region back, and
+  // the textures in it with it: they are forgotten, not destroyed.
   for (TextureMap*& map : textures) {
     if (map == nullptr) {
       map = new TextureMap;
     } else {
-      DestroyLevel(map);
+      map->Clear();
     }
   }
   currentMarkerLevel = 0;
+  const PlatTexture cleared;
+  currentTexture.CopyDescription(cleared);
 }
 
 PlatTexture* glx_GetTex(u32 handle, bool reportMissing, bool allowGrid) {

@@ -97,8 +97,9 @@ public:
 
 // ---- registry ------------------------------------------------------------------------------
 
-// Called by the platform start-up: creates the 16 level maps (emptying them
-// when they exist) and makes level 0 current.
+// Called by the platform start-up, after graphics memory: creates the 16
+// level maps and makes level 0 current.  A second start-up empties the maps
+// (their textures lay in the resource region given back before it).
 void glxInitTex();
 
 // The texture under the handle, or null.  Levels are searched from the
