@@ -10,13 +10,13 @@
 
 // ---- enums ---------------------------------------------------------------------------------
 
-enum eGLTexAnimMode {
+enum eGLTexAnimMode : s32 {  // fixed width: modes come from model files and unknown ones are refused
   GLAnimMode_Loop = 0,
   GLAnimMode_PingPong = 1,
   GLAnimMode_Hold = 2
 };
 
-enum eGLVertAnimMode {
+enum eGLVertAnimMode : s32 {  // fixed width, as above
   GLVAnimMode_Loop = 0,
   GLVAnimMode_Hold = 1
 };
