@@ -162,18 +162,13 @@ bool WriteBundle(const std::vector<BundleWriterSource>& sources, std::uint32_t s
 std::vector<BundleWriterSource> ParseBundleList(const std::string& text, const std::string& name,
                                                 const std::string& baseDir, std::vector<std::string>* errors) {
   std::vector<BundleWriterSource> sources;
-  std::istringstream in(text);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    const std::size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream fields(line);
-    std::string member, source, extra;
-    if (!(fields >> member)) continue;
-    if (!(fields >> source) || (fields >> extra)) {
-      errors->push_back(name + ":" + std::to_string(number) + ": expected \"<member path> <source file>\"");
+  for (const tools::ListLine& listLine : tools::SplitListText(text)) {
+    if (listLine.words.size() != 2) {
+      errors->push_back(name + ":" + std::to_string(listLine.number) + ": expected \"<member path> <source file>\"");
       continue;
     }
+    const std::string& member = listLine.words[0];
+    const std::string& source = listLine.words[1];
     const fs::path sourcePath(source);
     sources.push_back(
         BundleWriterSource{member, sourcePath.is_absolute() ? source : (fs::path(baseDir) / sourcePath).string()});

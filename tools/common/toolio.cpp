@@ -15,4 +15,19 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string* out) {
   return true;
 }
 
+std::vector<ListLine> SplitListText(const std::string& text) {
+  std::vector<ListLine> lines;
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream fields(line);
+    ListLine parsed{number, {}};
+    for (std::string word; fields >> word;) parsed.words.push_back(word);
+    if (!parsed.words.empty()) lines.push_back(std::move(parsed));
+  }
+  return lines;
+}
+
 }  // namespace tools

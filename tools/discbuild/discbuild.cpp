@@ -139,15 +139,9 @@ std::string SourceRelative(const std::string& source) {
 std::vector<DiscEntry> ParseDiscManifest(const std::string& text, const std::string& name,
                                          std::vector<std::string>* errors) {
   std::vector<DiscEntry> entries;
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    const std::size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream fields(line);
-    std::vector<std::string> words;
-    for (std::string word; fields >> word;) words.push_back(word);
-    if (words.empty()) continue;
+  for (const tools::ListLine& listLine : tools::SplitListText(text)) {
+    const int number = listLine.number;
+    const std::vector<std::string>& words = listLine.words;
     if (words.size() < 3 || words.size() > 4) {
       errors->push_back(Where(name, number) + "expected \"<source> <path> <dev|release|both> [host]\", found " +
                         std::to_string(words.size()) + " fields");

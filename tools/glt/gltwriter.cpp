@@ -204,16 +204,9 @@ bool WriteGlt(const std::vector<GltTexture>& textures, const std::string& outFil
 std::vector<GltTexture> ParseGltRecipe(const std::string& text, const std::string& name,
                                        std::vector<std::string>* errors) {
   std::vector<GltTexture> textures;
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    const std::size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream fields(line);
-    std::vector<std::string> words;
-    for (std::string word; fields >> word;) words.push_back(word);
-    if (words.empty()) continue;
-    const std::string where = Where(name, number);
+  for (const tools::ListLine& listLine : tools::SplitListText(text)) {
+    const std::vector<std::string>& words = listLine.words;
+    const std::string where = Where(name, listLine.number);
     if (words.size() < 4) {
       errors->push_back(where + "expected \"<name> <format> <width>x<height> [options] <shape> <arguments>\"");
       continue;

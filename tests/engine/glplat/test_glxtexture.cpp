@@ -12,6 +12,8 @@
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
+#include "engine/global/src/glu/glanim.h"
+#include "engine/global/src/glu/glinventory.h"
 #include "engine/lunabox/src/glplat/glplat.h"
 #include "sdk/dvd/dvd.h"
 #include "tests/engine/glplat/glplat_fixture.h"
@@ -211,6 +213,23 @@ TEST_F(TextureTest, ReleasingALevelFreesTheLinearImagesOfItsTextures) {
   EXPECT_LT(StandardAllocator.TotalFreeMemory(), before);
   glx_BackupTexMarkerLevel(0);
   EXPECT_EQ(StandardAllocator.TotalFreeMemory(), before);
+}
+
+TEST_F(TextureTest, ATextureAnimationsHandleGivesItsCurrentFramesTexture) {
+  PlatTexture* first = Add(kA, Record(kSmall, 1));
+  PlatTexture* second = Add(kB, Record(kSmall, 2));
+  if (!glInventory.m_bCreated) glInventory.Create();
+  GLTextureAnim* anim = new GLTextureAnim;
+  anim->SetNumTextures(2);
+  anim->SetTexture(0, {kA, 0.1f});
+  anim->SetTexture(1, {kB, 0.1f});
+  ASSERT_EQ(glInventory.AddTextureAnim(kC, anim), 1);
+  EXPECT_EQ(glx_GetTex(kC, false, false), first);
+  anim->SetFrame(1);
+  EXPECT_EQ(glx_GetTex(kC, false, false), second);
+  EXPECT_TRUE(glplatTextureLoad(kC));
+  glInventory.ReleaseLevel(0);
+  EXPECT_EQ(glx_GetTex(kC, false, false), nullptr);
 }
 
 // ---- the current texture's queries --------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/debug/debugprint.h"
+#include "engine/global/src/glu/glanim.h"
+#include "engine/global/src/glu/glinventory.h"
 #include "engine/lunabox/src/glplat/glplat.h"
 #include "sdk/os/os.h"
 
@@ -192,8 +194,10 @@ void glxInitTex() {
 }
 
 PlatTexture* glx_GetTex(u32 handle, bool reportMissing, bool allowGrid) {
-  // Texture animations will stand in for their current frame here once the
-  // graphics inventory is in the tree.
+  // A texture animation stands for the texture of its current frame.
+  if (GLTextureAnim* anim = glInventory.GetTextureAnim(handle)) {
+    if (const GLAnimTex* frame = anim->GetTexture(-1)) handle = frame->m_TexHandle;
+  }
   PlatTexture* texture = nullptr;
   for (s32 level = currentMarkerLevel; level >= 0 && texture == nullptr; --level) {
     PlatTexture** found = nullptr;

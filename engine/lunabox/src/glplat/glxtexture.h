@@ -102,8 +102,9 @@ public:
 // (their textures lay in the resource region given back before it).
 void glxInitTex();
 
-// The texture under the handle, or null.  Levels are searched from the
-// current one down to 0.  In grid mode, with allowGrid, a found texture whose
+// The texture under the handle, or null.  A handle of a texture animation in
+// the graphics inventory stands for its current frame's texture.  Levels are
+// searched from the current one down to 0.  In grid mode, with allowGrid, a found texture whose
 // quarter size has a grid gives that grid.  reportMissing prints a miss on the
 // platform channel.
 PlatTexture* glx_GetTex(u32 handle, bool reportMissing, bool allowGrid);
