@@ -10,6 +10,7 @@
 #include "engine/lunabox/src/glplat/glplat.h"
 #include "engine/lunabox/src/glplat/glxpending.h"
 #include "engine/lunabox/src/glplat/glxstartup.h"
+#include "engine/lunabox/src/glplat/glxzk.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
@@ -75,5 +76,23 @@ protected:
   static inline bool s_Started = false;
   static inline gl_ScreenInfo s_Screen = {};
 };
+
+// Untextured, unlit drawing of vertex colours with no depth test or culling:
+// positions and colours given directly, one combiner stage passing the colour.
+inline void SetUpVertexColourDrawing() {
+  zkSetZMode(false, ZK_ALWAYS, false);
+  zkSetCullMode(ZK_CULL_NONE);
+  zkSetNumChans(1);
+  ZKSetChanCtrl(ZK_COLOR0A0, false, ZK_SRC_REG, ZK_SRC_VTX, ZK_LIGHT_NULL, ZK_DF_NONE, ZK_AF_NONE);
+  zkSetNumTexGens(0);
+  zkSetNumTevStages(1);
+  ZKSetTevOrder(ZK_TEVSTAGE0, ZK_TEXCOORD_NULL, ZK_TEXMAP_NULL, ZK_COLOR0A0);
+  ZKSetTevOp(ZK_TEVSTAGE0, ZK_PASSCLR);
+  ZKClearVtxDesc();
+  ZKSetVtxDesc(ZK_VA_POS, ZK_DIRECT);
+  ZKSetVtxDesc(ZK_VA_CLR0, ZK_DIRECT);
+  ZKSetVtxAttrFmt(ZK_VTXFMT0, ZK_VA_POS, ZK_POS_XYZ, ZK_F32, 0);
+  ZKSetVtxAttrFmt(ZK_VTXFMT0, ZK_VA_CLR0, ZK_CLR_RGBA, ZK_RGBA8, 0);
+}
 
 }  // namespace glplattest

@@ -175,20 +175,8 @@ struct ScreenPoint {
 };
 
 void SetUpFlatColour() {
-  zkSetZMode(false, ZK_ALWAYS, false);
-  zkSetCullMode(ZK_CULL_NONE);
+  glplattest::SetUpVertexColourDrawing();
   zkSetBlendMode(false, ZK_BL_ONE, ZK_BL_ZERO, false);
-  zkSetNumChans(1);
-  ZKSetChanCtrl(ZK_COLOR0A0, false, ZK_SRC_REG, ZK_SRC_VTX, ZK_LIGHT_NULL, ZK_DF_NONE, ZK_AF_NONE);
-  zkSetNumTexGens(0);
-  zkSetNumTevStages(1);
-  ZKSetTevOrder(ZK_TEVSTAGE0, ZK_TEXCOORD_NULL, ZK_TEXMAP_NULL, ZK_COLOR0A0);
-  ZKSetTevOp(ZK_TEVSTAGE0, ZK_PASSCLR);
-  ZKClearVtxDesc();
-  ZKSetVtxDesc(ZK_VA_POS, ZK_DIRECT);
-  ZKSetVtxDesc(ZK_VA_CLR0, ZK_DIRECT);
-  ZKSetVtxAttrFmt(ZK_VTXFMT0, ZK_VA_POS, ZK_POS_XYZ, ZK_F32, 0);
-  ZKSetVtxAttrFmt(ZK_VTXFMT0, ZK_VA_CLR0, ZK_CLR_RGBA, ZK_RGBA8, 0);
 }
 
 void ClearBlack() {
