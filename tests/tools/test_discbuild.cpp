@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tools/tools_test_util.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,11 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  return all;
-}
+using toolstest::Joined;
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

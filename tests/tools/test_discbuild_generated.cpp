@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tools/tools_test_util.h"
+
 #include <string>
 #include <vector>
 
@@ -11,11 +13,7 @@
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  return all;
-}
+using toolstest::Joined;
 
 class GeneratedSourceTest : public testing::Test {
 protected:

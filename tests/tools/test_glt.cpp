@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tools/tools_test_util.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,11 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  return all;
-}
+using toolstest::Joined;
 
 // A picture of varied texels: red across, green down, blue along the diagonal,
 // alpha varied too when translucent, else 255.
