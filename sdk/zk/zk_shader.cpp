@@ -360,7 +360,13 @@ void BuildFragmentShader(ZkText& t, const ZkShaderKey& k) {
   t.Append("void main() {\n");
   t.Append("  vec4 prev = u_TevReg[0], r0 = u_TevReg[1], r1 = u_TevReg[2], r2 = u_TevReg[3];\n");
   for (u32 i = 0; i < k.numTevStages; ++i) EmitStage(t, k, i);
-  t.Append("  vec4 outc = clamp(prev, 0.0, 1.0);\n");
+  // The pixel is what the last stage wrote, whichever register it wrote to.
+  if (k.numTevStages == 0) {
+    t.Append("  vec4 outc = clamp(prev, 0.0, 1.0);\n");
+  } else {
+    const ZkTevStage& last = k.tev[k.numTevStages - 1];
+    t.Printf("  vec4 outc = clamp(vec4(%s.rgb, %s.a), 0.0, 1.0);\n", RegName(last.cout), RegName(last.aout));
+  }
   if (!(k.alphaComp[0] == ZK_ALWAYS && k.alphaComp[1] == ZK_ALWAYS && k.alphaOp == ZK_AOP_AND)) {
     t.Append("  float ia = floor(outc.a * 255.0 + 0.5);\n");
     const char* a = CompareExpr(k.alphaComp[0], 0);

@@ -1,8 +1,4 @@
-// Program entry.  For now the program starts the engine, which reports its
-// heaps on the report channel, and exits.
-#include "engine/global/src/core/memory.h"
+// Program entry.
+#include "global/src/main/entry.h"
 
-int main(int argc, char** argv) {
-  tzInit();
-  return 0;
-}
+int main(int argc, char** argv) { return RunProgram(argc, argv); }

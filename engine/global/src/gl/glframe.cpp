@@ -5,10 +5,14 @@
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/debug/gltimer.h"
 #include "engine/global/src/gl/glconstant.h"
+#include "engine/global/src/gl/glfont.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/gltexture.h"
 #include "engine/global/src/gl/glview.h"
+#include "engine/lunabox/src/glplat/glxmodel.h"
+#include "engine/lunabox/src/glplat/glxtexture.h"
+#include "sdk/os/os.h"
 
 u32 gl_frameCounter = 0;
 s32 gl_nDiscard = 0;
@@ -38,8 +42,15 @@ bool glStartup() {
   gl_StatStartup();
   gl_StateStartup();
   for (int t = 0; t < GLTT_Num; ++t) glSetCurrentTexture(GL_HANDLE_NONE, eGLTextureType(t));
-  // The start-up texture bundle "global.glt" is loaded here once the platform's
-  // bundle loader exists; the release program's start-up loads it itself.
+  // The release program's start-up loads the start-up bundle itself, right after this.
+#if !TZ_RELEASE
+  if (!glplatLoadTextureBundle(GL_STARTUP_TEXTURE_BUNDLE)) {
+    // Without it the fallback textures every missing texture draws with are missing too.
+    OSReport("glStartup: the start-up texture bundle '%s' could not be loaded; start-up stops\n",
+             GL_STARTUP_TEXTURE_BUNDLE);
+    return false;
+  }
+#endif
   glSetCurrentProgram(GL_HANDLE_NONE);
   glSetRasterStateDefaults();
   glSetCurrentRasterState(glHandleizeRasterState());
@@ -49,6 +60,7 @@ bool glStartup() {
   gl_TargetStartup();
   gl_ViewStartup();
   gl_TimerStartup();
+  gl_FontStartup();
   gl_ConstantStartup();
   return glplatPostStartup();
 }
@@ -81,6 +93,23 @@ void glSendFrame() {
   gl_frameCounter += 1;
   glTimerDump();
   gl_state = GLFrame_MustBegin;
+}
+
+// ---- loading forwarders ------------------------------------------------------------------------
+
+bool glLoadTextureBundle(const char* name) { return glplatLoadTextureBundle(name); }
+
+bool glBeginLoadTextureBundle(const char* name, tzLoadFileCallback callback, void* userData) {
+  return glplatBeginLoadTextureBundle(name, callback, userData);
+}
+
+bool glEndLoadTextureBundle(void* data, u32 size) { return glplatEndLoadTextureBundle(data, size); }
+
+glModel* glLoadModel(const char* name, u32* count) {
+  unsigned long loaded = 0;
+  glModel* model = glplatLoadModel(name, &loaded);
+  if (count != nullptr) *count = static_cast<u32>(loaded);
+  return model;
 }
 
 void glDiscardFrame(int n) {

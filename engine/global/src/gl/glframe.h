@@ -6,7 +6,9 @@
 #pragma once
 
 #include "engine/global/src/core/colour.h"
+#include "engine/global/src/core/file.h"
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/gl/glmodel.h"
 #include "engine/lunabox/src/glplat/glplat.h"
 
 // ---- constants ------------------------------------------------------------------------------
@@ -14,6 +16,9 @@
 // The 2-D coordinate space of immediate 2-D drawing and game code, whatever the screen's size.
 constexpr float GL_ORTHOGRAPHIC_WIDTH = 640.0f;
 constexpr float GL_ORTHOGRAPHIC_HEIGHT = 480.0f;
+
+// The texture bundle the development program's GL start-up loads (from "art/").
+constexpr const char* GL_STARTUP_TEXTURE_BUNDLE = "global.glt";
 
 // ---- enums ------------------------------------------------------------------------------------
 
@@ -61,3 +66,19 @@ tzColour* glGetClearColour();
 const gl_ScreenInfo* glGetScreenInfo();
 s32 glGetScreenWidth();
 s32 glGetScreenHeight();
+
+// ---- loading forwarders ----------------------------------------------------------------------------
+// To the platform's texture-bundle loader; bundles are read from "art/".
+
+// Loads the bundle whole and registers its textures; false, reported, when
+// the file is missing or malformed.
+bool glLoadTextureBundle(const char* name);
+// Starts the asynchronous read of the bundle; callback(block, size, userData)
+// follows, which hands the block to glEndLoadTextureBundle.  False when the read did not start.
+bool glBeginLoadTextureBundle(const char* name, tzLoadFileCallback callback, void* userData);
+// Registers the textures of a bundle read by the above and frees the block.
+bool glEndLoadTextureBundle(void* data, u32 size);
+// Loads the model file "art/" + name into the graphics inventory and returns
+// its model (the count of models through count when given); null when the
+// file is missing, malformed (reported) or holds no models.
+glModel* glLoadModel(const char* name, u32* count);

@@ -1,6 +1,8 @@
-// The GL core's render-target records and its statistics start-up.
+// The GL core's render-target records, its statistics start-up and the
+// frame-buffer grab it passes to the platform.
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/gltexture.h"
+#include "engine/lunabox/src/glplat/glxtarget.h"
 
 namespace {
 
@@ -20,3 +22,8 @@ void gl_TargetStartup() {
 }
 
 void gl_StatStartup() {}
+
+void glGrabFrameBufferToTexture(u32 handle, u32 dstWidth, u32 dstHeight, u32 srcX, u32 srcY, u32 srcWidth,
+                                u32 srcHeight) {
+  glPlatGrabFrameBufferToTexture(handle, dstWidth, dstHeight, srcX, srcY, srcWidth, srcHeight);
+}

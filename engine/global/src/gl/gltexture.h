@@ -47,3 +47,11 @@ bool glTextureReplace(u32 handle, const void* data, u32 size);
 u32 glTextureGetWidth();
 u32 glTextureGetHeight();
 u32 glTextureGetNumBits(int channel);
+
+// ---- render targets -------------------------------------------------------------------------------
+
+// Copies the frame-buffer rectangle (srcX, srcY, srcWidth, srcHeight) into the
+// texture at dstWidth x dstHeight (box-filtered when the source is twice the
+// size) and clears the rectangle; refused, reported, when it does not fit.
+void glGrabFrameBufferToTexture(u32 handle, u32 dstWidth, u32 dstHeight, u32 srcX, u32 srcY, u32 srcWidth,
+                                u32 srcHeight);

@@ -6,6 +6,7 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glrenderlist.h"
+#include "engine/lunabox/src/glplat/glxmatrix.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ u32 glViewGetViewMatrix(eGLView view) { return views[view]->viewMatrix; }
 u32 glViewGetProjectionMatrix(eGLView view) { return views[view]->projMatrix; }
 void glViewGetViewMatrix(eGLView view, tzMatrix4& out) { out = views[view]->viewm; }
 void glViewGetProjectionMatrix(eGLView view, tzMatrix4& out) { out = views[view]->projm; }
+
+void glViewProjectPoint(eGLView view, const tzVector3& in, tzVector3& out) { glplatViewProjectPoint(view, in, out); }
 
 // ---- attaching ----------------------------------------------------------------------------------
 

@@ -147,6 +147,9 @@ u32 glViewGetProjectionMatrix(eGLView view);
 // The copies taken when the handles were set, not the handles' current contents.
 void glViewGetViewMatrix(eGLView view, tzMatrix4& out);
 void glViewGetProjectionMatrix(eGLView view, tzMatrix4& out);
+// The point through the view's cached matrices into screen terms: x, y and z
+// divided by the view-space distance, y downwards.
+void glViewProjectPoint(eGLView view, const tzVector3& in, tzVector3& out);
 
 // ---- attaching ------------------------------------------------------------------------------------
 // What is attached is referenced, not copied: it must stay valid until the

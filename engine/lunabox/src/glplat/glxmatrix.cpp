@@ -94,3 +94,11 @@ void glxProjectPoint(const tzMatrix4& view, const tzMatrix4& projection, const t
   out.y = -out.y * k;
   out.z = out.z * k;
 }
+
+void glplatViewProjectPoint(eGLView view, const tzVector3& p, tzVector3& out) {
+  tzMatrix4 viewMatrix;
+  tzMatrix4 projection;
+  glViewGetViewMatrix(view, viewMatrix);
+  glViewGetProjectionMatrix(view, projection);
+  glxProjectPoint(viewMatrix, projection, p, out);
+}

@@ -7,6 +7,7 @@
 // The projections built in glplat.h are already in the interface's layout.
 #pragma once
 
+#include "engine/global/src/gl/glview.h"
 #include "engine/global/src/math/matrix.h"
 #include "engine/global/src/math/vector.h"
 
@@ -28,3 +29,6 @@ void glxCopyMatrix(float (&out)[4][4], const tzMatrix4& m);
 // vector, then x, y and z divided by -v.z and y negated (screen y grows
 // downwards).  What glplatViewProjectPoint does with a view's two matrices.
 void glxProjectPoint(const tzMatrix4& view, const tzMatrix4& projection, const tzVector3& p, tzVector3& out);
+// The same through the view's matrices as they were when its handles were set
+// (the GL core's glViewProjectPoint forwards here).
+void glplatViewProjectPoint(eGLView view, const tzVector3& p, tzVector3& out);

@@ -15,44 +15,15 @@ void ReportMissing(bool& reported, const char* entry, const char* unit) {
   OSReport("%s: stand-in used, the %s is not built yet\n", entry, unit);
 }
 
-s32 s_InventoryLevel = 0;
-
 }  // namespace
 
-bool g_bAllowChanAmb = true;
-bool g_bAllowChanMat = true;
+int ScreenshotIsActive() { return 0; }
 
-void glxInitTargets() {
+void ScreenshotService(void* backBuffer, ScreenshotAllocFunc alloc, ScreenshotFreeFunc free) {
   static bool reported = false;
-  ReportMissing(reported, "glxInitTargets", "render-target unit");
+  ReportMissing(reported, "ScreenshotService", "network screenshot tool");
 }
 
-void glxPostInitTargets() {
-  static bool reported = false;
-  ReportMissing(reported, "glxPostInitTargets", "render-target unit");
-}
-
-void glxInitSwap(void* buffer0, void* buffer1) {
-  static bool reported = false;
-  ReportMissing(reported, "glxInitSwap", "buffer swap");
-}
-
-void glxSwapWaitDrawDone() {
-  // The wait itself needs nothing of the swap's state.
-  ZKDrawDone();
-}
-
-void glx_SendFrame(bool send) {
-  static bool reported = false;
-  ReportMissing(reported, "glx_SendFrame", "frame send");
-  // Whatever the send draws, frame memory must move on once per frame.
-  glplatFrameAllocNextFrame();
-}
-
-void glx_InventoryResourceMark() { ++s_InventoryLevel; }
-
-void glx_InventoryResourceRelease(int level) {
-  static bool reported = false;
-  ReportMissing(reported, "glx_InventoryResourceRelease", "graphics inventory");
-  while (s_InventoryLevel > level) --s_InventoryLevel;
+void ScreenshotSetViewport(float x, float y, float width, float height, float nearZ, float farZ) {
+  ZKSetViewport(x, y, width, height, nearZ, farZ);
 }

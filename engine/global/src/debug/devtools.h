@@ -1,0 +1,48 @@
+// The developer tools the game frame starts and calls every frame: the
+// tweaker's start-up and open flag, the debug shape renderer, the frame
+// counter, the profiler's frame step and the fuzzy debugger's trees.
+//
+// Interim: nothing is shown or recorded; the tweaker is never open.
+#pragma once
+
+#include "engine/global/src/core/types.h"
+
+// ---- the tweaker ---------------------------------------------------------------------
+
+// True while the developer tweaker menu is open.
+extern bool g_bTweaking;
+// Once at start-up (development program).
+void InitializeTweaker();
+// After a state is torn down: gives unused pool blocks back.
+void CompactTweakerSlotPools();
+
+// ---- debug shapes ----------------------------------------------------------------------
+
+class ShapeRender {
+public:
+  // Once at start-up.
+  static void Initialize();
+};
+
+// ---- the frame counter and the profiler -------------------------------------------------
+
+class FrameCounter {
+public:
+  // Starts timer n (0: the frame, 1: the send) of this frame.
+  static void StartTimer(int n);
+  // Draws the frame-time indicator.
+  static void DisplayFrameSmiler();
+  // Ends the frame's timing.
+  static void FinishTiming();
+};
+
+// After every pass of the task loop: the profiler's frame step.
+void UpdateProfile();
+
+// ---- the fuzzy debugger -------------------------------------------------------------------
+
+class cFuzzyDebugger {
+public:
+  // Discards every recorded decision tree.
+  static void ClearAllTrees();
+};

@@ -1,0 +1,356 @@
+// Skeletal animations: loading a ".sanim" container, sampling keys, the root
+// track and morph weights, and the callback list.
+#include "engine/global/src/sanim/sanim.h"
+
+#include <limits>
+
+#include "engine/global/src/math/scalar.h"
+#include "engine/global/src/sanim/chunkfit.h"
+#include "sdk/os/os.h"
+
+namespace {
+
+constexpr u32 WORD_BYTES = 4;
+// Header, name, the three key tables and the two root tracks come first.
+constexpr u32 LEADING_CHILDREN = 7;
+// Morph key counts, morph ids, morph keys and node properties come last.
+constexpr u32 TRAILING_CHILDREN = 4;
+
+enum eLeadingChunk {
+  LEAD_HEADER = 0,
+  LEAD_NAME = 1,
+  LEAD_ROOT_ROT = 5,
+  LEAD_ROOT_TRANS = 6,
+};
+enum eTrailingChunk {
+  TRAIL_MORPH_COUNTS = 0,
+  TRAIL_MORPH_IDS = 1,
+  TRAIL_MORPH_KEYS = 2,
+  TRAIL_PROPERTIES = 3,
+};
+
+bool HoldsText(const tzChunk* chunk) {
+  const u8* p = chunk->GetData();
+  for (u32 i = 0; i < chunk->GetDataSize(); ++i) {
+    if (p[i] == 0) return true;
+  }
+  return false;
+}
+
+// The key chunks of one node container, before the property words are known.
+struct NodeKeys {
+  const tzChunk* rot = nullptr;
+  const tzChunk* trans = nullptr;
+  const tzChunk* scale = nullptr;
+};
+
+// Keys a channel holds: one when its constant bit is set, else K.
+u64 ChannelKeys(u32 properties, u32 constantBit, u32 numKeys) {
+  return (properties & constantBit) != 0 ? 1u : numKeys;
+}
+
+}  // namespace
+
+cSAnim* cSAnim::Initialize(tzChunk* container, const char* fileName) {
+  tzChunk* lead[LEADING_CHILDREN];
+  if (!sanimTakeChildren(container, lead, LEADING_CHILDREN) ||
+      !sanimPayloadHolds(lead[LEAD_HEADER], 1, SANIM_HEADER_BYTES) || !HoldsText(lead[LEAD_NAME])) {
+    OSReport("sanim: animation in \"%s\" refused: it lacks the %u-byte header, a terminated name or the key "
+             "tables\n", fileName, SANIM_HEADER_BYTES);
+    return nullptr;
+  }
+  const u8* record = lead[LEAD_HEADER]->GetData();
+  const char* name = reinterpret_cast<const char*>(lead[LEAD_NAME]->GetData());
+  const u32 numKeys = tzChunkReadU32(record + SANIM_OFFSET_NUM_KEYS);
+  const u32 numNodes = tzChunkReadU32(record + SANIM_OFFSET_NUM_NODES);
+  const u32 numMorphs = tzChunkReadU32(record + SANIM_OFFSET_NUM_MORPHS);
+  const u32 numRootKeys = tzChunkReadU32(record + SANIM_OFFSET_NUM_ROOT_KEYS);
+  if (numKeys == 0) {
+    OSReport("sanim: animation \"%s\" in \"%s\" refused: it has no keys (its duration would be 0)\n", name,
+             fileName);
+    return nullptr;
+  }
+  if (numMorphs > SANIM_MAX_MORPH_CHANNELS) {
+    OSReport("sanim: animation \"%s\" in \"%s\" refused: %u morph channels, at most %u are held\n", name, fileName,
+             numMorphs, SANIM_MAX_MORPH_CHANNELS);
+    return nullptr;
+  }
+  if (!sanimPayloadHolds(lead[LEAD_ROOT_ROT], numRootKeys, SANIM_ANGLE_KEY_BYTES) ||
+      !sanimPayloadHolds(lead[LEAD_ROOT_TRANS], numRootKeys, SANIM_TRANS_KEY_BYTES)) {
+    OSReport("sanim: animation \"%s\" in \"%s\" refused: its root tracks hold fewer than %u keys\n", name, fileName,
+             numRootKeys);
+    return nullptr;
+  }
+
+  // Find the run of node containers and the four chunks after it.
+  const u8* end = container->GetEnd();
+  tzChunk* child = lead[LEADING_CHILDREN - 1]->GetNext();
+  u32 numContainers = 0;
+  for (;; child = child->GetNext()) {
+    if (!sanimChunkFits(child, end)) {
+      OSReport("sanim: animation \"%s\" in \"%s\" refused: it ends before its morph and property chunks\n", name,
+               fileName);
+      return nullptr;
+    }
+    const u32 type = child->GetType();
+    if (type == SANIM_NODE_CHUNK_TYPE) {
+      ++numContainers;
+    } else if (type != SANIM_SKIPPED_CHUNK_TYPE) {
+      break;
+    }
+  }
+  tzChunk* firstNode = lead[LEADING_CHILDREN - 1]->GetNext();
+  tzChunk* trail[TRAILING_CHILDREN];
+  for (u32 k = 0; k < TRAILING_CHILDREN; ++k, child = child->GetNext()) {
+    if (!sanimChunkFits(child, end)) {
+      OSReport("sanim: animation \"%s\" in \"%s\" refused: it ends before its morph and property chunks\n", name,
+               fileName);
+      return nullptr;
+    }
+    trail[k] = child;
+  }
+  if (numContainers > numNodes || !sanimPayloadHolds(trail[TRAIL_PROPERTIES], numNodes, WORD_BYTES)) {
+    OSReport("sanim: animation \"%s\" in \"%s\" refused: %u node containers and %u property bytes for %u nodes\n",
+             name, fileName, numContainers, trail[TRAIL_PROPERTIES]->GetDataSize(), numNodes);
+    return nullptr;
+  }
+  if (!sanimPayloadHolds(trail[TRAIL_MORPH_COUNTS], numMorphs, WORD_BYTES) ||
+      !sanimPayloadHolds(trail[TRAIL_MORPH_IDS], numMorphs, WORD_BYTES)) {
+    OSReport("sanim: animation \"%s\" in \"%s\" refused: the morph tables hold fewer than %u channels\n", name,
+             fileName, numMorphs);
+    return nullptr;
+  }
+  const u8* morphCounts = trail[TRAIL_MORPH_COUNTS]->GetData();
+  u64 morphKeys = 0;
+  u32 morphStart[SANIM_MAX_MORPH_CHANNELS] = {};
+  for (u32 k = 0; k < numMorphs; ++k) {
+    const u32 count = tzChunkReadU32(morphCounts + WORD_BYTES * k);
+    if (count == 0) {
+      OSReport("sanim: animation \"%s\" in \"%s\" refused: morph channel %u has no keys\n", name, fileName, k);
+      return nullptr;
+    }
+    morphStart[k] = static_cast<u32>(morphKeys);
+    morphKeys += count;
+  }
+  if (!sanimPayloadHolds(trail[TRAIL_MORPH_KEYS], morphKeys, 1)) {
+    OSReport("sanim: animation \"%s\" in \"%s\" refused: %llu morph keys in %u bytes\n", name, fileName,
+             static_cast<unsigned long long>(morphKeys), trail[TRAIL_MORPH_KEYS]->GetDataSize());
+    return nullptr;
+  }
+
+  cSAnim* anim = new cSAnim;
+  anim->m_szName = name;
+  anim->m_uHashID = tzChunkReadU32(record + SANIM_OFFSET_HASH_ID);
+  anim->m_nNumKeys = numKeys;
+  anim->m_nNumNodes = numNodes;
+  anim->m_nNumMorphChannels = numMorphs;
+  anim->m_nNumRootKeys = numRootKeys;
+  anim->m_nHierarchySignature = tzChunkReadU32(record + SANIM_OFFSET_SIGNATURE);
+  anim->m_pRootRot = lead[LEAD_ROOT_ROT]->GetData();
+  anim->m_pRootTrans = lead[LEAD_ROOT_TRANS]->GetData();
+  anim->m_pNumMorphKeys = morphCounts;
+  anim->m_nMorphIds = trail[TRAIL_MORPH_IDS]->GetData();
+  anim->m_pMorphKeys = trail[TRAIL_MORPH_KEYS]->GetData();
+  anim->m_pNodeProperties = trail[TRAIL_PROPERTIES]->GetData();
+  for (u32 k = 0; k < numMorphs; ++k) anim->m_aMorphKeyStart[k] = morphStart[k];
+  anim->m_pRotKeys = new const u8*[numNodes > 0 ? numNodes : 1]();
+  anim->m_pTransKeys = new const u8*[numNodes > 0 ? numNodes : 1]();
+  anim->m_pScaleKeys = new const u8*[numNodes > 0 ? numNodes : 1]();
+
+  // Fill the key references node by node; each key chunk must hold the keys
+  // its node's property word asks for.
+  u32 node = 0;
+  for (tzChunk* c = firstNode; c != trail[TRAIL_MORPH_COUNTS]; c = c->GetNext()) {
+    if (c->GetType() != SANIM_NODE_CHUNK_TYPE) continue;
+    NodeKeys keys;
+    const u8* nodeEnd = c->GetEnd();
+    for (tzChunk* k = c->GetFirstChild(); reinterpret_cast<u8*>(k) != nodeEnd; k = k->GetNext()) {
+      if (!sanimChunkFits(k, nodeEnd)) {
+        OSReport("sanim: animation \"%s\" in \"%s\" refused: a key chunk of node %u runs past its container\n",
+                 name, fileName, node);
+        delete anim;
+        return nullptr;
+      }
+      switch (k->GetType()) {
+        case SANIM_ROT_KEYS_CHUNK_TYPE: keys.rot = k; break;
+        case SANIM_TRANS_KEYS_CHUNK_TYPE: keys.trans = k; break;
+        case SANIM_SCALE_KEYS_CHUNK_TYPE: keys.scale = k; break;
+        default: break;
+      }
+    }
+    const u32 properties = anim->GetNodeProperties(static_cast<int>(node));
+    const u32 rotBytes = (properties & SANIM_PROP_ROT_AROUND_Z) != 0 ? SANIM_ANGLE_KEY_BYTES : SANIM_QUAT_KEY_BYTES;
+    const bool fits =
+        (keys.rot == nullptr ||
+         sanimPayloadHolds(keys.rot, ChannelKeys(properties, SANIM_PROP_ROT_CONSTANT, numKeys), rotBytes)) &&
+        (keys.trans == nullptr || sanimPayloadHolds(keys.trans, ChannelKeys(properties, SANIM_PROP_TRANS_CONSTANT,
+                                                                            numKeys), SANIM_TRANS_KEY_BYTES)) &&
+        (keys.scale == nullptr || sanimPayloadHolds(keys.scale, ChannelKeys(properties, SANIM_PROP_SCALE_CONSTANT,
+                                                                            numKeys), SANIM_SCALE_KEY_BYTES));
+    if (!fits) {
+      OSReport("sanim: animation \"%s\" in \"%s\" refused: node %u holds fewer keys than its %u keys ask for\n",
+               name, fileName, node, numKeys);
+      delete anim;
+      return nullptr;
+    }
+    if (keys.rot != nullptr) anim->m_pRotKeys[node] = keys.rot->GetData();
+    if (keys.trans != nullptr) anim->m_pTransKeys[node] = keys.trans->GetData();
+    if (keys.scale != nullptr) anim->m_pScaleKeys[node] = keys.scale->GetData();
+    ++node;
+  }
+  anim->ComputeLinearSpeed();
+  return anim;
+}
+
+cSAnim::~cSAnim() {
+  Destroy();
+  delete[] m_pRotKeys;
+  delete[] m_pTransKeys;
+  delete[] m_pScaleKeys;
+}
+
+void cSAnim::ComputeLinearSpeed() {
+  tzVector3 start{{{0.0f, 0.0f, 0.0f}}};
+  tzVector3 finish{{{0.0f, 0.0f, 0.0f}}};
+  if (m_nNumRootKeys > 0) {
+    start = GetRootTransKey(0);
+    finish = GetRootTransKey(m_nNumRootKeys - 1);
+  }
+  const f32 dx = finish.x - start.x;
+  const f32 dy = finish.y - start.y;
+  const f32 dz = finish.z - start.z;
+  const f32 length = tzSqrt(dx * dx + dy * dy + dz * dz, /*precise=*/true);
+  m_fLinearSpeed = length / GetDuration();
+}
+
+// ---- sampling --------------------------------------------------------------------
+
+sanimKeyPosition cSAnim::KeyPosition(u32 n, f32 t) {
+  if (t == 1.0f || t > 1.0f) return sanimKeyPosition{n - 1, 0.0f, true};
+  if (n <= 1) return sanimKeyPosition{0, 0.0f, true};
+  if (!(t > 0.0f)) return sanimKeyPosition{0, 0.0f, false};
+  const f32 x = t * static_cast<f32>(n - 1);
+  u32 i = static_cast<u32>(x);
+  // A t just below 1 can round onto the last key; blend n-2 and n-1 instead
+  // so the second key is never read past the channel.
+  if (i > n - 2) i = n - 2;
+  return sanimKeyPosition{i, x - static_cast<f32>(i), false};
+}
+
+u32 cSAnim::GetNodeProperties(int animNode) const {
+  return InRange(animNode) ? tzChunkReadU32(m_pNodeProperties + WORD_BYTES * animNode) : 0;
+}
+
+u16 cSAnim::GetRotAngleKey(int animNode, u32 k) const {
+  return tzChunkReadU16(m_pRotKeys[animNode] + SANIM_ANGLE_KEY_BYTES * k);
+}
+
+tzQuaternion cSAnim::GetRotQuatKey(int animNode, u32 k) const {
+  const u8* p = m_pRotKeys[animNode] + SANIM_QUAT_KEY_BYTES * k;
+  tzQuaternion q;
+  for (int c = 0; c < 4; ++c) q.e[c] = static_cast<f32>(static_cast<s16>(tzChunkReadU16(p + 2 * c))) * SANIM_QUAT_KEY_SCALE;
+  return q;
+}
+
+tzVector3 cSAnim::GetTransKey(int animNode, u32 k) const {
+  const u8* p = m_pTransKeys[animNode] + SANIM_TRANS_KEY_BYTES * k;
+  return tzVector3{{{tzChunkReadF32(p), tzChunkReadF32(p + 4), tzChunkReadF32(p + 8)}}};
+}
+
+tzVector3 cSAnim::GetScaleKey(int animNode, u32 k) const {
+  const u8* p = m_pScaleKeys[animNode] + SANIM_SCALE_KEY_BYTES * k;
+  tzVector3 s;
+  for (int c = 0; c < 3; ++c) s.e[c] = static_cast<f32>(static_cast<s16>(tzChunkReadU16(p + 2 * c))) * SANIM_SCALE_KEY_SCALE;
+  return s;
+}
+
+tzVector3 cSAnim::GetRootTransKey(u32 k) const {
+  const u8* p = m_pRootTrans + SANIM_TRANS_KEY_BYTES * k;
+  return tzVector3{{{tzChunkReadF32(p), tzChunkReadF32(p + 4), tzChunkReadF32(p + 8)}}};
+}
+
+u16 cSAnim::GetRootRotKey(u32 k) const { return tzChunkReadU16(m_pRootRot + SANIM_ANGLE_KEY_BYTES * k); }
+
+void cSAnim::GetRootRot(f32 t, u16& out) const {
+  if (m_nNumRootKeys == 0) {
+    out = 0;
+    return;
+  }
+  const sanimKeyPosition at = KeyPosition(m_nNumRootKeys, t);
+  if (at.single) {
+    out = GetRootRotKey(at.i);
+    return;
+  }
+  const u16 from = GetRootRotKey(at.i);
+  const s16 difference = static_cast<s16>(static_cast<u16>(GetRootRotKey(at.i + 1) - from));
+  const s32 step = static_cast<s32>(static_cast<f32>(difference) * at.f);
+  out = static_cast<u16>(from + step);
+}
+
+void cSAnim::GetRootTrans(f32 t, tzVector3& out) const {
+  if (m_nNumRootKeys == 0) {
+    out = tzVector3{{{0.0f, 0.0f, 0.0f}}};
+    return;
+  }
+  const sanimKeyPosition at = KeyPosition(m_nNumRootKeys, t);
+  if (at.single) {
+    out = GetRootTransKey(at.i);
+    return;
+  }
+  const tzVector3 a = GetRootTransKey(at.i);
+  const tzVector3 b = GetRootTransKey(at.i + 1);
+  const f32 keep = 1.0f - at.f;
+  for (int c = 0; c < 3; ++c) out.e[c] = keep * a.e[c] + at.f * b.e[c];
+}
+
+f32 cSAnim::GetMorphWeight(u32 channel, f32 t) const {
+  if (channel >= m_nNumMorphChannels) return 0.0f;
+  const u32 n = tzChunkReadU32(m_pNumMorphKeys + WORD_BYTES * channel);
+  const u8* keys = m_pMorphKeys + m_aMorphKeyStart[channel];
+  const sanimKeyPosition at = KeyPosition(n, t);
+  if (at.single) return static_cast<f32>(keys[at.i]) / SANIM_MORPH_KEY_MAX;
+  return (1.0f - at.f) * static_cast<f32>(keys[at.i]) / SANIM_MORPH_KEY_MAX +
+         at.f * static_cast<f32>(keys[at.i + 1]) / SANIM_MORPH_KEY_MAX;
+}
+
+u32 cSAnim::GetMorphID(u32 channel) const {
+  return channel < m_nNumMorphChannels ? tzChunkReadU32(m_nMorphIds + WORD_BYTES * channel) : 0;
+}
+
+// ---- callbacks -------------------------------------------------------------------
+
+cSAnimCallback* cSAnim::CreateCallback(f32 time, std::uintptr_t param, tSAnimCallbackFunc func) {
+  cSAnimCallback* callback = new cSAnimCallback;
+  callback->m_fTime = time;
+  callback->m_nParam1 = param;
+  callback->m_funcCallback = func;
+  callback->next = m_pCallbackList;
+  m_pCallbackList = callback;
+  return callback;
+}
+
+void cSAnim::Destroy() {
+  cSAnimCallback* callback = m_pCallbackList;
+  while (callback != nullptr) {
+    cSAnimCallback* next = callback->next;
+    delete callback;
+    callback = next;
+  }
+  m_pCallbackList = nullptr;
+}
+
+bool cSAnim::IsTimeCrossed(f32 q, f32 prevTime, f32 time) {
+  if (q == 0.0f) q = std::numeric_limits<f32>::min();
+  if (time >= prevTime) return prevTime < q && q <= time;
+  return q <= time || q > prevTime;
+}
+
+void cSAnim::FireCrossedCallbacks(f32 prevTime, f32 time) const {
+  for (const cSAnimCallback* callback = m_pCallbackList; callback != nullptr;) {
+    const cSAnimCallback* next = callback->next;
+    if (callback->m_funcCallback != nullptr && IsTimeCrossed(callback->m_fTime, prevTime, time)) {
+      callback->m_funcCallback(callback->m_nParam1);
+    }
+    callback = next;
+  }
+}

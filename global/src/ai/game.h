@@ -1,0 +1,123 @@
+// The match core as the game frame meets it: the match object, the ten
+// characters, the ball, the field, the AI pads, the match's event handlers,
+// the power-ups and the AI loader.
+//
+// Interim: CreateGame makes an empty match that steps without doing anything;
+// no character or ball exists (g_pCharacters and g_pBall stay null).
+#pragma once
+
+#include "engine/global/src/core/types.h"
+#include "engine/global/src/loader/loadingmanager.h"
+#include "engine/global/src/math/vector.h"
+
+class Event;
+
+// ---- constants -------------------------------------------------------------------
+
+// Characters of a match: two teams of four field players and a goalkeeper.
+constexpr int GAME_NUM_CHARACTERS = 10;
+
+// ---- enums -----------------------------------------------------------------------
+
+enum eClassTypes : s32 {
+  FIELDER = 0,
+  GOALIE = 1,
+};
+
+// ---- characters and the ball ------------------------------------------------------
+
+class cCharacter {
+public:
+  virtual ~cCharacter() = default;
+
+  // fixed sub-step
+  virtual void PrePhysicsUpdate(float tick) {}
+  virtual void PostPhysicsUpdate() {}
+
+  // clean-up between play, replays and cut-scenes
+  virtual eClassTypes GetClassType() const { return FIELDER; }
+  virtual bool IsFrozen() const { return false; }
+  virtual void EmitUnfreezeEffect() {}
+  virtual void ClearTimers() {}
+  virtual void ClearPowerupAnimState() {}
+  virtual void CleanupPowerupEffects() {}
+  virtual void StopPlayingAllTrackedSFX() {}
+  virtual void ResetEffects() {}
+
+  tzVector3 m_v3Position = {};
+
+  // Characters' model type: 0 rigid, 1 blended (set by the begin-frame task).
+  static s32 m_ModelType;
+  // Characters update their effects.
+  static bool m_bUpdateEffects;
+};
+
+extern cCharacter* g_pCharacters[GAME_NUM_CHARACTERS];
+
+class cBall {
+public:
+  void PostPhysicsUpdate(float tick) {}
+  // Stops the ball's motion-blur trail.
+  void KillBlurHandler() {}
+
+  tzVector3 m_v3Position = {};
+  tzVector3 m_v3PrevPosition = {};
+  void* m_pPhysicsBody = nullptr;
+};
+
+extern cBall* g_pBall;
+
+class cField {
+public:
+  // The x of the goal line on a side's end (always positive).
+  static float GetGoalLineX(int side);
+};
+
+// ---- the match ---------------------------------------------------------------------
+
+class cGame {
+public:
+  // fixed sub-step: the match state, teams, players, ball timers, goals, power-ups, AI
+  void PreUpdate(float tick) {}
+  void Update(float tick) { ++m_nUpdates; }
+  // The match's debug drawing, once a frame of match play.
+  void DrawDebugStuff() {}
+  void ResetPowerups(bool all) {}
+  // The goalkeeper of a side (0 home, 1 away), or null.
+  cCharacter* GetGoalie(int side) { return nullptr; }
+
+  bool mbCaptainShotToScoreOn = false;
+  u32 m_nUpdates = 0;
+};
+
+extern cGame* g_pGame;
+
+// Makes the match (g_pGame); DestroyGame deletes it and clears g_pGame.
+void CreateGame();
+void DestroyGame();
+// Destroy the match's power-ups, characters and ball (g_pBall cleared).
+void DestroyPowerups();
+void DestroyCharacters();
+void DestroyBall();
+
+// ---- AI ----------------------------------------------------------------------------
+
+class AIPadManager {
+public:
+  // Once at start-up: the AI's pads.
+  static void Startup();
+};
+
+// The AI's and the goalkeepers' game-event handlers (group 1, while a match exists).
+void AIEventHandler(Event* event, void* param);
+namespace Goalie {
+void EventHandler(Event* event, void* param);
+}
+
+class AILoader : public Loader {
+public:
+  bool StartLoad(LoadingManager* manager) override { return true; }
+  const char* GetName() override { return "AILoader"; }
+};
+
+extern AILoader TheAILoader;

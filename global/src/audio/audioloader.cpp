@@ -1,0 +1,54 @@
+// The audio front (interim: nothing loads or plays).
+#include "global/src/audio/audioloader.h"
+
+#include "engine/global/src/eventman/eventman.h"
+
+bool AudioLoader::gbDisableAudio = false;
+bool AudioLoader::gbStream = true;
+bool AudioLoader::g_BGM_Off = false;
+bool AudioLoader::gbDisableCrowd = false;
+#if TZ_RELEASE
+bool AudioLoader::gbDisableReverb = false;
+#endif
+
+AudioLoader TheAudioLoader;
+
+namespace {
+StreamTrackManager s_TrackManager;
+void SoundEventScriptHandler(Event*, void*) {}
+EventHandler* s_pScriptHandler = nullptr;
+}  // namespace
+
+StreamTrackManager* g_pTrackManager = &s_TrackManager;
+
+void AudioLoader::Initialize() {}
+void AudioLoader::SetupSoundBuffers() {}
+void AudioLoader::LoadPermanentSoundGroups() {}
+void AudioLoader::LoadFEAudioData() {}
+void AudioLoader::LoadFE() {}
+void AudioLoader::UnloadFE() {}
+void AudioLoader::LoadInGame() {}
+void AudioLoader::UnloadInGame() {}
+void AudioLoader::InitCrowdFromStateTransition() {}
+void AudioLoader::SetupPostPhysicsCameraLoad() {}
+void AudioLoader::StopStreaming() {}
+void AudioLoader::StartFEStream(const char*, bool, const char*) {}
+void AudioLoader::PlayFEMenuMusic() {}
+
+void Audio::AudioEventHandler(Event*, void*) {}
+void Audio::InitStreaming() {}
+void Audio::Update(float) {}
+void Audio::CreatePriorityStreams() {}
+void Audio::DestroyPriorityStreams() {}
+
+void CrowdMood::ReadConfig() {}
+void CrowdMood::Init() {}
+void CrowdMood::Purge() {}
+
+// The script's handler hears every group, once per match.
+void AudioScriptEventMgr::Init() {
+  if (s_pScriptHandler == nullptr && g_pEventManager != nullptr)
+    s_pScriptHandler = g_pEventManager->AddEventHandler(SoundEventScriptHandler, nullptr, 0xFFFFFFFFu);
+}
+
+void AudioScriptEventMgr::Purge() {}

@@ -1,0 +1,91 @@
+// The audio front: the start-up and per-state loads of sound data, the
+// switches the start-up sets, the streams, the crowd mood and the sound-event
+// script.
+//
+// Interim: no sound data is loaded and nothing plays; the switches are kept.
+#pragma once
+
+#include "engine/global/src/core/types.h"
+#include "engine/global/src/loader/loadingmanager.h"
+
+class Event;
+
+// ---- the loader ------------------------------------------------------------------
+
+class AudioLoader : public Loader {
+public:
+  bool StartLoad(LoadingManager* manager) override { return true; }
+  const char* GetName() override { return "AudioLoader"; }
+
+  // start-up (in this order, unless gbDisableAudio)
+  static void Initialize();
+  static void SetupSoundBuffers();
+  static void LoadPermanentSoundGroups();
+  static void LoadFEAudioData();
+
+  // per state
+  static void LoadFE();
+  static void UnloadFE();
+  static void LoadInGame();
+  static void UnloadInGame();
+  static void InitCrowdFromStateTransition();
+  static void SetupPostPhysicsCameraLoad();
+
+  // streams
+  static void StopStreaming();
+  static void StartFEStream(const char* name, bool loop, const char* track);
+  static void PlayFEMenuMusic();
+
+  // switches set by the start-up
+  static bool gbDisableAudio;
+  static bool gbStream;
+  static bool g_BGM_Off;
+  static bool gbDisableCrowd;
+#if TZ_RELEASE
+  static bool gbDisableReverb;
+#endif
+};
+
+// The loader queued when a match is built.
+extern AudioLoader TheAudioLoader;
+
+// ---- the audio system --------------------------------------------------------------
+
+namespace Audio {
+// Game-event handler of the audio (destination mask 0x16).
+void AudioEventHandler(Event* event, void* param);
+// Start-up, after the sound groups.
+void InitStreaming();
+// Once a frame (the audio task).
+void Update(float dt);
+void CreatePriorityStreams();
+void DestroyPriorityStreams();
+}  // namespace Audio
+
+// ---- the crowd mood and the sound-event script --------------------------------------
+
+class CrowdMood {
+public:
+  // Start-up: reads the crowd-mood settings (also with audio off).
+  static void ReadConfig();
+  static void Init();
+  static void Purge();
+};
+
+class AudioScriptEventMgr {
+public:
+  // Registers the script's event handler (all groups).
+  static void Init();
+  // Drops queued script events.
+  static void Purge();
+};
+
+// ---- stream tracks --------------------------------------------------------------------
+
+class StreamTrackManager {
+public:
+  void Reset() {}
+  void AddTrack(const char* name, int streams) {}
+};
+
+extern StreamTrackManager* g_pTrackManager;

@@ -1,0 +1,4 @@
+// The overlays (interim: recorded only).
+#include "global/src/fe/overlay/overlaymanager.h"
+
+void OverlayManager::FEEventHandler(Event*, void*) {}

@@ -1,0 +1,487 @@
+// The transition task: building and tearing down the front end and the match.
+#include "global/src/main/transitiontask.h"
+
+#include <cstdio>
+
+#include "engine/global/src/core/config.h"
+#include "engine/global/src/core/file.h"
+#include "engine/global/src/core/memory.h"
+#include "engine/global/src/debug/debugprint.h"
+#include "engine/global/src/debug/devtools.h"
+#include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/gl/glmemory.h"
+#include "engine/global/src/gl/glview.h"
+#include "engine/lunabox/src/glplat/glxframe.h"
+#include "engine/lunabox/src/pad/platpad.h"
+#include "engine/lunabox/src/plataudio/plataudio.h"
+#include "global/src/ai/game.h"
+#include "global/src/audio/audioloader.h"
+#include "global/src/camera/cameramanager.h"
+#include "global/src/db/gameinfo.h"
+#include "global/src/fe/frontend.h"
+#include "global/src/fe/overlay/overlaymanager.h"
+#include "global/src/gevent/gameevents.h"
+#include "global/src/main/gameframe.h"
+#include "global/src/main/gamestates.h"
+#include "global/src/physics/physicsworld.h"
+#include "global/src/render/presentation.h"
+#include "global/src/render/screeneffects.h"
+#include "global/src/world/worldmanager.h"
+#include "sdk/os/os.h"
+#if TZ_RELEASE
+#include "sdk/vi/vi.h"
+#endif
+
+TransitionTask g_TransitionTask;
+u64 TransitionTask::s_FontResourceMark = 0;
+bool TransitionTask::gAlreadyBooted = false;
+
+namespace Detail {
+
+// The match's last loader: the front end shows its start screen.
+class SwitchToStartScreenLoader : public Loader {
+public:
+  bool StartLoad(LoadingManager*) override {
+    FrontEnd::EnterStartScreen(false);
+    return true;
+  }
+  const char* GetName() override { return "SwitchToStartScreen"; }
+};
+
+SwitchToStartScreenLoader switchToStartScreen;
+
+}  // namespace Detail
+
+namespace {
+
+constexpr u32 kMatchLogicGroup = GE_HANDLER_MATCH_LOGIC;
+constexpr const char* kMemorySeparator = "-----------------------------------------\n\n";
+
+// The fonts every state loads besides the language's own.
+constexpr const char* kArialFile = "art/fe/fonts/arial20.res";
+constexpr const char* kArialName = "fe/fonts/arial20";
+constexpr const char* kArialFont = "Arial16";
+
+// The three-letter font prefixes, LangEnglish to LangYemp.
+const char* const kFontPrefixes[] = {"eng", "fre", "deu", "spa", "ita", "jpn", "uke", "lng", "yem"};
+
+void MemoryChannelReport(const char* title) {
+  tDebugPrintManager::Print(DC_MEMORY, "%s", title);
+  tDebugPrintManager::Print(DC_MEMORY, "Free Memory: %u\n", StandardAllocator.TotalFreeMemory());
+  tDebugPrintManager::Print(DC_MEMORY, "Largest Free Block: %u\n", StandardAllocator.LargestFreeBlock());
+}
+
+BaseSceneHandler* PushGameScene(SceneList scene) {
+  return GameSceneManager::s_pInstance->Push(scene, SCREEN_NOTHING, false);
+}
+
+void QueueLoader(LoadingManager* manager, Loader* loader) {
+  if (manager == nullptr) {
+    OSReport("TransitionTask: %s not queued: there is no loading manager\n", loader->GetName());
+    return;
+  }
+  manager->QueueLoader(loader);
+}
+
+}  // namespace
+
+const char* FontPrefixForLanguage(tzLocalization::tzLanguage language) {
+  const s32 index = static_cast<s32>(language);
+  if (index < 0 || index > tzLocalization::LangYemp) return kFontPrefixes[tzLocalization::LangEnglish];
+  return kFontPrefixes[index];
+}
+
+void LoadFonts() {
+  const tzLocalization::tzLanguage language =
+      g_pLocalization != nullptr ? g_pLocalization->GetLanguage() : tzLocalization::LangEnglish;
+  const char* prefix = FontPrefixForLanguage(language);
+  char file[FONT_PATH_SIZE];
+  char name[FONT_PATH_SIZE];
+  FontManager* fonts = FontManager::s_pInstance;
+  std::snprintf(file, sizeof(file), "art/fe/fonts/%sfonttext18.res", prefix);
+  std::snprintf(name, sizeof(name), "fe/fonts/%sfonttext18", prefix);
+  fonts->LoadFont(file, name, "fot-rodinprob18");
+  std::snprintf(file, sizeof(file), "art/fe/fonts/%sfontheading24.res", prefix);
+  std::snprintf(name, sizeof(name), "fe/fonts/%sfontheading24", prefix);
+  fonts->LoadFont(file, name, "cepoitalic24");
+}
+
+void WaitForAllScenesValid() {
+  FESceneManager* scenes = FESceneManager::s_pInstance;
+  if (scenes == nullptr) return;
+  while (!scenes->AreAllScenesValid()) {
+    tzServiceFileSystem();
+    scenes->Update(0.0f);
+    if (FEResourceManager::s_pInstance != nullptr) FEResourceManager::s_pInstance->Update(0.0f);
+  }
+}
+
+TransitionTask::TransitionTask() : m_pAIHandler(nullptr), m_pGoalieHandler(nullptr), m_pLoadingManager(nullptr) {}
+
+// ---- the state change ---------------------------------------------------------------
+
+void TransitionTask::StateTransition(unsigned from, unsigned to) {
+#if TZ_RELEASE
+  if (to == GAMESTATE_FRONT_END || to == GAMESTATE_MATCH_PLAY) LoadingIndicator::TurnOn();
+  if (to == GAMESTATE_BOOT_FRONT_END_DONE) {
+    DestroyBootFEState();
+    InitializeFEState();
+    tzTaskManager::SetNextState(GAMESTATE_FRONT_END);
+  }
+#endif
+  if (to == GAMESTATE_FRONT_END) {
+    UpdateMonkeyState(1);
+    if (g_pGame != nullptr) DestroyGameState();
+#if TZ_RELEASE
+    // The boot front end comes first; its end builds the front end itself.
+    if (from == GAMESTATE_BOOT)
+      InitializeBootFEState();
+    else if (from != GAMESTATE_BOOT_FRONT_END_DONE)
+      InitializeFEState();
+#else
+    InitializeFEState();
+#endif
+  }
+
+  if (to == GAMESTATE_MATCH_PLAY) {
+    UpdateMonkeyState(0);
+    if (from == GAMESTATE_FRONT_END) {
+      FEInput::Reset();
+      WaitForAllScenesValid();
+      TearDownFrontEnd();
+    }
+    if (g_pGame == nullptr) {
+      InitializeGameState();
+      AudioLoader::InitCrowdFromStateTransition();
+      ReplayManager::Instance()->ResetSnapshots();
+    }
+    if (from != GAMESTATE_PAUSED) ReplayManager::Instance()->PrepareForRecording();
+  }
+
+  if (from == GAMESTATE_MATCH_PLAY && g_pBall != nullptr) g_pBall->KillBlurHandler();
+  if (OverlayManager::s_pInstance != nullptr) OverlayManager::s_pInstance->HandleStateTransition(from, to);
+
+  Presentation* presentation = Presentation::Instance();
+  if ((to & GAMESTATE_MASK_REPLAY_OR_CUTSCENE) != 0) {
+    if (from != GAMESTATE_PAUSED) {
+      presentation->mLetterBoxEnabled = true;
+      for (cCharacter* character : g_pCharacters) {
+        if (character == nullptr || character->GetClassType() != FIELDER) continue;
+        character->CleanupPowerupEffects();
+        character->StopPlayingAllTrackedSFX();
+      }
+      ClearCharacters();
+      if (g_pGame != nullptr) g_pGame->ResetPowerups(false);
+    }
+  } else if ((from & GAMESTATE_MASK_REPLAY_OR_CUTSCENE) != 0 && to != GAMESTATE_PAUSED && to != GAMESTATE_FRONT_END) {
+    presentation->mLetterBoxEnabled = false;
+    presentation->mDisplayLetterBox = 0.0f;
+    ClearCharacters();
+    if (g_pGame != nullptr) g_pGame->ResetPowerups(false);
+  }
+
+  if (from == GAMESTATE_CUTSCENE && to != GAMESTATE_PAUSED && to != GAMESTATE_FRONT_END)
+    NisPlayer::Instance()->Reset();
+  if (to == GAMESTATE_AUTO_REPLAY) cCameraManager::PushUpVector();
+  if (from == GAMESTATE_AUTO_REPLAY) cCameraManager::PopUpVector();
+}
+
+void TransitionTask::ClearCharacters() {
+  for (cCharacter* character : g_pCharacters) {
+    if (character == nullptr || character->GetClassType() != FIELDER) continue;
+    if (character->IsFrozen()) character->EmitUnfreezeEffect();
+    character->ClearTimers();
+    character->ClearPowerupAnimState();
+  }
+  for (cCharacter* character : g_pCharacters) {
+    if (character != nullptr) character->ResetEffects();
+  }
+}
+
+void TransitionTask::TearDownFrontEnd() {
+  if (GameSceneManager::s_pInstance != nullptr) GameSceneManager::s_pInstance->PopEntireStack();
+  GameSceneManager::DestroyInstance();
+  FESceneManager::DestroyInstance();
+  if (FEResourceManager::s_pInstance != nullptr) FEResourceManager::s_pInstance->UnloadPermanentResourceBundle();
+  FEResourceManager::DestroyInstance();
+  FEAnimModelManager::DestroyInstance();
+  FontManager::DestroyInstance();
+  AudioLoader::UnloadFE();
+  if (g_pLocalization != nullptr) g_pLocalization->Free();
+  glResourceRelease(s_FontResourceMark);
+  CompactTweakerSlotPools();
+  glViewCompact();
+}
+
+// ---- the front end ---------------------------------------------------------------------
+
+void TransitionTask::InitializeFEState() {
+  MemoryChannelReport("-- Memory upon Entering InitializeFEState ----------\n");
+  tDebugPrintManager::Print(DC_MEMORY, "%s", kMemorySeparator);
+
+  s_FontResourceMark = glResourceMark();
+  if (g_pLocalization != nullptr) g_pLocalization->Load(g_Language, false);
+  EnableAutoPressed();
+  AudioLoader::LoadFE();
+
+  FontManager::CreateInstance();
+  LoadFonts();
+  FontManager::s_pInstance->LoadFont(kArialFile, kArialName, kArialFont);
+
+  FEResourceManager::CreateInstance();
+  FEResourceManager::s_pInstance->Initialize();
+  FEResourceManager::s_pInstance->LoadPermanentResourceBundle("art/fe/MainUI.Dmn");
+
+  FESceneManager::CreateInstance();
+  FESceneManager::s_pInstance->m_uDefaultRenderView = GLV_Anark;
+
+  GameInfoManager* info = GameInfoManager::s_pInstance;
+  info->OnPostGameState();
+
+  GameSceneManager::CreateInstance();
+  FEAnimModelManager::CreateInstance();
+  FEAnimModelManager::s_pInstance->Initialize();
+
+  if (!gAlreadyBooted) {
+    gAlreadyBooted = true;
+    PushGameScene(SCENE_LEGAL);
+  } else {
+    if (g_e3_Build) {
+      for (unsigned short pad = 0; pad < GAMEINFO_MAX_PADS; ++pad) info->SetPlayingSide(pad, -1);
+    }
+    if (info->IsInDemoMode()) {
+      PushGameScene(SCENE_TITLE);
+      info->SetMode(GM_INVALID);
+    } else if (info->IsInCupOrTournamentMode()) {
+      StatsTracker::s_pInstance->CompileEndOfGameStats();
+      if (info->IsInTournamentMode()) {
+        info->IncreaseGameNumber(true);
+        while (info->GetCurrentRoundNumber() != GAMEINFO_ROUND_FINISHED) {
+          if (info->DetermineNextMatchups(TOURNAMENT_MATCHUP_FLAGS)) break;
+          info->IncreaseRoundNumber();
+        }
+        PushGameScene(SCENE_TOURNAMENT_STANDINGS_ANIM);
+        if (SaveLoadScene::IsIOEnabled()) {
+          BaseSceneHandler* save = PushGameScene(SCENE_SAVE);
+          if (save != nullptr) save->SetAutoSave(true);
+        }
+        AudioLoader::StartFEStream("FE_Custom", true, "FE");
+      } else {
+        info->OnPostCupGameState();
+        AudioLoader::StartFEStream(info->IsInRegularCupMode() ? "FE_Cup_Battle" : "FE_Cup_Super", true, "FE");
+      }
+    } else {
+      if (info->mGoToChooseCaptains) {
+        info->mGoToChooseCaptains = false;
+        info->SetMode(GM_FRIENDLY);
+        info->ResetPlayingSides();
+        PushGameScene(SCENE_CHOOSE_CAPTAINS);
+      } else {
+        PushGameScene(SCENE_MAIN_MENU);
+      }
+      AudioLoader::PlayFEMenuMusic();
+    }
+  }
+
+  MemoryChannelReport("-- Memory upon Exiting InitializeFEState \n");
+  tDebugPrintManager::Print(DC_MEMORY, "%s", kMemorySeparator);
+}
+
+#if TZ_RELEASE
+
+void TransitionTask::InitializeBootFEState() {
+  s_FontResourceMark = glResourceMark();
+  if (g_pLocalization != nullptr) g_pLocalization->Load(g_Language, false);
+  FontManager::CreateInstance();
+  LoadFonts();
+  FEResourceManager::CreateInstance();
+  FEResourceManager::s_pInstance->Initialize();
+  FEResourceManager::s_pInstance->LoadPermanentResourceBundle("art/fe/BootUI.Res");
+  FESceneManager::CreateInstance();
+  FESceneManager::s_pInstance->m_uDefaultRenderView = GLV_Anark;
+  GameSceneManager::CreateInstance();
+
+  bool bHeld = false;
+  for (int pad = 0; pad < PAD_MAX_PADS; ++pad) {
+    cGlobalPad* p = cPadManager::GetPad(pad);
+    if (p != nullptr && p->IsConnected() && p->IsPressed(static_cast<int>(PAD_BUTTON_B), false)) bHeld = true;
+  }
+  const VITVFormat format = VIGetTvFormat();
+  SceneList first = SCENE_HEALTH_WARNING;
+  if (format == VI_NTSC && VIGetDTVStatus() != 0 && (VIGetProgressiveMode() || bHeld))
+    first = SCENE_PROGRESSIVE_SCAN;
+  else if ((format == VI_PAL || format == VI_EURGB60) && (format == VI_EURGB60 || bHeld))
+    first = SCENE_60HZ;
+  PushGameScene(first);
+}
+
+void TransitionTask::DestroyBootFEState() {
+  if (GameSceneManager::s_pInstance != nullptr) GameSceneManager::s_pInstance->PopEntireStack();
+  GameSceneManager::DestroyInstance();
+  FESceneManager::DestroyInstance();
+  if (FEResourceManager::s_pInstance != nullptr) FEResourceManager::s_pInstance->UnloadPermanentResourceBundle();
+  FEResourceManager::DestroyInstance();
+  FontManager::DestroyInstance();
+  if (g_pLocalization != nullptr) g_pLocalization->Free();
+  glResourceRelease(s_FontResourceMark);
+}
+
+#endif
+
+// ---- the match -----------------------------------------------------------------------------
+
+void TransitionTask::DestroyGameState() {
+  PlatAudio::StopAllStreams();
+  CrowdMood::Purge();
+  Audio::DestroyPriorityStreams();
+  AudioScriptEventMgr::Purge();
+  FlareHandler::Cleanup();
+  Presentation::Instance()->Reset();
+  ReplayManager::Instance()->Uninitialize();
+  glx_SetFog(-1);
+
+  WaitForAllScenesValid();
+
+  GameInfoManager* info = GameInfoManager::s_pInstance;
+  OverlayManager* overlays = OverlayManager::s_pInstance;
+  if (overlays != nullptr) {
+    if (info->mCurrentMode != GM_FRIENDLY) overlays->DestroyMessengerManager();
+    overlays->PopEntireStack();
+  }
+  OverlayManager::DestroyInstance();
+  FESceneManager::DestroyInstance();
+  if (FEResourceManager::s_pInstance != nullptr) FEResourceManager::s_pInstance->UnloadPermanentResourceBundle();
+  FEResourceManager::DestroyInstance();
+  FontManager::DestroyInstance();
+  if (g_pLocalization != nullptr) g_pLocalization->Free();
+  glResourceRelease(s_FontResourceMark);
+
+  cCameraManager::Shutdown();
+
+  if (m_pAIHandler != nullptr) g_pEventManager->RemoveEventHandler(m_pAIHandler);
+  if (m_pGoalieHandler != nullptr) g_pEventManager->RemoveEventHandler(m_pGoalieHandler);
+  m_pAIHandler = nullptr;
+  m_pGoalieHandler = nullptr;
+
+  DestroyPowerups();
+  DestroyCharacters();
+  DestroyBall();
+  BallPrediction::DestroyWorld();
+  SidelineExplodableManager::DestroyAllActiveFragments(true);
+  WorldManager::DestroyWorld();
+  SidelineExplodableManager::CleanUp();
+  PhysicsLoader::DestroyPhysics();
+  FrontEnd::Destroy();
+  AudioLoader::UnloadInGame();
+  Jumbotron::Instance()->Uninitialize();
+  CrowdManager::Instance()->Uninitialize();
+  FreeElectricFence();
+  DestroyGame();
+  BlurManager::Shutdown();
+  StatsTracker::s_pInstance->DestroyEventHandler();
+
+  glResourceRelease(m_GameResourceMark);
+  ScreenTransitionManager::CancelAllTransitions();
+  CompactTweakerSlotPools();
+  glViewCompact();
+  cFuzzyDebugger::ClearAllTrees();
+}
+
+void TransitionTask::InitializeGameState() {
+  MemoryChannelReport("-- Memory upon Entering InitializeGameState \n");
+  tDebugPrintManager::Print(DC_MEMORY, "Free Audio Memory: %u\n", PlatAudio::GetFreeAudioMemory());
+  tDebugPrintManager::Print(DC_MEMORY, "%s", kMemorySeparator);
+
+  GameInfoManager* info = GameInfoManager::s_pInstance;
+  StatsTracker* stats = StatsTracker::s_pInstance;
+  if (info->IsInCupMode()) stats->SimulateRemainingGames();
+  info->OnPreGameState();
+  ReplayManager::Instance()->Initialize();
+
+  m_GameResourceMark = glResourceMark();
+
+  m_pAIHandler = g_pEventManager->AddEventHandler(AIEventHandler, nullptr, kMatchLogicGroup);
+  m_pGoalieHandler = g_pEventManager->AddEventHandler(Goalie::EventHandler, nullptr, kMatchLogicGroup);
+  stats->SetBasicGameInfoPointer(info->GetCurrentGameRecord(), true);
+  stats->CreateEventHandler();
+
+  Jumbotron::Instance()->Initialize();
+  CrowdManager::Instance()->Initialize();
+  CreateGame();
+  TerrainInitialize();
+
+  QueueLoader(m_pLoadingManager, &TheGraphicsLoader);
+  QueueLoader(m_pLoadingManager, &TheFELoader);
+  TheWorldLoader.mTEMP_FOR_FE = false;
+  QueueLoader(m_pLoadingManager, &TheWorldLoader);
+  QueueLoader(m_pLoadingManager, &TheAudioLoader);
+  AudioLoader::LoadInGame();
+  if (!AudioLoader::gbDisableCrowd) {
+    CrowdMood::Init();
+    AudioScriptEventMgr::Init();
+  }
+  QueueLoader(m_pLoadingManager, &ThePhysicsLoader);
+  QueueLoader(m_pLoadingManager, &TheNPCLoader);
+  QueueLoader(m_pLoadingManager, &TheAILoader);
+  QueueLoader(m_pLoadingManager, &TheCameraLoader);
+  AudioLoader::SetupPostPhysicsCameraLoad();
+  QueueLoader(m_pLoadingManager, &Detail::switchToStartScreen);
+
+  ReplayManager::Instance()->InitializeSnapshots();
+
+  s_FontResourceMark = glResourceMark();
+  if (g_pLocalization != nullptr) g_pLocalization->Load(g_Language, false);
+  FontManager::CreateInstance();
+  LoadFonts();
+  FontManager::s_pInstance->LoadFont(kArialFile, kArialName, kArialFont);
+
+  FEResourceManager::CreateInstance();
+  FEResourceManager* resources = FEResourceManager::s_pInstance;
+  resources->Initialize();
+  resources->LoadPermanentResourceBundle("art/fe/InGameUI.Res");
+  resources->OpenOnDemandResourceBundle("art/fe/InGameUI.Dmn");
+
+  FESceneManager::CreateInstance();
+  FESceneManager::s_pInstance->m_uDefaultRenderView = GLV_Anark;
+  OverlayManager::CreateInstance();
+  OverlayManager* overlays = OverlayManager::s_pInstance;
+  overlays->Push(OVERLAY_TEXT, SCREEN_NOTHING, false);
+  BaseSceneHandler* hud = overlays->Push(OVERLAY_HUD, SCREEN_NOTHING, false);
+  if (hud != nullptr) hud->SetVisible(false);
+  if (info->mIsInScorza101Mode) overlays->Push(OVERLAY_LESSON_TICKER, SCREEN_NOTHING, false);
+  overlays->Push(OVERLAY_GOAL, SCREEN_NOTHING, false);
+  if (info->IsInDemoMode()) overlays->Push(OVERLAY_DEMO, SCREEN_NOTHING, false);
+
+  WaitForAllScenesValid();
+
+  BaseSceneHandler* loading = overlays->Push(SCENE_SUPER_LOADING, SCREEN_NOTHING, false);
+  if (loading != nullptr) {
+    loading->SetTransitionType(TRANSITION_TO_UNPAUSE);
+    FESceneManager::s_pInstance->Update(0.0f);
+    while (!loading->IsPackageValid()) {
+      tzServiceFileSystem();
+      resources->Update(0.0f);
+    }
+  } else {
+    OSReport("InitializeGameState: the loading scene could not be pushed: the overlay stack is full\n");
+  }
+
+  if (!info->GetGameplayOptions().RumbleEnabled)
+    cPlatPad::m_bDisableRumble = true;
+  else
+    cPlatPad::m_bDisableRumble = Config::Global().Get<bool>("no_pad_rumble", false);
+
+  AudioLoader::StopStreaming();
+  PlatAudio::ConfigureStreamBuffers(MATCH_STREAM_BUFFERS);
+  g_pTrackManager->Reset();
+  g_pTrackManager->AddTrack("Announcer", ANNOUNCER_TRACK_STREAMS);
+  g_pTrackManager->AddTrack("Music", MUSIC_TRACK_STREAMS);
+  Audio::CreatePriorityStreams();
+  InitializeElectricFence();
+
+  OSReport("-- Memory upon Exiting InitializeGameState\n");
+  OSReport("Free Memory: %u\n", StandardAllocator.TotalFreeMemory());
+  OSReport("Largest Free Block: %u\n", StandardAllocator.LargestFreeBlock());
+  OSReport("Largest Virtual Free Block: %u\n", VirtualAllocator.LargestFreeBlock());
+  OSReport("%s", kMemorySeparator);
+}

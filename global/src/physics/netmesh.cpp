@@ -1,0 +1,9 @@
+// The goal net's jolt.
+#include "global/src/physics/netmesh.h"
+
+void NetMesh::JoltNet(f32 jolt) {
+  mJolt = jolt;
+  for (int i = 0; i < m_NumParticles; ++i) m_v3Position[i].z += jolt;
+  mbIsActive = true;
+  mbFirstUpdate = true;
+}

@@ -1,0 +1,72 @@
+// The match's presentation: the replay manager, the replay choreography, the
+// cut-scene player, the presentation script and the crowd, each a singleton
+// whose event handler hears every group.
+//
+// Interim: no replay is recorded, no script or cut-scene runs, no crowd is
+// drawn; the calls keep their places in the frame and the transitions.
+#pragma once
+
+#include "engine/global/src/core/types.h"
+
+class Event;
+
+// ---- replays ---------------------------------------------------------------------
+
+class ReplayManager {
+public:
+  static ReplayManager* Instance();
+  static void EventHandler(Event* event, void* param);
+
+  void Initialize() {}
+  void Uninitialize() {}
+  void InitializeSnapshots() {}
+  void ResetSnapshots() {}
+  void PrepareForRecording() {}
+  // One snapshot per fixed sub-step.
+  void GrabSnapshot() { ++m_nSnapshotsGrabbed; }
+
+  u32 m_nSnapshotsGrabbed = 0;
+};
+
+class ReplayChoreo {
+public:
+  static ReplayChoreo* Instance();
+  static void EventHandler(Event* event, void* param);
+};
+
+// ---- cut-scenes and presentation -------------------------------------------------
+
+class NisPlayer {
+public:
+  static NisPlayer* Instance();
+  static void EventHandler(Event* event, void* param);
+  void Update(float dt) {}
+  void Reset() {}
+};
+
+class Presentation {
+public:
+  static Presentation* Instance();
+  static void EventHandler(Event* event, void* param);
+  void Reset() {}
+  // The letterbox of replays and cut-scenes.
+  bool mLetterBoxEnabled = false;
+  float mDisplayLetterBox = 0.0f;
+};
+
+// ---- the crowd and the jumbotron --------------------------------------------------
+
+class CrowdManager {
+public:
+  static CrowdManager* Instance();
+  static void EventHandler(Event* event, void* param);
+  void Initialize() {}
+  void Uninitialize() {}
+};
+
+class Jumbotron {
+public:
+  static Jumbotron* Instance();
+  void Initialize() {}
+  void Uninitialize() {}
+};

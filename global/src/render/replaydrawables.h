@@ -1,0 +1,106 @@
+// The drawn state of power-ups, explosion fragments and goal nets as the render
+// snapshot records it, with the replay records of each.
+//
+// Interim: the match rendering replaces these with its full drawables (which
+// grab, blend and draw themselves); their Replay members keep this record
+// format.  Nothing here draws anything yet.
+#pragma once
+
+#include <type_traits>
+
+#include "engine/global/src/core/types.h"
+#include "engine/global/src/math/quaternion.h"
+#include "engine/global/src/math/vector.h"
+#include "engine/global/src/replay/replayframe.h"
+#include "global/src/physics/netmesh.h"
+
+// ---- constants ------------------------------------------------------------------
+
+// The interval of the power-up and fragment records: every third tick.
+constexpr int REPLAY_INTERVAL_DRAWABLE_ITEMS = 3;
+// The interval of the goal nets' jolt: every tick.
+constexpr int REPLAY_INTERVAL_NET_MESH = 1;
+
+// ---- helpers ----------------------------------------------------------------------
+
+namespace ReplayDetail {
+template <typename Frame>
+constexpr bool kIsLoading = std::is_same_v<Frame, LoadFrame>;
+
+// A visible byte recorded as a bool: on loading, the byte takes what was read.
+template <int N, typename Frame>
+bool ReplayVisibleFlag(Frame& frame, u8& visible) {
+  bool flag = visible != 0;
+  Replayable<N>(frame, flag);
+  if constexpr (kIsLoading<Frame>) visible = flag ? 1 : 0;
+  return flag;
+}
+}  // namespace ReplayDetail
+
+// ---- drawables ----------------------------------------------------------------------
+
+// A power-up item as drawn.
+struct DrawablePowerup : NotReplayablePod {
+  char mType = 0;
+  f32 mScale = 0.0f;
+  f32 mRadius = 0.0f;
+  u8 mVisible = 0;
+  tzVector3 mPosition = {};
+  u16 mOrientation = 0;
+
+  // The record: the visible flag, and the rest only while visible.
+  template <typename Frame>
+  void Replay(Frame& frame) {
+    constexpr int N = REPLAY_INTERVAL_DRAWABLE_ITEMS;
+    if (!ReplayDetail::ReplayVisibleFlag<N>(frame, mVisible)) return;
+    Replayable<N>(frame, mType);
+    Replayable<N>(frame, mOrientation);
+    Replayable<N>(frame, mPosition);
+    Replayable<N>(frame, mScale);
+    Replayable<N>(frame, mRadius);
+  }
+};
+
+// A flying fragment of an exploded side-line object as drawn.
+struct DrawableExplosionFragment : NotReplayablePod {
+  u8 mVisible = 0;
+  f32 mOpacity = 0.0f;
+  tzVector3 mPosition = {};
+  tzQuaternion mOrientation = {};
+  u32 mFragmentModelHash = 0;
+
+  // The record: the visible flag, and the rest only while visible.
+  template <typename Frame>
+  void Replay(Frame& frame) {
+    constexpr int N = REPLAY_INTERVAL_DRAWABLE_ITEMS;
+    if (!ReplayDetail::ReplayVisibleFlag<N>(frame, mVisible)) return;
+    Replayable<N>(frame, mFragmentModelHash);
+    Replayable<N>(frame, mPosition);
+    Replayable<N>(frame, mOrientation);
+    Replayable<N>(frame, mOpacity);
+  }
+};
+
+// A goal net as drawn: the jolt that replays restore.
+struct DrawableNetMesh : NotReplayablePod {
+  f32 mJolt = 0.0f;
+  NetMesh* mpNetMesh = nullptr;   // the physics net; null while none is made
+
+  // Saving takes the net's current jolt first; loading a different jolt keeps
+  // it and, when positive, shakes the net with it so that nets move in replays.
+  template <typename Frame>
+  void Replay(Frame& frame) {
+    constexpr int N = REPLAY_INTERVAL_NET_MESH;
+    if constexpr (ReplayDetail::kIsLoading<Frame>) {
+      f32 jolt = mJolt;
+      Replayable<N>(frame, jolt);
+      if (jolt != mJolt) {
+        mJolt = jolt;
+        if (mpNetMesh != nullptr && jolt > 0.0f) mpNetMesh->JoltNet(jolt);
+      }
+    } else {
+      if (mpNetMesh != nullptr) mJolt = mpNetMesh->mJolt;
+      Replayable<N>(frame, mJolt);
+    }
+  }
+};

@@ -1,0 +1,241 @@
+// A booted development program: the start-up with no ini files, the task
+// ring, and the state transitions between boot, front end, match play, pause,
+// replays and back.  The program boots once for the executable, so the cases
+// run in order, each from the state the previous one left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/global/src/core/config.h"
+#include "engine/global/src/core/taskman.h"
+#include "engine/lunabox/src/com/comlistener.h"
+#include "global/src/ai/game.h"
+#include "global/src/audio/audioloader.h"
+#include "global/src/camera/cameramanager.h"
+#include "global/src/db/gameinfo.h"
+#include "global/src/fe/frontend.h"
+#include "global/src/fe/overlay/overlaymanager.h"
+#include "global/src/main/gameframe.h"
+#include "global/src/main/gamestates.h"
+#include "global/src/main/transitiontask.h"
+#include "global/src/render/presentation.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/hostio/hostio.h"
+#include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
+#include "sdk/zk/zk.h"
+#include "tests/sdk/sdk_test_folder.h"
+
+namespace {
+
+class BootedGame : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (s_Booted) return;
+    s_Disc = new ScratchFolder();
+    s_Host = new ScratchFolder();
+    std::filesystem::create_directories(*s_Disc / "art");
+    std::filesystem::copy_file(std::string(MD_DISC_DIR) + "/art/global.glt", *s_Disc / "art/global.glt");
+    ASSERT_TRUE(DVDSetRoot(s_Disc->Path().c_str()));
+    ASSERT_TRUE(HostIOSetRoot(s_Host->Path().c_str()));
+    ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
+    OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
+    Initialize();
+    s_Booted = true;
+  }
+
+  static void Frames(int count) {
+    for (int i = 0; i < count; ++i) RunOneFrame();
+  }
+  static void GoTo(u32 state) {
+    tzTaskManager::SetNextState(state);
+    RunOneFrame();
+    ASSERT_EQ(CurrentGameState(), state);
+  }
+  static std::vector<SceneList> Scenes(SceneStack* stack) {
+    std::vector<SceneList> scenes;
+    for (int i = 0; stack != nullptr && i < stack->GetCount(); ++i) scenes.push_back(stack->m_apScenes[i]->m_eScene);
+    return scenes;
+  }
+
+  static inline bool s_Booted = false;
+  static inline ScratchFolder* s_Disc = nullptr;
+  static inline ScratchFolder* s_Host = nullptr;
+};
+
+TEST_F(BootedGame, WithNoIniFilesEveryKeyTakesItsDefault) {
+  EXPECT_EQ(g_Language, tzLocalization::LangEnglish);
+  EXPECT_EQ(g_CurrentLanguage, tzLocalization::LangEnglish);
+  EXPECT_FALSE(AudioLoader::gbDisableAudio);
+  EXPECT_TRUE(AudioLoader::gbStream);
+  EXPECT_FALSE(AudioLoader::g_BGM_Off);
+  EXPECT_FALSE(AudioLoader::gbDisableCrowd);
+  EXPECT_TRUE(ComListenerExists());
+  EXPECT_EQ(BeginFrameTask::s_GameplaySkin, eModelSkin_Both);
+  EXPECT_EQ(BeginFrameTask::s_ReplaySkin, eModelSkin_Blend);
+  EXPECT_TRUE(g_bFrameSmiler);
+  EXPECT_FALSE(g_e3_Build);
+  EXPECT_NE(g_pTheLoadingManagerTask, nullptr);
+  EXPECT_EQ(g_TransitionTask.m_pLoadingManager, g_pTheLoadingManagerTask);
+  EXPECT_NE(GameInfoManager::s_pInstance, nullptr);
+  EXPECT_NE(StatsTracker::s_pInstance, nullptr);
+  // A key read for the first time is stored with its default.
+  for (const char* key : {"e3_build", "Frame_Smiler", "no_audio", "no_stream", "no_bgm", "no_crowd",
+                          "DisableComListener", "Language", "test/enable", "Skinning", "UserReplaySkinning"})
+    EXPECT_TRUE(Config::Global().Exists(key)) << key;
+}
+
+TEST_F(BootedGame, TasksRunInTheTablesPriorityOrder) {
+  struct Expected {
+    const char* name;
+    u32 priority;
+    u32 mask;
+  };
+  const Expected expected[] = {
+      {"Reset", 0, 0xFFFFFFFF},
+      {"Transition Manager", 1, 0xFFFFFFFF},
+      {"Begin Frame", 2, 0xFFFFFFFF},
+      {"Plat Pad", 3, 0xFFFFFFFF},
+      {"Global Pad", 4, 0xFFFFFFFF},
+      {"Clock", 5, 0xFFFFFFFF},
+      {"Loading Manager", 6, 0xFFFFFFFF},
+      {"Game Fixed Update", 7, 0xFFFFFFFF},
+      {"World", 8, 0x20013},
+      {"Game Render", 10, 0x20113},
+      {"Particle Update", 11, 0x20112},
+      {"Front End", 12, 0x117},
+      {"Tweaker", 13, 0xFFFFFFFF},
+      {"Audio", 14, 0xFFFFFFFF},
+      {"End Frame", 15, 0xFFFFFFFF},
+      {"Com Update", 16, 0xFFFFFFFF},
+      {"StatsGathererTask", 19, 0x6},
+      {"Dispatch Events", 20, 0xFFFFFFFF},
+  };
+  tzTask* last = tzTaskManager::m_pInstance->m_lTaskList;
+  ASSERT_NE(last, nullptr);
+  tzTask* task = last->next;
+  size_t i = 0;
+  for (;; task = task->next, ++i) {
+    ASSERT_LT(i, std::size(expected)) << "an extra task: " << task->GetName();
+    EXPECT_STREQ(task->GetName(), expected[i].name);
+    EXPECT_EQ(task->nPriority, expected[i].priority) << expected[i].name;
+    EXPECT_EQ(task->statesActive, expected[i].mask) << expected[i].name;
+    if (task == last) break;
+  }
+  EXPECT_EQ(i + 1, std::size(expected)) << "the test task is registered only with \"test/enable\"";
+}
+
+TEST_F(BootedGame, BootEntersTheFrontEndOnceWithTheLegalScene) {
+  ChooseFirstStateAndTraps();
+  EXPECT_TRUE(Config::Global().Exists("skipfe"));
+  EXPECT_TRUE(Config::Global().Exists("enableFloatingPointExceptions"));
+  EXPECT_EQ(CurrentGameState(), GAMESTATE_BOOT) << "the change waits for the loop's first pass";
+  RunOneFrame();
+  ASSERT_EQ(CurrentGameState(), GAMESTATE_FRONT_END);
+  EXPECT_TRUE(TransitionTask::gAlreadyBooted);
+  EXPECT_EQ(Scenes(GameSceneManager::s_pInstance), std::vector<SceneList>{SCENE_LEGAL});
+  Frames(10);
+  EXPECT_EQ(Scenes(GameSceneManager::s_pInstance), std::vector<SceneList>{SCENE_LEGAL})
+      << "the boot state's transition work happens once";
+  EXPECT_EQ(g_pGame, nullptr);
+}
+
+TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
+  GoTo(GAMESTATE_MATCH_PLAY);
+  ASSERT_NE(g_pGame, nullptr);
+  EXPECT_EQ(GameSceneManager::s_pInstance, nullptr);
+  EXPECT_EQ(FEAnimModelManager::s_pInstance, nullptr);
+  ASSERT_NE(OverlayManager::s_pInstance, nullptr);
+  EXPECT_EQ(Scenes(OverlayManager::s_pInstance),
+            (std::vector<SceneList>{OVERLAY_TEXT, OVERLAY_HUD, OVERLAY_GOAL, SCENE_SUPER_LOADING}));
+  EXPECT_FALSE(OverlayManager::s_pInstance->m_apScenes[1]->m_bVisible) << "the HUD starts hidden";
+  EXPECT_EQ(OverlayManager::s_pInstance->m_apScenes[3]->m_eTransitionType, TRANSITION_TO_UNPAUSE);
+  EXPECT_NE(g_TransitionTask.m_pAIHandler, nullptr);
+  EXPECT_NE(g_TransitionTask.m_pGoalieHandler, nullptr);
+  EXPECT_TRUE(Config::Global().Exists("no_pad_rumble"));
+
+  // The loaders run one a frame; the last puts the front end into its start screen.
+  Frames(12);
+  EXPECT_EQ(FrontEnd::m_feStateCurrent, eFE_START_SCREEN);
+  EXPECT_EQ(g_pTheLoadingManagerTask->m_NumEntries, 0u);
+}
+
+TEST_F(BootedGame, MatchPlayStepsAtFiftyHertz) {
+  const u32 before = g_pGame->m_nUpdates;
+  Frames(60);
+  const u32 steps = g_pGame->m_nUpdates - before;
+  EXPECT_GE(steps, 49u);
+  EXPECT_LE(steps, 51u);
+}
+
+TEST_F(BootedGame, PauseAndBackKeepTheMatch) {
+  cGame* game = g_pGame;
+  GoTo(GAMESTATE_PAUSED);
+  const u32 updates = game->m_nUpdates;
+  Frames(5);
+  EXPECT_EQ(game->m_nUpdates, updates) << "no sub-step while paused";
+  GoTo(GAMESTATE_MATCH_PLAY);
+  EXPECT_EQ(g_pGame, game) << "paused to match play builds nothing";
+}
+
+TEST_F(BootedGame, AReplayKeepsTheUpVectorAndTheLetterbox) {
+  GoTo(GAMESTATE_AUTO_REPLAY);
+  EXPECT_EQ(cCameraManager::m_nUpVectorDepth, 1);
+  EXPECT_TRUE(Presentation::Instance()->mLetterBoxEnabled);
+  GoTo(GAMESTATE_MATCH_PLAY);
+  EXPECT_EQ(cCameraManager::m_nUpVectorDepth, 0);
+  EXPECT_FALSE(Presentation::Instance()->mLetterBoxEnabled);
+}
+
+TEST_F(BootedGame, LeavingTheMatchDestroysItAndShowsTheMainMenu) {
+  GoTo(GAMESTATE_FRONT_END);
+  EXPECT_EQ(g_pGame, nullptr);
+  EXPECT_EQ(OverlayManager::s_pInstance, nullptr);
+  EXPECT_EQ(g_TransitionTask.m_pAIHandler, nullptr);
+  EXPECT_EQ(g_TransitionTask.m_pGoalieHandler, nullptr);
+  EXPECT_EQ(Scenes(GameSceneManager::s_pInstance), std::vector<SceneList>{SCENE_MAIN_MENU});
+}
+
+TEST_F(BootedGame, AutomaticReplayStraightToTheFrontEndPopsTheUpVector) {
+  GoTo(GAMESTATE_MATCH_PLAY);
+  GoTo(GAMESTATE_AUTO_REPLAY);
+  GoTo(GAMESTATE_FRONT_END);
+  EXPECT_EQ(cCameraManager::m_nUpVectorDepth, 0);
+  EXPECT_EQ(g_pGame, nullptr);
+}
+
+TEST_F(BootedGame, TheFrontEndAfterAMatchDependsOnTheMode) {
+  GameInfoManager* info = GameInfoManager::s_pInstance;
+  struct Case {
+    eGameModes mode;
+    bool chooseCaptains;
+    std::vector<SceneList> scenes;
+    eGameModes modeAfter;
+  };
+  const std::vector<Case> cases = {
+      {GM_DEMO, false, {SCENE_TITLE}, GM_INVALID},
+      {GM_FRIENDLY, true, {SCENE_CHOOSE_CAPTAINS}, GM_FRIENDLY},
+      {GM_FRIENDLY, false, {SCENE_MAIN_MENU}, GM_FRIENDLY},
+      {GM_TOURNAMENT, false, {SCENE_TOURNAMENT_STANDINGS_ANIM, SCENE_SAVE}, GM_TOURNAMENT},
+      {GM_CUP, false, {}, GM_CUP},
+  };
+  for (const Case& c : cases) {
+    info->SetMode(c.mode);
+    info->mGoToChooseCaptains = c.chooseCaptains;
+    info->mRoundNumber = GAMEINFO_ROUND_FINISHED;
+    GoTo(GAMESTATE_MATCH_PLAY);
+    GoTo(GAMESTATE_FRONT_END);
+    EXPECT_EQ(Scenes(GameSceneManager::s_pInstance), c.scenes) << "mode " << c.mode;
+    EXPECT_EQ(info->mCurrentMode, c.modeAfter) << "mode " << c.mode;
+    EXPECT_FALSE(info->mGoToChooseCaptains);
+  }
+  EXPECT_TRUE(GameSceneManager::s_pInstance == nullptr ||
+              GameSceneManager::s_pInstance->GetCount() == 0 ||
+              GameSceneManager::s_pInstance->GetTopScene()->m_eScene != SCENE_SAVE ||
+              GameSceneManager::s_pInstance->GetTopScene()->m_bAutoSave);
+  info->SetMode(GM_FRIENDLY);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The small frame tasks' own logic: the reset combination on the pads, the
+// button presses the statistics count, and the console reset itself.
+#include <gtest/gtest.h>
+
+#include "engine/global/src/core/taskman.h"
+#include "engine/global/src/pad/padmanager.h"
+#include "engine/lunabox/src/pad/platpad.h"
+#include "global/src/main/frametasks.h"
+#include "global/src/main/gamestates.h"
+
+namespace {
+
+// A connected pad whose held and newly pressed buttons the case sets.
+class ScriptedPad : public cGlobalPad {
+public:
+  bool IsConnected() override { return connected; }
+  bool IsPressed(int button, bool) override { return (held & static_cast<u32>(button)) != 0; }
+  float GetPressure(int button, bool remap) override { return IsPressed(button, remap) ? 1.0f : 0.0f; }
+  bool PlatJustPressed(int button, bool) override { return (pressed & static_cast<u32>(button)) != 0; }
+  bool PlatJustReleased(int, bool) override { return false; }
+
+  bool connected = true;
+  u32 held = 0;
+  u32 pressed = 0;
+};
+
+class FrameTaskTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (cGlobalPad*& p : saved) p = nullptr;
+    for (int i = 0; i < PAD_MAX_PADS; ++i) {
+      saved[i] = cPadManager::m_aPads[i];
+      cPadManager::m_aPads[i] = &pads[i];
+      pads[i].connected = false;
+    }
+    ResetTask::s_ResetState = RS_RUNNING;
+    ResetTask::s_ResetMode = RESET_MODE_RESTART;
+    g_bEnableLunaboxPadMonkey = false;
+    cPadManager::m_Transitions = true;
+  }
+  void TearDown() override {
+    for (int i = 0; i < PAD_MAX_PADS; ++i) cPadManager::m_aPads[i] = saved[i];
+    ResetTask::s_ResetState = RS_RUNNING;
+    g_bEnableLunaboxPadMonkey = false;
+  }
+
+  static constexpr u32 kResetCombination = PAD_BUTTON_START | PAD_BUTTON_X | PAD_BUTTON_B;
+  ScriptedPad pads[PAD_MAX_PADS];
+  cGlobalPad* saved[PAD_MAX_PADS];
+};
+
+TEST_F(FrameTaskTest, StartXAndBTogetherOnAConnectedPadStartAReset) {
+  struct Case {
+    bool connected;
+    u32 held;
+    bool monkey;
+    bool resets;
+  };
+  const Case cases[] = {
+      {true, kResetCombination, false, true},
+      {true, kResetCombination | PAD_BUTTON_A, false, true},
+      {true, PAD_BUTTON_START | PAD_BUTTON_X, false, false},
+      {false, kResetCombination, false, false},
+      {true, kResetCombination, true, false},
+  };
+  for (const Case& c : cases) {
+    ResetTask::s_ResetState = RS_RUNNING;
+    pads[2].connected = c.connected;
+    pads[2].held = c.held;
+    g_bEnableLunaboxPadMonkey = c.monkey;
+#if TZ_RELEASE
+    FrontEndTask::CheckResetCombination(0.3f);
+    EXPECT_EQ(ResetTask::s_ResetState, RS_RUNNING) << "0.3 s is not long enough";
+    FrontEndTask::CheckResetCombination(0.3f);
+#else
+    FrontEndTask::CheckResetCombination(0.0f);
+#endif
+    EXPECT_EQ(ResetTask::s_ResetState, c.resets ? RS_STARTRESET : RS_RUNNING)
+        << "held " << c.held << " connected " << c.connected << " monkey " << c.monkey;
+    pads[2].held = 0;
+#if TZ_RELEASE
+    FrontEndTask::CheckResetCombination(0.0f);   // let go: the hold clock restarts
+#endif
+  }
+#if TZ_RELEASE
+  EXPECT_EQ(ResetTask::s_ResetMode, RESET_MODE_MENU);
+#else
+  EXPECT_EQ(ResetTask::s_ResetMode, RESET_MODE_RESTART) << "the development check leaves the mode alone";
+#endif
+}
+
+TEST_F(FrameTaskTest, PressesOfABXAndYAreCountedOncePerFrame) {
+  pads[1].connected = true;
+  pads[1].pressed = PAD_BUTTON_A | PAD_BUTTON_B;
+  EXPECT_EQ(FrontEndTask::CountButtonPresses(1), 2);
+  pads[1].pressed = PAD_BUTTON_A | PAD_BUTTON_B | PAD_BUTTON_X | PAD_BUTTON_Y | PAD_BUTTON_START | PAD_TRIGGER_Z;
+  EXPECT_EQ(FrontEndTask::CountButtonPresses(1), 4) << "only A, B, X and Y count";
+  cPadManager::m_Transitions = false;
+  EXPECT_EQ(FrontEndTask::CountButtonPresses(1), 0) << "no edges between samples";
+  cPadManager::m_Transitions = true;
+  pads[1].connected = false;
+  EXPECT_EQ(FrontEndTask::CountButtonPresses(1), 0);
+  EXPECT_EQ(FrontEndTask::CountButtonPresses(7), 0) << "no such pad";
+}
+
+TEST_F(FrameTaskTest, AStartedResetEndsTheProgram) {
+  if (tzTaskManager::m_pInstance == nullptr) tzTaskManager::Startup(TZ_STATE_BOOT);
+  ResetTask task;
+  task.Run(0.0f);
+  EXPECT_EQ(ResetTask::s_ResetState, RS_RUNNING) << "nothing happens without a reset";
+  EXPECT_EXIT(
+      {
+        ResetTask::s_ResetState = RS_STARTRESET;
+        ResetTask::s_ResetMode = RESET_MODE_MENU;
+        task.Run(0.0f);
+      },
+      ::testing::ExitedWithCode(0), "Reset: leaving the program");
+}
+
+}  // namespace
