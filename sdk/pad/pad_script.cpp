@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ namespace {
 // The longest script line the reader takes.
 constexpr std::size_t kMaxLineLength = 1024;
 // The most lines a script may hold (a scripted minute at 60 reads is 3600).
-constexpr std::size_t kMaxChanges = 1u << 20;
+constexpr std::size_t kMaxChanges = 1u << 16;
 
 struct ScriptChange {
   std::uint32_t frame;
@@ -50,7 +51,24 @@ const ErrorWord kErrorWords[] = {
     {"error", PAD_ERR_TRANSFER},
 };
 
-std::vector<ScriptChange> s_Changes[PAD_MAX_CONTROLLERS];
+// A script lives for the whole run beside the game's heaps, not in them.
+template <typename T>
+struct SystemAllocator {
+  using value_type = T;
+  SystemAllocator() = default;
+  template <typename U>
+  SystemAllocator(const SystemAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    void* p = std::malloc(n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  friend bool operator==(const SystemAllocator&, const SystemAllocator&) { return true; }
+};
+typedef std::vector<ScriptChange, SystemAllocator<ScriptChange>> ChangeList;
+
+ChangeList s_Changes[PAD_MAX_CONTROLLERS];
 
 bool ParseWhole(const std::string& text, unsigned long long limit, std::uint32_t& out) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
@@ -160,7 +178,7 @@ bool PADLoadScriptText(const char* text, const char* name) {
     OSReport("PAD: the scripted pads %s were refused: no text\n", name);
     return false;
   }
-  std::vector<ScriptChange> changes[PAD_MAX_CONTROLLERS];
+  ChangeList changes[PAD_MAX_CONTROLLERS];
   std::istringstream in(text);
   std::string line;
   std::size_t lineNumber = 0;
@@ -218,13 +236,13 @@ bool PADLoadScript(const char* path) {
 }
 
 void PADClearScript() {
-  for (std::vector<ScriptChange>& changes : s_Changes) changes.clear();
+  for (ChangeList& changes : s_Changes) changes.clear();
   PadScriptSetLoaded(false);
 }
 
 bool PadScriptRead(std::uint32_t readNumber, PADStatus* status) {
   for (int chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {
-    const std::vector<ScriptChange>& changes = s_Changes[chan];
+    const ChangeList& changes = s_Changes[chan];
     // The last change at or before this read.
     auto after = std::upper_bound(changes.begin(), changes.end(), readNumber,
                                   [](std::uint32_t frame, const ScriptChange& c) { return frame < c.frame; });

@@ -17,6 +17,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "sdk/os/os.h"
+#include "sdk/pad/pad.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
 
@@ -60,6 +61,10 @@ int RunProgram(int argc, char** argv) {
   }
   if (!HostIOSetRoot(host.c_str())) {
     std::fprintf(stderr, "%s: the host folder %s cannot be used\n", argv[0], host.c_str());
+    return 1;
+  }
+  if (!line.pads.empty() && !PADLoadScript(line.pads.c_str())) {
+    std::fprintf(stderr, "%s: the scripted-pad file %s cannot be used\n", argv[0], line.pads.c_str());
     return 1;
   }
   if (line.display == COMMANDLINE_DISPLAY_HEADLESS) ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);

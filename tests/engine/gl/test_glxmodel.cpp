@@ -5,18 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/global/src/core/file.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/gltexture.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/lunabox/src/glplat/glxdisplaylist.h"
+#include "sdk/dvd/dvd.h"
 #include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/sdk/sdk_test_folder.h"
 #include "tools/chunk/chunkwriter.h"
 #include "tools/glg/glgwriter.h"
 #include "tools/glt/gltwriter.h"
@@ -528,6 +532,72 @@ TEST_F(DisplayListTest, StitchingRefusesAPacketWithoutSlotsOrWithTooManySlots) {
   EXPECT_FALSE(dlStitchMatrixSlots(&packet, slots, 3));   // more slots than vertices
   EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
   EXPECT_TRUE(dlStitchMatrixSlots(&packet, slots, 2));
+}
+
+}  // namespace
+
+// ---- the default disc -------------------------------------------------------------------------------------
+
+namespace {
+
+Bytes ReadFile(const std::string& path) {
+  Bytes bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<u8>(c));
+  std::fclose(f);
+  return bytes;
+}
+
+TEST_F(ModelLoadTest, TheDefaultDiscsModelFilesLoadWithTheirModels) {
+  struct Case {
+    const char* file;
+    std::vector<const char*> models;
+  };
+  const Case cases[] = {
+      {"art/debug/debug.glg", {"debug/sphere", "debug/box", "debug/quad"}},
+      {"art/effects/meshes.glg", {"effects/quad", "effects/box", "effects/shard", "effects/sphere"}},
+  };
+  for (const Case& c : cases) {
+    const Bytes bytes = ReadFile(std::string(MD_DISC_DIR) + "/" + c.file);
+    if (bytes.empty()) GTEST_SKIP() << MD_DISC_DIR << "/" << c.file << " is not built yet (build the disc target)";
+    unsigned long count = 0;
+    ASSERT_NE(Load(bytes, &count, c.file), nullptr) << c.file;
+    EXPECT_EQ(count, c.models.size()) << c.file;
+    for (const char* name : c.models) EXPECT_NE(glInventory.GetModel(tzStringHash(name)), nullptr) << name;
+  }
+}
+
+}  // namespace
+
+// ---- from the disc ------------------------------------------------------------------------------------------
+
+namespace {
+
+class ModelDiscTest : public ModelLoadTest {
+protected:
+  void SetUp() override {
+    ModelLoadTest::SetUp();
+    tzInitFileSystem();
+    ASSERT_TRUE(DVDSetRoot(m_Disc.Path().c_str()));
+    ASSERT_TRUE(tzSelectFileSystem(eLB_DVDOPEN));
+  }
+  ScratchFolder m_Disc;
+};
+
+TEST_F(ModelDiscTest, LoadModelReadsArtPlusTheNameAndAMissingFileGivesNull) {
+  const Bytes bytes = Write(OneModel("disc/box", GlgBox(1)));
+  m_Disc.Write("art/disc/box.glg", std::string(bytes.begin(), bytes.end()));
+  unsigned long count = 0;
+  glModel* model = glplatLoadModel("disc/box.glg", &count);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(glInventory.GetModel(tzStringHash("disc/box")), model);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(glplatLoadModel("disc/none.glg", &count), nullptr);
+  testing::internal::GetCapturedStderr();
+  m_Disc.Write("art/disc/empty.glg", "");
+  EXPECT_EQ(glplatLoadModel("disc/empty.glg", &count), nullptr);
 }
 
 }  // namespace

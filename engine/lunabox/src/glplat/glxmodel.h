@@ -58,6 +58,23 @@ constexpr u32 GLG_VERTEX_ANIM_POSITION = 12;
 constexpr u32 GLG_MATERIAL_LIST_HEADER = 8;
 constexpr u32 GLG_MATERIAL_ENTRY = 12;
 
+// ---- a group's data chunks ------------------------------------------------------------------------------
+
+// The data chunks of one group that other records point into, and their
+// record counts; null and 0 where the group has none.
+struct GLXGroupChunks {
+  const tzChunk* matrices;
+  const tzChunk* models;
+  const tzChunk* packets;
+  const tzChunk* streams;
+  const tzChunk* vertices;
+  const tzChunk* indices;
+  u32 numMatrices;
+  u32 numModels;
+  u32 numPackets;
+  u32 numStreams;
+};
+
 // ---- loading ------------------------------------------------------------------------------------
 
 // Models live under this folder; the path is cut to GLX_MODEL_PATH_MAX - 1 characters.
@@ -105,23 +122,6 @@ const tzChunk* glxFirstGroup(const void* data, u32 size, const u8** end);
 // 16-bit coordinates, 1 for bytes); 0 for GLStream_Indices, which is never
 // read from vertex data.
 u32 glxStreamWordBytes(u32 streamId);
-
-// ---- a group's data chunks ------------------------------------------------------------------------------
-
-// The data chunks of one group that other records point into, and their
-// record counts; null and 0 where the group has none.
-struct GLXGroupChunks {
-  const tzChunk* matrices;
-  const tzChunk* models;
-  const tzChunk* packets;
-  const tzChunk* streams;
-  const tzChunk* vertices;
-  const tzChunk* indices;
-  u32 numMatrices;
-  u32 numModels;
-  u32 numPackets;
-  u32 numStreams;
-};
 
 // Finds the group's data chunks.  False, reported, when a kind appears twice
 // (the second would leave the first one's records unpatched).

@@ -8,6 +8,7 @@
 #include "engine/lunabox/src/glplat/glplat.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxpending.h"
+#include "engine/lunabox/src/glplat/glxswap.h"
 #include "engine/lunabox/src/glplat/glxzk.h"
 #include "sdk/os/os.h"
 #include "sdk/zk/zk.h"
@@ -245,6 +246,8 @@ u32 glx_GetFIFOSize() { return s_FIFOSize; }
 ZKRenderModeObj* glx_GetRenderModeObject() { return &glx_rmode; }
 
 void glxShutdown() {
+  // The retrace callbacks point into the swap state; take them away first.
+  glxShutdownSwap();
   ZKShutdown();
   tzFree(glx_FIFOMem);
   glx_FIFOMem = nullptr;

@@ -1,0 +1,323 @@
+// The pose accumulator's construction, running blends and matrix build.
+#include "engine/global/src/sanim/poseaccumulator.h"
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "engine/global/src/debug/profile.h"
+#include "engine/global/src/math/scalar.h"
+#include "engine/global/src/sanim/posenode.h"
+#include "sdk/os/os.h"
+
+const tzQuaternion qRotIdentity = {{{0.0f, 0.0f, 0.0f, 1.0f}}};
+const tzVector3 v3ScaleIdentity = {{{1.0f, 1.0f, 1.0f}}};
+const tzVector3 v3TransIdentity = {{{0.0f, 0.0f, 0.0f}}};
+
+namespace {
+
+constexpr const char* kCategoryMatrices = "Animation/PoseAccumulator/Vector of Node Matrices";
+constexpr const char* kCategoryPrevMatrices = "Animation/PoseAccumulator/Vector of Prev Node Matrices";
+constexpr const char* kCategoryRot = "Animation/PoseAccumulator/Vector of Rotation Accumulators";
+constexpr const char* kCategoryScale = "Animation/PoseAccumulator/Vector of Scale Accumulators";
+constexpr const char* kCategoryTrans = "Animation/PoseAccumulator/Vector of Trans Accumulators";
+constexpr const char* kCategoryCallbacks = "Animation/PoseAccumulator/Vector of Callbacks";
+
+constexpr f32 kTwoPi = 6.28318530717958647692f;
+constexpr f32 kAngleUnitsPerTurn = 65536.0f;
+
+// count zero-filled elements (none at all for a count of 0).
+template <typename T>
+Vector<T> ZeroedArray(s32 count, const char* category) {
+  static_assert(std::is_trivially_copyable_v<T>, "accumulator records are plain data");
+  if (count <= 0) return Vector<T>();
+  Vector<T> array(count, category);
+  std::memset(static_cast<void*>(array.begin()), 0, sizeof(T) * std::size_t(count));
+  return array;
+}
+
+// Copies src into dst, reusing dst's storage when it already holds at least
+// as many elements.
+template <typename T>
+void AssignArray(Vector<T>& dst, const Vector<T>& src) {
+  if (&dst == &src) return;
+  if (dst.size() >= src.size()) {
+    dst.erase(dst.begin() + src.size(), dst.end());
+    for (s32 i = 0; i < src.size(); ++i) dst[i] = src[i];
+  } else {
+    dst = src;
+  }
+}
+
+// The signed difference of two 16-bit angles, the short way round.
+s32 AngleDifference(u16 to, u16 from) { return s32(s16(u16(to - from))); }
+
+}  // namespace
+
+// ---- construction ---------------------------------------------------------------------
+
+cPoseAccumulator::cPoseAccumulator(const cSHierarchy* skeleton, bool keepPrevMatrices, bool useNLerp)
+    : m_BaseSHierarchy(skeleton),
+      m_funcQuatInterpolate(useNLerp ? tzQuatNLerp : tzQuatSlerp) {
+  const s32 n = skeleton->GetNumNodes();
+  m_NodeMatrices = ZeroedArray<tzMatrix4>(n + 1, kCategoryMatrices);
+  if (keepPrevMatrices) m_PrevNodeMatrices = ZeroedArray<tzMatrix4>(n + 1, kCategoryPrevMatrices);
+  m_NodeRotAccum = ZeroedArray<RotAccum>(n, kCategoryRot);
+  m_NodeScaleAccum = ZeroedArray<ScaleAccum>(n, kCategoryScale);
+  m_NodeTransAccum = ZeroedArray<TransAccum>(n, kCategoryTrans);
+  m_BuildNodeMatrixCallbacks = ZeroedArray<cBuildNodeMatrixCallbackInfo>(n, kCategoryCallbacks);
+  m_MorphWeights = ZeroedArray<f32>(s32(POSE_NUM_MORPH_WEIGHTS), TZ_VECTOR_CATEGORY);
+  for (int i = 0; i < n; ++i) {
+    if (!skeleton->PreserveBoneLength(i)) continue;
+    m_NodeTransAccum[i].t = skeleton->GetTranslationOffset(i);
+    m_NodeTransAccum[i].fAccumulatedWeight = 1.0f;
+    m_NodeTransAccum[i].bIdentity = 0;
+  }
+}
+
+cPoseAccumulator::cPoseAccumulator(const cPoseAccumulator& other)
+    : m_BaseSHierarchy(other.m_BaseSHierarchy),
+      m_NodeMatrices(other.m_NodeMatrices),
+      m_PrevNodeMatrices(other.m_PrevNodeMatrices),
+      m_NodeRotAccum(other.m_NodeRotAccum),
+      m_NodeScaleAccum(other.m_NodeScaleAccum),
+      m_NodeTransAccum(other.m_NodeTransAccum),
+      m_BuildNodeMatrixCallbacks(other.m_BuildNodeMatrixCallbacks),
+      m_funcQuatInterpolate(other.m_funcQuatInterpolate),
+      m_MorphWeights(other.m_MorphWeights) {}
+
+cPoseAccumulator& cPoseAccumulator::operator=(const cPoseAccumulator& other) {
+  if (this == &other) return *this;
+  m_BaseSHierarchy = other.m_BaseSHierarchy;
+  m_funcQuatInterpolate = other.m_funcQuatInterpolate;
+  AssignArray(m_NodeMatrices, other.m_NodeMatrices);
+  AssignArray(m_PrevNodeMatrices, other.m_PrevNodeMatrices);
+  AssignArray(m_NodeRotAccum, other.m_NodeRotAccum);
+  AssignArray(m_NodeScaleAccum, other.m_NodeScaleAccum);
+  AssignArray(m_NodeTransAccum, other.m_NodeTransAccum);
+  AssignArray(m_BuildNodeMatrixCallbacks, other.m_BuildNodeMatrixCallbacks);
+  AssignArray(m_MorphWeights, other.m_MorphWeights);
+  return *this;
+}
+
+// ---- posing ------------------------------------------------------------------------------
+
+void cPoseAccumulator::Pose(const cPoseNode* root, const tzMatrix4& world) {
+  CProfileManager::Start_Profile("Pose");
+  InitAccumulators();
+  if (root != nullptr) root->Evaluate(1.0f, *this);
+  BuildNodeMatrices(world);
+  CProfileManager::Stop_Profile();
+}
+
+void cPoseAccumulator::InitAccumulators() {
+  const s32 n = m_NodeRotAccum.size();
+  for (s32 i = 0; i < n; ++i) {
+    m_NodeRotAccum[i] = RotAccum{qRotIdentity, 0.0f, 0, 0.0f, 1};
+    m_NodeScaleAccum[i] = ScaleAccum{v3ScaleIdentity, 0.0f, 1};
+    if (!m_BaseSHierarchy->PreserveBoneLength(i)) m_NodeTransAccum[i] = TransAccum{v3TransIdentity, 0.0f, 1};
+  }
+  for (s32 k = 0; k < m_MorphWeights.size(); ++k) m_MorphWeights[k] = 0.0f;
+}
+
+// ---- blending ----------------------------------------------------------------------------
+
+void cPoseAccumulator::BlendRot(int node, const tzQuaternion& q, f32 w, bool mirror) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  tzQuaternion given = q;
+  if (mirror) {
+    const int pelvis = m_BaseSHierarchy->GetPelvisNodeIndex();
+    const int spine = m_BaseSHierarchy->GetSpineNodeIndex();
+    if (node == spine || node == pelvis) {
+      given = tzQuaternion{{{-q.w, q.z, q.y, -q.x}}};
+    } else if (node < pelvis) {
+      given = tzQuaternion{{{-q.x, q.y, -q.z, q.w}}};
+    } else {
+      given = tzQuaternion{{{-q.x, -q.y, q.z, q.w}}};
+    }
+  }
+  RotAccum& a = m_NodeRotAccum[node];
+  a.quatAccumulatedWeight += w;
+  // A total that cancelled to zero has no share to move by; the weight stays.
+  if (a.quatAccumulatedWeight != 0.0f) m_funcQuatInterpolate(a.q, a.q, given, w / a.quatAccumulatedWeight);
+  a.bIdentity = 0;
+}
+
+void cPoseAccumulator::BlendRotAroundZ(int node, u16 angle, f32 w) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  RotAccum& a = m_NodeRotAccum[node];
+  a.rotAroundZAccumulatedWeight += w;
+  if (a.rotAroundZAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.rotAroundZAccumulatedWeight;
+    const s32 step = s32(f32(AngleDifference(angle, a.rotAroundZ)) * share);
+    a.rotAroundZ = u16(a.rotAroundZ + step);
+  }
+  a.bIdentity = 0;
+}
+
+void cPoseAccumulator::BlendScale(int node, const tzVector3& s, f32 w, bool /*mirror*/) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  ScaleAccum& a = m_NodeScaleAccum[node];
+  a.fAccumulatedWeight += w;
+  if (a.fAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.fAccumulatedWeight;
+    for (int k = 0; k < 3; ++k) a.s.e[k] = a.s.e[k] + share * (s.e[k] - a.s.e[k]);
+  }
+  a.bIdentity = 0;
+}
+
+void cPoseAccumulator::BlendTrans(int node, const tzVector3& t, f32 w, bool mirror) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  tzVector3 given = t;
+  if (mirror) {
+    // The pelvis, the nodes above it and the spine mirror across y; limbs,
+    // built in their own frames, across z.
+    if (node <= m_BaseSHierarchy->GetPelvisNodeIndex() || node == m_BaseSHierarchy->GetSpineNodeIndex()) {
+      given.y = -given.y;
+    } else {
+      given.z = -given.z;
+    }
+  }
+  TransAccum& a = m_NodeTransAccum[node];
+  a.fAccumulatedWeight += w;
+  if (a.fAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.fAccumulatedWeight;
+    for (int k = 0; k < 3; ++k) a.t.e[k] = a.t.e[k] + share * (given.e[k] - a.t.e[k]);
+  }
+  a.bIdentity = 0;
+}
+
+void cPoseAccumulator::BlendRotIdentity(int node, f32 w) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  RotAccum& a = m_NodeRotAccum[node];
+  a.quatAccumulatedWeight += w;
+  if (a.bIdentity == 0 && a.quatAccumulatedWeight != 0.0f) {
+    m_funcQuatInterpolate(a.q, a.q, qRotIdentity, w / a.quatAccumulatedWeight);
+  }
+}
+
+void cPoseAccumulator::BlendScaleIdentity(int node, f32 w) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  ScaleAccum& a = m_NodeScaleAccum[node];
+  a.fAccumulatedWeight += w;
+  if (a.bIdentity == 0 && a.fAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.fAccumulatedWeight;
+    for (int k = 0; k < 3; ++k) a.s.e[k] = a.s.e[k] + share * (v3ScaleIdentity.e[k] - a.s.e[k]);
+  }
+}
+
+void cPoseAccumulator::BlendTransIdentity(int node, f32 w) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  TransAccum& a = m_NodeTransAccum[node];
+  a.fAccumulatedWeight += w;
+  if (a.bIdentity == 0 && a.fAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.fAccumulatedWeight;
+    for (int k = 0; k < 3; ++k) a.t.e[k] = a.t.e[k] + share * (v3TransIdentity.e[k] - a.t.e[k]);
+  }
+}
+
+void cPoseAccumulator::AddMorphWeight(u32 channel, f32 weight) {
+  if (channel >= u32(m_MorphWeights.size())) {
+    OSReport("PoseAccumulator: morph channel %u refused: the accumulator holds %d channels\n", channel,
+             m_MorphWeights.size());
+    return;
+  }
+  m_MorphWeights[s32(channel)] += weight;
+}
+
+// ---- the matrix build --------------------------------------------------------------------
+
+void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
+  if (m_PrevNodeMatrices.size() == m_NodeMatrices.size()) m_PrevNodeMatrices.swap(m_NodeMatrices);
+
+  const s32 n = m_NodeRotAccum.size();
+  int stack[POSE_PARENT_STACK_SIZE];
+  int top = -1;
+  for (s32 i = 0; i < n; ++i) {
+    tzMatrix4& local = m_NodeMatrices[i + 1];
+    RotAccum& rot = m_NodeRotAccum[i];
+    if (rot.bIdentity != 0) {
+      local.SetIdentity();
+    } else if (rot.quatAccumulatedWeight == 0.0f) {
+      tzMakeRotationMatrixZ(local, f32(rot.rotAroundZ) * kTwoPi / kAngleUnitsPerTurn);
+    } else {
+      if (rot.rotAroundZAccumulatedWeight != 0.0f) {
+        f32 s, c;
+        tzSinCos(&s, &c, u16(rot.rotAroundZ >> 1));
+        const tzQuaternion aroundZ = {{{0.0f, 0.0f, s, c}}};
+        const f32 zShare =
+            rot.rotAroundZAccumulatedWeight / (rot.rotAroundZAccumulatedWeight + rot.quatAccumulatedWeight);
+        tzQuatNLerp(rot.q, rot.q, aroundZ, zShare);
+      }
+      tzQuatToMatrix(local, rot.q);
+    }
+    if (m_NodeTransAccum[i].bIdentity == 0) local.SetTranslation(m_NodeTransAccum[i].t);
+
+    int parent = -1;
+    if (i > 0) {
+      if (top < 0) {
+        // The loader refuses skeletons whose plan leaves a node without a
+        // parent; should one get here, the node hangs from the world.
+        OSReport("PoseAccumulator: node %d of \"%s\" has no parent on the stack; posed under the world\n", i,
+                 m_BaseSHierarchy->GetName());
+      } else {
+        parent = stack[top];
+      }
+    }
+    if (parent >= 0) {
+      const tzVector3& parentScale = m_NodeScaleAccum[parent].s;
+      local.m41 *= parentScale.x;
+      local.m42 *= parentScale.y;
+      local.m43 *= parentScale.z;
+      tzMultMatrices(m_NodeMatrices[i], local, m_NodeMatrices[parent]);
+    } else {
+      tzMultMatrices(m_NodeMatrices[i], local, world);
+    }
+
+    const int pushPop = m_BaseSHierarchy->GetPushPop(i);
+    const int newTop = top + pushPop;
+    if (newTop >= POSE_PARENT_STACK_SIZE || newTop < -1) {
+      OSReport("PoseAccumulator: node %d of \"%s\" moves the parent stack to %d (0..%d); the move is refused\n",
+               i, m_BaseSHierarchy->GetName(), newTop, POSE_PARENT_STACK_SIZE - 1);
+    } else {
+      top = newTop;
+      if (pushPop > 0) stack[top] = i;
+    }
+
+    const cBuildNodeMatrixCallbackInfo& hook = m_BuildNodeMatrixCallbacks[i];
+    if (hook.funcCallback != nullptr) hook.funcCallback(hook.nParam1, hook.nParam2, this, unsigned(i), parent);
+  }
+
+  for (s32 i = 0; i < n; ++i) {
+    const ScaleAccum& scale = m_NodeScaleAccum[i];
+    if (scale.bIdentity != 0) continue;
+    tzMatrix4& m = m_NodeMatrices[i];
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 4; ++col) m.e2[row][col] *= scale.s.e[row];
+    }
+  }
+}
+
+// ---- results -----------------------------------------------------------------------------
+
+tzMatrix4* cPoseAccumulator::GetNodeMatrixByHashID(u32 id) {
+  const s32 n = m_NodeRotAccum.size();
+  for (s32 i = 0; i < n; ++i) {
+    if (m_BaseSHierarchy->GetNodeID(i) == id) return &m_NodeMatrices[i];
+  }
+  return &m_NodeMatrices[n];
+}
+
+void cPoseAccumulator::MultNodeMatrices(const tzMatrix4& m) {
+  const s32 n = m_NodeRotAccum.size();
+  for (s32 i = 0; i < n; ++i) tzMultMatrices(m_NodeMatrices[i], m_NodeMatrices[i], m);
+}
+
+void cPoseAccumulator::SetBuildNodeMatrixCallback(int node, tBuildNodeMatrixCallback func, std::uintptr_t nParam1,
+                                                  std::uintptr_t nParam2) {
+  cBuildNodeMatrixCallbackInfo& hook = m_BuildNodeMatrixCallbacks[node];
+  hook.funcCallback = func;
+  if (func == nullptr) return;
+  hook.nParam1 = nParam1;
+  hook.nParam2 = nParam2;
+}
