@@ -157,3 +157,8 @@ bool DVDIsTroubleStatus(std::int32_t status);
 // state becomes DVD_STATE_CANCELED and its callback gets DVD_RESULT_CANCELED.
 // True when a read was cancelled, false (quietly) when none was queued.
 bool DVDCancel(DVDCommandBlock* block);
+
+// Cancels every queued read, newest callers' blocks included, each as DVDCancel
+// does; for a reset, which must not leave reads landing in memory being torn
+// down.  Returns the number of reads cancelled.
+std::int32_t DVDCancelAll();

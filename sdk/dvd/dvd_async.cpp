@@ -222,6 +222,17 @@ bool DVDCancel(DVDCommandBlock* block) {
   return true;
 }
 
+std::int32_t DVDCancelAll() {
+  // A callback may queue another read; those are cancelled too, so the queue
+  // is empty on return.
+  std::int32_t count = 0;
+  while (s_Queue != nullptr) {
+    DVDCancel(s_Queue);
+    ++count;
+  }
+  return count;
+}
+
 // ---- the fault injector ----------------------------------------------------------------
 
 void DVDFaultReset() {

@@ -33,7 +33,6 @@ void ClampCircle(std::int8_t& x, std::int8_t& y, int radius) {
 
 }  // namespace
 
-// The script's front half lives in pad_script.cpp; it tells us when it holds one.
 void PadScriptSetLoaded(bool loaded) {
   s_ScriptLoaded = loaded;
   s_ReadCount = 0;

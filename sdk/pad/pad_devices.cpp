@@ -3,8 +3,6 @@
 // keyboard plays whenever the video layer has given SDL a window.
 #include <SDL2/SDL.h>
 
-#include <cstdlib>
-
 #include "sdk/os/os.h"
 #include "sdk/pad/pad_internal.h"
 

@@ -8,6 +8,9 @@
 
 // ---- scripted pads ----------------------------------------------------------------
 
+// The script tells the front when it holds one (or none); restarts the read count.
+void PadScriptSetLoaded(bool loaded);
+
 // Fills the four channels from the script for the given read number.  False
 // (nothing written) when no script is loaded.
 bool PadScriptRead(std::uint32_t readNumber, PADStatus* status);

@@ -16,8 +16,6 @@
 #include "sdk/os/os.h"
 #include "sdk/pad/pad_internal.h"
 
-void PadScriptSetLoaded(bool loaded);
-
 namespace {
 
 // The longest script line the reader takes.

@@ -155,6 +155,19 @@ TEST_F(DriveTest, AFailedReadShowsTheTroubleAndIsReadAgain) {
   EXPECT_EQ(g_Done[0].result, 32);
 }
 
+TEST_F(DriveTest, CancelAllEmptiesTheQueue) {
+  ASSERT_TRUE(DVDReadAsyncPrio(&m_Files[0], m_Buffers[0], 32, 0, RecordDone, 2));
+  ASSERT_TRUE(DVDReadAsyncPrio(&m_Files[1], m_Buffers[1], 32, 0, RecordDone, 2));
+  EXPECT_EQ(DVDCancelAll(), 2);
+  EXPECT_EQ(m_Files[0].cb.state, DVD_STATE_CANCELED);
+  EXPECT_EQ(m_Files[1].cb.state, DVD_STATE_CANCELED);
+  ASSERT_EQ(g_Done.size(), 2u);
+  EXPECT_EQ(g_Done[0].result, DVD_RESULT_CANCELED);
+  EXPECT_EQ(g_Done[1].result, DVD_RESULT_CANCELED);
+  EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+  EXPECT_EQ(DVDCancelAll(), 0);
+}
+
 TEST_F(DriveTest, CancelAndCloseTakeReadsOffTheQueue) {
   ASSERT_TRUE(DVDReadAsyncPrio(&m_Files[0], m_Buffers[0], 32, 0, RecordDone, 2));
   ASSERT_TRUE(DVDReadAsyncPrio(&m_Files[1], m_Buffers[1], 32, 0, RecordDone, 2));

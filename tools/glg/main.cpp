@@ -14,6 +14,9 @@
 //   texanim <name> <mode> <seconds> <texture>...   a texture animation
 //   vertanim <frames> <amplitude> a breathing vertex animation of the current model
 //   materials <name> <id>        a material list: every packet of the current model
+//   testbody <name> <character>  a group holding the skinned body of the generated
+//                                test character (limbs through the matrix palette,
+//                                torso and head on the processor, a head morph)
 // A skinned packet gets a one-bone skin for the group's first model.
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +25,7 @@
 
 #include "tools/chunk/chunkwriter.h"
 #include "tools/common/toolio.h"
+#include "tools/glg/glgtestbody.h"
 #include "tools/glg/glgwriter.h"
 
 namespace {
@@ -146,6 +150,11 @@ void ParseLine(const tools::ListLine& line, Recipe& r) {
         anim.positions.push_back({v.position[0] * scale, v.position[1] * scale, v.position[2] * scale});
     }
     group.vertexAnims.push_back(anim);
+  } else if (w[0] == "testbody" && w.size() == 3) {
+    std::vector<std::string> errors;
+    GlgGroup body = GlgSkinnedBody(w[1], GlgTestCharacterJoints(w[2]), GlgBodySkinning::Mixed, &errors);
+    for (const std::string& e : errors) r.errors.push_back(at + e);
+    file.groups.push_back(body);
   } else if (w[0] == "materials" && w.size() == 3) {
     GlgGroup& group = CurrentGroup(file);
     if (group.models.empty()) {

@@ -34,7 +34,7 @@ struct CommandLine {
   eCommandLineDisplay display = COMMANDLINE_DISPLAY_AUTO;
   s64 frames = COMMANDLINE_FRAMES_FOREVER;
   bool fixedFrame = false;
-  std::string pads;            // scripted-pad file, for the pad work
+  std::string pads;            // scripted-pad file that drives the controllers
   std::string audioOut;        // WAV file the mixer writes when headless
   s64 shotEvery = 0;           // 0: no screenshots
   std::vector<std::pair<std::string, std::string>> overrides;

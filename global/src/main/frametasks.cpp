@@ -35,6 +35,10 @@
 #include "global/src/main/transitiontask.h"
 #include "global/src/pad/flicks.h"
 #include "global/src/render/presentation.h"
+#include "engine/global/src/effects/emissionmanager.h"
+#include "engine/global/src/effects/particlesystem.h"
+#include "engine/global/src/gl/glfont.h"
+#include "global/src/render/particlelighting.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/worldmanager.h"
 #include "sdk/dvd/dvd.h"
@@ -58,6 +62,9 @@ constexpr u32 kCountedButtons[] = {PAD_BUTTON_A, PAD_BUTTON_B, PAD_BUTTON_X, PAD
 
 // Development switches of the frame tasks (their tweak rows).
 bool g_bQuickOthers = true;
+// Particle drawing, and the live particle count on screen.
+bool g_bParticleEffects = true;
+bool g_bDisplayNumParticles = false;
 // The co-planar reference quad: culled away (so drawn nowhere) unless shown.
 bool g_bCoPlanarVis = false;
 bool g_bCoPlanarDepthTest = false;
@@ -203,6 +210,10 @@ void ResetTask::Run(float dt) {
 #endif
   if (s_ResetState != RS_STARTRESET) return;
   while (SaveLoad::CardBusy()) OSYieldThread();
+#if TZ_RELEASE
+  // Reads still queued would land in memory the restart tears down.
+  DVDCancelAll();
+#endif
   VISetBlack(true);
   VIFlush();
   VIWaitForRetrace();
@@ -224,6 +235,8 @@ void BeginFrameTask::Run(float dt) {
   SetupMatrices();
   SetupRenderInfo();
   tzServiceFileSystem();
+  // Effects drawn in front of everything would show through cut-scene and replay framing.
+  ParticleSystem::m_AllowInFront = (CurrentGameState() & GAMESTATE_MASK_REPLAY_OR_CUTSCENE) == 0;
   AttachCoPlanarQuad();
 }
 
@@ -276,6 +289,7 @@ void BeginFrameTask::SetupMatrices() {
   }
   glViewSetProjectionMatrix(GLV_CameraSpace, game);
   glViewSetViewMatrix(GLV_CameraSpace, glGetIdentityMatrix());
+  ParticleSystem::m_LightingCallback = cb_ParticleLighting;
 }
 
 s32 BeginFrameTask::ChooseModelType(u32 state, bool worldLoaded, bool captainShotOn) {
@@ -340,7 +354,16 @@ void WorldUpdateTask::Run(float dt) {
 
 void GameRenderTask::Run(float) {}
 
-void ParticleUpdateTask::Run(float) { cCharacter::m_bUpdateEffects = g_bQuickOthers; }
+void ParticleUpdateTask::Run(float dt) {
+  EmissionManager::Update(dt);
+  if (g_bParticleEffects) EmissionManager::Render();
+  cCharacter::m_bUpdateEffects = g_bQuickOthers;
+  if (g_bDisplayNumParticles) {
+    glFontBegin(/*shadow=*/false);
+    glFontPrintf(GLV_Debug, 0.0f, 0.0f, "#Particles(%d)", int(fxNumParticlesActive()));
+    glFontEnd();
+  }
+}
 
 // ---- front end -------------------------------------------------------------------------
 
@@ -479,6 +502,8 @@ const Tweakable kFrameTaskTweaks[] = {
     {TWEAK_Enum, &g_eSkinMode, "Skin Mode", 0.0f, 2.0f, 1.0f, kSkinModeNames},
     {TWEAK_Enum, &g_eWaitMode, "Wait Mode", 0.0f, 2.0f, 1.0f, kWaitModeNames},
     {TWEAK_Bool, &g_bQuickOthers, "quick_others", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &g_bParticleEffects, "particle effects", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &g_bDisplayNumParticles, "Display Num Particles", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bCoPlanarVis, "coplanar vis", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bCoPlanarDepthTest, "coplanar dtest", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bCoPlanarDepthWrite, "coplanar dwrite", 0.0f, 1.0f, 1.0f, nullptr},

@@ -33,6 +33,7 @@
 #include "global/src/main/transitiontask.h"
 #include "global/src/pad/flicks.h"
 #include "global/src/render/presentation.h"
+#include "engine/global/src/effects/particlesystem.h"
 #include "global/src/render/screeneffects.h"
 #include "sdk/os/os.h"
 #if TZ_RELEASE
@@ -280,4 +281,7 @@ void SetupViews() {
   for (eGLView view : depthCleared) glViewSetDepthClear(view, true);
 
   ModeledScreenTransition::s_3DView = GLV_Transitions3D;
+
+  ParticleSystem::ClearViews();
+  ParticleSystem::AddView(GLV_Particles);
 }

@@ -9,8 +9,13 @@
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/debug/devtools.h"
 #include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/effects/effectsgroup.h"
+#include "engine/global/src/effects/effectstemplate.h"
+#include "engine/global/src/effects/emissionmanager.h"
+#include "engine/global/src/effects/particlesystem.h"
 #include "engine/global/src/gl/glmemory.h"
 #include "engine/global/src/gl/glview.h"
+#include "engine/global/src/sanim/posenode.h"
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/pad/platpad.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
@@ -163,6 +168,7 @@ void TransitionTask::StateTransition(unsigned from, unsigned to) {
 
   Presentation* presentation = Presentation::Instance();
   if ((to & GAMESTATE_MASK_REPLAY_OR_CUTSCENE) != 0) {
+    SetReplayOnlyEffectsEnabled(true);
     if (from != GAMESTATE_PAUSED) {
       presentation->mLetterBoxEnabled = true;
       for (cCharacter* character : g_pCharacters) {
@@ -170,10 +176,16 @@ void TransitionTask::StateTransition(unsigned from, unsigned to) {
         character->CleanupPowerupEffects();
         character->StopPlayingAllTrackedSFX();
       }
+      // Effects tagged with a character index belong to the live play the replay interrupts.
+      for (u32 character = 0; character < EFFECTS_CHARACTER_TAGS; ++character) EmissionManager::Destroy(character, nullptr);
       ClearCharacters();
       if (g_pGame != nullptr) g_pGame->ResetPowerups(false);
     }
-  } else if ((from & GAMESTATE_MASK_REPLAY_OR_CUTSCENE) != 0 && to != GAMESTATE_PAUSED && to != GAMESTATE_FRONT_END) {
+  } else {
+    SetReplayOnlyEffectsEnabled(false);
+  }
+  if ((to & GAMESTATE_MASK_REPLAY_OR_CUTSCENE) == 0 && (from & GAMESTATE_MASK_REPLAY_OR_CUTSCENE) != 0 &&
+      to != GAMESTATE_PAUSED && to != GAMESTATE_FRONT_END) {
     presentation->mLetterBoxEnabled = false;
     presentation->mDisplayLetterBox = 0.0f;
     ClearCharacters();
@@ -184,6 +196,13 @@ void TransitionTask::StateTransition(unsigned from, unsigned to) {
     NisPlayer::Instance()->Reset();
   if (to == GAMESTATE_AUTO_REPLAY) cCameraManager::PushUpVector();
   if (from == GAMESTATE_AUTO_REPLAY) cCameraManager::PopUpVector();
+}
+
+void TransitionTask::SetReplayOnlyEffectsEnabled(bool enabled) {
+  efList<EmissionController>& effects = EmissionManager::GetContainer();
+  for (EmissionController* c = effects.Head(); c != nullptr; c = efList<EmissionController>::Next(c)) {
+    if (c->m_uUserData == EMISSION_REPLAY_ONLY_USER_DATA) c->m_bDisabled = !enabled;
+  }
 }
 
 void TransitionTask::ClearCharacters() {
@@ -367,6 +386,10 @@ void TransitionTask::DestroyGameState() {
   DestroyCharacters();
   DestroyBall();
   BallPrediction::DestroyWorld();
+  EmissionManager::Shutdown();
+  fxParticleShutdown();
+  fxUnloadGroups();
+  fxUnloadTemplates();
   SidelineExplodableManager::DestroyAllActiveFragments(true);
   WorldManager::DestroyWorld();
   SidelineExplodableManager::CleanUp();
@@ -382,6 +405,12 @@ void TransitionTask::DestroyGameState() {
 
   glResourceRelease(m_GameResourceMark);
   ScreenTransitionManager::CancelAllTransitions();
+  // Every pose tree went with the match's characters; give the pools' blocks
+  // back so the next match starts from one block each.
+  SlotPoolBase::BaseFreeBlocks(&cPN_SAnimController::m_SAnimControllerSlotPool, sizeof(cPN_SAnimController));
+  SlotPoolBase::BaseFreeBlocks(&cPN_Blender::m_BlenderSlotPool, sizeof(cPN_Blender));
+  SlotPoolBase::BaseFreeBlocks(&cPN_SingleAxisBlender::m_SingleAxisBlenderSlotPool, sizeof(cPN_SingleAxisBlender));
+  SlotPoolBase::BaseFreeBlocks(&cPN_Feather::m_FeatherSlotPool, sizeof(cPN_Feather));
   CompactTweakerSlotPools();
   glViewCompact();
   cFuzzyDebugger::ClearAllTrees();

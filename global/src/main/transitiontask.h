@@ -13,6 +13,8 @@ class EventHandler;
 
 // Emission controllers so marked play only in replays and cut-scenes.
 constexpr u32 EMISSION_REPLAY_ONLY_USER_DATA = 0xDEADBEEFu;
+// Effects tagged 0 to 9 belong to the ten characters.
+constexpr u32 EFFECTS_CHARACTER_TAGS = 10;
 // Flags of the tournament's matchup search.
 constexpr u32 TOURNAMENT_MATCHUP_FLAGS = 0x1Bu;
 // Buffers of the font files' formatted names.
@@ -54,6 +56,8 @@ private:
   void TearDownFrontEnd();
   // Cleanup between play, replays and cut-scenes (StateTransition step 5).
   void ClearCharacters();
+  // Enables (in replays and cut-scenes) or freezes the effects marked replay-only.
+  static void SetReplayOnlyEffectsEnabled(bool enabled);
 #if TZ_RELEASE
   // The release program's first front end: the boot prompts only.
   void InitializeBootFEState();

@@ -91,7 +91,7 @@ TEST_F(GLInventoryTest, EveryKindIsFoundByItsOwnHashesOnly) {
   GLTextureAnim* tex = MakeTexAnim();
   GLVertexAnim* vert = new GLVertexAnim;
   GLMaterialList* mat = new GLMaterialList;
-  void* skin = tzMalloc(32);
+  tzChunk* skin = static_cast<tzChunk*>(tzMalloc(32));
   GLShadowVolume* shadow = new GLShadowVolume;
   EXPECT_EQ(inv.AddTextureAnim(kH, tex), 1);
   EXPECT_EQ(inv.AddVertexAnim(kH, vert), 1);
@@ -121,7 +121,7 @@ TEST_F(GLInventoryTest, ReleasingALevelFreesWhatItAddedAndOnlyThat) {
   EXPECT_EQ(inv.m_nLevel, 2);
   EXPECT_TRUE(inv.m_pFileData[2]->AddEnd(tzMalloc(256)));
   EXPECT_TRUE(inv.m_pFileData[1]->AddEnd(tzMalloc(64)));
-  EXPECT_EQ(inv.AddSkinData(kH, tzMalloc(100)), 1);
+  EXPECT_EQ(inv.AddSkinData(kH, static_cast<tzChunk*>(tzMalloc(100))), 1);
   EXPECT_EQ(inv.AddModel(kH, &b), 1);
   EXPECT_EQ(inv.AddTextureAnim(kH, MakeTexAnim()), 1);
   EXPECT_EQ(inv.AddVertexAnim(kH, new GLVertexAnim), 1);

@@ -226,6 +226,25 @@ TEST_F(PadTest, ActionsGoThroughTheRemapTableAndUnknownOnesAreRefused) {
   EXPECT_EQ(cPadManager::GetPad(4), nullptr);
 }
 
+#if TZ_RELEASE
+TEST_F(PadTest, EachCopyOfThePadsHasItsOwnEdges) {
+  Start("0 0 -\n1 0 a\n");
+  cGlobalPad* pad = Pad(0);
+  const int a = static_cast<int>(PAD_BUTTON_A);
+  SamplePadsAtRetrace();
+  UpdatePlatPadCopy(kDt, PADCOPY_FIXED_UPDATE);
+  EXPECT_TRUE(pad->JustPressed(a, false)) << "the first sub-step sees the press";
+  UpdatePlatPadCopy(kDt, PADCOPY_FIXED_UPDATE);
+  EXPECT_FALSE(pad->JustPressed(a, false)) << "a second sub-step of the frame does not";
+  UpdatePlatPadCopy(kDt, PADCOPY_DEFAULT);
+  EXPECT_TRUE(pad->JustPressed(a, false)) << "the rest of the frame sees it once too";
+  SamplePadsAtRetrace();
+  UpdatePlatPadCopy(kDt, PADCOPY_DEFAULT);
+  EXPECT_FALSE(pad->JustPressed(a, false));
+  EXPECT_TRUE(pad->IsPressed(a, false));
+}
+#endif
+
 TEST_F(PadTest, ButtonIndicesAreTheNumbersOfTheHighestBits) {
   struct Case {
     u32 mask;

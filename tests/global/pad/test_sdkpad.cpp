@@ -2,8 +2,10 @@
 // the circular clamp and the motor commands.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "sdk/pad/pad.h"
 
@@ -159,6 +161,25 @@ TEST_F(SdkPadTest, MotorCommandsAreKeptAndBadOnesRefused) {
   PADControlMotor(2, PAD_MOTOR_STOP_HARD);
   EXPECT_EQ(PADGetMotorCommand(2), PAD_MOTOR_STOP_HARD);
   EXPECT_EQ(PADGetMotorCommand(9), PAD_MOTOR_STOP);
+}
+
+int s_Samples = 0;
+void CountSample() { ++s_Samples; }
+
+TEST_F(SdkPadTest, RetraceSamplingRunsOncePerRetraceAndCatchesUpBoundedly) {
+  PADSetSamplingCallback(CountSample);
+  // Retraces follow the wall clock at 60 Hz: 200 ms is a dozen of them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  PADServiceSampling();
+  EXPECT_EQ(s_Samples, static_cast<int>(PAD_MAX_PENDING_SAMPLES)) << "a stall catches up a few samples only";
+  s_Samples = 0;
+  PADServiceSampling();
+  EXPECT_LE(s_Samples, 1);
+  EXPECT_EQ(PADSetSamplingCallback(nullptr), &CountSample);
+  s_Samples = 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  PADServiceSampling();
+  EXPECT_EQ(s_Samples, 0) << "no callback, no sample";
 }
 
 }  // namespace

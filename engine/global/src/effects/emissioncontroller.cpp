@@ -5,6 +5,7 @@
 
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/sanim/poseaccumulator.h"
+#include "engine/global/src/sanim/posenode.h"
 #include "sdk/os/os.h"
 
 namespace {
@@ -16,12 +17,7 @@ f32 Distance(const tzVector3& a, const tzVector3& b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Whether the animation plays mirrored.  The animation controller's pose
-// node is not in the tree yet; until it is, bindings are never mirrored.
-bool IsMirrored(const cPN_SAnimController* controller) {
-  (void)controller;
-  return false;
-}
+bool IsMirrored(const cPN_SAnimController* controller) { return controller->m_bMirror != 0; }
 
 }  // namespace
 

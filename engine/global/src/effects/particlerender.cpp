@@ -17,6 +17,7 @@
 #include "engine/global/src/glu/glanim.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/global/src/glu/meshwriter.h"
+#include "engine/global/src/math/scalar.h"
 #include "sdk/os/os.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glstate.h"
-#include "engine/global/src/glu/meshwriter.h"
+#include "engine/lunabox/src/glplat/glxmeshwriter.h"
 #include "sdk/os/os.h"
 
 namespace {
@@ -18,14 +18,8 @@ constexpr int kQuadOrder[GL_POLY_CORNERS] = {0, 1, 2, 3};
 constexpr int kStripOrder[GL_POLY_CORNERS] = {3, 0, 2, 1};
 constexpr int kTrianglePairOrder[6] = {3, 0, 2, 0, 2, 1};
 
-// Immediate meshes carry positions, colours and texture coordinates, never
-// normals, so the writer needs no normal format of its own.
-class ImmediateMeshWriter final : public GLMeshWriterCore {
-public:
-  void Normal(const tzVector3&) override {
-    OSReport("glImmediate: refused a normal, immediate meshes have none\n");
-  }
-};
+// Immediate meshes carry positions, colours and texture coordinates.
+using ImmediateMeshWriter = GLMeshWriter;
 
 u32 DefaultProgram2D() {
   static const u32 program = glGetProgram(GL_POLY2_DEFAULT_PROGRAM);

@@ -16,7 +16,7 @@ void GLInventory::Create() {
   m_bCreated = true;
   for (s32 level = 0; level < GL_INVENTORY_LEVELS; ++level) {
     m_pFileData[level] = new tzListContainer<void*>;
-    m_pSkinData[level] = new freeing_GLInventory<void>;
+    m_pSkinData[level] = new freeing_GLInventory<tzChunk>;
     m_pModels[level] = new clearing_GLInventory<glModel>;
     m_pShadowVolumes[level] = new deleting_GLInventory<GLShadowVolume>;
     m_pTextureAnims[level] = new deleting_GLInventory<GLTextureAnim>;
@@ -70,7 +70,7 @@ T* GLInventory::Find(Store* const (&stores)[GL_INVENTORY_LEVELS], u32 hash) cons
 }
 
 s32 GLInventory::AddModel(u32 hash, glModel* model) { return AddTo(m_pModels, hash, model, "model"); }
-s32 GLInventory::AddSkinData(u32 hash, void* skinChunk) { return AddTo(m_pSkinData, hash, skinChunk, "skin data"); }
+s32 GLInventory::AddSkinData(u32 hash, tzChunk* skinChunk) { return AddTo(m_pSkinData, hash, skinChunk, "skin data"); }
 s32 GLInventory::AddTextureAnim(u32 hash, GLTextureAnim* anim) {
   return AddTo(m_pTextureAnims, hash, anim, "texture animation");
 }
@@ -82,7 +82,7 @@ s32 GLInventory::AddMaterialList(u32 hash, GLMaterialList* list) {
 }
 
 glModel* GLInventory::GetModel(u32 hash) const { return Find<glModel>(m_pModels, hash); }
-void* GLInventory::GetSkinData(u32 hash) const { return Find<void>(m_pSkinData, hash); }
+tzChunk* GLInventory::GetSkinData(u32 hash) const { return Find<tzChunk>(m_pSkinData, hash); }
 GLShadowVolume* GLInventory::GetShadowVolume(u32 hash) const { return Find<GLShadowVolume>(m_pShadowVolumes, hash); }
 GLTextureAnim* GLInventory::GetTextureAnim(u32 hash) const { return Find<GLTextureAnim>(m_pTextureAnims, hash); }
 GLVertexAnim* GLInventory::GetVertexAnim(u32 hash) const { return Find<GLVertexAnim>(m_pVertexAnims, hash); }

@@ -9,8 +9,10 @@
 #include "engine/global/src/core/listcontainers.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/gl/glchunk.h"
 #include "engine/global/src/gl/glmodel.h"
 #include "engine/global/src/glu/glanim.h"
+#include "engine/global/src/glu/glskinmesh.h"
 #include "engine/global/src/math/matrix.h"
 #include "engine/global/src/math/vector.h"
 
@@ -146,9 +148,9 @@ public:
 
   // Adding, at the current level (the model loader).  1 when stored, 0 when
   // the level already holds the hash (the new item is neither stored nor
-  // freed) and, reported, before Create.  Skin data is an owned block (tzFree).
+  // freed) and, reported, before Create.  A skin chunk is an owned block (tzFree).
   s32 AddModel(u32 hash, glModel* model);
-  s32 AddSkinData(u32 hash, void* skinChunk);
+  s32 AddSkinData(u32 hash, tzChunk* skinChunk);
   s32 AddTextureAnim(u32 hash, GLTextureAnim* anim);
   s32 AddVertexAnim(u32 hash, GLVertexAnim* anim);
   s32 AddMaterialList(u32 hash, GLMaterialList* list);
@@ -156,11 +158,17 @@ public:
   // Lookups from the current level down to 0: the first non-null item under
   // the hash, so a higher level hides a lower one; null when none.
   glModel* GetModel(u32 hash) const;
-  void* GetSkinData(u32 hash) const;
+  tzChunk* GetSkinData(u32 hash) const;
   GLShadowVolume* GetShadowVolume(u32 hash) const;
   GLTextureAnim* GetTextureAnim(u32 hash) const;
   GLVertexAnim* GetVertexAnim(u32 hash) const;
   GLMaterialList* GetMaterialList(u32 hash) const;
+
+  // A new skin mesh for the model and skin chunk stored under the hash (each
+  // found by the level search), built by the platform's skin builder; null,
+  // reported, when either is missing or the skin is refused.  The caller
+  // owns the mesh, and must delete it before the hash's level is released.
+  GLSkinMesh* MakeSkinMesh(u32 hash) const;
 
   // Once a frame with the elapsed seconds: every texture animation, then
   // every vertex animation, each level's in ascending hash order.
@@ -176,7 +184,7 @@ public:
   void ReleaseLevel(int level);
 
   tzListContainer<void*>* m_pFileData[GL_INVENTORY_LEVELS] = {};  // owned blocks (tzMalloc)
-  freeing_GLInventory<void>* m_pSkinData[GL_INVENTORY_LEVELS] = {};
+  freeing_GLInventory<tzChunk>* m_pSkinData[GL_INVENTORY_LEVELS] = {};
   clearing_GLInventory<glModel>* m_pModels[GL_INVENTORY_LEVELS] = {};
   deleting_GLInventory<GLShadowVolume>* m_pShadowVolumes[GL_INVENTORY_LEVELS] = {};
   deleting_GLInventory<GLTextureAnim>* m_pTextureAnims[GL_INVENTORY_LEVELS] = {};

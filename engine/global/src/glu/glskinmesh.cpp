@@ -255,7 +255,7 @@ void* ShaderSkinMesh::MakeUserData(GLSkinBoneMap* boneMap) {
   u32 i = 0;
   for (tzAVLTreeIterator<u32, u32> it(boneMap->GetRoot(), boneMap->GetHeight()); !it.Done(); it.Next(), ++i) {
     GLSkinUserData record;
-    record.reg = GL_SKIN_REG_PER_SLOT * s32(it.Value()) - GL_SKIN_REG_PER_SLOT * GL_SKIN_FIRST_SLOT;
+    record.reg = GL_SKIN_REG_PER_SLOT * s32(it.Value()) - GL_SKIN_REG_BIAS;
     // A bone the pose never reached is drawn at its bind position: the
     // identity skinning matrix, rather than whatever the frame memory held.
     tzMatrix4 identity;

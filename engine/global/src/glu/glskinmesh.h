@@ -29,9 +29,10 @@ constexpr s32 GL_SKIN_MAX_MORPHS = 8;
 constexpr s32 GL_SKIN_MORPH_BUFFER_VERTS = 3072;
 // Program value that leaves every packet's program as it is.
 constexpr u32 GL_SKIN_KEEP_PROGRAM = 0xFFFFFFFFu;
-// A bone-map slot value s names register 3 x s - 96 (slot 32 gives 0).
-constexpr s32 GL_SKIN_FIRST_SLOT = 32;
+// A bone-map slot value s is stored as register 3 x s - 96; the frame send
+// adds 99, so slot k (0 to 8) lands in position matrix k + 1.
 constexpr s32 GL_SKIN_REG_PER_SLOT = 3;
+constexpr s32 GL_SKIN_REG_BIAS = 96;
 // Bytes of one skin user-data record and of the count in front of them.
 constexpr u32 GL_SKIN_USER_RECORD_BYTES = 52;
 constexpr u32 GL_SKIN_USER_COUNT_BYTES = 4;

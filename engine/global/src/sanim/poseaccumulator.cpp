@@ -36,16 +36,24 @@ Vector<T> ZeroedArray(s32 count, const char* category) {
   return array;
 }
 
+// A copy of src in storage of exactly its count, under the category.
+template <typename T>
+Vector<T> CopyOf(const Vector<T>& src, const char* category) {
+  Vector<T> copy = ZeroedArray<T>(src.size(), category);
+  for (s32 i = 0; i < src.size(); ++i) copy[i] = src[i];
+  return copy;
+}
+
 // Copies src into dst, reusing dst's storage when it already holds at least
 // as many elements.
 template <typename T>
-void AssignArray(Vector<T>& dst, const Vector<T>& src) {
+void AssignArray(Vector<T>& dst, const Vector<T>& src, const char* category) {
   if (&dst == &src) return;
   if (dst.size() >= src.size()) {
     dst.erase(dst.begin() + src.size(), dst.end());
     for (s32 i = 0; i < src.size(); ++i) dst[i] = src[i];
   } else {
-    dst = src;
+    dst = CopyOf(src, category);
   }
 }
 
@@ -77,26 +85,26 @@ cPoseAccumulator::cPoseAccumulator(const cSHierarchy* skeleton, bool keepPrevMat
 
 cPoseAccumulator::cPoseAccumulator(const cPoseAccumulator& other)
     : m_BaseSHierarchy(other.m_BaseSHierarchy),
-      m_NodeMatrices(other.m_NodeMatrices),
-      m_PrevNodeMatrices(other.m_PrevNodeMatrices),
-      m_NodeRotAccum(other.m_NodeRotAccum),
-      m_NodeScaleAccum(other.m_NodeScaleAccum),
-      m_NodeTransAccum(other.m_NodeTransAccum),
-      m_BuildNodeMatrixCallbacks(other.m_BuildNodeMatrixCallbacks),
+      m_NodeMatrices(CopyOf(other.m_NodeMatrices, kCategoryMatrices)),
+      m_PrevNodeMatrices(CopyOf(other.m_PrevNodeMatrices, kCategoryPrevMatrices)),
+      m_NodeRotAccum(CopyOf(other.m_NodeRotAccum, kCategoryRot)),
+      m_NodeScaleAccum(CopyOf(other.m_NodeScaleAccum, kCategoryScale)),
+      m_NodeTransAccum(CopyOf(other.m_NodeTransAccum, kCategoryTrans)),
+      m_BuildNodeMatrixCallbacks(CopyOf(other.m_BuildNodeMatrixCallbacks, kCategoryCallbacks)),
       m_funcQuatInterpolate(other.m_funcQuatInterpolate),
-      m_MorphWeights(other.m_MorphWeights) {}
+      m_MorphWeights(CopyOf(other.m_MorphWeights, TZ_VECTOR_CATEGORY)) {}
 
 cPoseAccumulator& cPoseAccumulator::operator=(const cPoseAccumulator& other) {
   if (this == &other) return *this;
   m_BaseSHierarchy = other.m_BaseSHierarchy;
   m_funcQuatInterpolate = other.m_funcQuatInterpolate;
-  AssignArray(m_NodeMatrices, other.m_NodeMatrices);
-  AssignArray(m_PrevNodeMatrices, other.m_PrevNodeMatrices);
-  AssignArray(m_NodeRotAccum, other.m_NodeRotAccum);
-  AssignArray(m_NodeScaleAccum, other.m_NodeScaleAccum);
-  AssignArray(m_NodeTransAccum, other.m_NodeTransAccum);
-  AssignArray(m_BuildNodeMatrixCallbacks, other.m_BuildNodeMatrixCallbacks);
-  AssignArray(m_MorphWeights, other.m_MorphWeights);
+  AssignArray(m_NodeMatrices, other.m_NodeMatrices, kCategoryMatrices);
+  AssignArray(m_PrevNodeMatrices, other.m_PrevNodeMatrices, kCategoryPrevMatrices);
+  AssignArray(m_NodeRotAccum, other.m_NodeRotAccum, kCategoryRot);
+  AssignArray(m_NodeScaleAccum, other.m_NodeScaleAccum, kCategoryScale);
+  AssignArray(m_NodeTransAccum, other.m_NodeTransAccum, kCategoryTrans);
+  AssignArray(m_BuildNodeMatrixCallbacks, other.m_BuildNodeMatrixCallbacks, kCategoryCallbacks);
+  AssignArray(m_MorphWeights, other.m_MorphWeights, TZ_VECTOR_CATEGORY);
   return *this;
 }
 

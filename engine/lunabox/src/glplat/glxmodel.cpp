@@ -150,7 +150,7 @@ void ModelFileLoad::Skin(const tzChunk* chunk) {
   m_HasSkin = true;
   const u32 hash = m_Models[0].id;
   // The inventory keeps the first skin of a hash; a second one would be lost.
-  if (glInventory.AddSkinData(hash, copy) == 0) {
+  if (glInventory.AddSkinData(hash, static_cast<tzChunk*>(copy)) == 0) {
     OSReport("%s: the skin of model 0x%08X is already held; this one is dropped\n", m_Name, hash);
     tzFree(copy);
   }

@@ -10,6 +10,7 @@
 #include "engine/global/src/glu/glanim.h"
 #include "engine/lunabox/src/glplat/glxdisplaylist.h"
 #include "engine/lunabox/src/glplat/glxmodel.h"
+#include "engine/lunabox/src/glplat/glxskin.h"
 #include "sdk/os/os.h"
 
 namespace {
@@ -205,7 +206,9 @@ bool ModelFileCheck::Skin(const tzChunk* chunk, const GLXGroupChunks& seen) {
   const u32 bytes = chunk->GetSize() + TZ_CHUNK_HEADER_BYTES;
   void* copy = TZ_MALLOC(bytes, 32, false, "skin check");
   std::memcpy(copy, chunk, bytes);
-  const bool fits = tzChunkCheckTree(copy, bytes, m_Name);
+  // The skin builder's fixed arrays (morph weights, the shared morph buffer,
+  // the software skinning's matrices) must hold what the skin names.
+  const bool fits = tzChunkCheckTree(copy, bytes, m_Name) && glxCheckSkinChunk(static_cast<tzChunk*>(copy), m_Name);
   tzFree(copy);
   if (!fits) return Refuse(chunk, "its skin container does not hold together when copied");
   return true;

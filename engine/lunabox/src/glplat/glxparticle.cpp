@@ -50,7 +50,11 @@ void lb_particle_cb(eGLView view, u32 layer, const efList<Particle>& particles,
   if (packet == nullptr || streams == nullptr) return;
   std::memset(packet, 0, sizeof(glModelPacket));
 
-  const u32 used = N * GLX_PARTICLE_VERTEX_BYTES + DL_HEADER_BYTES;
+  // The frame send reads texture coordinates only for a packet with a diffuse
+  // texture; an untextured template's vertices must not carry them.
+  const bool textured = (gl_GetCurrentStateBundle()->texconfig & GLTT_Diffuse_bit) != 0;
+  const u32 vertexBytes = textured ? GLX_PARTICLE_VERTEX_BYTES : GLX_PARTICLE_UNTEXTURED_VERTEX_BYTES;
+  const u32 used = N * vertexBytes + DL_HEADER_BYTES;
   DisplayList* list = dlMakeDisplayList(GLP_QuadList, int(N), used, /*mayFail=*/true);
   if (list == nullptr) return;
 
@@ -65,8 +69,10 @@ void lb_particle_cb(eGLView view, u32 layer, const efList<Particle>& particles,
       inside = glxPackParticleVertex(r.position[corner], r.c, r.texcoord[corner], quad[corner]);
     }
     if (!inside) continue;
-    std::memcpy(out, quad, sizeof quad);
-    out += sizeof quad;
+    for (const glxParticleVertex& vertex : quad) {
+      std::memcpy(out, &vertex, vertexBytes);
+      out += vertexBytes;
+    }
     written += 4;
   }
   if (written == 0) return;
@@ -84,7 +90,7 @@ void lb_particle_cb(eGLView view, u32 layer, const efList<Particle>& particles,
   packet->indexBuffer = reinterpret_cast<uintptr_t>(list);
   packet->numVertices = u16(written);
   packet->primType = GLP_QuadList;
-  packet->numStreams = kStreams;
+  packet->numStreams = textured ? kStreams : kStreams - 1;
   packet->streams = streams;
   glStateSave(packet->state);
   glViewAttachPacket(view, layer, packet);

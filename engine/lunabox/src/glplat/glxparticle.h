@@ -14,6 +14,8 @@
 
 // Bytes of one packed particle vertex, and the strides the packet declares.
 constexpr u32 GLX_PARTICLE_VERTEX_BYTES = 14;
+// Without a diffuse texture the vertex ends after its colour.
+constexpr u32 GLX_PARTICLE_UNTEXTURED_VERTEX_BYTES = 10;
 constexpr u8 GLX_PARTICLE_POSITION_STRIDE = 6;
 constexpr u8 GLX_PARTICLE_COLOUR_STRIDE = 4;
 constexpr u8 GLX_PARTICLE_TEXCOORD_STRIDE = 4;
@@ -39,7 +41,8 @@ static_assert(sizeof(glxParticleVertex) == GLX_PARTICLE_VERTEX_BYTES, "a particl
 // ParticleSystem::m_Callback: evaluates every particle and attaches one packet
 // of their quads to the view at the layer.  A particle with a corner outside
 // the packed range is left out (it would wrap to the far side of the world);
-// without frame memory the system is not drawn this frame.
+// without frame memory the system is not drawn this frame.  Without a diffuse
+// texture current, vertices carry no texture coordinates (10 bytes, 2 streams).
 void lb_particle_cb(eGLView view, u32 layer, const efList<Particle>& particles,
                     const EffectsTemplate* effectsTemplate, const tzVector3& right, const tzVector3& up,
                     const tzMatrix4* localFrame);
