@@ -81,8 +81,20 @@ if(MATCHDAY_TESTS)
   include(GoogleTest)
 endif()
 
+# md_test(name [RELEASE | BOTH] SOURCES ... DEPS ... LIBS ...): one GoogleTest
+# executable and its CTest entry. BOTH builds the same sources for each program:
+# `name` against the development libraries and `name_release` against the
+# release ones, for behaviour that the two programs must each show.
 function(md_test name)
-  cmake_parse_arguments(ARG "RELEASE" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RELEASE;BOTH" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  if(ARG_BOTH)
+    if(ARG_RELEASE)
+      message(FATAL_ERROR "md_test(${name}): BOTH already builds the RELEASE variant")
+    endif()
+    md_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS})
+    md_test(${name}_release RELEASE SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS})
+    return()
+  endif()
   set(variant "")
   if(ARG_RELEASE)
     set(variant RELEASE)
@@ -94,6 +106,13 @@ function(md_test name)
   # than the cases themselves.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  md_test_environment(${name})
+endfunction()
+
+# The environment every test process gets: the test data folder and, in
+# sanitizer builds, the suppressions for what the graphics driver keeps.
+# Also for tests added with add_test directly (programs run by a script).
+function(md_test_environment name)
   set(env "MATCHDAY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(MATCHDAY_SANITIZE)
     list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer.supp:print_suppressions=0"

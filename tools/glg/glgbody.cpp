@@ -36,6 +36,15 @@ GlgPacket BoxPacket(const Box& box) {
   return p;
 }
 
+// A packet with box's settings and no vertices, to gather several boxes in.
+GlgPacket EmptyLike(const GlgPacket& box) {
+  GlgPacket p = box;
+  p.vertices.clear();
+  p.indices.clear();
+  p.boneSlots.clear();
+  return p;
+}
+
 // The axis-aligned box around the segment from a to b, `half` thick.
 Box AroundSegment(const float* a, const float* b, float half) {
   Box box;
@@ -67,7 +76,8 @@ void AddSoftware(GlgSkin& skin, const GlgPacket& p, std::size_t lo, std::size_t 
     skin.vertices.push_back(sv);
     const float w = weight(v.position);
     const std::uint16_t high = static_cast<std::uint16_t>(std::lround(w * kWeightOne));
-    if (high < kWeightOne) skin.pairLists[lo].push_back(GlgSkinPair{index, static_cast<std::uint16_t>(kWeightOne - high)});
+    if (high < kWeightOne)
+      skin.pairLists[lo].push_back(GlgSkinPair{index, static_cast<std::uint16_t>(kWeightOne - high)});
     if (high > 0) skin.pairLists[hi].push_back(GlgSkinPair{index, high});
   }
 }
@@ -121,7 +131,7 @@ GlgGroup GlgSkinnedBody(const std::string& name, const std::vector<GlgBodyJoint>
     for (const Limb& limb : limbs) {
       const GlgPacket box = BoxPacket(limb.box);
       const std::uint16_t base = static_cast<std::uint16_t>(all.vertices.size());
-      if (all.vertices.empty()) all = box, all.vertices.clear(), all.indices.clear();
+      if (all.vertices.empty()) all = EmptyLike(box);
       all.vertices.insert(all.vertices.end(), box.vertices.begin(), box.vertices.end());
       for (std::uint16_t i : box.indices) all.indices.push_back(static_cast<std::uint16_t>(base + i));
       AddSoftware(skin, box, limb.bone, limb.bone, [](const float*) { return 0.0f; });
@@ -142,7 +152,7 @@ GlgGroup GlgSkinnedBody(const std::string& name, const std::vector<GlgBodyJoint>
             static_cast<std::uint8_t>(std::find(bones.begin(), bones.end(), limbs[l].bone) - bones.begin());
         const GlgPacket box = BoxPacket(limbs[l].box);
         const std::uint16_t base = static_cast<std::uint16_t>(packet.vertices.size());
-        if (packet.vertices.empty()) packet = box, packet.vertices.clear(), packet.indices.clear();
+        if (packet.vertices.empty()) packet = EmptyLike(box);
         packet.vertices.insert(packet.vertices.end(), box.vertices.begin(), box.vertices.end());
         for (std::uint16_t i : box.indices) {
           packet.indices.push_back(static_cast<std::uint16_t>(base + i));

@@ -110,6 +110,15 @@ void FixedUpdateTask::SimulateSubStep(float tick) {
   CProfileManager::Stop_Profile();
 }
 
+void FixedUpdateTask::ConsumeTick() {
+  if (s_RunSimAndRenderInLockStep)
+    mAccumulatedDeltaT = 0.0f;
+  else
+    mAccumulatedDeltaT -= g_fFixedUpdateTick;
+  mSimulationTime += g_fSimulationTick;
+  SimulateSubStep(g_fSimulationTick);
+}
+
 #if TZ_RELEASE
 
 void FixedUpdateTask::Run(float dt) {
@@ -121,12 +130,7 @@ void FixedUpdateTask::Run(float dt) {
   if (s_RunSimAndRenderInLockStep || mAccumulatedDeltaT >= g_fFixedUpdateTick) {
     do {
       RefreshPads(g_fFixedUpdateTick, PADCOPY_FIXED_UPDATE);
-      if (s_RunSimAndRenderInLockStep)
-        mAccumulatedDeltaT = 0.0f;
-      else
-        mAccumulatedDeltaT -= g_fFixedUpdateTick;
-      mSimulationTime += g_fSimulationTick;
-      SimulateSubStep(g_fSimulationTick);
+      ConsumeTick();
     } while (!s_RunSimAndRenderInLockStep && mAccumulatedDeltaT >= g_fFixedUpdateTick);
   }
   RefreshPads(dt, PADCOPY_DEFAULT);
@@ -159,12 +163,7 @@ void FixedUpdateTask::Run(float dt) {
       SamplePads();
       first = false;
     }
-    if (s_RunSimAndRenderInLockStep)
-      mAccumulatedDeltaT = 0.0f;
-    else
-      mAccumulatedDeltaT -= g_fFixedUpdateTick;
-    mSimulationTime += g_fSimulationTick;
-    SimulateSubStep(g_fSimulationTick);
+    ConsumeTick();
     cPadManager::m_Transitions = false;
   } while (!s_RunSimAndRenderInLockStep && mAccumulatedDeltaT >= g_fFixedUpdateTick);
   // The tasks after this one see the edges of this frame's sample.

@@ -55,4 +55,7 @@ protected:
 private:
   // The controllers' sample with the fixed tick, then flick detection.
   void SamplePads();
+  // Takes one fixed tick off the accumulated time (all of it under lock-step),
+  // then advances the simulated time and runs one sub-step.
+  void ConsumeTick();
 };

@@ -354,10 +354,82 @@ void WorldUpdateTask::Run(float dt) {
 
 void GameRenderTask::Run(float) {}
 
+#if !TZ_RELEASE
+// The developer's quick-effect preview: one particle system from a template
+// file on the host, replaced each time it is asked for again.
+bool g_bQuickEffect = false;
+bool g_bQuickBall = false;
+tzVector3 g_vQuickPosition = {0.0f, 0.0f, 1.0f};
+tzVector3 g_vQuickVelocity = {0.0f, 0.0f, 0.0f};
+
+namespace {
+
+EffectsTemplate* s_pQuickTemplate = nullptr;
+ParticleSystem* s_pQuickSystem = nullptr;
+bool s_bQuickHostCacheRefreshed = false;
+
+void DestroyQuickEffect() {
+  delete s_pQuickSystem;
+  s_pQuickSystem = nullptr;
+  fxFreeTemplate(s_pQuickTemplate);
+  s_pQuickTemplate = nullptr;
+}
+
+bool QuickEffectRequested() {
+  if (g_bQuickEffect) {
+    g_bQuickEffect = false;
+    return true;
+  }
+  cGlobalPad* pad = cPadManager::GetPad(0);
+  return pad != nullptr && pad->JustPressed(PAD_TOGGLE_TWEAKER, true) && pad->GetPressure(PAD_AIM, true) > 0.8f;
+}
+
+void StartQuickEffect() {
+  DestroyQuickEffect();
+  if (!s_bQuickHostCacheRefreshed) {
+    unsigned long size = 0;
+    tzFree(tzLoadEntireFile("art/global.glt", &size, 32, AllocateEnd));
+    s_bQuickHostCacheRefreshed = true;
+  }
+  s_pQuickTemplate = fxLoadSingleTemplate("../effects/qs_effect.txt");
+  if (s_pQuickTemplate == nullptr) s_pQuickTemplate = fxLoadSingleTemplate("effects/qs_effect.txt");
+  if (s_pQuickTemplate == nullptr) {
+    OSReport("quick effect: neither ../effects/qs_effect.txt nor effects/qs_effect.txt could be read\n");
+    return;
+  }
+  s_pQuickSystem = new ParticleSystem(s_pQuickTemplate, nullptr);
+}
+
+void UpdateQuickEffect(float dt) {
+  if (QuickEffectRequested()) StartQuickEffect();
+  if (s_pQuickSystem == nullptr) return;
+  if (g_bQuickBall && g_pBall != nullptr) {
+    s_pQuickSystem->m_vPosition = g_pBall->m_v3Position;
+    s_pQuickSystem->m_vPosition.z += g_vQuickPosition.z;
+    s_pQuickSystem->m_vVelocity = {0.0f, 0.0f, 0.0f};
+  } else {
+    s_pQuickSystem->m_vPosition = g_vQuickPosition;
+    s_pQuickSystem->m_vVelocity = g_vQuickVelocity;
+  }
+  s_pQuickSystem->m_vForward = {0.0f, 0.0f, 1.0f};
+  s_pQuickSystem->UpdateCoordSys();
+  if (!s_pQuickSystem->Update(dt)) {
+    DestroyQuickEffect();
+    return;
+  }
+  s_pQuickSystem->RenderAllParticles(GLV_Particles);
+}
+
+}  // namespace
+#endif
+
 void ParticleUpdateTask::Run(float dt) {
   EmissionManager::Update(dt);
   if (g_bParticleEffects) EmissionManager::Render();
   cCharacter::m_bUpdateEffects = g_bQuickOthers;
+#if !TZ_RELEASE
+  UpdateQuickEffect(dt);
+#endif
   if (g_bDisplayNumParticles) {
     glFontBegin(/*shadow=*/false);
     glFontPrintf(GLV_Debug, 0.0f, 0.0f, "#Particles(%d)", int(fxNumParticlesActive()));
@@ -502,6 +574,9 @@ const Tweakable kFrameTaskTweaks[] = {
     {TWEAK_Enum, &g_eSkinMode, "Skin Mode", 0.0f, 2.0f, 1.0f, kSkinModeNames},
     {TWEAK_Enum, &g_eWaitMode, "Wait Mode", 0.0f, 2.0f, 1.0f, kWaitModeNames},
     {TWEAK_Bool, &g_bQuickOthers, "quick_others", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &g_bQuickEffect, "quick_effect", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &g_bQuickBall, "quick_ball", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Float, &g_vQuickPosition.z, "quick_position.z", -16.0f, 16.0f, 0.1f, nullptr},
     {TWEAK_Bool, &g_bParticleEffects, "particle effects", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bDisplayNumParticles, "Display Num Particles", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bCoPlanarVis, "coplanar vis", 0.0f, 1.0f, 1.0f, nullptr},

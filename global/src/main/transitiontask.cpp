@@ -88,6 +88,16 @@ void QueueLoader(LoadingManager* manager, Loader* loader) {
   manager->QueueLoader(loader);
 }
 
+// The scene stack, both scene managers and the front end's permanent bundle:
+// the first steps of leaving either front end.
+void DestroyFrontEndScenes() {
+  if (GameSceneManager::s_pInstance != nullptr) GameSceneManager::s_pInstance->PopEntireStack();
+  GameSceneManager::DestroyInstance();
+  FESceneManager::DestroyInstance();
+  if (FEResourceManager::s_pInstance != nullptr) FEResourceManager::s_pInstance->UnloadPermanentResourceBundle();
+  FEResourceManager::DestroyInstance();
+}
+
 }  // namespace
 
 const char* FontPrefixForLanguage(tzLocalization::tzLanguage language) {
@@ -218,11 +228,7 @@ void TransitionTask::ClearCharacters() {
 }
 
 void TransitionTask::TearDownFrontEnd() {
-  if (GameSceneManager::s_pInstance != nullptr) GameSceneManager::s_pInstance->PopEntireStack();
-  GameSceneManager::DestroyInstance();
-  FESceneManager::DestroyInstance();
-  if (FEResourceManager::s_pInstance != nullptr) FEResourceManager::s_pInstance->UnloadPermanentResourceBundle();
-  FEResourceManager::DestroyInstance();
+  DestroyFrontEndScenes();
   FEAnimModelManager::DestroyInstance();
   FontManager::DestroyInstance();
   AudioLoader::UnloadFE();
@@ -335,11 +341,7 @@ void TransitionTask::InitializeBootFEState() {
 }
 
 void TransitionTask::DestroyBootFEState() {
-  if (GameSceneManager::s_pInstance != nullptr) GameSceneManager::s_pInstance->PopEntireStack();
-  GameSceneManager::DestroyInstance();
-  FESceneManager::DestroyInstance();
-  if (FEResourceManager::s_pInstance != nullptr) FEResourceManager::s_pInstance->UnloadPermanentResourceBundle();
-  FEResourceManager::DestroyInstance();
+  DestroyFrontEndScenes();
   FontManager::DestroyInstance();
   if (g_pLocalization != nullptr) g_pLocalization->Free();
   glResourceRelease(s_FontResourceMark);

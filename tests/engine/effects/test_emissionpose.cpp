@@ -16,7 +16,7 @@ using fxtest::GroupHolder;
 using fxtest::MakeTemplate;
 using fxtest::SpecFor;
 
-constexpr int kRoot = 0, kPelvis = 1, kSpine = 2, kArm = 3;
+constexpr int kPelvis = 1, kArm = 3;
 
 // root > pelvis > spine > arm, posed by hand one unit apart: the root at the
 // origin, pelvis and spine straight up, the arm one unit out along x.
@@ -98,8 +98,6 @@ TEST_F(EmissionPoseTest, AscendingBindingClimbsTowardTheRootWithTheAge) {
     EXPECT_NEAR(s->m_vPosition.z, k.expected.z, 1e-5f) << "age " << c->m_Age;
     EXPECT_EQ(s->m_vVelocity.x, 0.0f) << "a climbing effect inherits no velocity";
   }
-  (void)kRoot;
-  (void)kSpine;
 }
 
 TEST_F(EmissionPoseTest, JointTheSkeletonLacksPlaysAtTheControllersPosition) {

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "engine/global/src/gl/glstate.h"
+#include "engine/global/src/gl/glview.h"
+#include "engine/lunabox/src/glplat/glxdisplaylist.h"
 #include "engine/lunabox/src/glplat/glxparticle.h"
 #include "tests/engine/effects/particletesthelpers.h"
 
@@ -117,6 +122,16 @@ TEST_F(ParticleTest, PoolRefusesASecondStartupAndABadCount) {
   fxParticleShutdown();
   EXPECT_FALSE(fxParticleStartup(0));
   EXPECT_TRUE(fxParticleStartup(FX_MATCH_PARTICLE_COUNT));
+}
+
+TEST_F(ParticleTest, ShutdownKeepsThePoolWhileASystemHoldsParticles) {
+  EffectsTemplate t = MakeTemplate(0.0f, 5.0f, 5.0f);
+  auto system = std::make_unique<ParticleSystem>(&t, nullptr);
+  system->Update(0.1f);
+  EXPECT_TRUE(fxParticleShutdown());
+  EXPECT_EQ(fxNumParticlesActive(), 5) << "the pool is still there";
+  system.reset();
+  EXPECT_EQ(fxNumParticlesActive(), 0);
 }
 
 TEST_F(ParticleTest, FixedSeedGivesTheSameBirthValues) {
@@ -280,6 +295,72 @@ TEST(ParticleVertex, PositionsOutsideThePackedRangeAreCulledNotWrapped) {
     EXPECT_EQ(glxPackParticleVertex(k.p, c, tzVector2{0.0f, 0.0f}, v), k.packed)
         << k.p.x << ", " << k.p.y << ", " << k.p.z;
   }
+}
+
+// The packets the sprite renderer attached to the particle view.
+std::vector<const glModelPacket*> s_Packets;
+void CollectPacket(eGLView, u32, const glModelPacket* packet) {
+  if (packet != nullptr) s_Packets.push_back(packet);
+}
+
+TEST_F(ParticleTest, SpriteRendererSendsOneQuadPacketAndLeavesOutParticlesBeyondItsRange) {
+  EffectsTemplate t = MakeTemplate(0.0f, 3.0f, 5.0f);
+  ParticleSystem system(&t, nullptr);
+  system.Update(0.1f);
+  ASSERT_EQ(system.m_Particles.Count(), 3);
+  system.m_Particles.Head()->position = tzVector3{200.0f, 0.0f, 0.0f};   // the newest leaves the packed range
+  struct Case {
+    const char* name;
+    u32 texture;
+    u32 vertexBytes;
+    u8 streams;
+  };
+  const Case cases[] = {
+      {"textured", 0x7E57u, GLX_PARTICLE_VERTEX_BYTES, 3},
+      {"untextured", GL_HANDLE_NONE, GLX_PARTICLE_UNTEXTURED_VERTEX_BYTES, 2},
+  };
+  for (const Case& c : cases) {
+    gl_ViewReset();
+    s_Packets.clear();
+    t.m_hTexture = c.texture;
+    system.RenderAllParticles(GLV_Particles);
+    gl_ViewIterate(GLV_Particles, CollectPacket);
+    ASSERT_EQ(s_Packets.size(), 1u) << c.name;
+    const glModelPacket* packet = s_Packets[0];
+    EXPECT_EQ(packet->primType, GLP_QuadList) << c.name;
+    EXPECT_EQ(packet->numVertices, 8) << c.name << ": two quads, the far one culled";
+    EXPECT_EQ(packet->numStreams, c.streams) << c.name;
+    const u8* list = dlGetDisplayList(packet->indexBuffer);
+    ASSERT_NE(list, nullptr) << c.name;
+    u16 count;
+    std::memcpy(&count, list + 1, sizeof count);
+    EXPECT_EQ(count, 8) << c.name;
+    EXPECT_EQ(dlGetSize(packet->indexBuffer) % DL_ALIGNMENT, 0u) << c.name;
+    for (u32 i = DL_HEADER_BYTES + 8 * c.vertexBytes; i < dlGetSize(packet->indexBuffer); ++i)
+      ASSERT_EQ(list[i], 0) << c.name << ": byte " << i << " after the last vertex";
+  }
+}
+
+TEST_F(ParticleTest, LightSpecGivesEffectLightsAndGroundGlowsInsteadOfQuads) {
+  EffectsTemplate t = MakeTemplate(0.0f, 4.0f, 5.0f);
+  t.m_rSizeBegin = fxtest::Fixed(2.0f);
+  t.m_rSizeEnd = fxtest::Fixed(2.0f);
+  EffectsSpec spec = fxtest::SpecFor(&t);
+  spec.m_bLight = true;
+  ParticleSystem system(&t, &spec);
+  system.Update(0.1f);
+  system.m_Particles.Head()->position = tzVector3{0.0f, 0.0f, 5.0f};   // above its radius: no glow
+  gl_ViewReset();
+  EmissionManager::Render();   // a fresh frame of lights
+  system.RenderAllParticles(GLV_Particles);
+  EXPECT_EQ(EmissionManager::GetNumLights(), FX_MAX_EFFECT_LIGHTS) << "four lights, three kept";
+  EXPECT_FLOAT_EQ(EmissionManager::GetLight(0)->m_fRadius, 1.0f);
+  s_Packets.clear();
+  gl_ViewIterate(GLV_Particles, CollectPacket);
+  EXPECT_TRUE(s_Packets.empty()) << "light particles are not drawn";
+  gl_ViewIterate(GLV_Unshadowed, CollectPacket);
+  EXPECT_EQ(s_Packets.size(), 3u) << "a glow for each particle near the ground";
+  for (const glModelPacket* packet : s_Packets) EXPECT_TRUE(glUserHasType(GLUD_NoFog, packet));
 }
 
 }  // namespace

@@ -19,14 +19,12 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/engine/glplat/headless_frame.h"
 #include "tests/sdk/sdk_test_folder.h"
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using glplattest::Rgb;
 
 constexpr Rgb kBlack = {0, 0, 0};
 constexpr Rgb kWhite = {255, 255, 255};
@@ -35,37 +33,18 @@ constexpr Rgb kGreen = {0, 255, 0};
 // Colours went through the combiner and the frame-buffer format.
 constexpr int kTolerance = 8;
 
-::testing::AssertionResult Near(const Rgb& got, const Rgb& want) {
-  if (std::abs(got.r - want.r) <= kTolerance && std::abs(got.g - want.g) <= kTolerance &&
-      std::abs(got.b - want.b) <= kTolerance)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << ") want (" << want.r
-                                       << ", " << want.g << ", " << want.b << ")";
-}
+::testing::AssertionResult Near(const Rgb& got, const Rgb& want) { return glplattest::NearRgb(got, want, kTolerance); }
 
 // The 2-D space is 640 x 480, the frame buffer 640 x 448: the pixel row
 // whose centre lies at 2-D height y.
 int PixelRow(float y) { return static_cast<int>(std::floor(y * 448.0f / 480.0f)); }
 
-class ImmediateDrawTest : public glplattest::StartedTest {
+class ImmediateDrawTest : public glplattest::HeadlessFrameTest {
 protected:
   void SetUp() override {
-    glplattest::StartedTest::SetUp();
-    gl_StateStartup();
-    gl_MatrixStartup();
-    gl_TargetStartup();
-    if (!s_ViewsStarted) gl_ViewStartup();
-    s_ViewsStarted = true;
-    gl_ViewReset();
-    for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
-    gl_ConstantStartup();
+    glplattest::HeadlessFrameTest::SetUp();
     // The platform's start-up emptied the texture registry.
     gl_FontStartup();
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
-    ASSERT_TRUE(HostIOSetRoot(m_Host.Path().c_str()));
-    glx_SetScreenCaptureCount(0);
-    glx_bFog = false;
     glSetDefaultState(false);
     glBeginFrame();
   }
@@ -73,24 +52,12 @@ protected:
   // Ends and sends the frame begun by SetUp with a screenshot.
   void SendFrame() {
     glEndFrame();
-    glx_ScreenShot = true;
-    glSendFrame();
-    m_Shot = m_Host.Read("shot000.tga");
+    SendFrameWithShot();
+    m_Shot = ReadShot(0);
     ASSERT_EQ(m_Shot.size(), GLX_SCREENSHOT_BYTES);
   }
 
-  Rgb Pixel(int x, int y) const {
-    const size_t at = GLX_TGA_HEADER_BYTES + (static_cast<size_t>(y) * GLX_SCREENSHOT_WIDTH + x) * 3;
-    return Rgb{static_cast<u8>(m_Shot[at + 2]), static_cast<u8>(m_Shot[at + 1]), static_cast<u8>(m_Shot[at])};
-  }
-
-  static void ScreenProjection(eGLView view) {
-    const u32 handle = glAllocMatrix();
-    tzMatrix4 m;
-    glMatrixOrthographic(m, glGetOrthographicWidth(), glGetOrthographicHeight());
-    glSetMatrix(handle, m);
-    glViewSetProjectionMatrix(view, handle);
-  }
+  Rgb Pixel(int x, int y) const { return glplattest::ShotFilePixel(m_Shot, x, y); }
 
   static tzColour Colour(const Rgb& c) {
     tzColour out;
@@ -98,8 +65,6 @@ protected:
     return out;
   }
 
-  static inline bool s_ViewsStarted = false;
-  ScratchFolder m_Host;
   std::string m_Shot;
 };
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/glu/glskinmesh.h"
 #include "engine/global/src/sanim/shierarchy.h"
@@ -95,6 +97,28 @@ TEST_F(SkinMeshTest, MorphWeightsComeFromThePoseUnlessTheTweaksAreOn) {
   EXPECT_FLOAT_EQ(mesh.morphWeights[2], 0.0f);
 #endif
 }
+
+#if !TZ_RELEASE
+TEST_F(SkinMeshTest, TheMorphTweaksAreRegisteredAtStaticInitialisation) {
+  const t_tweakInitRecord* found = nullptr;
+  for (s32 i = 0; i < numInitRecords; ++i)
+    if (gTweakerInitRecords[i].numTweaks > 0 && std::strcmp(gTweakerInitRecords[i].pTweaks[0].name, "Morph") == 0)
+      found = &gTweakerInitRecords[i];
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(found->parent, "");
+  ASSERT_EQ(found->numTweaks, 10);
+  EXPECT_EQ(found->pTweaks[1].type, TWEAK_Bool);
+  EXPECT_EQ(found->pTweaks[1].pointer, &tweakMorphEnable);
+  for (int m = 0; m < 8; ++m) {
+    const Tweakable& row = found->pTweaks[2 + m];
+    EXPECT_EQ(row.type, TWEAK_Float);
+    EXPECT_EQ(row.pointer, &tweakMorph[m]);
+    EXPECT_EQ(std::string(row.name), std::to_string(m));
+    EXPECT_FLOAT_EQ(row.maximum, 1.0f);
+    EXPECT_FLOAT_EQ(row.increment, 0.2f);
+  }
+}
+#endif
 
 // ---- pose access ---------------------------------------------------------------------------------------
 

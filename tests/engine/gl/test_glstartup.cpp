@@ -20,11 +20,7 @@ namespace {
 class GLStartupTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (ZKIsInitialized()) return;
-    ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
-    OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
-    VIInit();
-    VISetTvFormat(VI_NTSC);
+    if (!ZKIsInitialized()) glplattest::SetUpHeadlessVideo();
   }
   void SetUp() override {
     glplattest::SetSmallMemoryKeys();

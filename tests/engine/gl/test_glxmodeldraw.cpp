@@ -20,7 +20,7 @@
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/engine/glplat/headless_frame.h"
 #include "tests/sdk/sdk_test_folder.h"
 #include "tools/glg/glgwriter.h"
 
@@ -31,40 +31,14 @@ using namespace tools::glg;
 constexpr eGLView kView = GLV_FrontEnd;
 constexpr float kYScale = 448.0f / 480.0f;   // the 2-D space is 640 x 480, the frame buffer 640 x 448
 
-class ModelDrawTest : public glplattest::StartedTest {
+class ModelDrawTest : public glplattest::HeadlessFrameTest {
 protected:
   void SetUp() override {
-    glplattest::StartedTest::SetUp();
-    gl_StateStartup();
-    gl_MatrixStartup();
-    gl_TargetStartup();
-    gl_ViewStartup();
-    gl_ViewReset();
-    for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
-    gl_ConstantStartup();
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
-    ASSERT_TRUE(HostIOSetRoot(m_Host.Path().c_str()));
-    glx_SetScreenCaptureCount(0);
-    glx_bFog = false;
-    gl_frameCounter = 0;
+    glplattest::HeadlessFrameTest::SetUp();
     glInventory.Delete();
     glInventory.Create();
   }
   void TearDown() override { glInventory.Delete(); }
-
-  // Red, green, blue of a pixel of the first screenshot.
-  std::vector<int> ShotPixel(int x, int y) {
-    const std::string file = m_Host.Read("shot000.tga");
-    if (file.size() != GLX_SCREENSHOT_BYTES) {
-      ADD_FAILURE() << "shot000.tga has " << file.size() << " bytes";
-      return {-1, -1, -1};
-    }
-    const size_t at = GLX_TGA_HEADER_BYTES + (static_cast<size_t>(y) * GLX_SCREENSHOT_WIDTH + x) * 3;
-    return {static_cast<u8>(file[at + 2]), static_cast<u8>(file[at + 1]), static_cast<u8>(file[at])};
-  }
-
-  ScratchFolder m_Host;
 };
 
 // A vertex-coloured quad list over the screen rectangle (x0, y0) to (x1, y1).
@@ -99,22 +73,15 @@ TEST_F(ModelDrawTest, ALoadedQuadIsDrawnThroughItsDisplayListWhereItWasPut) {
   ASSERT_TRUE(dlIsDisplayList(model->packets[0].indexBuffer));
 
   glBeginFrame();
-  const u32 projection = glAllocMatrix();
-  tzMatrix4 m;
-  glMatrixOrthographic(m, glGetOrthographicWidth(), glGetOrthographicHeight());
-  glSetMatrix(projection, m);
-  glViewSetProjectionMatrix(kView, projection);
+  ScreenProjection(kView);
   ASSERT_TRUE(glViewAttachPacket(kView, &model->packets[0]));
   glEndFrame();
-  glx_ScreenShot = true;
-  glSendFrame();
+  SendFrameWithShot();
 
-  const std::vector<int> inside = ShotPixel(320, static_cast<int>(240 * kYScale));
-  const std::vector<int> outside = ShotPixel(100, static_cast<int>(240 * kYScale));
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(inside[k], colour[k], 3) << "channel " << k;
-    EXPECT_NEAR(outside[k], 0, 3) << "channel " << k;
-  }
+  const glplattest::Rgb inside = ShotPixel(0, 320, static_cast<int>(240 * kYScale));
+  const glplattest::Rgb outside = ShotPixel(0, 100, static_cast<int>(240 * kYScale));
+  EXPECT_TRUE(glplattest::NearRgb(inside, glplattest::Rgb{colour[0], colour[1], colour[2]}, 3));
+  EXPECT_TRUE(glplattest::NearRgb(outside, glplattest::Rgb{0, 0, 0}, 3));
 }
 
 }  // namespace

@@ -44,17 +44,23 @@ protected:
   }
 };
 
-// The graphics platform started headless once for the executable (NTSC,
-// fixed frames so that retrace waits do not sleep); each case starts from the
-// start-up's state and a small graphics memory.
+// Headless drawing, NTSC video and fixed frames (so that retrace waits do not
+// sleep); call before the graphics processor is first initialised.
+inline void SetUpHeadlessVideo() {
+  ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
+  OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
+  VIInit();
+  VISetTvFormat(VI_NTSC);
+}
+
+// The graphics platform started headless once for the executable (see
+// SetUpHeadlessVideo); each case starts from the start-up's state and a small
+// graphics memory.
 class StartedTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     if (ZKIsInitialized()) return;
-    ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
-    OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
-    VIInit();
-    VISetTvFormat(VI_NTSC);
+    SetUpHeadlessVideo();
     SetSmallMemoryKeys();
     s_Started = glplatStartup(&s_Screen);
   }
@@ -76,6 +82,23 @@ protected:
   static inline bool s_Started = false;
   static inline gl_ScreenInfo s_Screen = {};
 };
+
+// Screen space through the caching wrappers: x right 0..640, y down 0..448,
+// z 0..-1, the identity position matrix; no blending, every pixel passes the
+// alpha compare and writes colour and alpha.
+inline void SetUpScreenSpace() {
+  float projection[4][4];
+  ZKMtxOrtho(projection, 0.0f, ZK_EFB_HEIGHT, 0.0f, ZK_EFB_WIDTH, 0.0f, 1.0f);
+  ZKSetProjection(projection, ZK_ORTHOGRAPHIC);
+  const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  ZKLoadPosMtxImm(identity, ZK_PNMTX0);
+  zkSetCurrentMtx(ZK_PNMTX0);
+  ZKSetViewport(0, 0, ZK_EFB_WIDTH, ZK_EFB_HEIGHT, 0, 1);
+  zkSetBlendMode(false, ZK_BL_ONE, ZK_BL_ZERO, false);
+  zkSetAlphaCompare(ZK_ALWAYS, 0);
+  zkSetColourUpdate(true);
+  zkSetAlphaUpdate(true);
+}
 
 // Untextured, unlit drawing of vertex colours with no depth test or culling:
 // positions and colours given directly, one combiner stage passing the colour.

@@ -20,79 +20,25 @@
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "engine/lunabox/src/glplat/glxtev.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/engine/glplat/headless_frame.h"
 #include "tests/sdk/sdk_test_folder.h"
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using glplattest::Rgb;
 
 Rgb RgbOf(u32 rgb) { return Rgb{static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)}; }
 
 // A test's tolerance for colours that went through filtering and the combiner.
 constexpr int kTolerance = 3;
 
-::testing::AssertionResult Near(const Rgb& got, const Rgb& want) {
-  if (std::abs(got.r - want.r) <= kTolerance && std::abs(got.g - want.g) <= kTolerance &&
-      std::abs(got.b - want.b) <= kTolerance)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << ") want ("
-                                       << want.r << ", " << want.g << ", " << want.b << ")";
-}
+::testing::AssertionResult Near(const Rgb& got, const Rgb& want) { return glplattest::NearRgb(got, want, kTolerance); }
 
 // The quad's pixels: the 2-D space is 640 x 480, the frame buffer 640 x 448.
 constexpr float kYScale = 448.0f / 480.0f;
 int PixelY(float y) { return static_cast<int>(y * kYScale); }
 
-class FrameSendTest : public glplattest::StartedTest {
-protected:
-  void SetUp() override {
-    glplattest::StartedTest::SetUp();
-    // The GL core's start-up steps that need no disc.
-    gl_StateStartup();
-    gl_MatrixStartup();
-    gl_TargetStartup();
-    if (!s_ViewsStarted) {
-      gl_ViewStartup();
-      s_ViewsStarted = true;
-    }
-    gl_ViewReset();
-    for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
-    gl_ConstantStartup();
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
-    ASSERT_TRUE(HostIOSetRoot(m_Host.Path().c_str()));
-    glx_SetScreenCaptureCount(0);
-    glx_bFog = false;
-    gl_frameCounter = 0;
-  }
-  // The pixel of the screenshot file, as red, green, blue.
-  Rgb ShotPixel(int shot, int x, int y) {
-    char name[16];
-    std::snprintf(name, sizeof(name), "shot%03d.tga", shot);
-    const std::string file = m_Host.Read(name);
-    if (file.size() != GLX_SCREENSHOT_BYTES) {
-      ADD_FAILURE() << name << " has " << file.size() << " bytes";
-      return Rgb{-1, -1, -1};
-    }
-    const size_t at = GLX_TGA_HEADER_BYTES + (static_cast<size_t>(y) * GLX_SCREENSHOT_WIDTH + x) * 3;
-    return Rgb{static_cast<u8>(file[at + 2]), static_cast<u8>(file[at + 1]), static_cast<u8>(file[at])};
-  }
-
-  // A screen-space projection for the view, as the demonstration sets it.
-  static void ScreenProjection(eGLView view) {
-    const u32 handle = glAllocMatrix();
-    tzMatrix4 m;
-    glMatrixOrthographic(m, glGetOrthographicWidth(), glGetOrthographicHeight());
-    glSetMatrix(handle, m);
-    glViewSetProjectionMatrix(view, handle);
-  }
-
-  static inline bool s_ViewsStarted = false;
-  ScratchFolder m_Host;
-};
+using FrameSendTest = glplattest::HeadlessFrameTest;
 
 // ---- the demonstration path ------------------------------------------------------------------
 

@@ -57,17 +57,7 @@ protected:
 
   // Screen space, vertex colours, depth written (z = -0.5 gives half depth).
   static void SetUpScreenDrawing() {
-    float projection[4][4];
-    ZKMtxOrtho(projection, 0.0f, ZK_EFB_HEIGHT, 0.0f, ZK_EFB_WIDTH, 0.0f, 1.0f);
-    ZKSetProjection(projection, ZK_ORTHOGRAPHIC);
-    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    ZKLoadPosMtxImm(identity, ZK_PNMTX0);
-    zkSetCurrentMtx(ZK_PNMTX0);
-    ZKSetViewport(0, 0, ZK_EFB_WIDTH, ZK_EFB_HEIGHT, 0, 1);
-    zkSetBlendMode(false, ZK_BL_ONE, ZK_BL_ZERO, false);
-    zkSetAlphaCompare(ZK_ALWAYS, 0);
-    zkSetColourUpdate(true);
-    zkSetAlphaUpdate(true);
+    glplattest::SetUpScreenSpace();
     glplattest::SetUpVertexColourDrawing();
     zkSetZMode(true, ZK_ALWAYS, true);
   }

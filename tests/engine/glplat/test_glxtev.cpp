@@ -75,20 +75,11 @@ protected:
   // Screen-space drawing with channel 0 the vertex colour and channel 1 the
   // specular stand-in kS, both unlit.
   static void SetUpScreenDrawing() {
-    float projection[4][4];
-    ZKMtxOrtho(projection, 0.0f, ZK_EFB_HEIGHT, 0.0f, ZK_EFB_WIDTH, 0.0f, 1.0f);
-    ZKSetProjection(projection, ZK_ORTHOGRAPHIC);
+    glplattest::SetUpScreenSpace();
     const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    ZKLoadPosMtxImm(identity, ZK_PNMTX0);
     ZKLoadTexMtxImm(identity, ZK_TEXMTX0 + 3 * GLX_CROWD_TEXMTX, ZK_MTX2x4);
-    zkSetCurrentMtx(ZK_PNMTX0);
-    ZKSetViewport(0, 0, ZK_EFB_WIDTH, ZK_EFB_HEIGHT, 0, 1);
     zkSetZMode(false, ZK_ALWAYS, false);
     zkSetCullMode(ZK_CULL_NONE);
-    zkSetBlendMode(false, ZK_BL_ONE, ZK_BL_ZERO, false);
-    zkSetAlphaCompare(ZK_ALWAYS, 0);
-    zkSetColourUpdate(true);
-    zkSetAlphaUpdate(true);
     zkSetNumChans(2);
     ZKSetChanCtrl(ZK_COLOR0A0, false, ZK_SRC_REG, ZK_SRC_VTX, ZK_LIGHT_NULL, ZK_DF_NONE, ZK_AF_NONE);
     ZKSetChanCtrl(ZK_COLOR1A1, false, ZK_SRC_REG, ZK_SRC_REG, ZK_LIGHT_NULL, ZK_DF_NONE, ZK_AF_NONE);

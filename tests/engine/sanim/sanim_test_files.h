@@ -66,6 +66,19 @@ inline tools::sanim::Skeleton MakeSkeleton(const std::vector<std::pair<std::stri
   return s;
 }
 
+// root(0) > pelvis(1) > spine(2) > {l arm(3), r arm(4)}: the arms mirror each
+// other and the left arm rests at (0.5, 0, 0); the pose tests' skeleton.
+inline tools::sanim::Skeleton MirroredArmsSkeleton() {
+  tools::sanim::Skeleton s =
+      MakeSkeleton({{"root", ""}, {"pelvis", "root"}, {"spine", "pelvis"}, {"l arm", "spine"}, {"r arm", "spine"}});
+  s.pelvis = "pelvis";
+  s.spine = "spine";
+  s.joints[3].mirror = "r arm";
+  s.joints[4].mirror = "l arm";
+  s.joints[3].offset[0] = 0.5f;
+  return s;
+}
+
 inline std::vector<uint8_t> SkeletonBytes(const tools::sanim::Skeleton& s) {
   tools::sanim::ChunkBuilder out;
   std::vector<std::string> errors;

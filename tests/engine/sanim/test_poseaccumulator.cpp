@@ -18,18 +18,11 @@ namespace ts = tools::sanim;
 
 constexpr f32 kEps = 1e-5f;
 
-// root(0) > pelvis(1) > spine(2) > {l arm(3), r arm(4)}; the arms mirror each
-// other; the root rests at (0, 0, 1) and the left arm keeps its bone length
-// (rest offset (0.5, 0, 0)).
+// The mirrored-arms skeleton with the root resting at (0, 0, 1) and the left
+// arm keeping its bone length.
 ts::Skeleton TestSkeleton() {
-  ts::Skeleton s = sanimtest::MakeSkeleton(
-      {{"root", ""}, {"pelvis", "root"}, {"spine", "pelvis"}, {"l arm", "spine"}, {"r arm", "spine"}});
-  s.pelvis = "pelvis";
-  s.spine = "spine";
+  ts::Skeleton s = sanimtest::MirroredArmsSkeleton();
   s.joints[0].offset[2] = 1.0f;
-  s.joints[3].mirror = "r arm";
-  s.joints[4].mirror = "l arm";
-  s.joints[3].offset[0] = 0.5f;
   s.joints[3].preserveBoneLength = true;
   return s;
 }

@@ -20,18 +20,7 @@ namespace ts = tools::sanim;
 
 constexpr f32 kEps = 1e-5f;
 
-// root(0) > pelvis(1) > spine(2) > {l arm(3), r arm(4)}; the arms mirror
-// each other; the left arm rests at (0.5, 0, 0).
-ts::Skeleton TestSkeleton() {
-  ts::Skeleton s = sanimtest::MakeSkeleton(
-      {{"root", ""}, {"pelvis", "root"}, {"spine", "pelvis"}, {"l arm", "spine"}, {"r arm", "spine"}});
-  s.pelvis = "pelvis";
-  s.spine = "spine";
-  s.joints[3].mirror = "r arm";
-  s.joints[4].mirror = "l arm";
-  s.joints[3].offset[0] = 0.5f;
-  return s;
-}
+ts::Skeleton TestSkeleton() { return sanimtest::MirroredArmsSkeleton(); }
 
 // An animation of `keys` keys whose node i holds the constant translation
 // (x, 10 i, 0); node 4's x is x + 1 so that mirroring shows.  Two root keys:

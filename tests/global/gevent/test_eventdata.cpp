@@ -96,6 +96,18 @@ void ReadGoal(Event* event, void* param) {
   reader->goals.push_back(*goal);
 }
 
+// Raises a goal with its payload and a plain kick-off, expecting both to be
+// refused; returns what the refusals reported.
+std::string RaiseBothKindsRefused() {
+  testing::internal::CaptureStderr();
+  GoalScoredData* goal = GameEvents::Raise<GoalScoredData>(GE_GOAL_SCORED);
+  const bool plain = GameEvents::Raise(GE_KICKOFF);
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(goal, nullptr);
+  EXPECT_FALSE(plain);
+  return report;
+}
+
 class GameEventTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -171,12 +183,7 @@ TEST_F(GameEventTest, APayloadOfAnotherClassOrNoneIsReportedAndIgnored) {
 
 TEST_F(GameEventTest, ARefusedRaiseGivesNoPayloadAndSaysWhy) {
   for (u32 i = 0; i < EVENT_POOL_COUNT; ++i) ASSERT_TRUE(GameEvents::Raise(GE_KICKOFF)) << i;
-  testing::internal::CaptureStderr();
-  GoalScoredData* goal = GameEvents::Raise<GoalScoredData>(GE_GOAL_SCORED);
-  const bool plain = GameEvents::Raise(GE_KICKOFF);
-  const std::string report = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(goal, nullptr);
-  EXPECT_FALSE(plain);
+  const std::string report = RaiseBothKindsRefused();
   EXPECT_NE(report.find("There are no more free events in the free event list!"), std::string::npos) << report;
   EXPECT_NE(report.find("event " + std::to_string(GE_GOAL_SCORED) + " lost"), std::string::npos) << report;
 
@@ -187,12 +194,7 @@ TEST_F(GameEventTest, ARefusedRaiseGivesNoPayloadAndSaysWhy) {
 
 TEST(GameEventsWithoutManager, ARaiseBeforeStartUpIsRefusedLoudly) {
   ASSERT_EQ(g_pEventManager, nullptr);
-  testing::internal::CaptureStderr();
-  GoalScoredData* goal = GameEvents::Raise<GoalScoredData>(GE_GOAL_SCORED);
-  const bool plain = GameEvents::Raise(GE_KICKOFF);
-  const std::string report = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(goal, nullptr);
-  EXPECT_FALSE(plain);
+  const std::string report = RaiseBothKindsRefused();
   const std::string expected = "Game events: event " + std::to_string(GE_GOAL_SCORED) +
                                " lost: raised before the event manager exists\n";
   EXPECT_NE(report.find(expected), std::string::npos) << report;

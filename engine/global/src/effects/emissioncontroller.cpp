@@ -1,7 +1,6 @@
 // Emission controllers: building one from its group, following its object or
 // pose, updating and drawing its systems and user effects, and dying.
 #include <cmath>
-#include <new>
 
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/sanim/poseaccumulator.h"

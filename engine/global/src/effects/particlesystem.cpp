@@ -3,7 +3,6 @@
 #include "engine/global/src/effects/particlesystem.h"
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "engine/global/src/core/memory.h"
@@ -122,11 +121,13 @@ bool fxParticleStartup(s32 count) {
 }
 
 bool fxParticleShutdown() {
-  FreeTextureFrames();
   if (s_pPool != nullptr && freeParticles.Count() != MaxNumParticles) {
-    OSReport("fxParticleShutdown: %d particles still belong to systems\n",
+    // Their systems would hand them back into freed memory: keep the pool.
+    OSReport("fxParticleShutdown: refused to free the pool, %d particles still belong to systems\n",
              MaxNumParticles - freeParticles.Count());
+    return true;
   }
+  FreeTextureFrames();
   while (freeParticles.Remove() != nullptr) {
   }
   if (s_pPool != nullptr) tzFree(s_pPool);

@@ -92,7 +92,8 @@ typedef glModel* (*fxParticleLightingCallback)(glModel* model);
 // without fxParticleShutdown, or a count below 1, is refused (false, reported).
 bool fxParticleStartup(s32 count);
 // Called at match teardown after EmissionManager::Shutdown (every system
-// gone): frees the tables and the pool.  Always true.
+// gone): frees the tables and the pool.  Always true; while some system still
+// holds particles the pool is kept, reported, so they never return into freed memory.
 bool fxParticleShutdown();
 // Particles in systems' lists (pool size minus the free list).
 s32 fxNumParticlesActive();

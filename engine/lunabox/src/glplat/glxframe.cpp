@@ -365,14 +365,7 @@ void glx_SendReset() {
   glx_prevLightMask = 0;
   glx_prevSpecMask = 0;
   glx_allowSpecular = false;
-  glx_envdiffuse = false;
-  glx_mobilediffuse = false;
-  glx_constantcolour = false;
-  glx_viewport = false;
-  glx_translucent = false;
-  glx_norasterizedalpha = false;
-  glx_NoFog = false;
-  glx_CoPlanar = false;
+  glx_ClearPacketSwitches();
   glx_ReloadPointLights = true;
   glx_ReloadSpecLights = true;
   glx_RasterizedAlphaStage = GLX_TEV_NONE;
@@ -384,6 +377,17 @@ void glx_SendReset() {
 }
 
 void glx_SendEnd() { glx_SwitchUserData(nullptr); }
+
+void glx_ClearPacketSwitches() {
+  glx_envdiffuse = false;
+  glx_mobilediffuse = false;
+  glx_constantcolour = false;
+  glx_viewport = false;
+  glx_translucent = false;
+  glx_norasterizedalpha = false;
+  glx_NoFog = false;
+  glx_CoPlanar = false;
+}
 
 // ---- fog ----------------------------------------------------------------------------------------------
 

@@ -182,6 +182,9 @@ void glx_SendFrame_cb(eGLView view, u32 mask, const glModelPacket* packet);
 void glx_SendReset();
 // Switches the user data off at the end of a send.
 void glx_SendEnd();
+// Turns every per-packet switch off (g_viewport keeps its rectangle); called by
+// the send's reset and before each packet's user data is applied.
+void glx_ClearPacketSwitches();
 // Reads the named constants of the send (shadow colours, ambient, warble
 // divisor, lighting range, crowd scroll, texel-density grids).
 void GetConstants();

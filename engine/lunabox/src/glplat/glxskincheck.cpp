@@ -162,7 +162,8 @@ bool SkinCheck::Stitch(const tzChunk* c) {
   if (packet >= packets) return Refuse("stitching of packet %u of %u", packet, packets);
   for (u32 i = GLX_SKIN_STITCH_HEADER; i < size; ++i)
     if (c->GetData()[i] >= GLX_SKIN_MAX_PACKET_BONES)
-      return Refuse("a stitched vertex names bone slot %u (at most %u)", c->GetData()[i], GLX_SKIN_MAX_PACKET_BONES - 1);
+      return Refuse("a stitched vertex names bone slot %u (at most %u)", c->GetData()[i],
+                    GLX_SKIN_MAX_PACKET_BONES - 1);
   return true;
 }
 

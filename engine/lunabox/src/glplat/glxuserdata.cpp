@@ -239,14 +239,7 @@ void glx_SwitchUserData(const glModelPacket* packet) {
     ZKSetChanCtrl(ZK_COLOR1A1, false, ZK_SRC_REG, ZK_SRC_REG, ZK_LIGHT_NULL, ZK_DF_NONE, ZK_AF_NONE);
     glx_prevSpecMask = 0;
   }
-  glx_envdiffuse = false;
-  glx_mobilediffuse = false;
-  glx_constantcolour = false;
-  glx_viewport = false;
-  glx_translucent = false;
-  glx_norasterizedalpha = false;
-  glx_NoFog = false;
-  glx_CoPlanar = false;
+  glx_ClearPacketSwitches();
   ZKSetScissor(0, 0, GLX_SCREEN_W, GLX_SCREEN_H);
   zkSetCoPlanar(false);
 
