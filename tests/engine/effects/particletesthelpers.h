@@ -14,6 +14,7 @@
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
 #include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/engine/glplat/headless_frame.h"
 
 namespace fxtest {
 
@@ -62,12 +63,9 @@ inline EffectsSpec SpecFor(EffectsTemplate* t) {
   return spec;
 }
 
-// The GL views and their render lists, made once for the executable.
-inline void StartViewsOnce() {
-  static bool started = false;
-  if (!started) gl_ViewStartup();
-  started = true;
-}
+// The GL views and their render lists, made once for the executable: the
+// same once as the headless frame tests', so the two never start them twice.
+inline void StartViewsOnce() { glplattest::StartViewsOnce(); }
 
 // Small fresh graphics memory and empty views: what drawing needs without a
 // graphics context (the error panel, sprites into frame memory).

@@ -2,9 +2,6 @@
 // the read-back where they were put, and nothing is drawn once it is gone.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
-
 #include "engine/global/src/gl/glconstant.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glmatrix.h"
@@ -14,34 +11,17 @@
 #include "engine/lunabox/src/glplat/glxdemo.h"
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
-#include "sdk/hostio/hostio.h"
 #include "tests/engine/effects/particletesthelpers.h"
-#include "tests/engine/glplat/glplat_fixture.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/engine/glplat/headless_frame.h"
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using glplattest::Rgb;
 
-class ParticleFrameTest : public glplattest::StartedTest {
+class ParticleFrameTest : public glplattest::HeadlessFrameTest {
 protected:
   void SetUp() override {
-    glplattest::StartedTest::SetUp();
-    gl_StateStartup();
-    gl_MatrixStartup();
-    gl_TargetStartup();
-    fxtest::StartViewsOnce();
-    gl_ViewReset();
-    for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
-    gl_ConstantStartup();
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
-    ASSERT_TRUE(HostIOSetRoot(m_Host.Path().c_str()));
-    glx_SetScreenCaptureCount(0);
-    glx_bFog = false;
-    gl_frameCounter = 0;
+    glplattest::HeadlessFrameTest::SetUp();
     uSeed = 0x2468ACE0u;
     fxParticleShutdown();
     ASSERT_TRUE(fxParticleStartup(FX_MATCH_PARTICLE_COUNT));
@@ -64,23 +44,8 @@ protected:
     EmissionManager::Update(dt);
     EmissionManager::Render();
     glEndFrame();
-    glx_ScreenShot = true;
-    glSendFrame();
+    SendFrameWithShot();
   }
-
-  Rgb ShotPixel(int shot, int x, int y) {
-    char name[16];
-    std::snprintf(name, sizeof(name), "shot%03d.tga", shot);
-    const std::string file = m_Host.Read(name);
-    if (file.size() != GLX_SCREENSHOT_BYTES) {
-      ADD_FAILURE() << name << " has " << file.size() << " bytes";
-      return Rgb{-1, -1, -1};
-    }
-    const size_t at = GLX_TGA_HEADER_BYTES + (static_cast<size_t>(y) * GLX_SCREENSHOT_WIDTH + x) * 3;
-    return Rgb{static_cast<u8>(file[at + 2]), static_cast<u8>(file[at + 1]), static_cast<u8>(file[at])};
-  }
-
-  ScratchFolder m_Host;
 };
 
 TEST_F(ParticleFrameTest, UntexturedEffectShowsItsParticlesInTheReadBack) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/global/src/core/config.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/gl/glconstant.h"
 #include "engine/global/src/gl/glframe.h"
@@ -28,10 +27,8 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
-#include "sdk/hostio/hostio.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/engine/glplat/headless_frame.h"
 #include "tests/engine/sanim/sanim_test_files.h"
-#include "tests/sdk/sdk_test_folder.h"
 #include "tools/glg/glgtestbody.h"
 #include "tools/sanim/sanimwriter.h"
 
@@ -47,23 +44,10 @@ constexpr const char* kProcessor = "test/body processor";
 constexpr f32 kPathTolerance = 1e-4f;
 constexpr f32 kMorphWeight = 0.5f;
 
-class CharacterSkinTest : public glplattest::StartedTest {
+class CharacterSkinTest : public glplattest::HeadlessFrameTest {
 protected:
   void SetUp() override {
-    glplattest::StartedTest::SetUp();
-    gl_StateStartup();
-    gl_MatrixStartup();
-    gl_TargetStartup();
-    gl_ViewStartup();
-    gl_ViewReset();
-    for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
-    gl_ConstantStartup();
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
-    ASSERT_TRUE(HostIOSetRoot(m_Host.Path().c_str()));
-    glx_SetScreenCaptureCount(0);
-    glx_bFog = false;
-    gl_frameCounter = 0;
+    glplattest::HeadlessFrameTest::SetUp();
     glInventory.Delete();
     glInventory.Create();
 
@@ -120,14 +104,10 @@ protected:
   }
 
   // Draws the mesh's model flat onto the screen (x across, z up) and returns
-  // which pixels it covered.
-  std::vector<bool> DrawnMask(ShaderSkinMesh& mesh, const std::string& shot) {
+  // which pixels screenshot number `shot` shows it covered.
+  std::vector<bool> DrawnMask(ShaderSkinMesh& mesh, int shot) {
     glBeginFrame();
-    const u32 projection = glAllocMatrix();
-    tzMatrix4 m;
-    glMatrixOrthographic(m, glGetOrthographicWidth(), glGetOrthographicHeight());
-    glSetMatrix(projection, m);
-    glViewSetProjectionMatrix(GLV_FrontEnd, projection);
+    ScreenProjection(GLV_FrontEnd);
     tzMatrix4 world = {};
     world.m11 = 180.0f;
     world.m33 = 0.0f;
@@ -142,20 +122,14 @@ protected:
       EXPECT_TRUE(glViewAttachPacket(GLV_FrontEnd, &packet));
     }
     glEndFrame();
-    glx_ScreenShot = true;
-    glSendFrame();
-    const std::string file = m_Host.Read(shot);
+    SendFrameWithShot();
+    const std::string file = ReadShot(shot);
     std::vector<bool> mask;
-    if (file.size() != GLX_SCREENSHOT_BYTES) {
-      ADD_FAILURE() << shot << " has " << file.size() << " bytes";
-      return mask;
-    }
     for (size_t at = GLX_TGA_HEADER_BYTES; at + 2 < file.size(); at += 3)
       mask.push_back(u8(file[at]) > 0x40 || u8(file[at + 1]) > 0x40 || u8(file[at + 2]) > 0x40);
     return mask;
   }
 
-  ScratchFolder m_Host;
   std::unique_ptr<sanimtest::LoadedFile> m_SkeletonFile;
   cSHierarchy* m_Skeleton = nullptr;
   ShaderSkinMesh* m_Mixed = nullptr;
@@ -258,8 +232,8 @@ TEST_F(CharacterSkinTest, PosedFromAnAccumulatorAtRestTheBodyKeepsItsShapeAndTak
 
 TEST_F(CharacterSkinTest, BothPathsDrawTheSameBodyInAHeadlessFrame) {
   PoseBoth();
-  const std::vector<bool> mixed = DrawnMask(*m_Mixed, "shot000.tga");
-  const std::vector<bool> processor = DrawnMask(*m_Processor, "shot001.tga");
+  const std::vector<bool> mixed = DrawnMask(*m_Mixed, 0);
+  const std::vector<bool> processor = DrawnMask(*m_Processor, 1);
   ASSERT_EQ(mixed.size(), processor.size());
   size_t covered = 0, differ = 0;
   for (size_t i = 0; i < mixed.size(); ++i) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/global/src/core/config.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/gl/glconstant.h"
 #include "engine/global/src/gl/glframe.h"
@@ -27,9 +26,7 @@
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "engine/lunabox/src/glplat/glxskin.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
-#include "sdk/hostio/hostio.h"
-#include "tests/engine/glplat/glplat_fixture.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/engine/glplat/headless_frame.h"
 #include "tools/glg/glgwriter.h"
 
 namespace {
@@ -101,23 +98,10 @@ tzMatrix4 RotationZ(f32 radians, f32 x, f32 y) {
   return m;
 }
 
-class SkinTest : public glplattest::StartedTest {
+class SkinTest : public glplattest::HeadlessFrameTest {
 protected:
   void SetUp() override {
-    glplattest::StartedTest::SetUp();
-    gl_StateStartup();
-    gl_MatrixStartup();
-    gl_TargetStartup();
-    gl_ViewStartup();
-    gl_ViewReset();
-    for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
-    gl_ConstantStartup();
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
-    ASSERT_TRUE(HostIOSetRoot(m_Host.Path().c_str()));
-    glx_SetScreenCaptureCount(0);
-    glx_bFog = false;
-    gl_frameCounter = 0;
+    glplattest::HeadlessFrameTest::SetUp();
     glInventory.Delete();
     glInventory.Create();
   }
@@ -141,7 +125,24 @@ protected:
     mesh.SetPoseMatrices(2, poses);
   }
 
-  ScratchFolder m_Host;
+  // Draws one packet of the posed body, scaled into the middle of the screen,
+  // as screenshot number `shot`, and returns which pixels it covered.
+  std::vector<bool> DrawnMask(ShaderSkinMesh& mesh, u32 packet, int shot) {
+    glBeginFrame();
+    ScreenProjection(GLV_FrontEnd);
+    tzMatrix4 world;
+    tzMakeScaleMatrix(world, 60, 60, 1);
+    world.SetTranslation(tzVector3{{{320, 240, 0}}});
+    mesh.PrepareToRender(GL_SKIN_KEEP_PROGRAM, &world);
+    EXPECT_TRUE(glViewAttachPacket(GLV_FrontEnd, &mesh.pModel->packets[packet]));
+    glEndFrame();
+    SendFrameWithShot();
+    const std::string file = ReadShot(shot);
+    std::vector<bool> mask;
+    for (size_t at = GLX_TGA_HEADER_BYTES; at + 2 < file.size(); at += 3)
+      mask.push_back(u8(file[at]) > 0x40 || u8(file[at + 1]) > 0x40 || u8(file[at + 2]) > 0x40);
+    return mask;
+  }
 };
 
 // ---- building ---------------------------------------------------------------------------------------
@@ -360,40 +361,12 @@ TEST_F(SkinTest, SoftwareAndMatrixPaletteSkinningPutTheSameVerticesInTheSamePlac
   delete mesh;
 }
 
-// Draws one packet of the posed body, scaled into the middle of the screen,
-// and returns which pixels it covered.
-std::vector<bool> DrawnMask(ShaderSkinMesh& mesh, u32 packet, const std::string& shot, ScratchFolder& host) {
-  glBeginFrame();
-  const u32 projection = glAllocMatrix();
-  tzMatrix4 m;
-  glMatrixOrthographic(m, glGetOrthographicWidth(), glGetOrthographicHeight());
-  glSetMatrix(projection, m);
-  glViewSetProjectionMatrix(GLV_FrontEnd, projection);
-  tzMatrix4 world;
-  tzMakeScaleMatrix(world, 60, 60, 1);
-  world.SetTranslation(tzVector3{{{320, 240, 0}}});
-  mesh.PrepareToRender(GL_SKIN_KEEP_PROGRAM, &world);
-  EXPECT_TRUE(glViewAttachPacket(GLV_FrontEnd, &mesh.pModel->packets[packet]));
-  glEndFrame();
-  glx_ScreenShot = true;
-  glSendFrame();
-  const std::string file = host.Read(shot);
-  std::vector<bool> mask;
-  if (file.size() != GLX_SCREENSHOT_BYTES) {
-    ADD_FAILURE() << shot << " has " << file.size() << " bytes";
-    return mask;
-  }
-  for (size_t at = GLX_TGA_HEADER_BYTES; at + 2 < file.size(); at += 3)
-    mask.push_back(u8(file[at]) > 0x40 || u8(file[at + 1]) > 0x40 || u8(file[at + 2]) > 0x40);
-  return mask;
-}
-
 TEST_F(SkinTest, BothPathsDrawTheSameShapeInAHeadlessFrame) {
   ShaderSkinMesh* mesh = LoadBody();
   ASSERT_NE(mesh, nullptr);
   PoseBody(*mesh);
-  const std::vector<bool> cpu = DrawnMask(*mesh, 0, "shot000.tga", m_Host);
-  const std::vector<bool> palette = DrawnMask(*mesh, 1, "shot001.tga", m_Host);
+  const std::vector<bool> cpu = DrawnMask(*mesh, 0, 0);
+  const std::vector<bool> palette = DrawnMask(*mesh, 1, 1);
   ASSERT_EQ(cpu.size(), palette.size());
   size_t covered = 0, differ = 0;
   for (size_t i = 0; i < cpu.size(); ++i) {
