@@ -412,9 +412,15 @@ TEST_F(EffectsDisc, WholeFileComesFromTheTopOfTheHeapAligned) {
 // ---- the developer rows --------------------------------------------------------------------
 
 TEST_F(ScriptFile, EachNewGroupNameGetsOneRowThatPlaysIt) {
+  // The rows live for the whole process: once earlier cases (the shipped
+  // scripts) have filled them, a new name gets no row.
   const int before = fxNumScriptTweaks();
   ASSERT_TRUE(Load("begin tweakrowgroup\nplay spark\nend\nbegin tweakrowgroup\nend\n"));
-  EXPECT_EQ(fxNumScriptTweaks(), before + (before < FX_MAX_SCRIPT_TWEAKS ? 1 : 0));
+  if (before == FX_MAX_SCRIPT_TWEAKS) {
+    EXPECT_EQ(fxNumScriptTweaks(), FX_MAX_SCRIPT_TWEAKS);
+    return;
+  }
+  EXPECT_EQ(fxNumScriptTweaks(), before + 1);
   TweakCFunc* record = nullptr;
   for (int i = 0; i < numRuntimeTweakables; ++i)
     if (std::strcmp(runtimeTweakables[i].name, "tweakrowgroup") == 0) record = runtimeTweakables[i].GetCFunc();
