@@ -18,14 +18,6 @@ namespace {
 
 // ---- reading the chunk --------------------------------------------------------------------------
 
-template <typename Visit>
-void ForEachChild(const tzChunk* skin, Visit visit) {
-  for (const tzChunk* c = skin->GetFirstChild(); reinterpret_cast<const u8*>(c) != skin->GetEnd(); c = c->GetNext())
-    visit(c);
-}
-
-u32 Records(const tzChunk* c, u32 bytes) { return c->GetDataSize() / bytes; }
-
 tzMatrix4 ReadMatrix(const u8* p) {
   tzMatrix4 m;
   for (int i = 0; i < 16; ++i) m.e[i] = tzChunkReadF32(p + 4 * i);
@@ -35,7 +27,7 @@ tzMatrix4 ReadMatrix(const u8* p) {
 // ---- building -------------------------------------------------------------------------------------
 
 void BoneMatrices(ShaderSkinMesh& mesh, const tzChunk* c, const char* name) {
-  const u32 n = Records(c, GLX_SKIN_BONE_RECORD);
+  const u32 n = glxSkinRecords(c, GLX_SKIN_BONE_RECORD);
   for (u32 i = 0; i < n; ++i) {
     const u8* record = c->GetData() + i * GLX_SKIN_BONE_RECORD;
     const u32 key = tzChunkReadU32(record);
@@ -51,7 +43,7 @@ void BoneMatrices(ShaderSkinMesh& mesh, const tzChunk* c, const char* name) {
 
 void BoneMap(ShaderSkinMesh& mesh, const tzChunk* c) {
   GLSkinBoneMap* map = mesh.AppendBoneMap();
-  const u32 n = Records(c, GLX_SKIN_MAP_RECORD);
+  const u32 n = glxSkinRecords(c, GLX_SKIN_MAP_RECORD);
   for (u32 i = 0; i < n; ++i) {
     const u8* record = c->GetData() + i * GLX_SKIN_MAP_RECORD;
     GLSkinBoneMap::Entry* existing = nullptr;
@@ -89,7 +81,7 @@ void Morphs(ShaderSkinMesh& mesh, const tzChunk* c) {
 }
 
 void SoftwareVertices(ShaderSkinMesh& mesh, const tzChunk* c) {
-  const u32 n = Records(c, GLX_SKIN_VERTEX_RECORD);
+  const u32 n = glxSkinRecords(c, GLX_SKIN_VERTEX_RECORD);
   if (n == 0) return;
   SkinVertex* vertices = static_cast<SkinVertex*>(TZ_MALLOC(n * sizeof(SkinVertex), 8, false, "skin/vertices"));
   for (u32 v = 0; v < n; ++v) {
@@ -101,7 +93,7 @@ void SoftwareVertices(ShaderSkinMesh& mesh, const tzChunk* c) {
 }
 
 void Pairs(ShaderSkinMesh& mesh, const tzChunk* c) {
-  const u32 n = Records(c, GLX_SKIN_PAIR_RECORD);
+  const u32 n = glxSkinRecords(c, GLX_SKIN_PAIR_RECORD);
   if (n == 0) {
     mesh.AppendSkinPairList(0, nullptr);
     return;
@@ -163,7 +155,7 @@ GLSkinMesh* glx_MakeSkinMesh(const tzChunk* skin, glModel* model) {
   if (!glxCheckSkinChunk(skin, name)) return nullptr;
   ShaderSkinMesh* mesh = new ShaderSkinMesh;
   mesh->pModel = model;
-  ForEachChild(skin, [&](const tzChunk* c) {
+  glxForEachSkinChild(skin, [&](const tzChunk* c) {
     switch (c->GetType()) {
       case GLG_SKIN_BONE_MATRICES: BoneMatrices(*mesh, c, name); break;
       case GLG_SKIN_BONE_MAP: BoneMap(*mesh, c); break;

@@ -23,6 +23,17 @@ constexpr u32 GLX_SKIN_STITCH_HEADER = 8;     // number of packets, packet index
 // Bones one hardware-skinned packet can name: position matrices 1 to 9.
 constexpr u32 GLX_SKIN_MAX_PACKET_BONES = 9;
 
+// ---- walking a skin chunk (the check and the builder) --------------------------------------------
+
+// Calls visit(child) for every child of a skin container that has passed its check.
+template <typename Visit>
+void glxForEachSkinChild(const tzChunk* skin, Visit visit) {
+  for (const tzChunk* c = skin->GetFirstChild(); reinterpret_cast<const u8*>(c) != skin->GetEnd(); c = c->GetNext())
+    visit(c);
+}
+// Whole records of `bytes` bytes in a child's data.
+inline u32 glxSkinRecords(const tzChunk* c, u32 bytes) { return c->GetDataSize() / bytes; }
+
 // ---- the skin builder ---------------------------------------------------------------------------
 
 // True when a skin container's children fit together and within the mesh's

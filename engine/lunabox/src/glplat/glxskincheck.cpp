@@ -9,14 +9,6 @@
 
 namespace {
 
-template <typename Visit>
-void ForEachChild(const tzChunk* skin, Visit visit) {
-  for (const tzChunk* c = skin->GetFirstChild(); reinterpret_cast<const u8*>(c) != skin->GetEnd(); c = c->GetNext())
-    visit(c);
-}
-
-u32 Records(const tzChunk* c, u32 bytes) { return c->GetDataSize() / bytes; }
-
 // The facts the check and the builder both need, gathered in one walk.
 struct SkinCounts {
   u32 softwareVerts = 0;
@@ -67,15 +59,15 @@ bool SkinCheck::Run(const tzChunk* skin) {
   }
   // Vertex counts first: morphs and pairs are checked against them.
   u32 vertexChunks = 0;
-  ForEachChild(skin, [&](const tzChunk* c) {
+  glxForEachSkinChild(skin, [&](const tzChunk* c) {
     if (c->GetType() != GLG_SKIN_VERTICES) return;
     ++vertexChunks;
-    m_Counts.softwareVerts = Records(c, GLX_SKIN_VERTEX_RECORD);
+    m_Counts.softwareVerts = glxSkinRecords(c, GLX_SKIN_VERTEX_RECORD);
     m_Counts.hasVertices = true;
   });
   if (vertexChunks > 1) return Refuse("it holds %u software-vertex chunks (one is used)", vertexChunks);
   bool ok = true;
-  ForEachChild(skin, [&](const tzChunk* c) {
+  glxForEachSkinChild(skin, [&](const tzChunk* c) {
     if (!ok) return;
     switch (c->GetType()) {
       case GLG_SKIN_BONE_MATRICES: ok = Whole(c, GLX_SKIN_BONE_RECORD, "bone-matrix"); break;
@@ -97,7 +89,7 @@ bool SkinCheck::Run(const tzChunk* skin) {
 
 bool SkinCheck::BoneMap(const tzChunk* c) {
   if (!Whole(c, GLX_SKIN_MAP_RECORD, "bone-map")) return false;
-  const u32 n = Records(c, GLX_SKIN_MAP_RECORD);
+  const u32 n = glxSkinRecords(c, GLX_SKIN_MAP_RECORD);
   const u8* data = c->GetData();
   const bool first = m_Counts.boneMaps == 0;
   ++m_Counts.boneMaps;
@@ -145,7 +137,7 @@ bool SkinCheck::Morphs(const tzChunk* c) {
 bool SkinCheck::Pairs(const tzChunk* c) {
   if (!Whole(c, GLX_SKIN_PAIR_RECORD, "skin-pair")) return false;
   ++m_Counts.pairLists;
-  const u32 n = Records(c, GLX_SKIN_PAIR_RECORD);
+  const u32 n = glxSkinRecords(c, GLX_SKIN_PAIR_RECORD);
   for (u32 i = 0; i < n; ++i) {
     const u32 vertex = tzChunkReadU16(c->GetData() + i * GLX_SKIN_PAIR_RECORD);
     if (vertex >= m_Counts.softwareVerts)
