@@ -27,6 +27,7 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
+#include "tests/engine/gl/skin_palette.h"
 #include "tests/engine/glplat/headless_frame.h"
 #include "tests/engine/sanim/sanim_test_files.h"
 #include "tools/glg/glgtestbody.h"
@@ -153,33 +154,15 @@ TEST_F(CharacterSkinTest, ThePaletteAndTheProcessorPutEveryVertexOfTheBodyInTheS
     const glModelPacket& hw = m_Mixed->pModel->packets[p];
     SCOPED_TRACE(testing::Message() << "palette packet " << p);
     ASSERT_EQ(glGetRasterState(hw.state.raster, GLS_SolidOffset), 1u);
-    ASSERT_TRUE(glUserHasType(GLUD_Skin, &hw));
-    const u8* payload = static_cast<const u8*>(glUserGetData(hw.userData[GLUD_Skin]));
-    u32 count;
-    std::memcpy(&count, payload, 4);
-    ASSERT_LE(count, 9u);
-    std::vector<GLSkinUserData> records(count);
-    std::memcpy(records.data(), payload + 4, count * sizeof(GLSkinUserData));
-    const u8* list = dlGetDisplayList(hw.indexBuffer);
-    const u16* indices = dlGetIndices(hw.indexBuffer);
-    ASSERT_NE(list, nullptr);
-    const u32 step = 2u * hw.numStreams - 1u;
-    const f32* vertexData = static_cast<const f32*>(hw.streams[0].address);
+    std::vector<skintest::PaletteVertex> drawn;
+    ASSERT_TRUE(skintest::PaletteVertices(hw, drawn));
+    ASSERT_LE(skintest::PaletteRecords(hw).size(), 9u);
     u32 packetVertices = 0;
-    for (u32 v = 0; v < hw.numVertices; ++v) {
-      const s32 slot = list[3 + step * v];
-      const GLSkinUserData* record = nullptr;
-      for (const GLSkinUserData& r : records)
-        if (r.reg + GLX_SKIN_SLOT_OFFSET == slot) record = &r;
-      ASSERT_NE(record, nullptr) << "vertex " << v << " names slot " << slot;
-      const u32 index = indices[v];
+    for (u32 v = 0; v < drawn.size(); ++v) {
+      const u32 index = drawn[v].index;
       packetVertices = std::max(packetVertices, index + 1);
-      const f32* pos = vertexData + index * (hw.streams[0].stride / 4);
-      for (int row = 0; row < 3; ++row) {
-        const f32* m = record->mat + 4 * row;
-        const f32 palette = m[0] * pos[0] + m[1] * pos[1] + m[2] * pos[2] + m[3];
-        ASSERT_NEAR(palette, cpu[3 * (base + index) + row], kPathTolerance) << "vertex " << v << " row " << row;
-      }
+      for (int row = 0; row < 3; ++row)
+        ASSERT_NEAR(drawn[v].pos[row], cpu[3 * (base + index) + row], kPathTolerance) << "vertex " << v << " row " << row;
       ++compared;
     }
     base += packetVertices;

@@ -26,6 +26,7 @@
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "engine/lunabox/src/glplat/glxskin.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
+#include "tests/engine/gl/skin_palette.h"
 #include "tests/engine/glplat/headless_frame.h"
 #include "tools/glg/glgwriter.h"
 
@@ -330,33 +331,13 @@ TEST_F(SkinTest, SoftwareAndMatrixPaletteSkinningPutTheSameVerticesInTheSamePlac
   const glModelPacket& hw = mesh->pModel->packets[1];
   const f32* cpu = static_cast<const f32*>(sw.streams[0].address);
   ASSERT_NE(cpu, nullptr);
-  ASSERT_TRUE(glUserHasType(GLUD_Skin, &hw));
-
   // What the frame send loads into the palette, and which entry each vertex names.
-  const u8* payload = static_cast<const u8*>(glUserGetData(hw.userData[GLUD_Skin]));
-  u32 count;
-  std::memcpy(&count, payload, 4);
-  ASSERT_EQ(count, 2u);
-  std::vector<GLSkinUserData> records(count);
-  std::memcpy(records.data(), payload + 4, count * sizeof(GLSkinUserData));
-  const u8* list = dlGetDisplayList(hw.indexBuffer);
-  const u16* indices = dlGetIndices(hw.indexBuffer);
-  const u32 step = 2u * hw.numStreams - 1u;
-  const f32* vertexData = static_cast<const f32*>(hw.streams[0].address);
-  for (u32 v = 0; v < hw.numVertices; ++v) {
-    const s32 slot = list[3 + step * v];
-    const GLSkinUserData* record = nullptr;
-    for (const GLSkinUserData& r : records)
-      if (r.reg + GLX_SKIN_SLOT_OFFSET == slot) record = &r;
-    ASSERT_NE(record, nullptr) << "vertex " << v << " names slot " << slot;
-    const u32 index = indices != nullptr ? indices[v] : v;
-    const f32* p = vertexData + index * (hw.streams[0].stride / 4);
-    for (int row = 0; row < 3; ++row) {
-      const f32* m = record->mat + 4 * row;
-      const f32 palette = m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + m[3];
-      EXPECT_NEAR(palette, cpu[3 * index + row], kPathTolerance) << "vertex " << v << " row " << row;
-    }
-  }
+  std::vector<skintest::PaletteVertex> drawn;
+  ASSERT_TRUE(skintest::PaletteVertices(hw, drawn));
+  ASSERT_EQ(skintest::PaletteRecords(hw).size(), 2u);
+  for (u32 v = 0; v < drawn.size(); ++v)
+    for (int row = 0; row < 3; ++row)
+      EXPECT_NEAR(drawn[v].pos[row], cpu[3 * drawn[v].index + row], kPathTolerance) << "vertex " << v << " row " << row;
   glEndFrame();
   delete mesh;
 }
