@@ -16,7 +16,7 @@ endif()
 if(MATCHDAY_WERROR)
   list(APPEND MD_WARNINGS -Werror)
 endif()
-# The maths is specified to the bit: no contraction into fused multiply-add.
+# The maths must come out the same to the bit: no contraction into fused multiply-add.
 set(MD_CODEGEN -ffp-contract=off -fno-strict-aliasing)
 
 if(MATCHDAY_SANITIZE)

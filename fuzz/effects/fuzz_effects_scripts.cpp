@@ -1,5 +1,5 @@
 // Fuzz target: the scripts file reader over arbitrary bytes, with a few
-// templates loaded for its specs to bind to, then every group it kept.
+// templates loaded for its entries to bind to, then every group it kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +19,7 @@ void* HeapCopy(const void* data, std::size_t size) {
   return block;
 }
 
-// Every spec the reader kept names a loaded template and sane enumerations.
+// Every entry the reader kept names a loaded template and sane enumerations.
 void CheckGroup(const EffectsGroup* g) {
   if (g == nullptr) return;
   if (g->m_nNumSpecs < 0 || (g->m_nNumSpecs > 0) != (g->m_pSpecs != nullptr)) std::abort();

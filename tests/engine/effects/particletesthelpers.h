@@ -1,4 +1,4 @@
-// Shared set-up of the particle and emission tests: templates, specs and
+// Shared set-up of the particle and emission tests: templates, entries and
 // groups built in memory, a fresh particle pool and a fixed effects seed.
 #pragma once
 
@@ -42,7 +42,7 @@ inline EffectsTemplate MakeTemplate(f32 fountainLife, f32 number, f32 life) {
   return t;
 }
 
-// A group over specs the test keeps alive; lingering when any spec lingers.
+// A group over entries the test keeps alive; lingering when any entry lingers.
 struct GroupHolder {
   std::vector<EffectsSpec> specs;
   EffectsGroup group{};

@@ -1,4 +1,4 @@
-// Effect groups: the scripts file's specs, bindings, lingering and terrain
+// Effect groups: the scripts file's entries, bindings, lingering and terrain
 // blocks, shared terrain lists, lookups by name, loading from the disc and the
 // developer rows.
 #include "engine/global/src/effects/effectsgroup.h"
@@ -42,7 +42,7 @@ protected:
   static const EffectsGroup* Group(const char* name) { return fxGetGroup(name); }
 };
 
-// ---- spec fragments ------------------------------------------------------------------
+// ---- entry fragments ------------------------------------------------------------------
 
 struct SpecCase {
   const char* name;
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Specs, SpecFragments, ::testing::ValuesIn(kSpecs),
 
 // ---- groups and terrain lists ------------------------------------------------------------
 
-TEST_F(ScriptFile, GroupOfMissingTemplatesStaysWithNoSpecs) {
+TEST_F(ScriptFile, GroupOfMissingTemplatesStaysWithNoEntries) {
   ErrorCapture errors;
   ASSERT_TRUE(Load("begin ghost\nplay nothing\nend\n"));
   const EffectsGroup* g = Group("ghost");
@@ -335,7 +335,7 @@ public:
   int alive = 0;
 };
 
-TEST_F(ScriptFile, RegisteredFactoryReadsUserSpecsTheGroupOwns) {
+TEST_F(ScriptFile, RegisteredFactoryReadsUserEntriesTheGroupOwns) {
   CountingFactory factory;
   gUserEffectTypes[0] = &factory;
   gnUserEffectTypes = 1;
@@ -345,7 +345,7 @@ TEST_F(ScriptFile, RegisteredFactoryReadsUserSpecsTheGroupOwns) {
   ASSERT_NE(Group("quake"), nullptr);
   EXPECT_EQ(Group("quake")->m_nUserSpecs, 1);
   EXPECT_EQ(Group("quake")->m_nNumSpecs, 1);
-  EXPECT_EQ(factory.alive, 1) << "the cut-off group's user spec is destroyed with it";
+  EXPECT_EQ(factory.alive, 1) << "the cut-off group's user entry is destroyed with it";
   fxUnloadGroups();
   EXPECT_EQ(factory.alive, 0);
 }

@@ -34,7 +34,7 @@ protected:
 
 // ---- lifecycle ----------------------------------------------------------------------------
 
-TEST_F(EmissionTest, GroupWithoutSpecsIsOverOnItsFirstUpdateAndFiresFinishedOnce) {
+TEST_F(EmissionTest, GroupWithoutEntriesIsOverOnItsFirstUpdateAndFiresFinishedOnce) {
   EmissionController* c = EmissionManager::Create(&m_Empty.group, 0);
   c->SetFinishedCallback(&CountFinished);
   EXPECT_TRUE(EmissionManager::IsStillAlive(c));
@@ -90,7 +90,7 @@ TEST_F(EmissionTest, DisabledControllerKeepsItsAgeAndEmitsNothing) {
   EXPECT_EQ(fxNumParticlesActive(), particles);
 }
 
-TEST_F(EmissionTest, JointSpecWithoutPosePlaysAtThePositionAndLogsOnce) {
+TEST_F(EmissionTest, JointEntryWithoutPosePlaysAtThePositionAndLogsOnce) {
   EffectsSpec spec = SpecFor(&m_Fountain);
   spec.m_eAttach = FXBind_Joint;
   spec.m_uJointID = 0x55;
@@ -108,7 +108,7 @@ TEST_F(EmissionTest, JointSpecWithoutPosePlaysAtThePositionAndLogsOnce) {
   EXPECT_FLOAT_EQ(s->m_vPosition.z, FX_DEFAULT_GROUND + 0.5f) << "ground height, then the offset";
 }
 
-TEST_F(EmissionTest, JointSpecWithoutJointGetsNoSystem) {
+TEST_F(EmissionTest, JointEntryWithoutJointGetsNoSystem) {
   EffectsSpec spec = SpecFor(&m_Fountain);
   spec.m_eAttach = FXBind_Joint;
   spec.m_uJointID = FX_NO_JOINT;

@@ -341,7 +341,7 @@ TEST_F(ParticleTest, SpriteRendererSendsOneQuadPacketAndLeavesOutParticlesBeyond
   }
 }
 
-TEST_F(ParticleTest, LightSpecGivesEffectLightsAndGroundGlowsInsteadOfQuads) {
+TEST_F(ParticleTest, LightEntryGivesEffectLightsAndGroundGlowsInsteadOfQuads) {
   EffectsTemplate t = MakeTemplate(0.0f, 4.0f, 5.0f);
   t.m_rSizeBegin = fxtest::Fixed(2.0f);
   t.m_rSizeEnd = fxtest::Fixed(2.0f);

@@ -16,7 +16,7 @@
 UserEffectFactory* gUserEffectTypes[FX_MAX_USER_EFFECT_TYPES] = {};
 int gnUserEffectTypes = 0;
 
-// ---- terrain lists and specs -------------------------------------------------------
+// ---- terrain lists and entries -------------------------------------------------------
 
 bool EffectsTerrainSpec::HasTerrain(u32 id) const {
   for (u32 i = 0; i < m_uNumTerrains; ++i)
@@ -71,7 +71,7 @@ void DeleteTerrainSpec(EffectsTerrainSpec* spec) {
 
 // ---- reading values ------------------------------------------------------------------
 
-// A number on the spec's line; false (reported) when the line has ended.
+// A number on the entry's line; false (reported) when the line has ended.
 bool ReadLineNumber(EffectsFileReader& reader, const char* keyword, f32& out) {
   const char* token = reader.NextTokenOnLine();
   if (token == nullptr) {
@@ -85,7 +85,7 @@ bool ReadLineNumber(EffectsFileReader& reader, const char* keyword, f32& out) {
 // ---- terrain lists -----------------------------------------------------------------------
 
 // parse_terrain_spec: the rest of the line names terrains; lists with the same
-// names in the same order share one stored spec.
+// names in the same order share one stored entry.
 EffectsTerrainSpec* ParseTerrainSpec(EffectsFileReader& reader) {
   u32 ids[FX_MAX_TERRAIN_NAMES];
   u32 count = 0;
@@ -117,9 +117,9 @@ EffectsTerrainSpec* ParseTerrainSpec(EffectsFileReader& reader) {
   return spec;
 }
 
-// ---- specs -------------------------------------------------------------------------------
+// ---- entries -------------------------------------------------------------------------------
 
-// The binding after "at" or "on".  Returns a token read ahead that the spec's
+// The binding after "at" or "on".  Returns a token read ahead that the entry's
 // line must handle next (after a joint name), or null.
 const char* ParseBinding(EffectsFileReader& reader, EffectsSpec& spec) {
   const char* word = reader.NextTokenOnLine();

@@ -1,11 +1,11 @@
-// Effect groups: the named bundles of template specs read from
+// Effect groups: the named bundles of template entries read from
 // "art/effects/scripts.fx", with their bindings, render layers, lingering and
 // terrain lists, and the game's lookup by name.
 //
 // Lookups: fxGetGroup answers null for an unknown name, so callers can test
 // whether an optional group (a team's or a character's variant) exists.  Code
 // that plays a named group straight away uses fxGetGroupOrEmpty, which
-// reports the unknown name and hands back a group with no specs, so the
+// reports the unknown name and hands back a group with no entries, so the
 // effect simply plays nothing.
 #pragma once
 
@@ -45,7 +45,7 @@ enum eJointBinding : s32 {
 
 // ---- terrain lists -----------------------------------------------------------------
 
-// The terrains a spec plays on; shared by every spec whose "terrain" lines
+// The terrains an entry plays on; shared by every entry whose "terrain" lines
 // name the same terrains in the same order.
 struct EffectsTerrainSpec {
   // True when the terrain hash is one of the list's (a linear search).
@@ -55,14 +55,14 @@ struct EffectsTerrainSpec {
   u32 m_uNumTerrains = 0;
 };
 
-// ---- specs and groups --------------------------------------------------------------
+// ---- entries and groups --------------------------------------------------------------
 
 // One template to play within a group, and where and how.
 struct EffectsSpec {
   // The defaults: at the emitter, at once, layer 0, no lingering, all terrains.
   EffectsSpec();
 
-  u32 m_uHashID;                // 0 for specs from the file
+  u32 m_uHashID;                // 0 for entries from the file
   EffectsTemplate* m_pTemplate; // not owned
   eFXBinding m_eAttach;
   u32 m_uJointID;               // tzStringLowerHash of "bip01 <joint>" for joint bindings
@@ -86,25 +86,25 @@ public:
   virtual ~UserEffectSpec() = default;
 };
 
-// Reads user effect specs of one kind; registered in gUserEffectTypes.
+// Reads user effect entries of one kind; registered in gUserEffectTypes.
 class UserEffectFactory {
 public:
   virtual ~UserEffectFactory() = default;
   // The group keyword that introduces this kind.
   virtual const char* GetName() const = 0;
-  // Reads a spec after its keyword; a new spec the group then owns, or null.
+  // Reads an entry after its keyword; a new entry the group then owns, or null.
   virtual UserEffectSpec* ReadSpec(EffectsFileReader& reader) = 0;
 };
 
 extern UserEffectFactory* gUserEffectTypes[FX_MAX_USER_EFFECT_TYPES];
 extern int gnUserEffectTypes;
 
-// A named effect: its specs in file order.
+// A named effect: its entries in file order.
 struct EffectsGroup {
   u32 m_uHashID;               // tzStringHash of the lower-case name
   EffectsSpec* m_pSpecs;       // owned; null when there are none
   s32 m_nNumSpecs;
-  u8 m_bIsLingering;           // some spec has m_fLingerStart >= 0
+  u8 m_bIsLingering;           // some entry has m_fLingerStart >= 0
   UserEffectSpec** m_pUserSpecs;  // owned; null when there are none
   s32 m_nUserSpecs;
 };
@@ -125,7 +125,7 @@ EffectsGroup* fxGetGroup(const char* name);
 // As fxGetGroup, but never null: an unknown name is reported and gives the
 // shared empty group, whose effect ends on its first update.
 EffectsGroup* fxGetGroupOrEmpty(const char* name);
-// The shared group with no specs.
+// The shared group with no entries.
 EffectsGroup* fxGetEmptyGroup();
 
 // True from fxLoadGroupBundle to fxUnloadGroups.

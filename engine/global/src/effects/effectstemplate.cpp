@@ -425,9 +425,9 @@ EffectsTemplate* fxGetTemplate(u32 hash) {
 
 bool fxUnloadTemplates() {
   if (pTemplateMap == nullptr) return true;
-  // The groups' specs point at these templates: the teardown unloads the groups first.
+  // The groups' entries point at these templates: the teardown unloads the groups first.
   if (fxGroupsLoaded())
-    OSReport("fxUnloadTemplates: effect groups are still loaded; their specs now point at freed templates\n");
+    OSReport("fxUnloadTemplates: effect groups are still loaded; their entries now point at freed templates\n");
   tzAVLTreeIterator<u32, EffectsTemplate*>* it = pTemplateMap->AllocateIterator();
   for (; !it->Done(); it->Next()) fxFreeTemplate(it->Value());
   delete it;

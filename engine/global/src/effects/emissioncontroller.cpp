@@ -40,7 +40,7 @@ void EmissionController::InitializeSystemsFromGroup() {
     EffectsSpec& spec = m_pGroup->m_pSpecs[i];
     if (spec.m_eAttach == FXBind_Joint && spec.m_uJointID == FX_NO_JOINT) continue;
     if (spec.m_pTemplate == nullptr) {
-      EmissionManager::AddError("effect group %08x: spec %d has no template", m_pGroup->m_uHashID, int(i));
+      EmissionManager::AddError("effect group %08x: entry %d has no template", m_pGroup->m_uHashID, int(i));
       continue;
     }
     ParticleSystem* system = new ParticleSystem(spec.m_pTemplate, &spec);

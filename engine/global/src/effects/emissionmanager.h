@@ -1,7 +1,7 @@
 // The emission manager and its controllers: every effect that plays is an
 // EmissionController, one instance of an effects group with a position, a
 // direction, a velocity, optionally a pose to follow, two callbacks and one
-// particle system per spec.  The manager owns the live controllers: it
+// particle system per entry.  The manager owns the live controllers: it
 // creates them for the game, updates and draws them once a frame, evicts the
 // oldest when there are too many, collects the effect lights of the frame,
 // keeps the effects error log, and records and replays effects.
@@ -47,7 +47,7 @@ constexpr u32 FX_USERDATA_NO_EVICT = 0xDEADBEEFu;
 constexpr f32 FX_DEFAULT_GROUND = 0.015625f;
 // Seconds the error panel is shown after the first error.
 constexpr f32 FX_ERROR_DISPLAY_SECONDS = 5.0f;
-// Joint hash meaning "no joint" in a spec: such a spec gets no system.
+// Joint hash meaning "no joint" in an entry: such an entry gets no system.
 constexpr u32 FX_NO_JOINT = 0xFFFFFFFFu;
 
 // ---- structs -----------------------------------------------------------------------
@@ -70,8 +70,8 @@ struct UserEffectInfo {
   const tzVector3* pv3Direction;
 };
 
-// A user effect read from a group that can play: the group holds the spec,
-// each controller an instance made with NewInstance.  Specs of other kinds
+// A user effect read from a group that can play: the group holds the entry,
+// each controller an instance made with NewInstance.  Entries of other kinds
 // are reported once per controller and play nothing.
 class UserEffect : public UserEffectSpec {
 public:
@@ -93,8 +93,8 @@ typedef void (*EmissionCallbackFunction)(EmissionController&);
 
 class EmissionController : public efNode, public NotReplayablePod {
 public:
-  // Every field as documented, one system per spec that can be bound, one
-  // user effect instance per user spec.  The manager calls this; the game
+  // Every field as documented, one system per entry that can be bound, one
+  // user effect instance per user entry.  The manager calls this; the game
   // goes through EmissionManager::Create.
   EmissionController(EffectsGroup* group, u16 id, eGLView view);
   // Fires a pending finished callback, then frees systems, particles and
@@ -109,7 +109,7 @@ public:
   const tzVector3& GetPosition() const { return m_vPosition; }
   void SetDirection(const tzVector3& v) { m_vDirection = v; }
   void SetVelocity(const tzVector3& v) { m_vVelocity = v; }
-  // The pose whose joints bind joint specs, and the animation whose mirroring
+  // The pose whose joints bind joint entries, and the animation whose mirroring
   // mirrors them; neither is owned and both must outlive the controller or be reset.
   void SetPoseAccumulator(const cPoseAccumulator* pose) { m_pPose = pose; }
   void SetAnimController(const cPN_SAnimController* controller) { m_pAnimController = controller; }
@@ -274,6 +274,6 @@ private:
 
 // ---- terrain -----------------------------------------------------------------------
 
-// The current terrain hash (0 = none); specs with a terrain list play only on theirs.
+// The current terrain hash (0 = none); entries with a terrain list play only on theirs.
 void fxSetTerrain(u32 hash);
 u32 fxGetTerrain();

@@ -1,6 +1,6 @@
 // Drawing particle systems: the facing vectors and GL state of a system, its
 // quads (through the platform's sprite renderer, or a mesh when none is
-// installed), its models, and the effect lights of light specs with their
+// installed), its models, and the effect lights of light entries with their
 // glow on the ground.
 #include <cmath>
 #include <cstring>

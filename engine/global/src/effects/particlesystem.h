@@ -1,4 +1,4 @@
-// Particle systems: one template played for one spec inside an emission
+// Particle systems: one template played for one entry inside an emission
 // controller.  A system decides how many particles to make each frame, places
 // them with its emitter, ages them and draws them.  Particles come from one
 // fixed pool made when the match loads and are never integrated: each keeps
@@ -32,7 +32,7 @@ constexpr f32 FX_GRAVITY = -9.81f;
 constexpr f32 FX_RADIANS_TO_ANGLE = 10430.378f;
 // Program quads and models are drawn with.
 constexpr const char* FX_PARTICLE_PROGRAM = "3d unlit";
-// The ground glow of light specs.
+// The ground glow of light entries.
 constexpr const char* FX_LIGHT_BLOB_TEXTURE = "global/light_blob";
 constexpr f32 FX_LIGHT_BLOB_HEIGHT = 0.03125f;
 constexpr f32 FX_LIGHT_BLOB_SCALE = 1.4f;
@@ -104,7 +104,7 @@ const fxTextureFrame* fxGetTextureFrames(s32 numFrames);
 
 class ParticleSystem : public efNode {
 public:
-  // A system waiting for nothing, at the origin facing +z; the spec may be
+  // A system waiting for nothing, at the origin facing +z; the entry may be
   // null (developer preview).
   ParticleSystem(EffectsTemplate* effectsTemplate, EffectsSpec* spec);
   // Gives every particle back to the tail of the free list.
@@ -129,7 +129,7 @@ public:
   // ---- drawing
 
   // Draws the particles into the view: quads through m_Callback, models, or
-  // effect lights with their ground glow for light specs.
+  // effect lights with their ground glow for light entries.
   void RenderAllParticles(eGLView view);
   // Evaluates one particle at its age.  `frame` is the emitter frame for
   // templates with m_bLocalSpace, otherwise null.  Any life, even 0 or less,
@@ -175,7 +175,7 @@ private:
   void EmitCircle(tzVector3& position, tzVector3& direction) const;
   void EmitSphere(tzVector3& position, tzVector3& direction, bool hemisphere) const;
   void EmitSpindle(tzVector3& position, tzVector3& direction) const;
-  // The spec's local offset, or none.
+  // The entry's local offset, or none.
   tzVector3 LocalOffset() const;
 
   // drawing forms
