@@ -274,20 +274,11 @@ std::int32_t DVDReadPrio(DVDFileInfo* info, void* addr, std::int32_t length, std
   cb.offset = static_cast<std::uint32_t>(offset);
   cb.length = static_cast<std::uint32_t>(length);
   cb.addr = addr;
-  cb.transferredSize = 0;
-  char* dest = static_cast<char*>(addr);
-  while (cb.transferredSize < cb.length) {
-    const ssize_t n = pread(info->fd, dest + cb.transferredSize, cb.length - cb.transferredSize,
-                            static_cast<off_t>(cb.offset) + cb.transferredSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      OSReport("DVDRead: read of %u bytes at %u of entry %d failed: %s\n", cb.length, cb.offset, info->entrynum,
-               std::strerror(errno));
-      cb.state = DVD_STATE_END;
-      return -1;
-    }
-    if (n == 0) break;   // the end of the file: the read comes back short
-    cb.transferredSize += static_cast<std::uint32_t>(n);
+  if (!DVDReadFullyAt(info->fd, addr, cb.length, cb.offset, &cb.transferredSize)) {
+    OSReport("DVDRead: read of %u bytes at %u of entry %d failed: %s\n", cb.length, cb.offset, info->entrynum,
+             std::strerror(errno));
+    cb.state = DVD_STATE_END;
+    return -1;
   }
   cb.state = DVD_STATE_END;
   return static_cast<std::int32_t>(cb.transferredSize);

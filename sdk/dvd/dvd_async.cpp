@@ -5,14 +5,13 @@
 // it by polling; here the drive does its work inside the polls themselves, so
 // every completion lands on the main thread at a point where the console program
 // looked.  The queue is linked through the command blocks: no allocation.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "sdk/dvd/dvd.h"
 #include "sdk/dvd/dvd_faults.h"
+#include "sdk/dvd/dvd_path.h"
 #include "sdk/os/os.h"
 
 namespace {
@@ -82,21 +81,12 @@ void Log(const DVDFileInfo* info, const DVDCommandBlock& cb) {
 // read stays queued.
 void Transfer(DVDCommandBlock* block) {
   DVDFileInfo* info = block->fileInfo;
-  char* dest = static_cast<char*>(block->addr);
-  block->transferredSize = 0;
-  while (block->transferredSize < block->length) {
-    const ssize_t n = pread(info->fd, dest + block->transferredSize, block->length - block->transferredSize,
-                            static_cast<off_t>(block->offset) + block->transferredSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      OSReport("DVD: reading %u bytes at %u of entry %d failed: %s; the drive reports a fatal error\n",
-               block->length, block->offset, info->entrynum, std::strerror(errno));
-      block->transferredSize = 0;
-      StartTrouble(DVD_STATE_FATAL_ERROR, DVD_FAULT_FOREVER);
-      return;
-    }
-    if (n == 0) break;   // the end of the file: the read comes back short
-    block->transferredSize += static_cast<std::uint32_t>(n);
+  if (!DVDReadFullyAt(info->fd, block->addr, block->length, block->offset, &block->transferredSize)) {
+    OSReport("DVD: reading %u bytes at %u of entry %d failed: %s; the drive reports a fatal error\n",
+             block->length, block->offset, info->entrynum, std::strerror(errno));
+    block->transferredSize = 0;
+    StartTrouble(DVD_STATE_FATAL_ERROR, DVD_FAULT_FOREVER);
+    return;
   }
   Unlink(block);
   block->state = DVD_STATE_END;

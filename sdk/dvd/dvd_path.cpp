@@ -1,4 +1,4 @@
-// The path rule and the confined walk below a root folder.
+// The path rule, the confined walk below a root folder and the whole-length read.
 #include "sdk/dvd/dvd_path.h"
 
 #include <fcntl.h>
@@ -190,6 +190,21 @@ int DVDOpenConfined(int rootFd, const char* normalised, int flags, unsigned mode
   if (fileFlags >= 0) fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
   SetResult(result, DVD_CONFINED_OK);
   return fd;
+}
+
+// ---- reading ------------------------------------------------------------------------
+
+bool DVDReadFullyAt(int fd, void* dest, std::uint32_t length, std::uint32_t offset, std::uint32_t* transferred) {
+  char* to = static_cast<char*>(dest);
+  *transferred = 0;
+  while (*transferred < length) {
+    const ssize_t n = pread(fd, to + *transferred, length - *transferred, static_cast<off_t>(offset) + *transferred);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;   // the end of the file: the read comes back short
+    *transferred += static_cast<std::uint32_t>(n);
+  }
+  return true;
 }
 
 // ---- program folder -----------------------------------------------------------------

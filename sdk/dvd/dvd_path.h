@@ -1,5 +1,6 @@
 // sdk/dvd: the one path rule shared by the disc, the host folder and the disc
-// builder, and the confined opening of a rule-conforming path below a root folder.
+// builder, the confined opening of a rule-conforming path below a root folder, and
+// the whole-length read that the blocking and queued disc reads share.
 //
 // The rule: "\" becomes "/", every leading "/" is dropped, 'A'..'Z' are lowered;
 // empty paths, empty segments ("a//b", "a/"), "." and ".." segments and paths
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // ---- constants -----------------------------------------------------------------
 
@@ -43,6 +45,13 @@ int DVDOpenParentConfined(int rootFd, const char* normalised, bool createFolders
 // and is never a link.  Returns the fd, or -1 with *result and *why set.
 int DVDOpenConfined(int rootFd, const char* normalised, int flags, unsigned mode, bool createFolders,
                     DVDConfinedResult* result, const char** why);
+
+// ---- reading ------------------------------------------------------------------------
+
+// Reads length bytes at offset of fd into dest, retrying interrupted reads and
+// stopping short at the end of the file; *transferred counts the bytes read so far.
+// Returns false on a read error, with errno set and *transferred what came before it.
+bool DVDReadFullyAt(int fd, void* dest, std::uint32_t length, std::uint32_t offset, std::uint32_t* transferred);
 
 // ---- program folder -----------------------------------------------------------------
 

@@ -177,25 +177,21 @@ void ZKTexCoord1x8(u8 index) { PutValue(index); }
 
 // ---- matrices, projection, viewport --------------------------------------------------------
 
-void ZKLoadPosMtxImm(const float mtx[3][4], u32 id) {
+namespace {
+void LoadMtx3x4(ZkOp op, const char* what, const float mtx[3][4], u32 id) {
   if (!ValidMtxId(id, false)) {
-    OSReport("ZKLoadPosMtxImm: matrix id %u refused\n", id);
+    OSReport("%s: matrix id %u refused\n", what, id);
     return;
   }
   ZkCmdMtx cmd{id, ZK_MTX3x4, {}};
   std::memcpy(cmd.m, mtx, sizeof(cmd.m));
-  ZkEmitT(ZKOP_POSMTX, cmd);
+  ZkEmitT(op, cmd);
 }
+}  // namespace
 
-void ZKLoadNrmMtxImm(const float mtx[3][4], u32 id) {
-  if (!ValidMtxId(id, false)) {
-    OSReport("ZKLoadNrmMtxImm: matrix id %u refused\n", id);
-    return;
-  }
-  ZkCmdMtx cmd{id, ZK_MTX3x4, {}};
-  std::memcpy(cmd.m, mtx, sizeof(cmd.m));
-  ZkEmitT(ZKOP_NRMMTX, cmd);
-}
+void ZKLoadPosMtxImm(const float mtx[3][4], u32 id) { LoadMtx3x4(ZKOP_POSMTX, "ZKLoadPosMtxImm", mtx, id); }
+
+void ZKLoadNrmMtxImm(const float mtx[3][4], u32 id) { LoadMtx3x4(ZKOP_NRMMTX, "ZKLoadNrmMtxImm", mtx, id); }
 
 void ZKLoadNrmMtxImm3x3(const float mtx[3][3], u32 id) {
   float m[3][4] = {};
@@ -281,21 +277,19 @@ void ZKSetChanCtrl(ZKChannelID chan, bool enable, ZKColorSrc ambSrc, ZKColorSrc 
   ZkEmitT(ZKOP_CHANCTRL, ZkCmdChanCtrl{chan, enable, ambSrc, matSrc, static_cast<u8>(lightMask), diffFn, attnFn});
 }
 
-void ZKSetChanAmbColor(ZKChannelID chan, ZKColor color) {
+namespace {
+void ChanColor(ZkOp op, const char* what, ZKChannelID chan, ZKColor color) {
   if (chan > ZK_COLOR1A1) {
-    OSReport("ZKSetChanAmbColor: channel %u refused\n", chan);
+    OSReport("%s: channel %u refused\n", what, chan);
     return;
   }
-  ZkEmitT(ZKOP_CHANAMB, ZkCmdChanColor{chan, color});
+  ZkEmitT(op, ZkCmdChanColor{chan, color});
 }
+}  // namespace
 
-void ZKSetChanMatColor(ZKChannelID chan, ZKColor color) {
-  if (chan > ZK_COLOR1A1) {
-    OSReport("ZKSetChanMatColor: channel %u refused\n", chan);
-    return;
-  }
-  ZkEmitT(ZKOP_CHANMAT, ZkCmdChanColor{chan, color});
-}
+void ZKSetChanAmbColor(ZKChannelID chan, ZKColor color) { ChanColor(ZKOP_CHANAMB, "ZKSetChanAmbColor", chan, color); }
+
+void ZKSetChanMatColor(ZKChannelID chan, ZKColor color) { ChanColor(ZKOP_CHANMAT, "ZKSetChanMatColor", chan, color); }
 
 void ZKLoadLightObjImm(const ZKLightObj* light, u32 lightMask) {
   if (light == nullptr || lightMask == 0 || lightMask > 0xFF || (lightMask & (lightMask - 1)) != 0) {
@@ -403,35 +397,40 @@ void ZKSetTevAlphaOp(ZKTevStageID stage, ZKTevOp op, ZKTevBias bias, ZKTevScale 
   TevOp(ZKOP_TEVAOP, "ZKSetTevAlphaOp", stage, op, bias, scale, clamp, out);
 }
 
+namespace {
+// The preset combiners, in ZKTevMode order.  kTevPrev stands for the previous
+// stage's result, which at stage 0 is the rasterised colour.
+constexpr u8 kTevPrev = 0xFF;
+struct TevPreset {
+  u8 colorIn[4], alphaIn[4];
+};
+constexpr TevPreset kTevPresets[] = {
+    /* ZK_MODULATE */ {{ZK_CC_ZERO, ZK_CC_TEXC, kTevPrev, ZK_CC_ZERO}, {ZK_CA_ZERO, ZK_CA_TEXA, kTevPrev, ZK_CA_ZERO}},
+    /* ZK_DECAL */ {{kTevPrev, ZK_CC_TEXC, ZK_CC_TEXA, ZK_CC_ZERO}, {ZK_CA_ZERO, ZK_CA_ZERO, ZK_CA_ZERO, kTevPrev}},
+    /* ZK_BLEND */ {{kTevPrev, ZK_CC_ONE, ZK_CC_TEXC, ZK_CC_ZERO}, {ZK_CA_ZERO, ZK_CA_TEXA, kTevPrev, ZK_CA_ZERO}},
+    /* ZK_REPLACE */ {{ZK_CC_ZERO, ZK_CC_ZERO, ZK_CC_ZERO, ZK_CC_TEXC}, {ZK_CA_ZERO, ZK_CA_ZERO, ZK_CA_ZERO, ZK_CA_TEXA}},
+    /* ZK_PASSCLR */ {{ZK_CC_ZERO, ZK_CC_ZERO, ZK_CC_ZERO, kTevPrev}, {ZK_CA_ZERO, ZK_CA_ZERO, ZK_CA_ZERO, kTevPrev}},
+};
+static_assert(sizeof(kTevPresets) / sizeof(kTevPresets[0]) == ZK_PASSCLR + 1, "one preset per ZKTevMode");
+}  // namespace
+
 void ZKSetTevOp(ZKTevStageID stage, ZKTevMode mode) {
   if (!CheckRange("ZKSetTevOp stage", stage, ZK_MAX_TEVSTAGE)) return;
-  const ZKTevColorArg cprev = stage == 0 ? ZK_CC_RASC : ZK_CC_CPREV;
-  const ZKTevAlphaArg aprev = stage == 0 ? ZK_CA_RASA : ZK_CA_APREV;
-  switch (mode) {
-    case ZK_MODULATE:
-      ZKSetTevColorIn(stage, ZK_CC_ZERO, ZK_CC_TEXC, cprev, ZK_CC_ZERO);
-      ZKSetTevAlphaIn(stage, ZK_CA_ZERO, ZK_CA_TEXA, aprev, ZK_CA_ZERO);
-      break;
-    case ZK_DECAL:
-      ZKSetTevColorIn(stage, cprev, ZK_CC_TEXC, ZK_CC_TEXA, ZK_CC_ZERO);
-      ZKSetTevAlphaIn(stage, ZK_CA_ZERO, ZK_CA_ZERO, ZK_CA_ZERO, aprev);
-      break;
-    case ZK_BLEND:
-      ZKSetTevColorIn(stage, cprev, ZK_CC_ONE, ZK_CC_TEXC, ZK_CC_ZERO);
-      ZKSetTevAlphaIn(stage, ZK_CA_ZERO, ZK_CA_TEXA, aprev, ZK_CA_ZERO);
-      break;
-    case ZK_REPLACE:
-      ZKSetTevColorIn(stage, ZK_CC_ZERO, ZK_CC_ZERO, ZK_CC_ZERO, ZK_CC_TEXC);
-      ZKSetTevAlphaIn(stage, ZK_CA_ZERO, ZK_CA_ZERO, ZK_CA_ZERO, ZK_CA_TEXA);
-      break;
-    case ZK_PASSCLR:
-      ZKSetTevColorIn(stage, ZK_CC_ZERO, ZK_CC_ZERO, ZK_CC_ZERO, cprev);
-      ZKSetTevAlphaIn(stage, ZK_CA_ZERO, ZK_CA_ZERO, ZK_CA_ZERO, aprev);
-      break;
-    default:
-      OSReport("ZKSetTevOp: mode %u refused\n", mode);
-      return;
+  if (mode > ZK_PASSCLR) {
+    OSReport("ZKSetTevOp: mode %u refused\n", mode);
+    return;
   }
+  const u8 cprev = stage == 0 ? ZK_CC_RASC : ZK_CC_CPREV;
+  const u8 aprev = stage == 0 ? ZK_CA_RASA : ZK_CA_APREV;
+  const TevPreset& preset = kTevPresets[mode];
+  ZkCmdTevIn colorIn{stage, {}}, alphaIn{stage, {}};
+  for (int i = 0; i < 4; ++i) {
+    colorIn.in[i] = preset.colorIn[i] == kTevPrev ? cprev : preset.colorIn[i];
+    alphaIn.in[i] = preset.alphaIn[i] == kTevPrev ? aprev : preset.alphaIn[i];
+  }
+  // The stage and the preset inputs are known good, so the inputs go out unchecked.
+  ZkEmitT(ZKOP_TEVCIN, colorIn);
+  ZkEmitT(ZKOP_TEVAIN, alphaIn);
   ZKSetTevColorOp(stage, ZK_TEV_ADD, ZK_TB_ZERO, ZK_CS_SCALE_1, true, ZK_TEVPREV);
   ZKSetTevAlphaOp(stage, ZK_TEV_ADD, ZK_TB_ZERO, ZK_CS_SCALE_1, true, ZK_TEVPREV);
 }

@@ -11,6 +11,16 @@
 
 namespace {
 
+// Reads an opened file whole and closes it; "<missing>" when it did not open,
+// "<short>" when the read fell short of its size.
+std::string ReadWhole(HostIOFile* file) {
+  if (file == nullptr) return "<missing>";
+  std::string text(static_cast<std::size_t>(HostIOSize(file)), '\0');
+  const std::int64_t n = HostIORead(file, text.data(), text.size());
+  HostIOClose(file);
+  return n == static_cast<std::int64_t>(text.size()) ? text : "<short>";
+}
+
 class HostTest : public testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(HostIOSetRoot(m_Host.Path().c_str())); }
@@ -23,14 +33,7 @@ protected:
     return ok;
   }
 
-  static std::string ReadFile(const char* path) {
-    HostIOFile* file = HostIOOpen(path, HOSTIO_READ);
-    if (file == nullptr) return "<missing>";
-    std::string text(static_cast<std::size_t>(HostIOSize(file)), '\0');
-    const std::int64_t n = HostIORead(file, text.data(), text.size());
-    HostIOClose(file);
-    return n == static_cast<std::int64_t>(text.size()) ? text : "<short>";
-  }
+  static std::string ReadFile(const char* path) { return ReadWhole(HostIOOpen(path, HOSTIO_READ)); }
 
   ScratchFolder m_Host;
   ScratchFolder m_Outside;
@@ -172,14 +175,7 @@ protected:
     ASSERT_TRUE(DVDSetRoot(m_Disc.Path().c_str()));
   }
 
-  static std::string ReadOverDisc(const char* path) {
-    HostIOFile* file = HostIOOpenOverDisc(path);
-    if (file == nullptr) return "<missing>";
-    std::string text(static_cast<std::size_t>(HostIOSize(file)), '\0');
-    const std::int64_t n = HostIORead(file, text.data(), text.size());
-    HostIOClose(file);
-    return n == static_cast<std::int64_t>(text.size()) ? text : "<short>";
-  }
+  static std::string ReadOverDisc(const char* path) { return ReadWhole(HostIOOpenOverDisc(path)); }
 
   ScratchFolder m_Host;
   ScratchFolder m_Disc;

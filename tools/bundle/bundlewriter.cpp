@@ -1,6 +1,7 @@
 // The bundle writer: layout, hashing, member lists and the command line.
 #include "tools/common/toolio.h"
 #include "tools/bundle/bundlewriter.h"
+#include "tools/chunk/chunkwriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,13 +19,6 @@ namespace {
 constexpr std::uint32_t kHeaderBytes = 16;
 constexpr std::uint32_t kEntryBytes = 12;
 constexpr std::uint32_t kDirectorySector = 1;
-
-void PutWord(std::vector<std::uint8_t>* out, std::size_t at, std::uint32_t value) {
-  (*out)[at + 0] = static_cast<std::uint8_t>(value >> 24);
-  (*out)[at + 1] = static_cast<std::uint8_t>(value >> 16);
-  (*out)[at + 2] = static_cast<std::uint8_t>(value >> 8);
-  (*out)[at + 3] = static_cast<std::uint8_t>(value);
-}
 
 std::uint64_t SectorsFor(std::uint64_t bytes, std::uint32_t sectorSize) {
   return (bytes + sectorSize - 1) / sectorSize;
@@ -101,15 +95,15 @@ bool BuildBundle(const std::vector<BundleWriterMember>& members, std::uint32_t s
   }
 
   out->assign(static_cast<std::size_t>(totalBytes), 0);
-  PutWord(out, 0, sectorSize);
-  PutWord(out, 4, static_cast<std::uint32_t>(members.size()));
-  PutWord(out, 8, kDirectorySector);
-  PutWord(out, 12, static_cast<std::uint32_t>(dataSector));
+  tools::chunk::SetU32(*out, 0, sectorSize);
+  tools::chunk::SetU32(*out, 4, static_cast<std::uint32_t>(members.size()));
+  tools::chunk::SetU32(*out, 8, kDirectorySector);
+  tools::chunk::SetU32(*out, 12, static_cast<std::uint32_t>(dataSector));
   for (std::size_t i = 0; i < layout.size(); ++i) {
     const std::size_t at = static_cast<std::size_t>(kDirectorySector) * sectorSize + i * kEntryBytes;
-    PutWord(out, at + 0, layout[i].hash);
-    PutWord(out, at + 4, layout[i].sector);
-    PutWord(out, at + 8, layout[i].size);
+    tools::chunk::SetU32(*out, at + 0, layout[i].hash);
+    tools::chunk::SetU32(*out, at + 4, layout[i].sector);
+    tools::chunk::SetU32(*out, at + 8, layout[i].size);
     std::copy(members[i].contents.begin(), members[i].contents.end(),
               out->begin() + static_cast<std::ptrdiff_t>(static_cast<std::uint64_t>(layout[i].sector) * sectorSize));
   }

@@ -7,11 +7,16 @@
 #include <cstring>
 #include <map>
 
+#include "tools/chunk/chunkwriter.h"
+
 namespace {
 
 typedef std::uint8_t u8;
 typedef std::uint16_t u16;
 typedef std::uint32_t u32;
+
+using tools::chunk::PutU16;
+using tools::chunk::PutU32;
 
 struct Rgba {
   u8 r, g, b, a;
@@ -48,16 +53,6 @@ Rgba FromRGB5A3(u16 v) {
   const u32 a = (v >> 12) & 7;
   const auto four = [](u32 x) { return static_cast<u8>(x * 17); };
   return {four((v >> 8) & 15), four((v >> 4) & 15), four(v & 15), static_cast<u8>((a << 5) | (a << 2) | (a >> 1))};
-}
-
-void PutBE16(std::vector<u8>* out, u16 value) {
-  out->push_back(static_cast<u8>(value >> 8));
-  out->push_back(static_cast<u8>(value));
-}
-
-void PutBE32(std::vector<u8>* out, u32 value) {
-  PutBE16(out, static_cast<u16>(value >> 16));
-  PutBE16(out, static_cast<u16>(value));
 }
 
 u32 Distance(const Rgba& a, const Rgba& b) {
@@ -183,8 +178,8 @@ void CompressBlock(const GltImage& image, u32 bx, u32 by, std::vector<u8>* out) 
     }
     rows[i / 4] = static_cast<u8>(rows[i / 4] | (index << (6 - 2 * (i % 4))));
   }
-  PutBE16(out, c0);
-  PutBE16(out, c1);
+  PutU16(*out, c0);
+  PutU16(*out, c1);
   out->insert(out->end(), rows, rows + 4);
 }
 
@@ -260,10 +255,10 @@ bool CheckLevelShape(const GltImage& image, GltFormat format, std::string* error
 void TileLevel(const GltImage& image, GltFormat format, const std::vector<u16>& palette, std::vector<u8>* out) {
   switch (format) {
     case GltFormat::RGB565:
-      TileTexels(image, 4, 4, out, [&](u32 x, u32 y, std::vector<u8>* o) { PutBE16(o, ToRGB565(TexelAt(image, x, y))); });
+      TileTexels(image, 4, 4, out, [&](u32 x, u32 y, std::vector<u8>* o) { PutU16(*o, ToRGB565(TexelAt(image, x, y))); });
       break;
     case GltFormat::RGB5A3:
-      TileTexels(image, 4, 4, out, [&](u32 x, u32 y, std::vector<u8>* o) { PutBE16(o, ToRGB5A3(TexelAt(image, x, y))); });
+      TileTexels(image, 4, 4, out, [&](u32 x, u32 y, std::vector<u8>* o) { PutU16(*o, ToRGB5A3(TexelAt(image, x, y))); });
       break;
     case GltFormat::IA8:
       TileTexels(image, 4, 4, out, [&](u32 x, u32 y, std::vector<u8>* o) {
@@ -374,7 +369,7 @@ bool GltEncodeLevel(const GltImage& image, GltFormat format, std::vector<std::ui
   TileLevel(image, format, entries, tiled);
   if (palette != nullptr) {
     palette->clear();
-    for (u16 entry : entries) PutBE16(palette, entry);
+    for (u16 entry : entries) PutU16(*palette, entry);
   }
   return true;
 }
@@ -410,17 +405,17 @@ bool GltEncodeTexture(const GltTexture& texture, std::vector<std::uint8_t>* reco
     TileLevel(level, texture.format, entries, &images);
   }
   record->clear();
-  PutBE32(record, texture.levels);
-  PutBE32(record, static_cast<u32>(texture.format));
+  PutU32(*record, texture.levels);
+  PutU32(*record, static_cast<u32>(texture.format));
   record->insert(record->end(), texture.bits, texture.bits + 4);
   record->push_back(texture.missing ? 1 : 0);
   record->push_back(0);
-  PutBE16(record, static_cast<u16>(texture.image.width));
-  PutBE16(record, static_cast<u16>(texture.image.height));
-  PutBE16(record, 0);
-  PutBE32(record, static_cast<u32>(entries.size()));
+  PutU16(*record, static_cast<u16>(texture.image.width));
+  PutU16(*record, static_cast<u16>(texture.image.height));
+  PutU16(*record, 0);
+  PutU32(*record, static_cast<u32>(entries.size()));
   record->insert(record->end(), images.begin(), images.end());
-  for (u16 entry : entries) PutBE16(record, entry);
+  for (u16 entry : entries) PutU16(*record, entry);
   if (record->size() > GLTWRITER_MAX_RECORD_BYTES) {
     *error = "the record takes " + std::to_string(record->size()) + " bytes, more than the " +
              std::to_string(GLTWRITER_MAX_RECORD_BYTES) + " a texture may have";

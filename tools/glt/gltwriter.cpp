@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "tools/chunk/chunkwriter.h"
 #include "tools/common/toolio.h"
 
 namespace fs = std::filesystem;
@@ -17,13 +18,6 @@ namespace {
 
 typedef std::uint8_t u8;
 typedef std::uint32_t u32;
-
-void PutWord(std::vector<u8>* out, std::size_t at, u32 value) {
-  (*out)[at + 0] = static_cast<u8>(value >> 24);
-  (*out)[at + 1] = static_cast<u8>(value >> 16);
-  (*out)[at + 2] = static_cast<u8>(value >> 8);
-  (*out)[at + 3] = static_cast<u8>(value);
-}
 
 std::string Where(const std::string& name, int line) { return name + ":" + std::to_string(line) + ": "; }
 
@@ -159,13 +153,13 @@ bool BuildGlt(const std::vector<GltTexture>& textures, std::vector<std::uint8_t>
     return false;
   }
   out->assign(directoryEnd + dataBytes, 0);
-  PutWord(out, 0, GLTWRITER_TAG);
-  PutWord(out, 4, static_cast<u32>(textures.size()));
+  tools::chunk::SetU32(*out, 0, GLTWRITER_TAG);
+  tools::chunk::SetU32(*out, 4, static_cast<u32>(textures.size()));
   for (std::size_t i = 0; i < directory.size(); ++i) {
     const std::size_t at = GLTWRITER_HEADER_BYTES + i * GLTWRITER_ENTRY_BYTES;
-    PutWord(out, at + 0, directory[i].handle);
-    PutWord(out, at + 4, directory[i].offset);
-    PutWord(out, at + 8, directory[i].size);
+    tools::chunk::SetU32(*out, at + 0, directory[i].handle);
+    tools::chunk::SetU32(*out, at + 4, directory[i].offset);
+    tools::chunk::SetU32(*out, at + 8, directory[i].size);
     std::copy(records[i].begin(), records[i].end(), out->begin() + static_cast<std::ptrdiff_t>(directoryEnd + directory[i].offset));
   }
   if (entries != nullptr) *entries = directory;

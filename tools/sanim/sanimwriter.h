@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/chunk/chunkwriter.h"
+
 namespace tools::sanim {
 
 // ---- constants -------------------------------------------------------------------
@@ -35,33 +37,33 @@ constexpr int kMaxMorphChannels = 8;
 // ---- hashes ----------------------------------------------------------------------
 
 // The case-sensitive name hash (animation names): h * 33 + byte from 0xFFFFFFFF.
-uint32_t NameHash(const std::string& text);
+using tools::chunk::NameHash;
 // The same over the text with A-Z lowered (joint names).
 uint32_t LowerNameHash(const std::string& text);
 
 // ---- chunk trees -----------------------------------------------------------------
 
 // Builds a chunk tree into a byte array: containers nest, leaves pad their
-// payload to a multiple of 4 bytes.
+// payload to a multiple of 4 bytes.  The headers are the shared chunk
+// writer's; these files only add the padding.
 class ChunkBuilder {
 public:
   // Opens a container; its size is filled in by the matching Close().
-  void Open(uint32_t id);
-  void Close();
+  void Open(uint32_t id) { m_Writer.Open(id); }
+  void Close() { m_Writer.Close(); }
   // A leaf holding `payload`, padded with zero bytes.
   void Leaf(uint32_t id, const std::vector<uint8_t>& payload);
   // The tree so far; every Open() must have been closed.
-  const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
+  const std::vector<uint8_t>& Bytes() const { return m_Writer.Bytes(); }
 
 private:
-  std::vector<uint8_t> m_Bytes;
-  std::vector<size_t> m_Open;
+  tools::chunk::ChunkWriter m_Writer;
 };
 
 // Appends big-endian values to a payload.
-void PutU32(std::vector<uint8_t>& out, uint32_t value);
-void PutU16(std::vector<uint8_t>& out, uint16_t value);
-void PutF32(std::vector<uint8_t>& out, float value);
+using tools::chunk::PutU32;
+using tools::chunk::PutU16;
+using tools::chunk::PutF32;
 void PutText(std::vector<uint8_t>& out, const std::string& text);
 
 // ---- skeletons -------------------------------------------------------------------

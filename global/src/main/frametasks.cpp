@@ -133,6 +133,20 @@ void StartReset() {
   if (ResetTask::s_ResetState == RS_RUNNING) ResetTask::s_ResetState = RS_STARTRESET;
 }
 
+#if TZ_RELEASE
+// One frame of a pad's hold on the reset combination: the hold time grows
+// while the pad holds it and starts again from 0 when it does not.  True once
+// the hold has lasted longer than RESET_HOLD_SECONDS.
+bool HeldResetLongEnough(float& holdTime, int pad, float dt) {
+  if (!PadHolds(cPadManager::GetPad(pad), kResetButtons)) {
+    holdTime = 0.0f;
+    return false;
+  }
+  holdTime += dt;
+  return holdTime > RESET_HOLD_SECONDS;
+}
+#endif
+
 void SetMatrices(eGLView view, const tzMatrix4& projection, const tzMatrix4& viewMatrix) {
   const u32 p = glAllocMatrix();
   glSetMatrix(p, projection);
@@ -192,12 +206,7 @@ void ResetTask::Run(float dt) {
   }
   s_bResetButtonWasDown = down;
   for (int p = 0; p < PAD_MAX_PADS; ++p) {
-    if (!PadHolds(cPadManager::GetPad(p), kResetButtons)) {
-      s_ResetHoldTime[p] = 0.0f;
-      continue;
-    }
-    s_ResetHoldTime[p] += dt;
-    if (s_ResetHoldTime[p] > RESET_HOLD_SECONDS) {
+    if (HeldResetLongEnough(s_ResetHoldTime[p], p, dt)) {
       s_ResetMode = RESET_MODE_MENU;
       StartReset();
     }
@@ -444,12 +453,7 @@ void FrontEndTask::CheckResetCombination(float dt) {
 #if TZ_RELEASE
   static float s_HoldTime[PAD_MAX_PADS] = {};
   for (int p = 0; p < PAD_MAX_PADS; ++p) {
-    if (!PadHolds(cPadManager::GetPad(p), kResetButtons)) {
-      s_HoldTime[p] = 0.0f;
-      continue;
-    }
-    s_HoldTime[p] += dt;
-    if (s_HoldTime[p] > RESET_HOLD_SECONDS) {
+    if (HeldResetLongEnough(s_HoldTime[p], p, dt)) {
       ResetTask::s_ResetMode = RESET_MODE_MENU;
       StartReset();
       return;

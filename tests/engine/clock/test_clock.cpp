@@ -186,13 +186,23 @@ TEST_F(ClockTest, ACallbackMayRestartItsOwnClock) {
   EXPECT_TRUE(Stopped(&repeating));
 }
 
+// A clock that finishes on the first one-second update and calls Record, then
+// two that run on; all three started in that order.
+struct FinisherThenTwo {
+  Clock finisher{0.0f, 1.0f, 1.0f, TZ_ALL_STATES, Record};
+  Clock second{0.0f, 10.0f, 1.0f, TZ_ALL_STATES, nullptr};
+  Clock third{0.0f, 10.0f, 1.0f, TZ_ALL_STATES, nullptr};
+  FinisherThenTwo() {
+    finisher.Start();
+    second.Start();
+    third.Start();
+  }
+};
+
 TEST_F(ClockTest, ACallbackMayStopAClockTheUpdateHasStillToVisit) {
-  Clock first(0.0f, 1.0f, 1.0f, TZ_ALL_STATES, Record);
-  Clock second(0.0f, 10.0f, 1.0f, TZ_ALL_STATES, nullptr);
-  Clock third(0.0f, 10.0f, 1.0f, TZ_ALL_STATES, nullptr);
-  first.Start();
-  second.Start();
-  third.Start();
+  FinisherThenTwo clocks;
+  Clock& second = clocks.second;
+  Clock& third = clocks.third;
   g_Log.toStop = &second;
   ClockManager::Update(1.0f);
   EXPECT_EQ(second.m_fTimer, 0.0f);
@@ -204,12 +214,9 @@ TEST_F(ClockTest, ACallbackMayStopAClockTheUpdateHasStillToVisit) {
 }
 
 TEST_F(ClockTest, ACallbackMayStopTheLastClockOfTheUpdate) {
-  Clock first(0.0f, 1.0f, 1.0f, TZ_ALL_STATES, Record);
-  Clock middle(0.0f, 10.0f, 1.0f, TZ_ALL_STATES, nullptr);
-  Clock last(0.0f, 10.0f, 1.0f, TZ_ALL_STATES, nullptr);
-  first.Start();
-  middle.Start();
-  last.Start();
+  FinisherThenTwo clocks;
+  Clock& middle = clocks.second;
+  Clock& last = clocks.third;
   g_Log.toStop = &last;
   ClockManager::Update(1.0f);
   EXPECT_EQ(middle.m_fTimer, 1.0f);

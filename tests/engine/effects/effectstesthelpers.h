@@ -3,6 +3,8 @@
 // effects error log.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +37,15 @@ public:
     for (const std::string& m : Messages())
       if (m.find(text) != std::string::npos) return true;
     return false;
+  }
+
+  // Expects some message to contain `text`, or, for null, no message at all.
+  void Expect(const char* text) const {
+    if (text != nullptr) {
+      EXPECT_TRUE(Contains(text)) << All();
+    } else {
+      EXPECT_TRUE(Messages().empty()) << All();
+    }
   }
 
   std::string All() const {

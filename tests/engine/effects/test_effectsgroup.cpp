@@ -60,11 +60,7 @@ TEST_P(SpecFragments, ParseIntoTheirFields) {
   const EffectsGroup* g = Group("g");
   ASSERT_NE(g, nullptr);
   c.check(*g);
-  if (c.message != nullptr) {
-    EXPECT_TRUE(errors.Contains(c.message)) << errors.All();
-  } else {
-    EXPECT_TRUE(errors.messages().empty()) << errors.All();
-  }
+  errors.Expect(c.message);
 }
 
 const EffectsSpec& Only(const EffectsGroup& g) {

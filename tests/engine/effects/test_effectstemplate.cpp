@@ -47,11 +47,7 @@ TEST_P(TemplateFragments, ParseIntoTheirFields) {
   const EffectsTemplate* t = Get("t");
   ASSERT_NE(t, nullptr);
   c.check(*t);
-  if (c.message != nullptr) {
-    EXPECT_TRUE(errors.Contains(c.message)) << errors.All();
-  } else {
-    EXPECT_TRUE(errors.messages().empty()) << errors.All();
-  }
+  errors.Expect(c.message);
 }
 
 const FragmentCase kFragments[] = {

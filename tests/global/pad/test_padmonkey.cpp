@@ -1,6 +1,8 @@
 // The pad monkey: its random input stays in range, its chances hold, its
 // settings come from the configuration per state, and the start-up makes
 // monkeys with rumble off when asked to.
+#include <string>
+
 #include "engine/global/src/math/random.h"
 #include "engine/lunabox/src/pad/padmonkey.h"
 #include "tests/global/pad/pad_fixture.h"
@@ -68,6 +70,23 @@ TEST_F(PadMonkeyTest, ChancesOfNoneAndAllHold) {
     ASSERT_FALSE(monkey.IsPressed(PAD_PASS, true));
     ASSERT_EQ(monkey.AnalogLeftX(), 0.0f);
     ASSERT_EQ(monkey.polarAnalogRight.r, 0.0f);
+  }
+}
+
+TEST_F(PadMonkeyTest, AnUnknownActionIsRefusedOncePerQuery) {
+  PadMonkey monkey(0);
+  for (int i = 0; i < PAD_NUM_BUTTON_INDICES; ++i) monkey.SetButtonChance(1 << i, 100.0f);
+  monkey.Update(0.0f);
+  monkey.Update(0.0f);
+  using Query = bool (PadMonkey::*)(int, bool);
+  const Query queries[] = {&PadMonkey::IsPressed, &PadMonkey::PlatJustPressed, &PadMonkey::PlatJustReleased};
+  for (Query query : queries) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE((monkey.*query)(PAD_NUM_ACTIONS, true));
+    const std::string report = testing::internal::GetCapturedStderr();
+    size_t refusals = 0;
+    for (size_t at = report.find("refused"); at != std::string::npos; at = report.find("refused", at + 1)) ++refusals;
+    EXPECT_EQ(refusals, 1u) << report;
   }
 }
 

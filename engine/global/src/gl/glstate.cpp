@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/global/src/core/strings.h"
+#include "engine/global/src/gl/glchunk.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "sdk/os/os.h"
 
@@ -97,17 +98,6 @@ bool TextureFieldKnown(eGLTextureState field, const char* caller) {
 }
 
 u32 HashOrNone(const char* name) { return name == nullptr ? GL_HANDLE_NONE : tzStringHash(name); }
-
-// ---- the file record ------------------------------------------------------------------------------
-
-u32 ReadBig32(const u8* p) { return (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | u32{p[3]}; }
-
-void WriteBig32(u8* p, u32 v) {
-  p[0] = static_cast<u8>(v >> 24);
-  p[1] = static_cast<u8>(v >> 16);
-  p[2] = static_cast<u8>(v >> 8);
-  p[3] = static_cast<u8>(v);
-}
 
 }  // namespace
 
@@ -273,26 +263,26 @@ glStateBundle* gl_GetCurrentStateBundle() { return &_bundle; }
 
 void gl_ReadStateBundle(const u8* record, glStateBundle& out) {
   out = glStateBundle{};
-  out.texturestate = (u64{ReadBig32(record)} << 32) | ReadBig32(record + 4);
-  out.materialstate = ReadBig32(record + 8);
-  out.program = ReadBig32(record + 12);
-  out.raster = ReadBig32(record + 16);
-  out.matrix = ReadBig32(record + 20);
-  for (int t = 0; t < GLTT_Num; ++t) out.texture[t] = ReadBig32(record + 24 + 4 * t);
+  out.texturestate = (u64{tzChunkReadU32(record)} << 32) | tzChunkReadU32(record + 4);
+  out.materialstate = tzChunkReadU32(record + 8);
+  out.program = tzChunkReadU32(record + 12);
+  out.raster = tzChunkReadU32(record + 16);
+  out.matrix = tzChunkReadU32(record + 20);
+  for (int t = 0; t < GLTT_Num; ++t) out.texture[t] = tzChunkReadU32(record + 24 + 4 * t);
   out.texconfig = record[48];
   out.pad = record[49];
-  out.userStateKey = ReadBig32(record + 50);
+  out.userStateKey = tzChunkReadU32(record + 50);
 }
 
 void gl_WriteStateBundle(const glStateBundle& in, u8* record) {
-  WriteBig32(record, static_cast<u32>(in.texturestate >> 32));
-  WriteBig32(record + 4, static_cast<u32>(in.texturestate));
-  WriteBig32(record + 8, in.materialstate);
-  WriteBig32(record + 12, in.program);
-  WriteBig32(record + 16, in.raster);
-  WriteBig32(record + 20, in.matrix);
-  for (int t = 0; t < GLTT_Num; ++t) WriteBig32(record + 24 + 4 * t, in.texture[t]);
+  tzChunkWriteU32(record, static_cast<u32>(in.texturestate >> 32));
+  tzChunkWriteU32(record + 4, static_cast<u32>(in.texturestate));
+  tzChunkWriteU32(record + 8, in.materialstate);
+  tzChunkWriteU32(record + 12, in.program);
+  tzChunkWriteU32(record + 16, in.raster);
+  tzChunkWriteU32(record + 20, in.matrix);
+  for (int t = 0; t < GLTT_Num; ++t) tzChunkWriteU32(record + 24 + 4 * t, in.texture[t]);
   record[48] = in.texconfig;
   record[49] = in.pad;
-  WriteBig32(record + 50, in.userStateKey);
+  tzChunkWriteU32(record + 50, in.userStateKey);
 }

@@ -67,42 +67,29 @@ cPN_Blender::cPN_Blender(cPoseNode* from, cPoseNode* to, f32 duration)
 
 cPN_Blender::cPN_Blender(cPoseNodeReplayTag) : cPoseNode(), m_fBlendTime(0.0f), m_fBlendDuration(1.0f) {}
 
-void cPN_Blender::Split(f32 weight, f32& from, f32& to) const {
+template <class F>
+void cPN_Blender::Split(f32 weight, F&& f) const {
   const f32 s = PoseNodeSmoothStep(m_fBlendTime);
-  from = weight * (1.0f - s);
-  to = weight * s;
+  const f32 share[2] = {weight * (1.0f - s), weight * s};
+  for (int i = 0; i < 2 && i < m_nNumChildren; ++i) {
+    if (m_aChildren[i] != nullptr) f(m_aChildren[i], share[i]);
+  }
 }
 
 void cPN_Blender::Evaluate(int node, f32 weight, cPoseAccumulator& accum) const {
-  f32 w[2];
-  Split(weight, w[0], w[1]);
-  for (int i = 0; i < 2 && i < m_nNumChildren; ++i) {
-    if (m_aChildren[i] != nullptr) m_aChildren[i]->Evaluate(node, w[i], accum);
-  }
+  Split(weight, [&](const cPoseNode* child, f32 w) { child->Evaluate(node, w, accum); });
 }
 
 void cPN_Blender::Evaluate(f32 weight, cPoseAccumulator& accum) const {
-  f32 w[2];
-  Split(weight, w[0], w[1]);
-  for (int i = 0; i < 2 && i < m_nNumChildren; ++i) {
-    if (m_aChildren[i] != nullptr) m_aChildren[i]->Evaluate(w[i], accum);
-  }
+  Split(weight, [&](const cPoseNode* child, f32 w) { child->Evaluate(w, accum); });
 }
 
 void cPN_Blender::BlendRootTrans(tzVector3& trans, f32 weight, f32& totalWeight) const {
-  f32 w[2];
-  Split(weight, w[0], w[1]);
-  for (int i = 0; i < 2 && i < m_nNumChildren; ++i) {
-    if (m_aChildren[i] != nullptr) m_aChildren[i]->BlendRootTrans(trans, w[i], totalWeight);
-  }
+  Split(weight, [&](const cPoseNode* child, f32 w) { child->BlendRootTrans(trans, w, totalWeight); });
 }
 
 void cPN_Blender::BlendRootRot(u16& rot, f32 weight, f32& totalWeight) const {
-  f32 w[2];
-  Split(weight, w[0], w[1]);
-  for (int i = 0; i < 2 && i < m_nNumChildren; ++i) {
-    if (m_aChildren[i] != nullptr) m_aChildren[i]->BlendRootRot(rot, w[i], totalWeight);
-  }
+  Split(weight, [&](const cPoseNode* child, f32 w) { child->BlendRootRot(rot, w, totalWeight); });
 }
 
 cPoseNode* cPN_Blender::Update(f32 dt) {

@@ -231,8 +231,10 @@ public:
   f32 m_fBlendDuration;   // seconds
 
 private:
-  // Child 0's and child 1's shares of `weight`.
-  void Split(f32 weight, f32& from, f32& to) const;
+  // Calls f(child, share) for child 0 and child 1 (those present) with their
+  // shares of `weight`.
+  template <class F>
+  void Split(f32 weight, F&& f) const;
 };
 
 // ---- the single-axis blender -----------------------------------------------------

@@ -192,9 +192,10 @@ void BindTextures(const glModelPacket* packet) {
     PlatTexture* texture =
         glx_GetTex(packet->state.texture[type], /*reportMissing=*/false, /*allowGrid=*/prev_view != GLV_Debug);
     if (texture == nullptr || texture->m_bMissing) {
+      static const u32 magentaTexture = glHash(GLX_TEX_MAGENTA);
+      static const u32 whiteTexture = glHash(GLX_TEX_WHITE);
       const bool magenta = (glGetCurrentFrame() & GLX_MISSING_BLINK_BIT) != 0;
-      texture = glx_GetTex(glHash(magenta ? GLX_TEX_MAGENTA : GLX_TEX_WHITE), /*reportMissing=*/true,
-                           /*allowGrid=*/false);
+      texture = glx_GetTex(magenta ? magentaTexture : whiteTexture, /*reportMissing=*/true, /*allowGrid=*/false);
     }
     glx_texture[n] = texture;
     if (texture == nullptr) continue;   // not even the error textures are loaded (reported)

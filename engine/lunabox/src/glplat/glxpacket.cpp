@@ -113,9 +113,11 @@ void LoadDirtyTextures() {
 
 // In the warble blend, the grabbed colour is sampled displaced by the grabbed offsets.
 bool WarbleOffset(const glModelPacket* packet) {
-  if (prev_view != GLV_WarbleBlend || packet->state.texture[GLTT_Diffuse] != glHash(GLX_WARBLE_COLOUR_TEXTURE))
-    return false;
-  PlatTexture* offset = glx_GetTex(glHash(GLX_WARBLE_OFFSET_TEXTURE), /*reportMissing=*/true, /*allowGrid=*/false);
+  // Asked for every packet of the view: the fixed names are hashed once.
+  static const u32 colourTexture = glHash(GLX_WARBLE_COLOUR_TEXTURE);
+  static const u32 offsetTexture = glHash(GLX_WARBLE_OFFSET_TEXTURE);
+  if (prev_view != GLV_WarbleBlend || packet->state.texture[GLTT_Diffuse] != colourTexture) return false;
+  PlatTexture* offset = glx_GetTex(offsetTexture, /*reportMissing=*/true, /*allowGrid=*/false);
   if (offset == nullptr) return false;
   ZKTexObj obj = offset->m_TexObj;
   ZKInitTexObjWrapMode(&obj, ZK_CLAMP, ZK_CLAMP);

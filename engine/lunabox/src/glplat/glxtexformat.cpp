@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "engine/global/src/gl/glchunk.h"
+
 namespace {
 
 // The tile of a format as bytes of one tile row and rows per tile.  Every
@@ -53,12 +55,6 @@ TileShape TileOf(eZKTextureFormat format) {
 }
 
 bool IsFormat(eZKTextureFormat format) { return static_cast<u32>(format) < ZKTex_Num; }
-
-u32 ReadBE32(const u8* p) {
-  return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | u32(p[3]);
-}
-
-u16 ReadBE16(const u8* p) { return static_cast<u16>((p[0] << 8) | p[1]); }
 
 // Levels that halving the longer side down to one texel gives.
 u32 FullChainLevels(u32 width, u32 height) {
@@ -207,13 +203,13 @@ void LBSwizzle(void* dst, const void* src, u32 width, u32 height, eZKTextureForm
 bool LBReadTextureHeader(const void* data, u32 size, ZKTextureHeader* header) {
   if (size < ZK_TEXTURE_HEADER_SIZE) return false;
   const u8* p = static_cast<const u8*>(data);
-  header->numLevels = ReadBE32(p + 0);
-  header->format = ReadBE32(p + 4);
+  header->numLevels = tzChunkReadU32(p + 0);
+  header->format = tzChunkReadU32(p + 4);
   std::memcpy(header->bits, p + 8, LB_NUM_CHANNELS);
   header->missing = p[12];
-  header->width = ReadBE16(p + 14);
-  header->height = ReadBE16(p + 16);
-  header->numPaletteEntries = ReadBE32(p + 20);
+  header->width = tzChunkReadU16(p + 14);
+  header->height = tzChunkReadU16(p + 16);
+  header->numPaletteEntries = tzChunkReadU32(p + 20);
   return true;
 }
 
@@ -242,19 +238,19 @@ bool LBCheckTextureHeader(const ZKTextureHeader& header, u32 size, const char** 
 bool LBReadBundleHeader(const void* data, u32 size, glTexBundleHeader* header) {
   if (size < GL_TEX_BUNDLE_HEADER_SIZE) return false;
   const u8* p = static_cast<const u8*>(data);
-  header->tag = ReadBE32(p + 0);
-  header->numTextures = ReadBE32(p + 4);
-  header->reserved[0] = ReadBE32(p + 8);
-  header->reserved[1] = ReadBE32(p + 12);
+  header->tag = tzChunkReadU32(p + 0);
+  header->numTextures = tzChunkReadU32(p + 4);
+  header->reserved[0] = tzChunkReadU32(p + 8);
+  header->reserved[1] = tzChunkReadU32(p + 12);
   return true;
 }
 
 void LBReadBundleDict(const void* directory, u32 index, glTexBundleDict* entry) {
   const u8* p = static_cast<const u8*>(directory) + u64(index) * GL_TEX_BUNDLE_DICT_SIZE;
-  entry->handle = ReadBE32(p + 0);
-  entry->offset = ReadBE32(p + 4);
-  entry->size = ReadBE32(p + 8);
-  entry->reserved = ReadBE32(p + 12);
+  entry->handle = tzChunkReadU32(p + 0);
+  entry->offset = tzChunkReadU32(p + 4);
+  entry->size = tzChunkReadU32(p + 8);
+  entry->reserved = tzChunkReadU32(p + 12);
 }
 
 u64 LBBundleDataStart(u32 numTextures) {

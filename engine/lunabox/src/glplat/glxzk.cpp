@@ -75,6 +75,15 @@ tzColour SetChanColour(tzColour (&cache)[ZK_NUM_COLOUR_CHANNELS], u32 channel, c
   return previous;
 }
 
+// Every single-value switch shares one rule: send only on a change, and hand
+// back what was there so the caller can put it back.
+template <typename T>
+T SetCached(T& cache, T value, void (*send)(T)) {
+  const T previous = cache;
+  if (value != previous) send(cache = value);
+  return previous;
+}
+
 void SendAlphaIn(ZKTevStageID stage) {
   const ZKTevAlphaArg* in = zk_alphaArg[stage];
   ZKSetTevAlphaIn(stage, in[0], in[1], in[2], in[3]);
@@ -120,65 +129,25 @@ void zkInit() {
 
 // ---- counts and switches ---------------------------------------------------------------
 
-u8 zkSetNumTexGens(u8 count) {
-  const u8 previous = zk_numTexGens;
-  if (count != previous) ZKSetNumTexGens(zk_numTexGens = count);
-  return previous;
-}
+u8 zkSetNumTexGens(u8 count) { return SetCached(zk_numTexGens, count, ZKSetNumTexGens); }
 
-u8 zkSetNumTevStages(u8 count) {
-  const u8 previous = zk_numTevStages;
-  if (count != previous) ZKSetNumTevStages(zk_numTevStages = count);
-  return previous;
-}
+u8 zkSetNumTevStages(u8 count) { return SetCached(zk_numTevStages, count, ZKSetNumTevStages); }
 
-u8 zkSetNumChans(u8 count) {
-  const u8 previous = zk_numChans;
-  if (count != previous) ZKSetNumChans(zk_numChans = count);
-  return previous;
-}
+u8 zkSetNumChans(u8 count) { return SetCached(zk_numChans, count, ZKSetNumChans); }
 
-ZKCullMode zkSetCullMode(ZKCullMode mode) {
-  const ZKCullMode previous = zk_cullMode;
-  if (mode != previous) ZKSetCullMode(zk_cullMode = mode);
-  return previous;
-}
+ZKCullMode zkSetCullMode(ZKCullMode mode) { return SetCached(zk_cullMode, mode, ZKSetCullMode); }
 
-bool zkSetCoPlanar(bool enable) {
-  const bool previous = zk_coPlanar;
-  if (enable != previous) ZKSetCoPlanar(zk_coPlanar = enable);
-  return previous;
-}
+bool zkSetCoPlanar(bool enable) { return SetCached(zk_coPlanar, enable, ZKSetCoPlanar); }
 
-bool zkSetZCompLoc(bool beforeTexture) {
-  const bool previous = zk_zcomploc;
-  if (beforeTexture != previous) ZKSetZCompLoc(zk_zcomploc = beforeTexture);
-  return previous;
-}
+bool zkSetZCompLoc(bool beforeTexture) { return SetCached(zk_zcomploc, beforeTexture, ZKSetZCompLoc); }
 
-bool zkSetAlphaUpdate(bool enable) {
-  const bool previous = zk_alphaUpdate;
-  if (enable != previous) ZKSetAlphaUpdate(zk_alphaUpdate = enable);
-  return previous;
-}
+bool zkSetAlphaUpdate(bool enable) { return SetCached(zk_alphaUpdate, enable, ZKSetAlphaUpdate); }
 
-bool zkSetColourUpdate(bool enable) {
-  const bool previous = zk_colourUpdate;
-  if (enable != previous) ZKSetColorUpdate(zk_colourUpdate = enable);
-  return previous;
-}
+bool zkSetColourUpdate(bool enable) { return SetCached(zk_colourUpdate, enable, ZKSetColorUpdate); }
 
-bool zkSetDither(bool enable) {
-  const bool previous = zk_dither;
-  if (enable != previous) ZKSetDither(zk_dither = enable);
-  return previous;
-}
+bool zkSetDither(bool enable) { return SetCached(zk_dither, enable, ZKSetDither); }
 
-u32 zkSetCurrentMtx(u32 id) {
-  const u32 previous = zk_currentMtx;
-  if (id != previous) ZKSetCurrentMtx(zk_currentMtx = id);
-  return previous;
-}
+u32 zkSetCurrentMtx(u32 id) { return SetCached(zk_currentMtx, id, ZKSetCurrentMtx); }
 
 // ---- depth, alpha compare and blending -------------------------------------------------
 

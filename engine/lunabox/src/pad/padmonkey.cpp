@@ -47,44 +47,41 @@ PadMonkey::PadMonkey(int pad)
 }
 
 void PadMonkey::SetButtonChance(int mask, float percent) {
-  const int index = GetButtonIndex(static_cast<u32>(mask));
-  if (index < 0 || index >= PAD_NUM_BUTTON_INDICES) {
+  const int index = PressureIndex(mask, /*remap=*/false);
+  if (index < 0) {
     OSReport("PadMonkey: a chance for mask 0x%X refused: no such button\n", static_cast<u32>(mask));
     return;
   }
   mButtonChance[index] = percent;
 }
 
-const f32* PadMonkey::Pressure(const f32* set, int button, bool remap) const {
+int PadMonkey::PressureIndex(int button, bool remap) {
   const int index = GetButtonIndex(ButtonMask(button, remap));
-  if (index < 0 || index >= PAD_NUM_BUTTON_INDICES) return nullptr;
-  return &set[index];
+  return index >= 0 && index < PAD_NUM_BUTTON_INDICES ? index : -1;
 }
 
 bool PadMonkey::IsConnected() { return mConnected != 0; }
 
 bool PadMonkey::IsPressed(int button, bool remap) {
-  const f32* p = Pressure(mCurrentButtonPressure, button, remap);
-  return p != nullptr && *p >= PADMONKEY_PRESSED;
+  const int i = PressureIndex(button, remap);
+  return i >= 0 && mCurrentButtonPressure[i] >= PADMONKEY_PRESSED;
 }
 
 float PadMonkey::GetPressure(int button, bool remap) {
-  const f32* p = Pressure(mCurrentButtonPressure, button, remap);
-  return p != nullptr ? *p : 0.0f;
+  const int i = PressureIndex(button, remap);
+  return i >= 0 ? mCurrentButtonPressure[i] : 0.0f;
 }
 
 float PadMonkey::GetPressureDerivative(int, bool) { return 0.0f; }
 
 bool PadMonkey::PlatJustPressed(int button, bool remap) {
-  const f32* now = Pressure(mCurrentButtonPressure, button, remap);
-  const f32* before = Pressure(mPreviousButtonPressure, button, remap);
-  return now != nullptr && *now >= PADMONKEY_PRESSED && *before < PADMONKEY_PRESSED;
+  const int i = PressureIndex(button, remap);
+  return i >= 0 && mCurrentButtonPressure[i] >= PADMONKEY_PRESSED && mPreviousButtonPressure[i] < PADMONKEY_PRESSED;
 }
 
 bool PadMonkey::PlatJustReleased(int button, bool remap) {
-  const f32* now = Pressure(mCurrentButtonPressure, button, remap);
-  const f32* before = Pressure(mPreviousButtonPressure, button, remap);
-  return now != nullptr && *now < PADMONKEY_PRESSED && *before >= PADMONKEY_PRESSED;
+  const int i = PressureIndex(button, remap);
+  return i >= 0 && mCurrentButtonPressure[i] < PADMONKEY_PRESSED && mPreviousButtonPressure[i] >= PADMONKEY_PRESSED;
 }
 
 float PadMonkey::GetButtonStateTime(int, bool) { return 0.0f; }

@@ -76,9 +76,9 @@ public:
   f32 mButtonChance[PAD_NUM_BUTTON_INDICES];
 
 private:
-  // The pressure set's entry for a query's button, or null when the mask has
-  // no button index.
-  const f32* Pressure(const f32* set, int button, bool remap) const;
+  // The pressure index of a query's button (resolved once per query, so an
+  // unknown action is reported once), or -1 when the mask has no button index.
+  static int PressureIndex(int button, bool remap);
 };
 
 // ---- switching -------------------------------------------------------------------
