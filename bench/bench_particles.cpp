@@ -1,34 +1,20 @@
 // Updating and drawing a full particle pool: 1536 live particles in one
 // system, aged and evaluated into the sprite renderer's display list once a
-// frame, with no graphics context (the frame send is not timed).
+// frame, on the headless graphics stand-in started first, so the display
+// list is really recorded (the frame send is not timed).
 #include <benchmark/benchmark.h>
 
-#include "engine/global/src/core/config.h"
+#include "bench/bench_headless.h"
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/effects/particlesystem.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/lunabox/src/glplat/glplat.h"
-#include "engine/lunabox/src/glplat/glxmemory.h"
 
 namespace {
 
 constexpr f32 kFrameSeconds = 1.0f / 60.0f;
-
-// Frame pools large enough for a whole pool's quads (86 KB of vertices).
-void StartGraphics() {
-  Config& config = Config::Global();
-  config.Set("e3_build", false);
-  config.Set("resource total memory", 1.0f);
-  config.Set("resource debug add", 0.0f);
-  config.Set("frame vertex memory", 1.0f);
-  config.Set("frame header memory", 0.25f);
-  glxInitMemory();
-  gl_StateStartup();
-  gl_MatrixStartup();
-  gl_ViewStartup();
-}
 
 fxRange Fixed(f32 value) { return fxRange{value, 0.0f}; }
 
@@ -55,9 +41,7 @@ EffectsTemplate MakePoolBurst() {
 }
 
 void BM_UpdateAndDrawFullPool(benchmark::State& state) {
-  static bool started = false;
-  if (!started) StartGraphics();
-  started = true;
+  benchheadless::Start();
   fxParticleStartup(FX_MATCH_PARTICLE_COUNT);
   EmissionManager::Startup(GLV_Particles);
   EffectsTemplate t = MakePoolBurst();
