@@ -38,6 +38,7 @@ bool s_InRetrace = false;
 VIRetraceCallback s_PreCallback = nullptr;
 VIRetraceCallback s_PostCallback = nullptr;
 VIPresenter s_Presenter = nullptr;
+VIBufferReader s_BufferReader = nullptr;
 
 std::uint64_t NowNs() {
   timespec ts;
@@ -205,9 +206,17 @@ VIPresenter VIHostSetPresenter(VIPresenter presenter) {
   return previous;
 }
 
+VIBufferReader VIHostSetBufferReader(VIBufferReader reader) {
+  VIBufferReader previous = s_BufferReader;
+  s_BufferReader = reader;
+  return previous;
+}
+
 VIColour VIReadDisplayPixel(const void* buffer, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
-  const std::uint32_t pair =
-      static_cast<const std::uint32_t*>(buffer)[(static_cast<std::size_t>(y) * width + (x & ~1u)) / 2u];
+  const std::uint32_t* word =
+      static_cast<const std::uint32_t*>(buffer) + (static_cast<std::size_t>(y) * width + (x & ~1u)) / 2u;
+  if (s_BufferReader != nullptr) s_BufferReader(word, sizeof(*word));
+  const std::uint32_t pair = *word;
   std::uint8_t rgb[3];
   VIHostYCbCrToRGB(static_cast<int>((x & 1u) ? (pair >> 8) & 0xFFu : pair >> 24), static_cast<int>((pair >> 16) & 0xFFu),
                    static_cast<int>(pair & 0xFFu), rgb);

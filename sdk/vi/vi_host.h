@@ -11,6 +11,11 @@ typedef void (*VIPresenter)(const void* buffer, std::uint32_t width, std::uint32
 // Installs the presenter (null: nothing is shown); returns the previous one.
 VIPresenter VIHostSetPresenter(VIPresenter presenter);
 
+// Called before a display buffer's bytes are read (VIReadDisplayPixel), so
+// that copies the graphics interface keeps elsewhere are written into them.
+typedef void (*VIBufferReader)(const void* start, std::uint32_t size);
+VIBufferReader VIHostSetBufferReader(VIBufferReader reader);
+
 // The one conversion between RGB and the display buffers' luminance and colour
 // difference (studio range), used by the display copy and by every reader.
 void VIHostRGBToYCbCr(int r, int g, int b, int out[3]);
