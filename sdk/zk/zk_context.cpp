@@ -437,3 +437,21 @@ void ZkBindEFB() {
 }
 
 u32 ZkEFBColorTexture() { return s_Ctx.efbColor; }
+
+u32 ZkNewEFBColorTexture() {
+  GLuint texture = 0;
+  zgl.GenTextures(1, &texture);
+  zgl.BindTexture(GL_TEXTURE_2D, texture);
+  zgl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ZK_EFB_WIDTH, ZK_EFB_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  zgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  zgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return texture;
+}
+
+u32 ZkSwapEFBColorTexture(u32 fresh) {
+  const GLuint old = s_Ctx.efbColor;
+  s_Ctx.efbColor = fresh;
+  zgl.BindFramebuffer(GL_FRAMEBUFFER, s_Ctx.efb);
+  zgl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fresh, 0);
+  return old;
+}

@@ -10,8 +10,6 @@
 #include "sdk/zk/zk_gl.h"
 #include "sdk/zk/zk_internal.h"
 
-u32 ZkEFBColorTexture();
-
 namespace {
 
 struct CopyState {
@@ -94,10 +92,8 @@ u8 ZkGamma(u8 v, u8 gamma) {
   return static_cast<u8>(std::lround(255.0 * std::pow(v / 255.0, 1.0 / g)));
 }
 
-u32 ZkDisplaySourceLine(u32 line) {
-  const ZkGpuState& s = g_ZkGpu.s;
-  const u32 height = s.dispSrc[3];
-  const u32 sy = static_cast<u32>(static_cast<float>(line) / s.dispYScale);
+u32 ZkDisplaySourceLine(u32 line, u32 height, float yScale) {
+  const u32 sy = static_cast<u32>(static_cast<float>(line) / yScale);
   return sy < height ? sy : height - 1;
 }
 
@@ -152,13 +148,13 @@ void ZkCopyDisp(void* dest, bool clear) {
   u32 lines = ZKGetNumXfbLines(static_cast<u16>(s.dispSrc[3]), s.dispYScale);
   if (s.dispDst[1] != 0 && lines > s.dispDst[1]) lines = s.dispDst[1];
   const u32 pixels = width < stride ? width : stride;
-  if (!ZkGpuCopyDisp(dest, lines, pixels)) {
+  if (!ZkGpuCopyDisp(dest, lines, pixels, clear)) {
     ZkResolveRange(dest, lines * stride * 2);
     const u8* efb = ZkEFBSnapshot();
     const u32 left = s.dispSrc[0], top = s.dispSrc[1];
     u8* out = static_cast<u8*>(dest);
     for (u32 line = 0; line < lines; ++line) {
-      const u8* row = efb + (static_cast<std::size_t>(top + ZkDisplaySourceLine(line)) * ZK_EFB_WIDTH + left) * 4;
+      const u8* row = efb + (static_cast<std::size_t>(top + ZkDisplaySourceLine(line, s.dispSrc[3], s.dispYScale)) * ZK_EFB_WIDTH + left) * 4;
       u32* to = reinterpret_cast<u32*>(out + static_cast<std::size_t>(line) * stride * 2);
       for (u32 x = 0; x < pixels; x += 2) {
         const u8* p0 = row + x * 4;

@@ -5,8 +5,12 @@
 // write gives back (quantised to the format with integer arithmetic on the
 // frame buffer's texel values), so a draw that binds a texture at the
 // destination samples it directly.  A display copy draws the pixel pairs'
-// luminance and colour difference into a texture the presenter shows.  The
-// bytes in memory are written only when CPU code asks (ZKResolveCopies):
+// luminance and colour difference into a texture the presenter shows; one
+// that clears the whole frame buffer after it keeps the frame buffer's
+// colour texture itself (the frame buffer draws on in a fresh one) and
+// converts only when the picture is shown or read, which headless is never
+// for most frames.  The bytes in memory are written only when CPU code asks
+// (ZKResolveCopies):
 // read back, then put into the console's layout, which gives exactly the
 // bytes of the exact conversion because decoding loses nothing a copy
 // stores.
@@ -14,7 +18,6 @@
 #include "sdk/zk/zk_gl.h"
 #include "sdk/zk/zk_internal.h"
 
-u32 ZkEFBColorTexture();
 GLuint ZkBuildProgram(const char* vertexSource, const char* fragmentSource, const char* what);
 
 namespace {
@@ -35,6 +38,13 @@ struct CopyRecord {
   // decoded memory below them.
   GLuint composite = 0;
   u32 compositeHeight = 0, compositeGeneration = 0, compositeTextures = 0;
+  // Display copies not yet converted: the frame buffer's colour as it was,
+  // and the copy's settings.
+  GLuint source = 0;
+  u16 origin[2] = {};
+  u32 pixels = 0, sourceHeight = 0;
+  float yScale = 1.0f;
+  u8 gamma = ZK_GM_1_0;
 };
 
 const char* const kFullScreenVertex = R"(#version 330 core
@@ -130,6 +140,7 @@ constexpr u32 kMaxTextureSize = 4096;
 
 struct GpuCopyState {
   ZkVector<CopyRecord>* records = nullptr;
+  ZkVector<GLuint>* spares = nullptr;     // frame-buffer colour textures not in use
   ZkVector<u8>* scratch = nullptr;
   GLuint vao = 0;
   GLuint texProgram = 0, dispProgram = 0;
@@ -195,7 +206,18 @@ bool MakeTarget(CopyRecord& r, u32 width, u32 height) {
   return complete;
 }
 
+void Release(GLuint* source) {
+  if (*source == 0) return;
+  if (s_Gc.spares != nullptr) {
+    s_Gc.spares->push_back(*source);
+  } else {
+    zgl.DeleteTextures(1, source);
+  }
+  *source = 0;
+}
+
 void FreeRecord(CopyRecord& r) {
+  Release(&r.source);
   if (r.fbo != 0) zgl.DeleteFramebuffers(1, &r.fbo);
   if (r.texture != 0) zgl.DeleteTextures(1, &r.texture);
   if (r.composite != 0) zgl.DeleteTextures(1, &r.composite);
@@ -204,10 +226,13 @@ void FreeRecord(CopyRecord& r) {
 
 bool Overlaps(const CopyRecord& r, const u8* start, u32 size) { return r.dest < start + size && start < r.dest + r.bytes; }
 
+void Convert(CopyRecord& r);
+
 // Writes the record's bytes into memory, unless CPU code has written the
 // range since the record was made (then its bytes are the newer ones).
 void WriteBack(CopyRecord& r) {
   if (ZkHashBytes(r.dest, r.bytes) != r.memoryHash) return;
+  Convert(r);
   ++s_Gc.readBacks;
   zgl.BindFramebuffer(GL_FRAMEBUFFER, r.fbo);
   zgl.PixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -332,8 +357,15 @@ bool ZkGpuCopyStartup() {
     std::free(scratch);
     return false;
   }
+  void* spares = std::malloc(sizeof(ZkVector<GLuint>));
+  if (spares == nullptr) {
+    std::free(records);
+    std::free(scratch);
+    return false;
+  }
   s_Gc.records = new (records) ZkVector<CopyRecord>();
   s_Gc.scratch = new (scratch) ZkVector<u8>();
+  s_Gc.spares = new (spares) ZkVector<GLuint>();
   zgl.GenVertexArrays(1, &s_Gc.vao);
   return true;
 }
@@ -347,6 +379,11 @@ void ZkGpuCopyShutdown() {
   if (s_Gc.scratch != nullptr) {
     s_Gc.scratch->~ZkVector<u8>();
     std::free(s_Gc.scratch);
+  }
+  if (s_Gc.spares != nullptr) {
+    for (GLuint& texture : *s_Gc.spares) zgl.DeleteTextures(1, &texture);
+    s_Gc.spares->~ZkVector<GLuint>();
+    std::free(s_Gc.spares);
   }
   if (s_Gc.texProgram != 0) zgl.DeleteProgram(s_Gc.texProgram);
   if (s_Gc.dispProgram != 0) zgl.DeleteProgram(s_Gc.dispProgram);
@@ -405,37 +442,41 @@ bool ZkGpuCopyTex(void* dest, u32 width, u32 height) {
   return true;
 }
 
-bool ZkGpuCopyDisp(void* dest, u32 lines, u32 pixels) {
-  const ZkGpuState& s = g_ZkGpu.s;
-  const u32 stride = s.dispDst[0];
-  // A copy narrower than the rows leaves bytes of each row alone: exact path.
-  if (s_Gc.exact || s_Gc.records == nullptr || pixels != stride || lines == 0 || lines > kMaxTextureSize ||
-      stride / 2 > kMaxTextureSize)
-    return false;
-  if (Program(&s_Gc.dispProgram, kDisplayCopyFragment, "display copy") == 0) return false;
-  CopyRecord* r = RecordFor(static_cast<u8*>(dest), lines * stride * 2, kDisplayCopy, 0, stride / 2, lines);
-  if (r == nullptr) return false;
+namespace {
 
-  // The source line of each line, and the gamma table, as the exact path computes them.
+// Draws a display record's pixel pairs from its captured frame buffer (or
+// the frame buffer as it is now), and lets the capture go.
+void Convert(CopyRecord& r) {
+  if (r.kind != kDisplayCopy) return;
+  // Built when first needed: headless, most runs never convert a picture.
+  if (Program(&s_Gc.dispProgram, kDisplayCopyFragment, "display copy") == 0) {
+    ZkReportOnce("display copy", "ZK: the display copy's program is missing; display buffers are not written\n");
+    Release(&r.source);
+    return;
+  }
+  const GLuint source = r.source != 0 ? r.source : ZkEFBColorTexture();
+  const u32 lines = r.height;
   ZkVector<u8>& scratch = *s_Gc.scratch;
   scratch.resize(static_cast<std::size_t>(lines) * sizeof(s32));
   s32* rows = reinterpret_cast<s32*>(scratch.data());
-  for (u32 line = 0; line < lines; ++line) rows[line] = static_cast<s32>(ZkDisplaySourceLine(line));
+  for (u32 line = 0; line < lines; ++line) rows[line] = static_cast<s32>(ZkDisplaySourceLine(line, r.sourceHeight, r.yScale));
   zgl.ActiveTexture(GL_TEXTURE1);
   IntegerTable(&s_Gc.rowsTexture, lines, rows);
   zgl.BindSampler(1, 0);
   zgl.ActiveTexture(GL_TEXTURE2);
-  if (s_Gc.gammaLoaded != s.gamma) {
+  if (s_Gc.gammaLoaded != r.gamma) {
     s32 table[256];
-    for (u32 v = 0; v < 256; ++v) table[v] = ZkGamma(static_cast<u8>(v), s.gamma);
+    for (u32 v = 0; v < 256; ++v) table[v] = ZkGamma(static_cast<u8>(v), r.gamma);
     IntegerTable(&s_Gc.gammaTexture, 256, table);
-    s_Gc.gammaLoaded = s.gamma;
+    s_Gc.gammaLoaded = r.gamma;
   } else {
     zgl.BindTexture(GL_TEXTURE_2D, s_Gc.gammaTexture);
   }
   zgl.BindSampler(2, 0);
 
-  BeginPass(*r, stride / 2, lines);
+  BeginPass(r, r.width, lines);
+  zgl.ActiveTexture(GL_TEXTURE0);
+  zgl.BindTexture(GL_TEXTURE_2D, source);
   zgl.UseProgram(s_Gc.dispProgram);
   if (s_Gc.dispOrigin < 0) {
     s_Gc.dispOrigin = zgl.GetUniformLocation(s_Gc.dispProgram, "u_Origin");
@@ -444,9 +485,48 @@ bool ZkGpuCopyDisp(void* dest, u32 lines, u32 pixels) {
     zgl.Uniform1i(zgl.GetUniformLocation(s_Gc.dispProgram, "u_Rows"), 1);
     zgl.Uniform1i(zgl.GetUniformLocation(s_Gc.dispProgram, "u_Gamma"), 2);
   }
-  zgl.Uniform2i(s_Gc.dispOrigin, s.dispSrc[0], s.dispSrc[1]);
-  zgl.Uniform1i(s_Gc.dispPixels, static_cast<GLint>(pixels));
-  EndPass(*r);
+  zgl.Uniform2i(s_Gc.dispOrigin, r.origin[0], r.origin[1]);
+  zgl.Uniform1i(s_Gc.dispPixels, static_cast<GLint>(r.pixels));
+  EndPass(r);
+  Release(&r.source);
+}
+
+}  // namespace
+
+bool ZkGpuCopyDisp(void* dest, u32 lines, u32 pixels, bool clear) {
+  const ZkGpuState& s = g_ZkGpu.s;
+  const u32 stride = s.dispDst[0];
+  // A copy narrower than the rows leaves bytes of each row alone: exact path.
+  if (s_Gc.exact || s_Gc.records == nullptr || pixels != stride || lines == 0 || lines > kMaxTextureSize ||
+      stride / 2 > kMaxTextureSize)
+    return false;
+  CopyRecord* r = RecordFor(static_cast<u8*>(dest), lines * stride * 2, kDisplayCopy, 0, stride / 2, lines);
+  if (r == nullptr) return false;
+  Release(&r->source);   // a picture never shown or read
+  r->origin[0] = s.dispSrc[0], r->origin[1] = s.dispSrc[1];
+  r->pixels = pixels;
+  r->sourceHeight = s.dispSrc[3];
+  r->yScale = s.dispYScale;
+  r->gamma = s.gamma;
+  ++r->generation;
+  // The clear that follows overwrites every texel of the frame buffer's
+  // colour: the colour can move to the record and the frame buffer go on in
+  // another texture.
+  const bool wholeClear = clear && s.colorUpdate && s.alphaUpdate && s.dispSrc[0] == 0 && s.dispSrc[1] == 0 &&
+                          s.dispSrc[2] == ZK_EFB_WIDTH && s.dispSrc[3] == ZK_EFB_HEIGHT;
+  if (wholeClear) {
+    GLuint fresh;
+    if (!s_Gc.spares->empty()) {
+      fresh = s_Gc.spares->back();
+      s_Gc.spares->pop_back();
+    } else {
+      fresh = ZkNewEFBColorTexture();
+    }
+    r->source = ZkSwapEFBColorTexture(fresh);
+    ZkBindEFB();
+    return true;
+  }
+  Convert(*r);
   return true;
 }
 
@@ -510,9 +590,12 @@ u32 ZkCopyTextureFor(const ZkTexObjData& t, u32 levels, u32 bytes) {
 
 u32 ZkDisplayTextureFor(const void* buffer, u32 width, u32 height) {
   if (s_Gc.records == nullptr || buffer == nullptr) return 0;
-  for (const CopyRecord& r : *s_Gc.records) {
+  for (CopyRecord& r : *s_Gc.records) {
     if (r.kind != kDisplayCopy || r.dest != buffer) continue;
-    if (r.width * 2 == width && r.height >= height) return r.texture;
+    if (r.width * 2 == width && r.height >= height) {
+      if (r.source != 0) Convert(r);
+      return r.texture;
+    }
     break;
   }
   // Shown from memory: whatever a copy left there must be in it.

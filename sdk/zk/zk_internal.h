@@ -325,6 +325,11 @@ bool ZkCreateContext();
 void ZkDestroyContext();
 bool ZkContextReady();
 void ZkBindEFB();
+// The frame buffer's colour texture, a new one of its kind, and the swap of
+// the frame buffer's colour onto another (returns the one it had).
+u32 ZkEFBColorTexture();
+u32 ZkNewEFBColorTexture();
+u32 ZkSwapEFBColorTexture(u32 fresh);
 
 // zk_state.cpp: sends the dirty state to GL before a draw or a copy.
 void ZkResetGpuState(ZkGpuState& s);
@@ -373,7 +378,7 @@ class ZkTexelWriter {
 // The display copy's gamma of one channel value, and the source line of a
 // display-buffer line under the current vertical scale.
 u8 ZkGamma(u8 v, u8 gamma);
-u32 ZkDisplaySourceLine(u32 line);
+u32 ZkDisplaySourceLine(u32 line, u32 height, float yScale);
 void ZkInvalidateEFBSnapshot();
 const u8* ZkEFBSnapshot();   // 640 x 448 RGBA rows, top first
 const u32* ZkEFBDepthSnapshot();
@@ -387,8 +392,9 @@ void ZkDropCopies();
 // The texture copy set up in the state (width x height texels written) on
 // the GPU; false when it must take the exact path.
 bool ZkGpuCopyTex(void* dest, u32 width, u32 height);
-// The display copy of `lines` lines of `pixels` pixels; false as above.
-bool ZkGpuCopyDisp(void* dest, u32 lines, u32 pixels);
+// The display copy of `lines` lines of `pixels` pixels, before its clear
+// (when clear); false as above.
+bool ZkGpuCopyDisp(void* dest, u32 lines, u32 pixels, bool clear);
 // Writes every copy overlapping the range into memory.
 void ZkResolveRange(const void* start, u32 size);
 // The GL texture a texture object samples when a copy stands for its image
