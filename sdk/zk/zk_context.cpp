@@ -448,10 +448,3 @@ u32 ZkNewEFBColorTexture() {
   return texture;
 }
 
-u32 ZkSwapEFBColorTexture(u32 fresh) {
-  const GLuint old = s_Ctx.efbColor;
-  s_Ctx.efbColor = fresh;
-  zgl.BindFramebuffer(GL_FRAMEBUFFER, s_Ctx.efb);
-  zgl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fresh, 0);
-  return old;
-}

@@ -6,10 +6,9 @@
 // frame buffer's texel values), so a draw that binds a texture at the
 // destination samples it directly.  A display copy draws the pixel pairs'
 // luminance and colour difference into a texture the presenter shows; one
-// that clears the whole frame buffer after it keeps the frame buffer's
-// colour texture itself (the frame buffer draws on in a fresh one) and
-// converts only when the picture is shown or read, which headless is never
-// for most frames.  The bytes in memory are written only when CPU code asks
+// that clears the whole frame buffer after it keeps a copy of the frame
+// buffer's colour and converts only when the picture is shown or read,
+// which headless is never for most frames.  The bytes in memory are written only when CPU code asks
 // (ZKResolveCopies):
 // read back, then put into the console's layout, which gives exactly the
 // bytes of the exact conversion because decoding loses nothing a copy
@@ -38,9 +37,10 @@ struct CopyRecord {
   // decoded memory below them.
   GLuint composite = 0;
   u32 compositeHeight = 0, compositeGeneration = 0, compositeTextures = 0;
-  // Display copies not yet converted: the frame buffer's colour as it was,
-  // and the copy's settings.
-  GLuint source = 0;
+  // Display copies not yet converted (pending): the frame buffer's colour
+  // as it was, and the copy's settings.
+  GLuint capture = 0;
+  bool pending = false;
   u16 origin[2] = {};
   u32 pixels = 0, sourceHeight = 0;
   float yScale = 1.0f;
@@ -140,7 +140,6 @@ constexpr u32 kMaxTextureSize = 4096;
 
 struct GpuCopyState {
   ZkVector<CopyRecord>* records = nullptr;
-  ZkVector<GLuint>* spares = nullptr;     // frame-buffer colour textures not in use
   ZkVector<u8>* scratch = nullptr;
   GLuint vao = 0;
   GLuint texProgram = 0, dispProgram = 0;
@@ -206,18 +205,8 @@ bool MakeTarget(CopyRecord& r, u32 width, u32 height) {
   return complete;
 }
 
-void Release(GLuint* source) {
-  if (*source == 0) return;
-  if (s_Gc.spares != nullptr) {
-    s_Gc.spares->push_back(*source);
-  } else {
-    zgl.DeleteTextures(1, source);
-  }
-  *source = 0;
-}
-
 void FreeRecord(CopyRecord& r) {
-  Release(&r.source);
+  if (r.capture != 0) zgl.DeleteTextures(1, &r.capture);
   if (r.fbo != 0) zgl.DeleteFramebuffers(1, &r.fbo);
   if (r.texture != 0) zgl.DeleteTextures(1, &r.texture);
   if (r.composite != 0) zgl.DeleteTextures(1, &r.composite);
@@ -233,6 +222,7 @@ void Convert(CopyRecord& r);
 void WriteBack(CopyRecord& r) {
   if (ZkHashBytes(r.dest, r.bytes) != r.memoryHash) return;
   Convert(r);
+  if (r.fbo == 0) return;
   ++s_Gc.readBacks;
   zgl.BindFramebuffer(GL_FRAMEBUFFER, r.fbo);
   zgl.PixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -292,7 +282,8 @@ CopyRecord* RecordFor(u8* dest, u32 bytes, u8 kind, u8 fmt, u32 width, u32 heigh
   r.width = width;
   r.height = height;
   r.memoryHash = ZkHashBytes(dest, bytes);
-  if (!MakeTarget(r, width, height)) {
+  // A display copy's target is made when it is first converted.
+  if (kind == kTextureCopy && !MakeTarget(r, width, height)) {
     FreeRecord(r);
     ZkBindEFB();
     return nullptr;
@@ -357,15 +348,8 @@ bool ZkGpuCopyStartup() {
     std::free(scratch);
     return false;
   }
-  void* spares = std::malloc(sizeof(ZkVector<GLuint>));
-  if (spares == nullptr) {
-    std::free(records);
-    std::free(scratch);
-    return false;
-  }
   s_Gc.records = new (records) ZkVector<CopyRecord>();
   s_Gc.scratch = new (scratch) ZkVector<u8>();
-  s_Gc.spares = new (spares) ZkVector<GLuint>();
   zgl.GenVertexArrays(1, &s_Gc.vao);
   return true;
 }
@@ -379,11 +363,6 @@ void ZkGpuCopyShutdown() {
   if (s_Gc.scratch != nullptr) {
     s_Gc.scratch->~ZkVector<u8>();
     std::free(s_Gc.scratch);
-  }
-  if (s_Gc.spares != nullptr) {
-    for (GLuint& texture : *s_Gc.spares) zgl.DeleteTextures(1, &texture);
-    s_Gc.spares->~ZkVector<GLuint>();
-    std::free(s_Gc.spares);
   }
   if (s_Gc.texProgram != 0) zgl.DeleteProgram(s_Gc.texProgram);
   if (s_Gc.dispProgram != 0) zgl.DeleteProgram(s_Gc.dispProgram);
@@ -451,10 +430,15 @@ void Convert(CopyRecord& r) {
   // Built when first needed: headless, most runs never convert a picture.
   if (Program(&s_Gc.dispProgram, kDisplayCopyFragment, "display copy") == 0) {
     ZkReportOnce("display copy", "ZK: the display copy's program is missing; display buffers are not written\n");
-    Release(&r.source);
+    r.pending = false;
     return;
   }
-  const GLuint source = r.source != 0 ? r.source : ZkEFBColorTexture();
+  if (r.fbo == 0 && !MakeTarget(r, r.width, r.height)) {
+    r.pending = false;
+    ZkBindEFB();
+    return;
+  }
+  const GLuint source = r.pending ? r.capture : ZkEFBColorTexture();
   const u32 lines = r.height;
   ZkVector<u8>& scratch = *s_Gc.scratch;
   scratch.resize(static_cast<std::size_t>(lines) * sizeof(s32));
@@ -488,7 +472,7 @@ void Convert(CopyRecord& r) {
   zgl.Uniform2i(s_Gc.dispOrigin, r.origin[0], r.origin[1]);
   zgl.Uniform1i(s_Gc.dispPixels, static_cast<GLint>(r.pixels));
   EndPass(r);
-  Release(&r.source);
+  r.pending = false;
 }
 
 }  // namespace
@@ -502,28 +486,24 @@ bool ZkGpuCopyDisp(void* dest, u32 lines, u32 pixels, bool clear) {
     return false;
   CopyRecord* r = RecordFor(static_cast<u8*>(dest), lines * stride * 2, kDisplayCopy, 0, stride / 2, lines);
   if (r == nullptr) return false;
-  Release(&r->source);   // a picture never shown or read
+  r->pending = false;   // a picture never shown or read
   r->origin[0] = s.dispSrc[0], r->origin[1] = s.dispSrc[1];
   r->pixels = pixels;
   r->sourceHeight = s.dispSrc[3];
   r->yScale = s.dispYScale;
   r->gamma = s.gamma;
   ++r->generation;
-  // The clear that follows overwrites every texel of the frame buffer's
-  // colour: the colour can move to the record and the frame buffer go on in
-  // another texture.
-  const bool wholeClear = clear && s.colorUpdate && s.alphaUpdate && s.dispSrc[0] == 0 && s.dispSrc[1] == 0 &&
-                          s.dispSrc[2] == ZK_EFB_WIDTH && s.dispSrc[3] == ZK_EFB_HEIGHT;
-  if (wholeClear) {
-    GLuint fresh;
-    if (!s_Gc.spares->empty()) {
-      fresh = s_Gc.spares->back();
-      s_Gc.spares->pop_back();
-    } else {
-      fresh = ZkNewEFBColorTexture();
-    }
-    r->source = ZkSwapEFBColorTexture(fresh);
+  // The clear that follows would overwrite the picture: keep a copy of the
+  // frame buffer's colour to convert from when it is shown or read.
+  if (clear) {
+    if (r->capture == 0) r->capture = ZkNewEFBColorTexture();
+    zgl.ActiveTexture(GL_TEXTURE0);
+    zgl.BindTexture(GL_TEXTURE_2D, r->capture);
     ZkBindEFB();
+    zgl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, ZK_EFB_WIDTH, ZK_EFB_HEIGHT);
+    r->pending = true;
+    g_ZkGpu.texMapDirty |= 1u;
+    g_ZkGpu.dirty |= ZK_DIRTY_TEXTURES;
     return true;
   }
   Convert(*r);
@@ -593,7 +573,8 @@ u32 ZkDisplayTextureFor(const void* buffer, u32 width, u32 height) {
   for (CopyRecord& r : *s_Gc.records) {
     if (r.kind != kDisplayCopy || r.dest != buffer) continue;
     if (r.width * 2 == width && r.height >= height) {
-      if (r.source != 0) Convert(r);
+      if (r.pending || r.fbo == 0) Convert(r);
+      if (r.fbo == 0) return 0;
       return r.texture;
     }
     break;

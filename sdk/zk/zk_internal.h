@@ -325,11 +325,9 @@ bool ZkCreateContext();
 void ZkDestroyContext();
 bool ZkContextReady();
 void ZkBindEFB();
-// The frame buffer's colour texture, a new one of its kind, and the swap of
-// the frame buffer's colour onto another (returns the one it had).
+// The frame buffer's colour texture, and a new texture of its kind.
 u32 ZkEFBColorTexture();
 u32 ZkNewEFBColorTexture();
-u32 ZkSwapEFBColorTexture(u32 fresh);
 
 // zk_state.cpp: sends the dirty state to GL before a draw or a copy.
 void ZkResetGpuState(ZkGpuState& s);
