@@ -143,7 +143,7 @@ TEST_F(PhysicsShapes, SubObjectPositionsComposeWithTheParent) {
   EXPECT_EQ(wheel->m_Parent, &car);
 
   tzMatrix4 offset;
-  offset.SetIdentity();
+  tzMakeRotationMatrixX(offset, 1.5707964f);   // the wheel's own quarter turn about x
   const tzVector3 local = {2.0f, 0.0f, 0.0f};
   offset.SetTranslation(local);
   car.AdjustTransform(0, offset);
@@ -165,7 +165,10 @@ TEST_F(PhysicsShapes, SubObjectPositionsComposeWithTheParent) {
 
   tzMatrix4 rotation;
   wheel->GetRotation(rotation);
-  EXPECT_NEAR(rotation.m12, 1.0f, kTol);   // the car's quarter turn
+  // The wheel's own turn first, then the car's: x to y, y to z, z to x.
+  EXPECT_NEAR(rotation.m12, 1.0f, kTol);
+  EXPECT_NEAR(rotation.m23, 1.0f, kTol);
+  EXPECT_NEAR(rotation.m31, 1.0f, kTol);
   tzMatrix4 worldMatrix;
   wheel->GetWorldMatrix(worldMatrix);
   EXPECT_NEAR(worldMatrix.m41, 11.0f, kTol);

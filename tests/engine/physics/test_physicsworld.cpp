@@ -178,8 +178,8 @@ TEST_F(PhysicsContacts, APairMakesAtMostTwentyContacts) {
   EXPECT_GT(dGeomGetClass(many.m_Geom), dRoundedCornerGetClass());
   AnsweringSphere body(Space(), world_, 0.5f, 3);
   world_->Collide();
-  EXPECT_EQ(body.lastCount, PHYSICS_MAX_CONTACTS);
-  EXPECT_EQ(ContactJoints(body.m_Body), PHYSICS_MAX_CONTACTS);
+  EXPECT_EQ(body.lastCount, 20);
+  EXPECT_EQ(ContactJoints(body.m_Body), 20);
   world_->Update(0.02f, true);
 }
 

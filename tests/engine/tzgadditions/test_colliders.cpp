@@ -171,6 +171,8 @@ TEST_F(TzgColliders, RoundedCornerPushesInward) {
       {"wrong quadrant in y", true, false, 12.0f, 6.5f, 0},
       {"on the axis line dx = 0", true, true, 10.0f, 7.9f, 0},
       {"negative quadrant", false, false, 8.0f, 3.5f, 1},
+      {"on the other axis line dy = 0", true, true, 12.9f, 5.0f, 0},
+      {"dy = 0 counts as not positive", true, false, 12.9f, 5.0f, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
