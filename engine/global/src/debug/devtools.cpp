@@ -5,7 +5,9 @@ bool g_bTweaking = false;
 
 void InitializeTweaker() {}
 void CompactTweakerSlotPools() {}
+ShapeRender g_ShapeRenderer;
 void ShapeRender::Initialize() {}
+void ShapeRender::DrawLine3D(const tzVector3&, const tzVector3&, const tzColour&, bool) {}
 void FrameCounter::StartTimer(int) {}
 void FrameCounter::DisplayFrameSmiler() {}
 void FrameCounter::FinishTiming() {}

@@ -5,7 +5,9 @@
 // Interim: nothing is shown or recorded; the tweaker is never open.
 #pragma once
 
+#include "engine/global/src/core/colour.h"
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/math/vector.h"
 
 // ---- the tweaker ---------------------------------------------------------------------
 
@@ -22,7 +24,13 @@ class ShapeRender {
 public:
   // Once at start-up.
   static void Initialize();
+  // A line for this frame's debug views, in one colour, with or without the
+  // depth test.
+  void DrawLine3D(const tzVector3& from, const tzVector3& to, const tzColour& colour, bool depthTest);
 };
+
+// The one debug shape renderer.
+extern ShapeRender g_ShapeRenderer;
 
 // ---- the frame counter and the profiler -------------------------------------------------
 
