@@ -2,6 +2,7 @@
 // stays a plain draw, and the release program's plain generators.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -62,28 +63,37 @@ TEST_F(FilteredRandomTest, ARangeOfNothingGivesZeroAndSaysSo) {
 
 TEST_F(FilteredRandomTest, ARangeOfTenNeverRepeatsAtOnceNorStepsNorAlternates) {
   FilteredRandomRange range;
-  s32 h[4] = {-10, -10, -10, -10};   // the last draws, newest last
+  s32 h[10];   // the last ten draws, newest last
+  for (int k = 0; k < 10; ++k) h[k] = -10 - k;
   int counts[10] = {};
   for (int i = 0; i < kDraws; ++i) {
     const s32 v = range.genrand(10);
     ASSERT_GE(v, 0);
     ASSERT_LT(v, 10);
-    ASSERT_NE(v, h[3]) << "draw " << i;
-    ASSERT_FALSE(h[2] == v - 2 && h[3] == v - 1) << "rising steps at draw " << i;
-    ASSERT_FALSE(h[2] == v + 2 && h[3] == v + 1) << "falling steps at draw " << i;
-    ASSERT_FALSE(v == h[2] && h[3] == h[1]) << "alternation at draw " << i;
+    std::memmove(h, h + 1, sizeof(s32) * 9);
+    h[9] = v;
     ASSERT_EQ(range.m_hist[FILTERED_RANGE_HISTORY - 1], v);
     ++counts[v];
-    h[0] = h[1];
-    h[1] = h[2];
-    h[2] = h[3];
-    h[3] = v;
+    ASSERT_NE(v, h[8]) << "draw " << i;
+    ASSERT_FALSE(h[7] == v - 2 && h[8] == v - 1) << "rising steps at draw " << i;
+    ASSERT_FALSE(h[7] == v + 2 && h[8] == v + 1) << "falling steps at draw " << i;
+    ASSERT_FALSE(v == h[7] && h[8] == h[6]) << "alternation at draw " << i;
+    int low = 0;
+    for (int k = 5; k < 10; ++k) low += h[k] < 5 ? 1 : 0;
+    ASSERT_TRUE(i < 5 || (low != 0 && low != 5)) << "five in one half at draw " << i;
+    // The last three draws repeat no three of the six before, either way round.
+    for (int k = 3; k <= 6; ++k) {
+      const bool same = h[7] == h[7 - k] && h[8] == h[8 - k] && v == h[9 - k];
+      const bool mirrored = h[7] == h[9 - k] && h[8] == h[8 - k] && v == h[7 - k];
+      ASSERT_FALSE(same || mirrored) << "repeated triple " << k << " back at draw " << i;
+    }
   }
   for (int count : counts) EXPECT_NEAR(count, kDraws / 10, kDraws / 100);
 }
 
 TEST_F(FilteredRandomTest, SmallRangesLimitHowOftenAValueComesAndItsRuns) {
-  // Over 4 values a value may come 5 times in ten, over 6 values 4 times.
+  // Over 4 values a value may come 5 times in ten, over 6 values 4 times; with
+  // runs of two allowed, two pairs never come in a row.
   const struct {
     s32 n;
     int mostInTen;
@@ -104,6 +114,7 @@ TEST_F(FilteredRandomTest, SmallRangesLimitHowOftenAValueComesAndItsRuns) {
       for (s32 x : last) same += x == v ? 1 : 0;
       ASSERT_LE(same, c.mostInTen) << "draw " << i;
       ASSERT_FALSE(last[7] == v && last[8] == v) << "a run of three at draw " << i;
+      ASSERT_FALSE(last[8] == v && last[6] == last[7]) << "two pairs at draw " << i;
     }
   }
 }
@@ -133,29 +144,38 @@ TEST_F(FilteredRandomTest, RealsStayInRangeAndNeverComeCloseToTheLast) {
   EXPECT_EQ(real.m_filteredRandomRange.m_repeatingRunLength, 2u);
 }
 
-// The longest run of each outcome over many draws at chance p, and the share
-// of trues.
+// The longest run of each outcome over many draws at chance p, the share of
+// trues, and the fewest and most changes of outcome within any twenty draws
+// in a row.
 struct ChanceRuns {
   int longestTrue = 0;
   int longestFalse = 0;
   double share = 0.0;
+  int fewestChanges = FILTERED_CHANCE_HISTORY;
+  int mostChanges = 0;
 };
 
 ChanceRuns Draw(FilteredRandomChance& generator, float p) {
   ChanceRuns runs;
   int trues = 0;
   int run = 0;
-  bool previous = false;
+  bool window[FILTERED_CHANCE_HISTORY] = {};
   for (int i = 0; i < kDraws; ++i) {
     const bool v = generator.genrand(p);
-    run = (i > 0 && v == previous) ? run + 1 : 1;
+    run = (i > 0 && v == window[FILTERED_CHANCE_HISTORY - 1]) ? run + 1 : 1;
     if (v) {
       runs.longestTrue = std::max(runs.longestTrue, run);
       ++trues;
     } else {
       runs.longestFalse = std::max(runs.longestFalse, run);
     }
-    previous = v;
+    std::memmove(window, window + 1, sizeof(window) - sizeof(window[0]));
+    window[FILTERED_CHANCE_HISTORY - 1] = v;
+    if (i < FILTERED_CHANCE_HISTORY) continue;
+    int changes = 0;
+    for (int k = 0; k + 1 < FILTERED_CHANCE_HISTORY; ++k) changes += window[k] != window[k + 1] ? 1 : 0;
+    runs.fewestChanges = std::min(runs.fewestChanges, changes);
+    runs.mostChanges = std::max(runs.mostChanges, changes);
   }
   runs.share = static_cast<double>(trues) / kDraws;
   return runs;
@@ -182,6 +202,14 @@ TEST_F(FilteredRandomTest, ChancesKeepTheirRateAndBoundTheirRuns) {
     EXPECT_LE(runs.longestTrue, c.longestTrue);
     EXPECT_LE(runs.longestFalse, c.longestFalse);
     EXPECT_NEAR(runs.share, c.share, 0.03);
+    // Away from one half the outcomes change about as often as the rarer
+    // side's chance allows, in every twenty draws.
+    const float rarer = c.p > 0.5f ? 1.0f - c.p : c.p;
+    if (rarer < 0.4f) {
+      const int row = static_cast<int>(100.0f * rarer + 0.5f) - 1;
+      EXPECT_GE(runs.fewestChanges, MinAlternations[row]);
+      EXPECT_LE(runs.mostChanges, MaxAlternations[row]);
+    }
   }
 }
 

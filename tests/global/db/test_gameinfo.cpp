@@ -182,7 +182,13 @@ TEST_F(GameInfoTest, APreparedMatchTakesItsSettingsTheConfiguredSidesAndItsDiffi
   EXPECT_EQ(info.mCurrentDifficulty[0], DIFF_MEDIUM);
   EXPECT_EQ(info.mCurrentDifficulty[1], DIFF_MEDIUM);
   info.OnPostGameState();
+  // Settings already fixed for the match (by the side choice) stay.
+  info.mCurGameGameplayOptions.GameTime = 77;
+  info.mUseCurGameSettings = true;
   info.SetMode(GM_FRIENDLY);
+  info.OnPreGameState();
+  EXPECT_EQ(info.GetGameplayOptions().GameTime, 77);
+  info.OnPostGameState();
   info.mIsInScorza101Mode = true;
   info.OnPreGameState();
   EXPECT_EQ(info.GetGameplayOptions().GameTime, 59940);
