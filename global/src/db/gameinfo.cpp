@@ -78,12 +78,12 @@ GameInfoManager::GameInfoManager() {
   }
 }
 
-BasicGameInfo* GameInfoManager::CurrentRecord() {
+const BasicGameInfo* GameInfoManager::CurrentRecord() const {
   return mCurrentMode >= GM_FRIENDLY && mCurrentMode <= GM_DEMO ? &mGameInfo[mCurrentMode] : nullptr;
 }
 
-const BasicGameInfo* GameInfoManager::CurrentRecord() const {
-  return mCurrentMode >= GM_FRIENDLY && mCurrentMode <= GM_DEMO ? &mGameInfo[mCurrentMode] : nullptr;
+BasicGameInfo* GameInfoManager::CurrentRecord() {
+  return const_cast<BasicGameInfo*>(static_cast<const GameInfoManager*>(this)->CurrentRecord());
 }
 
 s32 GameInfoManager::GetPlayingSide(unsigned short pad) const {
