@@ -1,8 +1,5 @@
-// The match core (interim: an empty match).
+// The match core (interim: a match that only reads its tuning).
 #include "global/src/ai/game.h"
-
-// The goal line of the default pitch.
-constexpr float GAME_FIELD_GOAL_LINE_X = 20.0f;
 
 s32 cCharacter::m_ModelType = 0;
 bool cCharacter::m_bUpdateEffects = true;
@@ -11,7 +8,15 @@ cBall* g_pBall = nullptr;
 cGame* g_pGame = nullptr;
 AILoader TheAILoader;
 
-float cField::GetGoalLineX(int) { return GAME_FIELD_GOAL_LINE_X; }
+cGame::cGame() : m_pGameTweaks(new GameTweaks()), m_fGameDuration(m_pGameTweaks->fGameDuration) {}
+
+cGame::~cGame() { delete m_pGameTweaks; }
+
+#if !TZ_RELEASE
+void ReLoadGameTweaks() {
+  if (g_pGame != nullptr) g_pGame->m_pGameTweaks->Init();
+}
+#endif
 
 void CreateGame() {
   if (g_pGame == nullptr) g_pGame = new cGame();

@@ -2,13 +2,16 @@
 // characters, the ball, the field, the AI pads, the match's event handlers,
 // the power-ups and the AI loader.
 //
-// Interim: CreateGame makes an empty match that steps without doing anything;
-// no character or ball exists (g_pCharacters and g_pBall stay null).
+// Interim: CreateGame makes a match that reads its game tuning table and then
+// steps without doing anything; no team, character or ball exists
+// (g_pCharacters and g_pBall stay null).
 #pragma once
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/math/vector.h"
+#include "global/src/ai/field.h"
+#include "global/src/ai/gametweaks.h"
 
 class Event;
 
@@ -67,16 +70,16 @@ public:
 
 extern cBall* g_pBall;
 
-class cField {
-public:
-  // The x of the goal line on a side's end (always positive).
-  static float GetGoalLineX(int side);
-};
-
 // ---- the match ---------------------------------------------------------------------
 
 class cGame {
 public:
+  // Creates and reads the game tuning table; the match lasts its duration.
+  cGame();
+  virtual ~cGame();
+  cGame(const cGame&) = delete;
+  cGame& operator=(const cGame&) = delete;
+
   // fixed sub-step: the match state, teams, players, ball timers, goals, power-ups, AI
   void PreUpdate(float tick) {}
   void Update(float tick) { ++m_nUpdates; }
@@ -86,11 +89,20 @@ public:
   // The goalkeeper of a side (0 home, 1 away), or null.
   cCharacter* GetGoalie(int side) { return nullptr; }
 
+  GameTweaks* m_pGameTweaks = nullptr;
+  // Regulation time in seconds, from the tuning table when the match is made.
+  f32 m_fGameDuration = 0.0f;
   bool mbCaptainShotToScoreOn = false;
   u32 m_nUpdates = 0;
 };
 
 extern cGame* g_pGame;
+
+#if !TZ_RELEASE
+// Developer menu: the match's game tuning table is read again (the match keeps
+// its duration).
+void ReLoadGameTweaks();
+#endif
 
 // Makes the match (g_pGame); DestroyGame deletes it and clears g_pGame.
 void CreateGame();
