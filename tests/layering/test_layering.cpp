@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +27,7 @@ namespace {
 
 const fs::path kRoot = MD_SOURCE_DIR;
 const fs::path kTargetGraph = MD_TARGET_GRAPH;
+const fs::path kArchives = MD_ARCHIVES;
 
 // The top folders whose sources are checked.
 const char* const kSourceFolders[] = {"sdk", "engine", "global", "lunabox", "tools", "tests", "bench", "fuzz"};
@@ -256,9 +258,92 @@ protected:
     return false;
   }
 
+  // Every library `from` may use: what it stands on, and its hooks' definers
+  // with what they stand on.
+  std::set<std::string> Reach(const std::string& from) const {
+    std::set<std::string> reach;
+    std::vector<std::string> todo = {from};
+    for (const std::string& hook : m_Libraries.at(from)->hooks) todo.push_back(hook);
+    while (!todo.empty()) {
+      const std::string name = todo.back();
+      todo.pop_back();
+      if (!reach.insert(name).second) continue;
+      auto it = m_Libraries.find(name);
+      if (it != m_Libraries.end()) todo.insert(todo.end(), it->second->deps.begin(), it->second->deps.end());
+    }
+    return reach;
+  }
+
   std::map<std::string, Target> m_Targets;
   std::map<std::string, const Target*> m_Libraries;
 };
+
+// The external symbols an archive defines (code and data) and the ones it
+// leaves undefined, read with nm.
+struct ArchiveSymbols {
+  std::set<std::string> defined;
+  std::set<std::string> undefined;
+};
+
+bool ReadArchiveSymbols(const std::string& archive, ArchiveSymbols& out) {
+  const std::string command = "nm -g -C '" + archive + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char buffer[4096];
+  std::string line;
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+    line.assign(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    // "<16 hex digits or blanks> <type> <name>"
+    if (line.size() < 20 || line[16] != ' ' || line[18] != ' ') continue;
+    const char type = line[17];
+    const std::string name = line.substr(19);
+    if (type == 'U')
+      out.undefined.insert(name);
+    else if (type == 'T' || type == 'D' || type == 'B' || type == 'R')
+      out.defined.insert(name);
+  }
+  return pclose(pipe) == 0;
+}
+
+// The global allocation functions are the language's to replace: every
+// library's `new` binds to the engine heap's when the core is linked.
+bool IsReplaceableAllocation(const std::string& symbol) {
+  return StartsWith(symbol, "operator new") || StartsWith(symbol, "operator delete");
+}
+
+// The layering as the linker sees it: a library uses symbols only of the
+// libraries it stands on, or of the definers of its hooks.
+TEST_F(TargetGraph, EveryLibraryUsesOnlyWhatItStandsOn) {
+  std::ifstream in(kArchives);
+  ASSERT_TRUE(in) << "cannot read " << kArchives;
+  std::map<std::string, ArchiveSymbols> symbols;
+  for (std::string name, archive; in >> name >> archive;) {
+    ASSERT_TRUE(ReadArchiveSymbols(archive, symbols[name])) << "nm could not read " << archive;
+  }
+  ASSERT_EQ(symbols.size(), m_Libraries.size()) << kArchives << " does not list every library";
+  std::map<std::string, std::vector<std::string>> definers;
+  for (const auto& [name, archive] : symbols) {
+    for (const std::string& symbol : archive.defined) definers[symbol].push_back(name);
+  }
+  for (const auto& [name, archive] : symbols) {
+    const std::set<std::string> reach = Reach(name);
+    std::map<std::string, std::vector<std::string>> offending;   // library used -> symbols
+    for (const std::string& symbol : archive.undefined) {
+      auto it = definers.find(symbol);
+      if (it == definers.end() || IsReplaceableAllocation(symbol)) continue;
+      const bool allowed = std::any_of(it->second.begin(), it->second.end(),
+                                       [&](const std::string& d) { return d == name || reach.count(d) != 0; });
+      if (!allowed) offending[it->second.front()].push_back(symbol);
+    }
+    for (const auto& [used, list] : offending) {
+      std::ostringstream out;
+      for (size_t i = 0; i < list.size() && i < 5; ++i) out << "\n  " << list[i];
+      ADD_FAILURE() << name << " uses " << list.size() << " symbol(s) of " << used
+                    << ", which it neither stands on (DEPS) nor names in HOOKS:" << out.str();
+    }
+  }
+}
 
 TEST_F(TargetGraph, LibraryDependenciesFormALayering) {
   // Depth-first search; a dependency met again while still on the path closes a cycle.
