@@ -3,7 +3,8 @@
 // the power-ups and the AI loader.
 //
 // Interim: CreateGame makes an empty match that steps without doing anything;
-// no character or ball exists (g_pCharacters and g_pBall stay null).
+// no character, team or ball exists (g_pCharacters, g_pTeams and g_pBall stay
+// null).
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -11,6 +12,7 @@
 #include "engine/global/src/math/vector.h"
 
 class Event;
+class cTeam;
 
 // ---- constants -------------------------------------------------------------------
 
@@ -45,6 +47,8 @@ public:
   virtual void ResetEffects() {}
 
   tzVector3 m_v3Position = {};
+  // Where the character was last drawn on screen, as the renderer projected it.
+  tzVector3 m_v3ScreenPosition = {};
 
   // Characters' model type: 0 rigid, 1 blended (set by the begin-frame task).
   static s32 m_ModelType;
@@ -53,6 +57,12 @@ public:
 };
 
 extern cCharacter* g_pCharacters[GAME_NUM_CHARACTERS];
+
+// A character with a place in a team.
+class cPlayer : public cCharacter {
+public:
+  cTeam* m_pTeam = nullptr;
+};
 
 class cBall {
 public:
@@ -63,6 +73,9 @@ public:
   tzVector3 m_v3Position = {};
   tzVector3 m_v3PrevPosition = {};
   void* m_pPhysicsBody = nullptr;
+  // The player holding the ball, and the player a pass is travelling to.
+  cPlayer* m_pOwner = nullptr;
+  cPlayer* m_pPassTarget = nullptr;
 };
 
 extern cBall* g_pBall;
@@ -71,7 +84,35 @@ class cField {
 public:
   // The x of the goal line on a side's end (always positive).
   static float GetGoalLineX(int side);
+  // The y of a side line: negative for index 0, positive for any other.
+  static float GetSidelineY(unsigned int index);
 };
+
+// ---- teams ----------------------------------------------------------------------------
+
+// One side's goal.
+class cNet {
+public:
+  s32 m_nIndex = 0;            // the side that defends it
+  f32 m_fDirection = -1.0f;    // the sign of x at the end it stands at
+  tzVector3 m_v3NetLocation = {};
+};
+
+// One side of the match (interim: no team is made yet).
+class cTeam {
+public:
+  // The opposing side's net, or null while that side has no team.
+  cNet* GetOtherNet() const;
+  // Players of the team holding a pad.
+  s32 GetNumAssignedControllers() const { return m_nNumAssignedControllers; }
+
+  s32 m_nSide = 0;
+  cNet* m_pNet = nullptr;
+  s32 m_nNumAssignedControllers = 0;
+};
+
+// Home 0, away 1.
+extern cTeam* g_pTeams[2];
 
 // ---- the match ---------------------------------------------------------------------
 

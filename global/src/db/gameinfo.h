@@ -26,6 +26,21 @@ enum eGameModes : s32 {
   GM_DEMO = 4,
 };
 
+// The nine captain teams.
+enum eTeamID : s32 {
+  TEAM_INVALID = -1,
+  TEAM_FENNET = 0,
+  TEAM_HULGAR = 1,
+  TEAM_BELMO = 2,
+  TEAM_VANTOR = 3,
+  TEAM_QUERRA = 4,
+  TEAM_SKELVIN = 5,
+  TEAM_GRUMBO = 6,
+  TEAM_POKKO = 7,
+  TEAM_DERIVEV = 8,
+  NUM_TEAMS = 9,
+};
+
 enum eStats : s32 {
   STATS_BUTTON_PRESSES = 0,
 };
@@ -37,6 +52,8 @@ struct GameplaySettings {
 };
 
 struct VisualSettings {
+  u8 mIsAutoZoomCamera = 1;      // the gameplay camera zooms to keep the humans' players in view
+  f32 mCameraZoomLevel = 0.5f;   // 0 far to 1 near, when the zoom is not automatic
   u8 mIsWidescreen = 0;
 };
 

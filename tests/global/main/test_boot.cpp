@@ -182,10 +182,10 @@ TEST_F(BootedGame, PauseAndBackKeepTheMatch) {
 
 TEST_F(BootedGame, AReplayKeepsTheUpVectorAndTheLetterbox) {
   GoTo(GAMESTATE_AUTO_REPLAY);
-  EXPECT_EQ(cCameraManager::m_nUpVectorDepth, 1);
+  EXPECT_EQ(cCameraManager::m_UpVectorStackSize, 1);
   EXPECT_TRUE(Presentation::Instance()->mLetterBoxEnabled);
   GoTo(GAMESTATE_MATCH_PLAY);
-  EXPECT_EQ(cCameraManager::m_nUpVectorDepth, 0);
+  EXPECT_EQ(cCameraManager::m_UpVectorStackSize, 0);
   EXPECT_FALSE(Presentation::Instance()->mLetterBoxEnabled);
 }
 
@@ -202,7 +202,7 @@ TEST_F(BootedGame, AutomaticReplayStraightToTheFrontEndPopsTheUpVector) {
   GoTo(GAMESTATE_MATCH_PLAY);
   GoTo(GAMESTATE_AUTO_REPLAY);
   GoTo(GAMESTATE_FRONT_END);
-  EXPECT_EQ(cCameraManager::m_nUpVectorDepth, 0);
+  EXPECT_EQ(cCameraManager::m_UpVectorStackSize, 0);
   EXPECT_EQ(g_pGame, nullptr);
 }
 
