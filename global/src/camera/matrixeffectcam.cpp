@@ -101,7 +101,11 @@ void MatrixEffectCam::Reset(const tzVector3& cameraPosition, const tzVector3& be
 
 f32 MatrixEffectCam::ZoomToward(f32 value, f32 goal, float dt) const {
   if (mfElapsedTime >= mfZoomTime) return goal;
-  return value - (value - goal) / (mfZoomTime - mfElapsedTime) * dt;
+  const f32 moved = value - (value - goal) / (mfZoomTime - mfElapsedTime) * dt;
+  // A last step shorter than the frame (the clock sums frame times, so it
+  // rarely lands on the zoom time) would carry the camera past its goal.
+  const bool passed = value > goal ? !(moved > goal) : !(moved < goal);
+  return passed ? goal : moved;
 }
 
 void MatrixEffectCam::RebuildView() {

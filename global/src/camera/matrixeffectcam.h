@@ -93,7 +93,7 @@ public:
 #endif
 
 private:
-  // Moves value toward goal so that it arrives at the zoom time.
+  // Moves value toward goal so that it arrives at the zoom time, never past it.
   f32 ZoomToward(f32 value, f32 goal, float dt) const;
   void RebuildView();
 #if TZ_RELEASE
