@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/global/src/core/rings.h"
 #include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "global/src/camera/cameramanager.h"
@@ -67,7 +66,8 @@ protected:
   }
 
   static void ResetManager() {
-    while (cCameraManager::m_cameraStack != nullptr) tzDLRingRemoveStart(&cCameraManager::m_cameraStack);
+    // The cases own their cameras, which may be gone by now: forget them unread.
+    cCameraManager::m_cameraStack = nullptr;
     cCameraManager::m_transition = eCT_NONE;
     cCameraManager::m_fTransitionTime = 1.0f;
     cCameraManager::m_pCallback = nullptr;

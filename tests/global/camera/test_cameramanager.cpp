@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/global/src/core/config.h"
+#include "engine/global/src/core/rings.h"
 #include "engine/global/src/math/quaternion.h"
 #include "engine/global/src/math/scalar.h"
 #include "global/src/ai/game.h"
