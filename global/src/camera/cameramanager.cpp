@@ -125,7 +125,7 @@ void cCameraManager::Startup() {
 
   cAnimCamera::LoadCameraAnimation("art/cameras/startscreen.cam", "startscreen");
   cAnimCamera::LoadCameraAnimation("art/cameras/ShootToScoreCamera.cam", "ShootToScoreCamera");
-  for (s32 team = 0; team < NUM_TEAMS; ++team) {
+  for (s32 team = 0; team < TEAM_NUM; ++team) {
     const char* teamName = GetTeamName(static_cast<eTeamID>(team));
     const BasicString<char> file = Format("art/cameras/{0}_shoottoscorecamera.cam", teamName);
     const BasicString<char> name = Format("{0}_ShootToScoreCamera", teamName);

@@ -38,7 +38,7 @@ enum eTeamID : s32 {
   TEAM_GRUMBO = 6,
   TEAM_POKKO = 7,
   TEAM_DERIVEV = 8,
-  NUM_TEAMS = 9,
+  TEAM_NUM = 9,
 };
 
 enum eStats : s32 {

@@ -35,9 +35,9 @@ void FEInput::Update(float) {}
 void EnableAutoPressed() {}
 
 const char* GetTeamName(eTeamID team) {
-  static const char* const kTeamNames[NUM_TEAMS] = {"fennet", "hulgar", "belmo",   "vantor", "querra",
+  static const char* const kTeamNames[TEAM_NUM] = {"fennet", "hulgar", "belmo",   "vantor", "querra",
                                                     "skelvin", "grumbo", "pokko", "derivev"};
-  if (team < 0 || team >= NUM_TEAMS) return nullptr;
+  if (team < 0 || team >= TEAM_NUM) return nullptr;
   return kTeamNames[team];
 }
 

@@ -46,7 +46,7 @@ TEST_F(CameraStartupTest, StartupMakesTheGameplayCameraAndLoadsEveryDiscCamera) 
   EXPECT_FLOAT_EQ(cCameraManager::m_fFOV, 33.4f) << "updated once";
 
   std::vector<std::string> names = {"startscreen", "ShootToScoreCamera", "pause"};
-  for (s32 team = 0; team < NUM_TEAMS; ++team)
+  for (s32 team = 0; team < TEAM_NUM; ++team)
     names.push_back(std::string(GetTeamName(static_cast<eTeamID>(team))) + "_ShootToScoreCamera");
   for (const std::string& name : names) {
     EXPECT_TRUE(cAnimCamera::CameraAnimationExists(name.c_str())) << name;
