@@ -168,6 +168,11 @@ TEST_F(BootedGame, MatchPlayStepsAtFiftyHertz) {
   const u32 steps = g_pGame->m_nUpdates - before;
   EXPECT_GE(steps, 49u);
   EXPECT_LE(steps, 51u);
+  // The match is seen through the gameplay camera, which the frame's views take.
+  ASSERT_NE(cCameraManager::m_cameraStack, nullptr);
+  EXPECT_EQ(cCameraManager::m_cameraStack->GetType(), eCameraType_Gameplay);
+  EXPECT_FLOAT_EQ(cCameraManager::m_fFOV, 33.4f);
+  EXPECT_LT(cCameraManager::m_matView.m43, -15.0f) << "the camera stands well back from the centre spot";
 }
 
 TEST_F(BootedGame, PauseAndBackKeepTheMatch) {
@@ -192,6 +197,7 @@ TEST_F(BootedGame, AReplayKeepsTheUpVectorAndTheLetterbox) {
 TEST_F(BootedGame, LeavingTheMatchDestroysItAndShowsTheMainMenu) {
   GoTo(GAMESTATE_FRONT_END);
   EXPECT_EQ(g_pGame, nullptr);
+  EXPECT_EQ(cCameraManager::m_cameraStack, nullptr);
   EXPECT_EQ(OverlayManager::s_pInstance, nullptr);
   EXPECT_EQ(g_TransitionTask.m_pAIHandler, nullptr);
   EXPECT_EQ(g_TransitionTask.m_pGoalieHandler, nullptr);
