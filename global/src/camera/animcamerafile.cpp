@@ -1,7 +1,6 @@
 // Camera animations: reading them from ".cam" files and cut-scene chunks,
 // keeping them by name, and freeing them.
 #include <cstdint>
-#include <cstring>
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
@@ -36,7 +35,7 @@ const KeyStream* StreamOf(u32 type) {
   return nullptr;
 }
 
-// Where the floats of key k go.
+// Where a stream's floats go in a key.
 f32* KeyFloats(CameraKey& key, u32 id) {
   switch (id) {
     case CAMERA_CHUNK_CAMERA_POSITIONS: return key.v3CameraPos.e;

@@ -229,16 +229,8 @@ cBaseCamera* cCameraManager::PopCameraWithTransition(float duration, eCameraTran
 
 void cCameraManager::Remove(eCameraType type) {
   bool changed = false;
-  for (;;) {
-    cBaseCamera* found = nullptr;
-    for (cBaseCamera* camera = Top(); camera != nullptr; camera = camera == m_cameraStack ? nullptr : camera->next) {
-      if (camera->GetType() == type) {
-        found = camera;
-        break;
-      }
-    }
-    if (found == nullptr) break;
-    tzDLRingRemove(&m_cameraStack, found);
+  while (cBaseCamera* camera = GetCamera<cBaseCamera>(type)) {
+    tzDLRingRemove(&m_cameraStack, camera);
     changed = true;
   }
   if (changed) ReactivateTop();
