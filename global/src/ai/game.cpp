@@ -5,6 +5,7 @@ s32 cCharacter::m_ModelType = 0;
 bool cCharacter::m_bUpdateEffects = true;
 cCharacter* g_pCharacters[GAME_NUM_CHARACTERS] = {};
 cBall* g_pBall = nullptr;
+cTeam* g_pTeams[2] = {};
 cGame* g_pGame = nullptr;
 AILoader TheAILoader;
 
@@ -17,6 +18,11 @@ void ReLoadGameTweaks() {
   if (g_pGame != nullptr) g_pGame->m_pGameTweaks->Init();
 }
 #endif
+
+cNet* cTeam::GetOtherNet() const {
+  const cTeam* other = g_pTeams[m_nSide == 0 ? 1 : 0];
+  return other != nullptr ? other->m_pNet : nullptr;
+}
 
 void CreateGame() {
   if (g_pGame == nullptr) g_pGame = new cGame();

@@ -4,7 +4,7 @@
 //
 // Interim: CreateGame makes a match that reads its game tuning table and then
 // steps without doing anything; no team, character or ball exists
-// (g_pCharacters and g_pBall stay null).
+// (g_pCharacters, g_pTeams and g_pBall stay null).
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -12,8 +12,10 @@
 #include "engine/global/src/math/vector.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/gametweaks.h"
+#include "global/src/ai/net.h"
 
 class Event;
+class cTeam;
 
 // ---- constants -------------------------------------------------------------------
 
@@ -48,6 +50,8 @@ public:
   virtual void ResetEffects() {}
 
   tzVector3 m_v3Position = {};
+  // Where the character was last drawn on screen, as the renderer projected it.
+  tzVector3 m_v3ScreenPosition = {};
 
   // Characters' model type: 0 rigid, 1 blended (set by the begin-frame task).
   static s32 m_ModelType;
@@ -56,6 +60,12 @@ public:
 };
 
 extern cCharacter* g_pCharacters[GAME_NUM_CHARACTERS];
+
+// A character with a place in a team.
+class cPlayer : public cCharacter {
+public:
+  cTeam* m_pTeam = nullptr;
+};
 
 class cBall {
 public:
@@ -66,9 +76,30 @@ public:
   tzVector3 m_v3Position = {};
   tzVector3 m_v3PrevPosition = {};
   void* m_pPhysicsBody = nullptr;
+  // The player holding the ball, and the player a pass is travelling to.
+  cPlayer* m_pOwner = nullptr;
+  cPlayer* m_pPassTarget = nullptr;
 };
 
 extern cBall* g_pBall;
+
+// ---- teams ----------------------------------------------------------------------------
+
+// One side of the match (interim: no team is made yet).
+class cTeam {
+public:
+  // The opposing side's net, or null while that side has no team.
+  cNet* GetOtherNet() const;
+  // Players of the team holding a pad.
+  s32 GetNumAssignedControllers() const { return m_nNumAssignedControllers; }
+
+  s32 m_nSide = 0;
+  cNet* m_pNet = nullptr;
+  s32 m_nNumAssignedControllers = 0;
+};
+
+// Home 0, away 1.
+extern cTeam* g_pTeams[2];
 
 // ---- the match ---------------------------------------------------------------------
 

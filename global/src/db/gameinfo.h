@@ -146,6 +146,8 @@ struct BasicGameInfo {
 };
 
 struct VisualSettings {
+  u8 mIsAutoZoomCamera = 1;      // the gameplay camera zooms to keep the humans' players in view
+  f32 mCameraZoomLevel = 0.5f;   // 0 far to 1 near, when the zoom is not automatic
   u8 mIsWidescreen = 0;
 };
 
