@@ -169,7 +169,7 @@ bool Parser::BuildTree(const std::string& text) {
       continue;
     }
     if (node.words.empty()) continue;
-    const std::size_t first = line.find_first_not_of(' ');
+    const std::size_t first = line.find_first_not_of(" \t");
     if (line.find('\t') < first) {
       Error(number, "indent with spaces, not tabs");
       ok = false;

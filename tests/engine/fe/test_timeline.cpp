@@ -163,6 +163,17 @@ TEST(FETimeLine, VectorTracksRunLinearlyAndStopAtAHoldKey) {
   EXPECT_EQ(mover->m_overloadFlags & TL_OVERLOAD_POSITION, TL_OVERLOAD_POSITION);
 }
 
+TEST(FETimeLine, KeysAtMinusOneAreNotTakenForHoldKeys) {
+  // The first segment stays at x = -1, so its straight-line controls would
+  // both be -1 and the track would stop there as at a hold key.
+  Package pkg{std::string("slide main duration=3\n  layer a\n  key a position 0:-1,0,0 1:-1,0,0 2:5,0,0\n")};
+  ASSERT_NE(pkg.get(), nullptr);
+  TLSlide* slide = Main(pkg);
+  slide->m_fCurrentTime = 1.5f;
+  slide->Update(0.0f);
+  EXPECT_NEAR(At(slide, {"a"})->GetPosition().x, 2.0f, 1e-4f);
+}
+
 TEST(FETimeLine, AOneKeyVectorTrackRestsAtItsKey) {
   // Past its only key a vector track would divide by a segment of no length;
   // it keeps the key's values instead.
