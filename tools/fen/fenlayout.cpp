@@ -161,9 +161,9 @@ private:
 
 // The two inner controls of the segment leaving key i on one axis: a third
 // and two thirds of the way to the next key, so that the curve is a straight
-// line; a last key's are its own point; a hold key's are -1.  A control that
-// would come out -1 by chance is moved by the least step, or the game would
-// take its key for a hold key.
+// line; a last key's are its own point; a hold key's are -1.  A first control
+// that would come out -1 by chance is moved by the least step, or the game
+// would take its key for a hold key (the first control is what it tests).
 void Controls(const std::vector<Key>& keys, std::size_t i, int axis, float* c1, float* c2) {
   if (keys[i].hold) {
     *c1 = *c2 = kHold;
@@ -178,7 +178,6 @@ void Controls(const std::vector<Key>& keys, std::size_t i, int axis, float* c1, 
     *c2 = p + 2.0f * (q - p) / 3.0f;
   }
   if (*c1 == kHold) *c1 = std::nextafter(kHold, 0.0f);
-  if (*c2 == kHold) *c2 = std::nextafter(kHold, 0.0f);
 }
 
 class Layout {

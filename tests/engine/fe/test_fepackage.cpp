@@ -77,12 +77,11 @@ constexpr std::uint8_t kWhite[4] = {255, 255, 255, 255};
 constexpr std::uint8_t kTitleColour[4] = {10, 20, 30, 40};
 
 // A package with one looping slide holding a text and an image, their two
-// library objects and their font and texture, laid out by hand.
-std::vector<std::uint8_t> HandMadePackage() {
-  enum : std::uint32_t {
-    PKG = 0, PRES = 24, SLIDE = 72, TEXT = 140, IMAGE = 400, LIBTEXT = 532, LIBIMAGE = 652, TEX = 760, FONT = 784,
-    END = 808
-  };
+// library objects and their font and texture, laid out by hand; `gap` bytes
+// that no object uses may stand before the resources.
+std::vector<std::uint8_t> HandMadePackage(std::uint32_t gap = 0) {
+  enum : std::uint32_t { PKG = 0, PRES = 24, SLIDE = 72, TEXT = 140, IMAGE = 400, LIBTEXT = 532, LIBIMAGE = 652 };
+  const std::uint32_t TEX = 760 + gap, FONT = 784 + gap, END = 808 + gap;
   HandImage im(END);
   im.Ptr(PKG + 0, FE_NULL_OFFSET);
   im.Ptr(PKG + 4, PRES);
@@ -494,6 +493,22 @@ std::string Chain(int levels) {
 }
 
 }  // namespace
+
+TEST(FEPackageRead, ObjectsMayNotOverlap) {
+  // A track placed in the unused bytes before the resources runs over them.
+  std::vector<std::uint8_t> file = HandMadePackage(8);
+  {
+    Package pkg(file);
+    ASSERT_NE(pkg.get(), nullptr) << "unused bytes are no damage";
+  }
+  Set32(file, DataAt(72 + 12), 760);   // the slide's animation list
+  ::testing::internal::CaptureStderr();
+  FEPackage* pkg = Load(file, "art/fe/overlap.fen");
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(pkg, nullptr);
+  EXPECT_NE(report.find("the animation at data offset 0x2F8 overlaps the texture resource at 0x300"), std::string::npos)
+      << report;
+}
 
 TEST(FEPackageRead, NestingIsLimitedToSixteenLevelsThroughComponents) {
   {

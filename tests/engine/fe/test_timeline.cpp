@@ -164,14 +164,18 @@ TEST(FETimeLine, VectorTracksRunLinearlyAndStopAtAHoldKey) {
 }
 
 TEST(FETimeLine, KeysAtMinusOneAreNotTakenForHoldKeys) {
-  // The first segment stays at x = -1, so its straight-line controls would
-  // both be -1 and the track would stop there as at a hold key.
-  Package pkg{std::string("slide main duration=3\n  layer a\n  key a position 0:-1,0,0 1:-1,0,0 2:5,0,0\n")};
+  // a's first segment stays at x = -1, so its straight-line controls would
+  // both be -1 and the track would stop there as at a hold key; b's last key
+  // is at -1, so its controls would mark it a hold key and stop it there.
+  Package pkg{std::string(
+      "slide main duration=3\n  layer a\n  layer b\n"
+      "  key a position 0:-1,0,0 1:-1,0,0 2:5,0,0\n  key b position 0:1,0,0 1:-1,0,0\n")};
   ASSERT_NE(pkg.get(), nullptr);
   TLSlide* slide = Main(pkg);
   slide->m_fCurrentTime = 1.5f;
   slide->Update(0.0f);
   EXPECT_NEAR(At(slide, {"a"})->GetPosition().x, 2.0f, 1e-4f);
+  EXPECT_NEAR(At(slide, {"b"})->GetPosition().x, -2.0f, 1e-4f) << "past its last key it runs on";
 }
 
 TEST(FETimeLine, AOneKeyVectorTrackRestsAtItsKey) {
@@ -257,7 +261,8 @@ TEST(FETimeLine, ASoundCuePlaysOnceWhenItsAlphaFallsBelow204) {
   TLSlide* slide = Main(pkg);
   TLInstance* cue = At(slide, {"sfx_whoosh"});
   PlayedSounds().clear();
-  for (float t : {0.0f, 1.0f, 2.0f, 3.0f, 2.0f}) {
+  // 255, 230, 150, then 202.5 (still below), 255, and down to 150 again.
+  for (float t : {0.0f, 1.0f, 2.0f, 2.5f, 3.0f, 2.0f}) {
     slide->m_fCurrentTime = t;
     slide->Update(0.0f);
   }
@@ -267,7 +272,7 @@ TEST(FETimeLine, ASoundCuePlaysOnceWhenItsAlphaFallsBelow204) {
   EXPECT_TRUE(PlayedSounds().empty());
   EXPECT_TRUE(cue->IsVisible());
 #else
-  ASSERT_EQ(PlayedSounds().size(), 2u) << "once on the way down, once more after going back up";
+  ASSERT_EQ(PlayedSounds().size(), 2u) << "once on the way down (not again while below), once more after going back up";
   EXPECT_EQ(PlayedSounds()[0], tzStringLowerHash("sfx_whoosh"));
   EXPECT_FALSE(cue->IsVisible());
   PlayedSounds().clear();
