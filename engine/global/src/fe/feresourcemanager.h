@@ -44,3 +44,15 @@ private:
   u32 m_uNumPending = 0;
   FESceneResource* m_pCurrentSceneContext = nullptr;
 };
+
+// Walks of a package's resource ring (tzWalkDLRing) that hand each handle to
+// the manager.
+struct QueueResourceLoadCallback {
+  void Callback(FEResourceHandle* handle) { m_pManager->QueueResourceLoad(handle); }
+  FEResourceManager* m_pManager;
+};
+
+struct UnloadResourceCallback {
+  void Callback(FEResourceHandle* handle) { m_pManager->UnloadResource(handle); }
+  FEResourceManager* m_pManager;
+};

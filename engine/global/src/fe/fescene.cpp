@@ -3,6 +3,7 @@
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
+#include "engine/global/src/core/rings.h"
 #include "engine/global/src/fe/fepackagereader.h"
 #include "engine/global/src/fe/feresourcemanager.h"
 #include "engine/global/src/gl/glmatrix.h"
@@ -80,28 +81,16 @@ bool FEScene::LoadPackage(const char* fileName) {
   FEResourceManager* manager = ResourceManager("load its resources");
   if (manager == nullptr) return true;
   manager->QueueResourceLoad(&m_feSceneResourceHandle);
-  if (FEResourceHandle* last = package->m_pResourceList) {
-    FEResourceHandle* handle = last->next;
-    for (;;) {
-      manager->QueueResourceLoad(handle);
-      if (handle == last) break;
-      handle = handle->next;
-    }
-  }
+  QueueResourceLoadCallback queue{manager};
+  tzWalkDLRing(package->m_pResourceList, &queue, &QueueResourceLoadCallback::Callback);
   return true;
 }
 
 void FEScene::UnloadPackage() {
   FEResourceManager* manager = ResourceManager("unload its resources");
   if (manager == nullptr || m_pFEPackage == nullptr) return;
-  if (FEResourceHandle* last = m_pFEPackage->m_pResourceList) {
-    FEResourceHandle* handle = last->next;
-    for (;;) {
-      manager->UnloadResource(handle);
-      if (handle == last) break;
-      handle = handle->next;
-    }
-  }
+  UnloadResourceCallback unload{manager};
+  tzWalkDLRing(m_pFEPackage->m_pResourceList, &unload, &UnloadResourceCallback::Callback);
   manager->UnloadResource(&m_feSceneResourceHandle);
 }
 

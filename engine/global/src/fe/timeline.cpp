@@ -78,6 +78,23 @@ void TLComponent::SetActiveSlide(const char* name) { SetActiveSlide(tzStringLowe
 
 // ---- slides --------------------------------------------------------------------------------
 
+namespace {
+
+// Advances the component instances of a ring of instances and of everything
+// below them: depth first, a parent before its children, siblings in order.
+void UpdateInstances(TLSlide* slide, TLInstance* last, f32 dt) {
+  if (last == nullptr) return;
+  TLInstance* inst = last->next;
+  for (;;) {
+    if (inst->type == TLAT_COMPONENT) static_cast<TLComponentInstance*>(inst)->Update(dt);
+    slide->UpdateAsset(inst, dt);
+    if (inst == last) break;
+    inst = inst->next;
+  }
+}
+
+}  // namespace
+
 void TLSlide::Update(f32 dt) {
   // Every track is evaluated, whatever the validity of its target.
   if (FEAnimation* last = m_pAnimationListHead) {
@@ -88,28 +105,10 @@ void TLSlide::Update(f32 dt) {
       anim = anim->next;
     }
   }
-  if (TLInstance* last = pChildren) {
-    TLInstance* inst = last->next;
-    for (;;) {
-      if (inst->type == TLAT_COMPONENT) static_cast<TLComponentInstance*>(inst)->Update(dt);
-      UpdateAsset(inst, dt);
-      if (inst == last) break;
-      inst = inst->next;
-    }
-  }
+  UpdateInstances(this, pChildren, dt);
 }
 
-void TLSlide::UpdateAsset(TLInstance* inst, f32 dt) {
-  TLInstance* last = inst->pChildren;
-  if (last == nullptr) return;
-  TLInstance* child = last->next;
-  for (;;) {
-    if (child->type == TLAT_COMPONENT) static_cast<TLComponentInstance*>(child)->Update(dt);
-    UpdateAsset(child, dt);
-    if (child == last) break;
-    child = child->next;
-  }
-}
+void TLSlide::UpdateAsset(TLInstance* inst, f32 dt) { UpdateInstances(this, inst->pChildren, dt); }
 
 // ---- instances -----------------------------------------------------------------------------
 
