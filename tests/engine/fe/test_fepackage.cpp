@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/fe/fefinder.h"
@@ -588,7 +591,8 @@ class FESceneDisc : public ::testing::Test {
 protected:
   void SetUp() override {
     tzInitFileSystem();
-    m_Root = std::filesystem::temp_directory_path() / "md_fe_scene_disc";
+    // One folder per process: both programs' tests may run at once.
+    m_Root = std::filesystem::temp_directory_path() / ("md_fe_scene_disc_" + std::to_string(getpid()));
     std::filesystem::remove_all(m_Root);
     std::filesystem::create_directories(m_Root / "art" / "fe");
     ASSERT_TRUE(DVDSetRoot(m_Root.c_str()));
