@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_headless.h"
+#include "bench/bench_pool.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/effects/particlesystem.h"
@@ -128,26 +129,6 @@ struct Characters {
   }
 };
 
-fxRange Fixed(f32 value) { return fxRange{value, 0.0f}; }
-
-// One lingering burst of the whole pool, camera-facing quads in front of the camera.
-EffectsTemplate PoolBurst() {
-  EffectsTemplate t{};
-  t.m_fFountainLife = 0.0f;
-  t.m_rNumber = Fixed(f32(FX_MATCH_PARTICLE_COUNT));
-  t.m_rSizeBegin = fxRange{0.5f, 0.2f};
-  t.m_rSizeEnd = fxRange{1.5f, 0.2f};
-  t.m_rMass = fxRange{0.1f, 0.1f};
-  t.m_rParticleLife = Fixed(1e9f);
-  t.m_rRotation = fxRange{0.0f, 180.0f};
-  t.m_rRadius = fxRange{1.0f, 2.0f};
-  t.m_rVelocity = fxRange{0.5f, 0.2f};
-  t.m_eEmitter = Emitter_Sphere;
-  t.m_eBillboard = EfBill_Billboard;
-  for (int i = 0; i < FX_NUM_COLOUR_KEYS; ++i) t.m_cColour[i].Set(255, u8(5 * i), 0, 255);
-  t.m_uModelID = FX_NO_MODEL;
-  return t;
-}
 
 void BM_CharactersAndParticlesFrame(benchmark::State& state) {
   benchheadless::Start();
@@ -155,7 +136,7 @@ void BM_CharactersAndParticlesFrame(benchmark::State& state) {
   if (characters.skeleton == nullptr) characters.Load();
   fxParticleStartup(FX_MATCH_PARTICLE_COUNT);
   EmissionManager::Startup(GLV_Particles);
-  EffectsTemplate t = PoolBurst();
+  EffectsTemplate t = benchpool::PoolBurst();
   EffectsSpec spec;
   spec.m_pTemplate = &t;
   spec.m_fLingerStart = 0.0f;
