@@ -362,12 +362,6 @@ const char* ZKGetRenderer() { return s_Ctx.renderer; }
 bool ZkContextReady() { return s_Ctx.ready; }
 
 bool ZkCreateContext() {
-  // Mesa's software rasteriser draws these frames faster on the calling
-  // thread than with its rasteriser threads, whose hand-offs cost more than
-  // they share out (measured: an empty frame 165 us against 370 us, ten
-  // characters and a particle pool 3.3 ms either way); a value set by the
-  // user is kept.  A GPU's driver ignores it.
-  setenv("LP_NUM_THREADS", "0", /*overwrite=*/0);
   ZKDisplayMode mode = s_Ctx.requested;
   if (mode == ZK_DISPLAY_AUTO) {
     const char* x11 = std::getenv("DISPLAY");
