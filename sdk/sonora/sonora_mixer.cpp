@@ -205,13 +205,23 @@ void MixVoiceBlock(int slot) {
 
 void MixStreamBlock(int slot) {
   MixStream& s = s_Mixer.stream[slot];
+  std::uint32_t played = 0;
   if (!s.primed) {
     if (!NextStreamSample(s, s.play.s0)) return;
-    if (!NextStreamSample(s, s.play.s1)) return;
+    played = 1;
+    if (!NextStreamSample(s, s.play.s1)) {
+      g_StreamPlayed[slot].fetch_add(played, std::memory_order_release);
+      return;
+    }
+    ++played;
     s.primed = true;
   }
+  // A voice that caught up with the data it was given waits in silence.
+  if ((s.p.flags & SND_STREAM_MANUALARAMUPDATE) != 0 && s.avail <= 0) {
+    g_StreamPlayed[slot].fetch_add(played, std::memory_order_release);
+    return;
+  }
   const std::uint64_t step = Step(static_cast<float>(s.p.frq) / SND_OUTPUT_RATE);
-  std::uint32_t played = 0;
   bool starved = false;
   for (std::uint32_t i = 0; i < N; ++i) {
     if (starved) {

@@ -68,7 +68,8 @@ void ApplyParameters(VoiceStartData& data, std::uint32_t count, const SND_PARAME
     const std::uint8_t ctrl = para[i].ctrl;
     const std::uint16_t value = para[i].value;
     const std::uint8_t seven = Is14Bit(ctrl) ? Clamp7(value >> 7) : Clamp7(value);
-    const std::uint16_t fourteen = static_cast<std::uint16_t>(Is14Bit(ctrl) ? (value & 0x3FFFu) : (value & 127u) << 7);
+    const std::uint16_t fourteen =
+        static_cast<std::uint16_t>(Is14Bit(ctrl) ? (value > 0x3FFFu ? 0x3FFFu : value) : (value > 127u ? 127u : value) << 7);
     switch (ctrl) {
       case SND_CTRL_VOLUME: data.vol = seven; break;
       case SND_CTRL_PAN: data.pan = seven; break;
@@ -171,7 +172,7 @@ bool sndFXCtrl14(std::uint32_t vid, std::uint8_t ctrl, std::uint16_t value) {
   c.slot = static_cast<std::uint8_t>(slot);
   c.id = vid;
   c.ctrl.ctrl = ctrl;
-  c.ctrl.value = Is14Bit(ctrl) ? static_cast<std::uint16_t>(value & 0x3FFFu) : Clamp7(value >> 7);
+  c.ctrl.value = Is14Bit(ctrl) ? static_cast<std::uint16_t>(value > 0x3FFFu ? 0x3FFFu : value) : Clamp7(value >> 7);
   Post(c);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "tools/soundtool/adpcmencode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,7 +70,18 @@ std::vector<std::uint8_t> EncodeFrom(const std::vector<std::int16_t>& pcm, const
     std::int16_t bestOut[kFrameSamples] = {};
     for (int p = 0; p < kPredictors; ++p) {
       const std::int32_t c1 = coefs[2 * p], c2 = coefs[2 * p + 1];
-      for (int s = 0; s <= kMaxScale; ++s) {
+      // The scale the residual of the source itself needs, and its neighbours.
+      double largest = 0.0;
+      for (std::uint32_t i = 0; i < kFrameSamples; ++i) {
+        const std::size_t n = f * kFrameSamples + i;
+        const double x = n < pcm.size() ? pcm[n] : 0;
+        const double x1 = n >= 1 && n - 1 < pcm.size() ? pcm[n - 1] : (i == 0 ? h1 : 0);
+        const double x2 = n >= 2 && n - 2 < pcm.size() ? pcm[n - 2] : (i == 0 ? h2 : h1);
+        largest = std::max(largest, std::fabs(x - (c1 * x1 + c2 * x2) / 2048.0));
+      }
+      int needed = 0;
+      while (needed < kMaxScale && largest > 7.0 * (1 << needed)) ++needed;
+      for (int s = std::max(0, needed - 1); s <= std::min(kMaxScale, needed + 1); ++s) {
         std::int16_t a = h1, b = h2;
         double error = 0;
         int codes[kFrameSamples];

@@ -1,6 +1,7 @@
 #include "tools/soundtool/soundproject.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tools/soundtool/adpcmencode.h"
 
@@ -45,9 +46,16 @@ ProjectImages WriteProject(const std::vector<ProjectGroup>& groups, const std::v
   out.samp.append(kSampHeader - out.samp.size(), '\0');
   std::string entries;
   std::map<std::uint16_t, std::uint32_t> sampleBytes;
+  // Both programs mostly share their sounds: each sample is encoded once.
+  static std::map<std::string, EncodedSample> cache;
   for (const ProjectSound& sound : sounds) {
-    const std::vector<std::int16_t> pcm = Synthesize(sound.synth);
-    const EncodedSample encoded = EncodeAdpcm(pcm, sound.synth.loop, 0);
+    const SynthSpec& spec = sound.synth;
+    char key[160];
+    std::snprintf(key, sizeof key, "%d %.17g %.17g %.17g %.17g %d %u %u", static_cast<int>(spec.kind), spec.f1, spec.f2,
+                  spec.seconds, spec.level, spec.loop ? 1 : 0, spec.seed, spec.rate);
+    auto found = cache.find(key);
+    if (found == cache.end()) found = cache.emplace(key, EncodeAdpcm(Synthesize(spec), spec.loop, 0)).first;
+    const EncodedSample& encoded = found->second;
     const std::uint32_t offset = static_cast<std::uint32_t>(out.samp.size());
     out.samp.append(reinterpret_cast<const char*>(encoded.data.data()), encoded.data.size());
     Pad(out.samp, kStackAlignment);
