@@ -89,7 +89,7 @@ bool ParseSoundCsv(const std::string& text, SoundCsv* out, std::vector<std::stri
     const std::vector<std::string> f = Split(raw);
     auto fail = [&](const std::string& why) { errors->push_back("line " + std::to_string(number) + ": " + why); };
     const std::string& kind = f[0];
-    const std::size_t want = kind == "group" ? 5 : kind == "sound" ? 11 : kind == "table" ? 4 : kind == "row" ? 10 : 0;
+    const std::size_t want = kind == "group" ? 6 : kind == "sound" ? 11 : kind == "table" ? 4 : kind == "row" ? 10 : 0;
     if (want == 0) {
       fail("unknown line kind '" + kind + "'");
       continue;
@@ -123,6 +123,11 @@ bool ParseSoundCsv(const std::string& text, SoundCsv* out, std::vector<std::stri
         continue;
       }
       g.role = f[3];
+      g.rowName = f[4];
+      if (!ValidName(g.rowName) || Lower(g.rowName) != Lower(g.name)) {
+        fail("the group table's spelling '" + f[4] + "' is not the group's name in other letter case");
+        continue;
+      }
       out->groups.push_back(g);
     } else if (kind == "sound") {
       CsvSound s;
@@ -217,6 +222,7 @@ bool BuildSoundSet(const SoundCsv& csv, std::uint32_t config, SoundSet* out, std
     group.id = g.id;
     out->groups.push_back(group);
     out->roles.push_back(g.role);
+    out->rowNames.push_back(g.rowName);
     define(g.line, g.name, g.id);
   }
   for (const CsvSound& s : csv.sounds) {

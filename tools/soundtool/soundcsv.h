@@ -3,10 +3,12 @@
 // the last field of every line says which program's data it is ("dev",
 // "release" or "both"):
 //
-//   group,<name>,<group ID>,<role>,<config>
+//   group,<name>,<group ID>,<role>,<row name>,<config>
 //       role: permanent, fe, hud, surface, stadium, captain, sidekick or other
 //       (where the audio loader puts the group; the tool checks that the
-//       permanent groups fit the primary stack and every match the secondary)
+//       permanent groups fit the primary stack and every match the secondary);
+//       row name: how the group table writes the name (the define table
+//       writes <name>; the two are matched without regard to case)
 //   sound,<name>,<group>,<tone|noise|sweep>,<f1>,<f2>,<seconds>,<level>,<loop 0|1>,<bend>,<config>
 //       sound IDs count from 0 in line order, per program; bend in semitones
 //   table,<name>,<authored file>,<config>
@@ -35,7 +37,7 @@ constexpr std::uint32_t kSecondaryStackBytes = 0x20B000u;
 
 struct CsvGroup {
   int line = 0;
-  std::string name, role;
+  std::string name, role, rowName;
   std::uint16_t id = 0;
   std::uint32_t configs = 0;
 };
@@ -73,6 +75,7 @@ struct SoundCsv {
 struct SoundSet {
   std::vector<ProjectGroup> groups;
   std::vector<std::string> roles;                 // per group
+  std::vector<std::string> rowNames;              // per group, as the group table writes them
   std::vector<ProjectSound> sounds;               // by ID
   std::vector<std::pair<std::string, std::uint32_t>> defines;   // groups, then sounds
   std::vector<CsvTable> tables;

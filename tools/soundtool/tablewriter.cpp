@@ -51,7 +51,7 @@ TableSources WriteTableSources(const SoundSet& set, const std::string& headerInc
   for (const auto& [name, id] : set.defines) c << "    {" << id << "u, " << Quote(name) << ", 0u},\n";
   c << "};\n\nu32 GetNumSoundDefines() { return kBrevanneNumSoundDefines; }\n\n";
   c << "SndGroupData brevanneAudioGroups[" << set.groups.size() + 1 << "] = {\n";
-  for (const ProjectGroup& g : set.groups) c << "    {" << Quote(g.name) << ", 0xFFFFu, -1, -1},\n";
+  for (const std::string& name : set.rowNames) c << "    {" << Quote(name) << ", 0xFFFFu, -1, -1},\n";
   c << "    {\"\", 0xFFFFu, -1, -1},\n};\n\n";
   for (const CsvTable& t : set.tables) {
     const std::string& n = t.name;
