@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -126,6 +127,13 @@ void DeviceCallback(void*, Uint8* stream, int len) {
   }
 }
 
+void CloseDevice() {
+  if (s_Device != 0) SDL_CloseAudioDevice(s_Device);
+  s_Device = 0;
+}
+
+void CloseDeviceAtExit() { CloseDevice(); }
+
 bool OpenDevice() {
   if (!s_SdlAudioStarted) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -155,12 +163,11 @@ bool OpenDevice() {
     return false;
   }
   SDL_PauseAudioDevice(s_Device, 0);
+  // The audio thread stops before the program's statics go.
+  static bool atExit = false;
+  if (!atExit) std::atexit(CloseDeviceAtExit);
+  atExit = true;
   return true;
-}
-
-void CloseDevice() {
-  if (s_Device != 0) SDL_CloseAudioDevice(s_Device);
-  s_Device = 0;
 }
 
 }  // namespace
