@@ -47,7 +47,6 @@ protected:
 
   void TearDown() override {
     PlatAudio::UnloadAllSoundGroups(m_Project);
-    PlatAudio::ShutdownAuxEffects();
     if (sndIsInstalled()) PlatAudio::ReleaseKitAndMemory();
     for (PlatAudio::STACK& stack : PlatAudio::stack_list) stack.numGroupsOnStack = 0;
     PlatAudio::gUsingDolbyProLogic2 = false;

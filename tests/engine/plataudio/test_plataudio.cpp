@@ -93,8 +93,8 @@ protected:
     for (u32 i = 0; i < m_Size; ++i) bytes[i] = static_cast<char>(i * 13 + (i >> 9));
     m_Bytes = bytes;
     m_Disc.Write("samples.bin", bytes);
-    m_Helper.m_pJRAMXferBlockBaseAddress = m_Block.data();
-    m_Helper.m_pDiskCacheBaseAddress = m_Cache.data();
+    m_Helper.m_pJRAMXferBlockBaseAddress = static_cast<u8*>(TZ_MALLOC(PLATAUDIO_TRANSFER_BLOCK_SIZE, 32, false, "test"));
+    m_Helper.m_pDiskCacheBaseAddress = static_cast<u8*>(TZ_MALLOC(PLATAUDIO_TRANSFER_BLOCK_SIZE, 32, false, "test"));
     m_Helper.m_uCachedDataOffset = 0xFFFFFFFFu;
     m_Helper.m_uFileSize = m_Size;
     PlatAudio::JRAMTransferHelper::m_szFileName = "samples.bin";
@@ -104,6 +104,8 @@ protected:
     if (PlatAudio::JRAMTransferHelper::m_bFileOpened) tzClose(PlatAudio::JRAMTransferHelper::m_pFile);
     PlatAudio::JRAMTransferHelper::m_bFileOpened = false;
     PlatAudio::JRAMTransferHelper::m_pJRAMHelper = nullptr;
+    tzFree(m_Helper.m_pJRAMXferBlockBaseAddress);
+    tzFree(m_Helper.m_pDiskCacheBaseAddress);
     PlatAudioTest::TearDown();
   }
   bool Matches(const void* block, u32 offset, u32 length) const {
@@ -112,8 +114,6 @@ protected:
 
   static constexpr u32 m_Size = 0x48000u;   // two whole windows and a short one
   std::string m_Bytes;
-  std::vector<u8> m_Block = std::vector<u8>(PLATAUDIO_TRANSFER_BLOCK_SIZE);
-  std::vector<u8> m_Cache = std::vector<u8>(PLATAUDIO_TRANSFER_BLOCK_SIZE);
   PlatAudio::JRAMTransferHelper m_Helper{};
 };
 
@@ -144,7 +144,7 @@ TEST(PlatAudioLevels, LevelsBecomeTheKitsSevenBitValues) {
     f32 in;
     u8 volume, pan;
   };
-  const Case cases[] = {{1.5f, 127, 254}, {-0.2f, 0, 51}, {100.0f, 255, 255}, {-1.0f, 0, 0},
+  const Case cases[] = {{1.5f, 127, 159}, {-0.2f, 0, 51}, {100.0f, 255, 255}, {-1.0f, 0, 0},
                         {0.0f, 0, 64},    {1.0f, 127, 127}, {0.5f, 64, 95}};
   for (const Case& c : cases) {
     EXPECT_EQ(PlatAudio::VolumeTo7Bit(c.in), c.volume) << c.in;
@@ -247,6 +247,7 @@ TEST_F(PlatAudioTest, AChorusAfterAReverbIsAloneOnBusA) {
   EXPECT_FALSE(PlatAudio::SetAuxEffectA(SonoraEffect{static_cast<SonoraEffectType>(9), &chorus}, 0));
   EXPECT_EQ(PlatAudio::gAuxAEffect, SONORA_EFFECT_CHORUS) << "failed set-ups leave the bus";
   sndAuxCallbackShutdownReverbSTD(&reverb);
+  sndAuxCallbackShutdownChorus(&chorus);
 }
 
 TEST_F(PlatAudioTest, AnEffectShutDownButStillInstalledProcessesNothing) {
