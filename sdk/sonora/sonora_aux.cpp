@@ -259,118 +259,109 @@ void ReleaseDelay(void* w) {
 
 float* Channel(SND_AUX_INFO* info, int c) { return c == 0 ? info->left : (c == 1 ? info->right : info->surround); }
 
+bool StdValues(const SND_AUX_REVERBSTD* r, float* v) {
+  return ReverbValues(r->coloration, r->mix, r->time, r->damping, 0.0f, 4, v);
+}
+bool HiValues(const SND_AUX_REVERBHI* r, float* v) {
+  return ReverbValues(r->coloration, r->mix, r->time, r->damping, r->crosstalk, kMaxCombs, v);
+}
+
+// Three delay lines of `length` samples each, the work of chorus and delay.
+template <typename Work>
+Work* MakeLines(std::uint32_t length, void (*release)(void*)) {
+  Work* w = static_cast<Work*>(Alloc(sizeof(Work)));
+  if (w == nullptr) return nullptr;
+  bool ok = true;
+  for (Line& l : w->line) ok = ok && MakeLine(l, length);
+  if (!ok) {
+    release(w);
+    return nullptr;
+  }
+  return w;
+}
+
+// Preparing any effect: an earlier preparation is shut down first, then the
+// values are checked and the work made.
+template <typename Settings>
+bool Prepare(Settings* s, bool (*values)(const Settings*, float*), void* (*make)(const Settings*, const float*),
+             void (*release)(void*)) {
+  if (s == nullptr || !g_Kit.installed) return false;
+  ShutDown(s, release);
+  float v[kAuxParams];
+  if (!values(s, v)) return false;
+  void* work = make(s, v);
+  if (work == nullptr) return false;
+  StoreWork(s, work);
+  return true;
+}
+
+template <typename Settings>
+bool Update(Settings* s, bool (*values)(const Settings*, float*), void (*apply)(void*, const float*)) {
+  if (s == nullptr || LoadWork(s) == nullptr) return false;
+  float v[kAuxParams];
+  if (!values(s, v)) return false;
+  PostParams(LoadWork(s), apply, v);
+  return true;
+}
+
+// The work a routine runs on, or null when there is none to run: a shut-down
+// or disabled effect processes nothing, so its buses come back empty.
+template <typename Work, typename Settings>
+Work* Runnable(std::uint8_t reason, SND_AUX_INFO* info, void* user) {
+  auto* s = static_cast<Settings*>(user);
+  if (reason != SND_AUX_REASON_BUFFERUPDATE || info == nullptr) return nullptr;
+  Work* w = s != nullptr ? static_cast<Work*>(LoadWork(s)) : nullptr;
+  if (w == nullptr || s->tempDisableFX != 0) {
+    ZeroBuses(info);
+    return nullptr;
+  }
+  return w;
+}
+
+void* MakeStd(const SND_AUX_REVERBSTD* r, const float* v) { return MakeReverb(4, 2, r->preDelay, v); }
+void* MakeHi(const SND_AUX_REVERBHI* r, const float* v) { return MakeReverb(kMaxCombs, kMaxAllPasses, r->preDelay, v); }
+void* MakeChorus(const SND_AUX_CHORUS*, const float* v) {
+  ChorusWork* w = MakeLines<ChorusWork>(static_cast<std::uint32_t>(kChorusMaxMs * kRate / 1000.0f) + 2u, ReleaseChorus);
+  if (w != nullptr) ApplyChorusValues(w, v);
+  return w;
+}
+void* MakeDelay(const SND_AUX_DELAY*, const float* v) {
+  DelayWork* w = MakeLines<DelayWork>(static_cast<std::uint32_t>(kDelayMaxMs * kRate / 1000.0f) + 2u, ReleaseDelay);
+  if (w != nullptr) ApplyDelayValues(w, v);
+  return w;
+}
+
 }  // namespace
 
 }  // namespace sonora
 
 using namespace sonora;
 
-// ---- standard reverb ----------------------------------------------------------------------
+// ---- standard and high-quality reverb -----------------------------------------------------------
 
-bool sndAuxCallbackPrepareReverbSTD(SND_AUX_REVERBSTD* rev) {
-  if (rev == nullptr || !g_Kit.installed) return false;
-  sndAuxCallbackShutdownReverbSTD(rev);
-  float v[kAuxParams];
-  if (!ReverbValues(rev->coloration, rev->mix, rev->time, rev->damping, 0.0f, 4, v)) return false;
-  ReverbWork* r = MakeReverb(4, 2, rev->preDelay, v);
-  if (r == nullptr) return false;
-  StoreWork(rev, r);
-  return true;
-}
-
-bool sndAuxCallbackUpdateSettingsReverbSTD(SND_AUX_REVERBSTD* rev) {
-  if (rev == nullptr || LoadWork(rev) == nullptr) return false;
-  float v[kAuxParams];
-  if (!ReverbValues(rev->coloration, rev->mix, rev->time, rev->damping, 0.0f, 4, v)) return false;
-  PostParams(LoadWork(rev), ApplyReverbValues, v);
-  return true;
-}
-
+bool sndAuxCallbackPrepareReverbSTD(SND_AUX_REVERBSTD* rev) { return Prepare(rev, StdValues, MakeStd, ReleaseReverb); }
+bool sndAuxCallbackUpdateSettingsReverbSTD(SND_AUX_REVERBSTD* rev) { return Update(rev, StdValues, ApplyReverbValues); }
 bool sndAuxCallbackShutdownReverbSTD(SND_AUX_REVERBSTD* rev) { return ShutDown(rev, ReleaseReverb); }
-
 void sndAuxCallbackReverbSTD(std::uint8_t reason, SND_AUX_INFO* info, void* user) {
-  auto* rev = static_cast<SND_AUX_REVERBSTD*>(user);
-  ReverbWork* work = rev != nullptr ? static_cast<ReverbWork*>(LoadWork(rev)) : nullptr;
-  if (reason != SND_AUX_REASON_BUFFERUPDATE || info == nullptr) return;
-  if (work == nullptr || rev->tempDisableFX != 0) {
-    ZeroBuses(info);
-    return;
-  }
-  RunReverb(info, work);
+  if (ReverbWork* w = Runnable<ReverbWork, SND_AUX_REVERBSTD>(reason, info, user)) RunReverb(info, w);
 }
 
-// ---- high-quality reverb --------------------------------------------------------------------
-
-bool sndAuxCallbackPrepareReverbHI(SND_AUX_REVERBHI* rev) {
-  if (rev == nullptr || !g_Kit.installed) return false;
-  sndAuxCallbackShutdownReverbHI(rev);
-  float v[kAuxParams];
-  if (!ReverbValues(rev->coloration, rev->mix, rev->time, rev->damping, rev->crosstalk, kMaxCombs, v)) return false;
-  ReverbWork* r = MakeReverb(kMaxCombs, kMaxAllPasses, rev->preDelay, v);
-  if (r == nullptr) return false;
-  StoreWork(rev, r);
-  return true;
-}
-
-bool sndAuxCallbackUpdateSettingsReverbHI(SND_AUX_REVERBHI* rev) {
-  if (rev == nullptr || LoadWork(rev) == nullptr) return false;
-  float v[kAuxParams];
-  if (!ReverbValues(rev->coloration, rev->mix, rev->time, rev->damping, rev->crosstalk, kMaxCombs, v)) return false;
-  PostParams(LoadWork(rev), ApplyReverbValues, v);
-  return true;
-}
-
+bool sndAuxCallbackPrepareReverbHI(SND_AUX_REVERBHI* rev) { return Prepare(rev, HiValues, MakeHi, ReleaseReverb); }
+bool sndAuxCallbackUpdateSettingsReverbHI(SND_AUX_REVERBHI* rev) { return Update(rev, HiValues, ApplyReverbValues); }
 bool sndAuxCallbackShutdownReverbHI(SND_AUX_REVERBHI* rev) { return ShutDown(rev, ReleaseReverb); }
-
 void sndAuxCallbackReverbHI(std::uint8_t reason, SND_AUX_INFO* info, void* user) {
-  auto* rev = static_cast<SND_AUX_REVERBHI*>(user);
-  ReverbWork* work = rev != nullptr ? static_cast<ReverbWork*>(LoadWork(rev)) : nullptr;
-  if (reason != SND_AUX_REASON_BUFFERUPDATE || info == nullptr) return;
-  if (work == nullptr || rev->tempDisableFX != 0) {
-    ZeroBuses(info);
-    return;
-  }
-  RunReverb(info, work);
+  if (ReverbWork* w = Runnable<ReverbWork, SND_AUX_REVERBHI>(reason, info, user)) RunReverb(info, w);
 }
 
 // ---- chorus -----------------------------------------------------------------------------------
 
-bool sndAuxCallbackPrepareChorus(SND_AUX_CHORUS* ch) {
-  if (ch == nullptr || !g_Kit.installed) return false;
-  sndAuxCallbackShutdownChorus(ch);
-  float v[kAuxParams];
-  if (!ChorusValues(ch, v)) return false;
-  ChorusWork* w = static_cast<ChorusWork*>(Alloc(sizeof(ChorusWork)));
-  if (w == nullptr) return false;
-  bool ok = true;
-  for (Line& l : w->line) ok = ok && MakeLine(l, static_cast<std::uint32_t>(kChorusMaxMs * kRate / 1000.0f) + 2u);
-  if (!ok) {
-    ReleaseChorus(w);
-    return false;
-  }
-  ApplyChorusValues(w, v);
-  StoreWork(ch, w);
-  return true;
-}
-
-bool sndAuxCallbackUpdateSettingsChorus(SND_AUX_CHORUS* ch) {
-  if (ch == nullptr || LoadWork(ch) == nullptr) return false;
-  float v[kAuxParams];
-  if (!ChorusValues(ch, v)) return false;
-  PostParams(LoadWork(ch), ApplyChorusValues, v);
-  return true;
-}
-
+bool sndAuxCallbackPrepareChorus(SND_AUX_CHORUS* ch) { return Prepare(ch, ChorusValues, MakeChorus, ReleaseChorus); }
+bool sndAuxCallbackUpdateSettingsChorus(SND_AUX_CHORUS* ch) { return Update(ch, ChorusValues, ApplyChorusValues); }
 bool sndAuxCallbackShutdownChorus(SND_AUX_CHORUS* ch) { return ShutDown(ch, ReleaseChorus); }
 
 void sndAuxCallbackChorus(std::uint8_t reason, SND_AUX_INFO* info, void* user) {
-  auto* ch = static_cast<SND_AUX_CHORUS*>(user);
-  ChorusWork* w = ch != nullptr ? static_cast<ChorusWork*>(LoadWork(ch)) : nullptr;
-  if (reason != SND_AUX_REASON_BUFFERUPDATE || info == nullptr) return;
-  if (w == nullptr || ch->tempDisableFX != 0) {
-    ZeroBuses(info);
-    return;
-  }
+  ChorusWork* w = Runnable<ChorusWork, SND_AUX_CHORUS>(reason, info, user);
+  if (w == nullptr) return;
   const float* v = w->values;
   for (std::uint32_t i = 0; i < info->frames; ++i) {
     w->phase += v[2];
@@ -388,42 +379,13 @@ void sndAuxCallbackChorus(std::uint8_t reason, SND_AUX_INFO* info, void* user) {
 
 // ---- delay ------------------------------------------------------------------------------------
 
-bool sndAuxCallbackPrepareDelay(SND_AUX_DELAY* del) {
-  if (del == nullptr || !g_Kit.installed) return false;
-  sndAuxCallbackShutdownDelay(del);
-  float v[kAuxParams];
-  if (!DelayValues(del, v)) return false;
-  DelayWork* w = static_cast<DelayWork*>(Alloc(sizeof(DelayWork)));
-  if (w == nullptr) return false;
-  bool ok = true;
-  for (Line& l : w->line) ok = ok && MakeLine(l, static_cast<std::uint32_t>(kDelayMaxMs * kRate / 1000.0f) + 2u);
-  if (!ok) {
-    ReleaseDelay(w);
-    return false;
-  }
-  ApplyDelayValues(w, v);
-  StoreWork(del, w);
-  return true;
-}
-
-bool sndAuxCallbackUpdateSettingsDelay(SND_AUX_DELAY* del) {
-  if (del == nullptr || LoadWork(del) == nullptr) return false;
-  float v[kAuxParams];
-  if (!DelayValues(del, v)) return false;
-  PostParams(LoadWork(del), ApplyDelayValues, v);
-  return true;
-}
-
+bool sndAuxCallbackPrepareDelay(SND_AUX_DELAY* del) { return Prepare(del, DelayValues, MakeDelay, ReleaseDelay); }
+bool sndAuxCallbackUpdateSettingsDelay(SND_AUX_DELAY* del) { return Update(del, DelayValues, ApplyDelayValues); }
 bool sndAuxCallbackShutdownDelay(SND_AUX_DELAY* del) { return ShutDown(del, ReleaseDelay); }
 
 void sndAuxCallbackDelay(std::uint8_t reason, SND_AUX_INFO* info, void* user) {
-  auto* del = static_cast<SND_AUX_DELAY*>(user);
-  DelayWork* w = del != nullptr ? static_cast<DelayWork*>(LoadWork(del)) : nullptr;
-  if (reason != SND_AUX_REASON_BUFFERUPDATE || info == nullptr) return;
-  if (w == nullptr || del->tempDisableFX != 0) {
-    ZeroBuses(info);
-    return;
-  }
+  DelayWork* w = Runnable<DelayWork, SND_AUX_DELAY>(reason, info, user);
+  if (w == nullptr) return;
   const float* v = w->values;
   for (int c = 0; c < 3; ++c) {
     float* bus = Channel(info, c);

@@ -10,6 +10,13 @@
 
 namespace sonora {
 
+// Big-endian fields of the project's files and song images.
+inline std::uint32_t ReadU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+inline std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
 // ---- what a voice plays ---------------------------------------------------------------
 
 struct SoundSample {

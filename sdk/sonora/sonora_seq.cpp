@@ -16,11 +16,8 @@ constexpr std::uint32_t kNoLoop = 0xFFFFFFFFu;
 constexpr std::uint32_t kMaxNotes = 16u;
 constexpr std::uint32_t kSeqSlotBits = 3u;
 
-std::uint32_t U32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+constexpr auto U32 = ReadU32;
+constexpr auto U16 = ReadU16;
 
 struct Note {
   std::uint32_t vid;

@@ -24,11 +24,8 @@ constexpr std::uint32_t kMinRate = 1000u;
 constexpr std::uint32_t kMaxRate = 96000u;
 constexpr std::uint32_t kAlign = 32u;
 
-std::uint32_t U32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+constexpr auto U32 = ReadU32;
+constexpr auto U16 = ReadU16;
 std::uint32_t Align(std::uint32_t v) { return (v + kAlign - 1u) & ~(kAlign - 1u); }
 
 enum FileKind { KIND_NONE, KIND_PROJ, KIND_POOL, KIND_SDIR, KIND_SAMP };

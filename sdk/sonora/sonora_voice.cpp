@@ -164,7 +164,9 @@ bool sndFXKeyOff(std::uint32_t vid) {
   return true;
 }
 
-bool sndFXCtrl14(std::uint32_t vid, std::uint8_t ctrl, std::uint16_t value) {
+namespace {
+
+bool PostControl(std::uint32_t vid, std::uint8_t ctrl, std::uint16_t value) {
   const int slot = PlayingSlot(vid);
   if (slot < 0) return false;
   Command c{};
@@ -172,22 +174,22 @@ bool sndFXCtrl14(std::uint32_t vid, std::uint8_t ctrl, std::uint16_t value) {
   c.slot = static_cast<std::uint8_t>(slot);
   c.id = vid;
   c.ctrl.ctrl = ctrl;
-  c.ctrl.value = Is14Bit(ctrl) ? static_cast<std::uint16_t>(value > 0x3FFFu ? 0x3FFFu : value) : Clamp7(value >> 7);
+  c.ctrl.value = value;
   Post(c);
   return true;
 }
 
+}  // namespace
+
+// Values of the other width are scaled: a 7-bit value fills the top of a
+// 14-bit controller, a 14-bit value gives its top 7 bits.
+bool sndFXCtrl14(std::uint32_t vid, std::uint8_t ctrl, std::uint16_t value) {
+  return PostControl(vid, ctrl, Is14Bit(ctrl) ? static_cast<std::uint16_t>(value > 0x3FFFu ? 0x3FFFu : value)
+                                              : Clamp7(value >> 7));
+}
+
 bool sndFXCtrl(std::uint32_t vid, std::uint8_t ctrl, std::uint8_t value) {
-  const int slot = PlayingSlot(vid);
-  if (slot < 0) return false;
-  Command c{};
-  c.type = CMD_VOICE_CTRL;
-  c.slot = static_cast<std::uint8_t>(slot);
-  c.id = vid;
-  c.ctrl.ctrl = ctrl;
-  c.ctrl.value = Is14Bit(ctrl) ? static_cast<std::uint16_t>(Clamp7(value) << 7) : Clamp7(value);
-  Post(c);
-  return true;
+  return PostControl(vid, ctrl, Is14Bit(ctrl) ? static_cast<std::uint16_t>(Clamp7(value) << 7) : Clamp7(value));
 }
 
 bool sndFXAssignVolGroup2FXId(std::uint16_t fid, std::uint8_t volGroup) {
