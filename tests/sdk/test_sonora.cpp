@@ -45,7 +45,8 @@ TEST_F(KitTest, PushesAndPopsFollowTheStackAndRefuseWhatDoesNotFit) {
   EXPECT_FALSE(sndPopGroup());
 
   // A stack too small for the group.
-  std::vector<std::uint64_t> work(sndStackGetSize() / 8 + 1);
+  // The stack's work memory lives as long as the kit.
+  static std::vector<std::uint64_t> work(sndStackGetSize() / 8 + 1);
   ARFree(nullptr);
   const std::uint32_t small = sndStackAdd(work.data(), ARAlloc(1024), 1024);
   ASSERT_TRUE(sndStackSetCurrent(small));
