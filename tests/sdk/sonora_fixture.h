@@ -20,7 +20,7 @@ namespace sonoratest {
 
 // Sound IDs of the test project.
 constexpr std::uint16_t kLoopTone = 0;      // 1000 Hz, a whole second, looping, bend range 2
-constexpr std::uint16_t kShortTone = 1;     // 500 Hz, 0.1 s
+constexpr std::uint16_t kShortTone = 1;     // 500 Hz, 0.1 s, priority 100 (the others 64)
 constexpr std::uint16_t kNoiseLoop = 2;
 constexpr std::uint16_t kSecondLoop = 3;    // 250 Hz looping, in group kGroupB
 constexpr std::uint16_t kGroupA = 5;        // kLoopTone, kShortTone
@@ -48,6 +48,7 @@ inline soundtool::ProjectImages TestProject() {
                                       sound(kShortTone, soundtool::SYNTH_TONE, 500.0, 0.1, false),
                                       sound(kNoiseLoop, soundtool::SYNTH_NOISE, 3000.0, 0.5, true),
                                       sound(kSecondLoop, soundtool::SYNTH_TONE, 250.0, 0.5, true)};
+  sounds[kShortTone].priority = 100;
   std::vector<ProjectGroup> groups(3);
   groups[0].id = kGroupA;
   groups[0].sounds = {kLoopTone, kShortTone};

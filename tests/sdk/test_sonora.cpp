@@ -44,11 +44,11 @@ TEST_F(KitTest, PushesAndPopsFollowTheStackAndRefuseWhatDoesNotFit) {
   ASSERT_TRUE(sndPopGroup());
   EXPECT_FALSE(sndPopGroup());
 
-  // A stack too small for the group.
-  // The stack's work memory lives as long as the kit.
+  // A stack a block too small for the group (its work memory lives as long as the kit).
   static std::vector<std::uint64_t> work(sndStackGetSize() / 8 + 1);
   ARFree(nullptr);
-  const std::uint32_t small = sndStackAdd(work.data(), ARAlloc(1024), 1024);
+  const std::uint32_t bytes = m_Project.groupBytes.at(kGroupA) - 32;
+  const std::uint32_t small = sndStackAdd(work.data(), ARAlloc(bytes), bytes);
   ASSERT_TRUE(sndStackSetCurrent(small));
   testing::internal::CaptureStderr();
   EXPECT_FALSE(Push(kGroupA));
@@ -225,6 +225,10 @@ TEST_F(KitTest, WhenEveryVoiceIsBusyTheOldestOfTheLowestPriorityMakesWay) {
   ASSERT_NE(extra, SND_ID_ERROR);
   EXPECT_EQ(sndFXCheck(voices[0]), SND_ID_ERROR);
   EXPECT_EQ(sndFXCheck(voices[1]), voices[1]);
+  // The short tone matters more: once every voice plays it, the loop cannot take one.
+  for (int i = 0; i < 64; ++i) ASSERT_NE(sndFXStart(kShortTone, 10, 64), SND_ID_ERROR);
+  EXPECT_EQ(sndFXStart(kLoopTone, 10, 64), SND_ID_ERROR);
+  EXPECT_NE(sndFXStart(kShortTone, 10, 64), SND_ID_ERROR);
 }
 
 // ---- emitters, listener, surround -------------------------------------------------------------
@@ -237,18 +241,21 @@ protected:
     const SND_FVECTOR origin{0, 0, 0}, heading{0, 1, 0}, up{0, 0, 1};
     ASSERT_TRUE(sndAddListenerEx(&m_Listener, &origin, &origin, &heading, &up, 100, 100, 200, 0, 0, 127, 0));
   }
-  std::uint32_t Add(SND_FVECTOR pos, std::uint32_t flags = SND_EMITTER_CONTINUOUS | SND_EMITTER_HARDSTART) {
+  std::uint32_t Add(SND_FVECTOR pos, std::uint32_t flags = SND_EMITTER_CONTINUOUS | SND_EMITTER_HARDSTART,
+                    std::uint8_t minVol = 0) {
     const SND_FVECTOR still{0, 0, 0};
-    return sndAddEmitter2StudioPara(&m_Emitter, &pos, &still, 100.0f, 0.0f, flags, kLoopTone, 127, 0, 0, nullptr);
+    return sndAddEmitter2StudioPara(&m_Emitter, &pos, &still, 100.0f, 0.0f, flags, kLoopTone, 127, minVol, 0, nullptr);
   }
   SND_LISTENER m_Listener{};
   SND_EMITTER m_Emitter{};
 };
 
 TEST_F(EmitterTest, AtItsMaximumDistanceAnEmitterIsSilentAndNearerItIsHeard) {
-  ASSERT_NE(Add({100, 0, 0}), SND_ID_ERROR);
+  // Even with a floor to its volume inside the range.
+  ASSERT_NE(Add({100, 0, 0}, SND_EMITTER_CONTINUOUS | SND_EMITTER_HARDSTART, 40), SND_ID_ERROR);
   EXPECT_TRUE(sndCheckEmitter(&m_Emitter));
   EXPECT_EQ(Peak(Mix(20).left), 0);
+  EXPECT_EQ(Peak(Mix(20).right), 0);
   const SND_FVECTOR nearer{50, 0, 0}, still{0, 0, 0};
   ASSERT_TRUE(sndUpdateEmitter(&m_Emitter, &nearer, &still, 127, 0));
   const Output out = Mix(20);
