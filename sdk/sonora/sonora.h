@@ -5,7 +5,7 @@
 // reverb, chorus and delay, and mono, stereo or matrix-surround output.
 //
 // Threads.  Every call is made on the main thread.  The mixer runs wherever
-// the audio interface runs its completion routine (ai_host.h): on SDL's audio
+// the audio interface runs its completion routine (sdk/ai/ai.h): on SDL's audio
 // thread, or on the main thread at the end of each retrace.  Calls reach the
 // mixer through a lock-free queue, and what the mixer reports back (voices
 // that ended, stream data played) is read from lock-free counters; callbacks

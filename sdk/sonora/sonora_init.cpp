@@ -5,8 +5,7 @@
 
 #include "sdk/ar/ar.h"
 #include "sdk/os/os.h"
-#include "sdk/sonora/ai.h"
-#include "sdk/sonora/ai_host.h"
+#include "sdk/ai/ai.h"
 #include "sdk/sonora/sonora_internal.h"
 #include "sdk/vi/vi_host.h"
 

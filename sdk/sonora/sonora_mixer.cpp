@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "sdk/sonora/ai.h"
+#include "sdk/ai/ai.h"
 #include "sdk/sonora/sonora_internal.h"
 
 namespace sonora {

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "sdk/ar/ar.h"
-#include "sdk/sonora/ai.h"
-#include "sdk/sonora/ai_host.h"
+#include "sdk/ai/ai.h"
 #include "sdk/sonora/sonora.h"
 #include "tools/soundtool/soundproject.h"
 

@@ -18,7 +18,7 @@
 #include "sdk/hostio/hostio.h"
 #include "sdk/os/os.h"
 #include "sdk/pad/pad.h"
-#include "sdk/sonora/ai_host.h"
+#include "sdk/ai/ai.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
 

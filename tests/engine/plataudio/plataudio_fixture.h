@@ -12,8 +12,7 @@
 #include "engine/lunabox/src/plataudio/plataudio.h"
 #include "engine/lunabox/src/plataudio/plataudio_internal.h"
 #include "sdk/dvd/dvd.h"
-#include "sdk/sonora/ai.h"
-#include "sdk/sonora/ai_host.h"
+#include "sdk/ai/ai.h"
 #include "tests/sdk/sdk_test_folder.h"
 #include "tests/sdk/sonora_fixture.h"
 

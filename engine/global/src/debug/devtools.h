@@ -8,6 +8,7 @@
 #include "engine/global/src/core/colour.h"
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/matrix.h"
+#include "engine/global/src/math/vector.h"
 
 // ---- the tweaker ---------------------------------------------------------------------
 
@@ -33,9 +34,13 @@ public:
   void DrawCapsulePrimitive(const tzMatrix4& matrix, f32 radius, f32 height, const tzColour& colour);
   void DrawFlatCylinderPrimitive(const tzMatrix4& matrix, f32 radius, f32 height, const tzColour& colour,
                                  int segments);
+
+  // A line for this frame's debug views, in one colour, with or without the
+  // depth test.
+  void DrawLine3D(const tzVector3& from, const tzVector3& to, const tzColour& colour, bool depthTest);
 };
 
-// The one shape renderer.
+// The one debug shape renderer.
 extern ShapeRender g_ShapeRenderer;
 
 // ---- the frame counter and the profiler -------------------------------------------------

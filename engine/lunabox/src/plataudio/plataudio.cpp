@@ -10,7 +10,7 @@
 #include "engine/global/src/debug/debugprint.h"
 #include "sdk/ar/ar.h"
 #include "sdk/os/os.h"
-#include "sdk/sonora/ai.h"
+#include "sdk/ai/ai.h"
 
 namespace PlatAudio {
 

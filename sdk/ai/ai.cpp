@@ -1,6 +1,6 @@
 // The audio interface and its host outputs: hand-driven, paced at retraces
 // (thrown away or into a WAV file), or SDL's audio device.
-#include "sdk/sonora/ai.h"
+#include "sdk/ai/ai.h"
 
 #include <SDL2/SDL.h>
 
@@ -11,7 +11,6 @@
 #include <string>
 
 #include "sdk/os/os.h"
-#include "sdk/sonora/ai_host.h"
 #include "sdk/vi/vi.h"
 #include "sdk/vi/vi_host.h"
 
