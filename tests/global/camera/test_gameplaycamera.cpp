@@ -21,8 +21,6 @@ protected:
     GameInfoManager::CreateInstance();
     Settings() = VisualSettings{};
     for (int side = 0; side < 2; ++side) {
-      m_Nets[side].m_nIndex = side;
-      m_Nets[side].m_fDirection = side == 0 ? -1.0f : 1.0f;
       m_Teams[side].m_nSide = side;
       m_Teams[side].m_pNet = &m_Nets[side];
       m_Players[side].m_pTeam = &m_Teams[side];
@@ -43,7 +41,7 @@ protected:
   }
 
   cBall m_Ball;
-  cNet m_Nets[2];
+  cNet m_Nets[2] = {cNet(0), cNet(1)};
   cTeam m_Teams[2];
   cPlayer m_Players[2];
 };

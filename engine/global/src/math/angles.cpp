@@ -53,23 +53,21 @@ constexpr f32 kATanSlope[kATanPieces] = {
 };
 constexpr f32 kATanVerticalX = 1e-05f;
 
-// The console's float-to-integer conversion: toward zero, saturating, and
-// not a number becomes the most negative integer.
-s32 TruncateToInt(f32 v) {
+// The arc tangent's piece for u in [0, 1]; not a number falls into piece 0
+// rather than off the table.
+s32 ATanPiece(f32 u) { return std::clamp(tzTruncateToS32(8.0f * u), 0, kATanPieces - 1); }
+
+}  // namespace
+
+s32 tzTruncateToS32(f32 v) {
   if (std::isnan(v)) return INT32_MIN;
   if (v >= 2147483648.0f) return INT32_MAX;
   if (v < -2147483648.0f) return INT32_MIN;
   return static_cast<s32>(v);
 }
 
-// The arc tangent's piece for u in [0, 1]; not a number falls into piece 0
-// rather than off the table.
-s32 ATanPiece(f32 u) { return std::clamp(TruncateToInt(8.0f * u), 0, kATanPieces - 1); }
-
-}  // namespace
-
 u16 tzRadiansToAngle(f32 radians) {
-  return static_cast<u16>(static_cast<u32>(TruncateToInt(radians * TZ_RADIANS_TO_ANGLE)));
+  return static_cast<u16>(static_cast<u32>(tzTruncateToS32(radians * TZ_RADIANS_TO_ANGLE)));
 }
 
 f32 tzSin(u16 angle) {

@@ -72,6 +72,13 @@ f32 tzSqrt(f32 x, bool precise = false);
 // not-a-number give not a number, +infinity gives 0.
 f32 tzRecipSqrt(f32 x, bool flag = false);
 
+// ---- conversion ------------------------------------------------------------------
+
+// Float to 32-bit integer the way the console's conversion instruction did
+// it: toward zero, out-of-range values saturate and not a number gives the
+// most negative integer.  A plain cast would be undefined for those.
+s32 tzTruncateToS32(f32 value);
+
 // ---- curves ----------------------------------------------------------------------
 
 // One-dimensional Bezier curve of degree n over the n + 1 values p[0..n] at t;
