@@ -59,13 +59,6 @@ s32 ATanPiece(f32 u) { return std::clamp(tzTruncateToS32(8.0f * u), 0, kATanPiec
 
 }  // namespace
 
-s32 tzTruncateToS32(f32 v) {
-  if (std::isnan(v)) return INT32_MIN;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  if (v < -2147483648.0f) return INT32_MIN;
-  return static_cast<s32>(v);
-}
-
 u16 tzRadiansToAngle(f32 radians) {
   return static_cast<u16>(static_cast<u32>(tzTruncateToS32(radians * TZ_RADIANS_TO_ANGLE)));
 }

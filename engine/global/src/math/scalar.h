@@ -76,8 +76,14 @@ f32 tzRecipSqrt(f32 x, bool flag = false);
 
 // Float to 32-bit integer the way the console's conversion instruction did
 // it: toward zero, out-of-range values saturate and not a number gives the
-// most negative integer.  A plain cast would be undefined for those.
-s32 tzTruncateToS32(f32 value);
+// most negative integer.  A plain cast would be undefined for those.  Inline,
+// so that the core's colour conversion uses it without linking the maths.
+inline s32 tzTruncateToS32(f32 v) {
+  if (v != v) return INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  if (v < -2147483648.0f) return INT32_MIN;
+  return static_cast<s32>(v);
+}
 
 // ---- curves ----------------------------------------------------------------------
 
