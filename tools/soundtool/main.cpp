@@ -1,11 +1,15 @@
 // md_soundtool: from the sound CSV, each program's sound project (the four
 // files of the disc), its define, group and sound-property tables as C++,
-// after checking names, hashes and that the groups fit their stacks.
+// after checking names, hashes and that the groups fit their stacks; from
+// the stream list, the disc's stream files.
 //
 //   md_soundtool --csv FILE --project-dev DIR --project-release DIR --cpp DIR
+//   md_soundtool --streams FILE --streams-out DIR
 //
 // The project files are written as DIR/brevanne.{pool,samp,proj,sdir}; the
-// C++ as soundtables_dev.{h,cpp} and soundtables_release.{h,cpp}.
+// C++ as soundtables_dev.{h,cpp} and soundtables_release.{h,cpp}.  The
+// streams as DIR/<file> with DIR/StreamNames.txt, and DIR/streams.manifest:
+// the disc manifest's lines for them (sources "build:audio/streams/...").
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +19,7 @@
 
 #include "tools/common/toolio.h"
 #include "tools/soundtool/soundcsv.h"
+#include "tools/soundtool/streamfiles.h"
 #include "tools/soundtool/tablewriter.h"
 
 namespace {
@@ -32,23 +37,63 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: md_soundtool --csv FILE --project-dev DIR --project-release DIR --cpp DIR\n");
+  std::fprintf(stderr,
+               "usage: md_soundtool --csv FILE --project-dev DIR --project-release DIR --cpp DIR\n"
+               "       md_soundtool --streams FILE --streams-out DIR\n");
   return 2;
+}
+
+// The generated folder's name for the stream files, as the manifest's
+// "build:" sources name it.
+constexpr const char* kStreamsSource = "build:audio/streams/";
+
+int WriteStreams(const std::string& listPath, const std::filesystem::path& out) {
+  std::string text;
+  if (!tools::ReadWholeFile(listPath, &text)) {
+    std::fprintf(stderr, "md_soundtool: %s cannot be read\n", listPath.c_str());
+    return 1;
+  }
+  std::vector<std::string> errors;
+  soundtool::StreamList list;
+  if (!soundtool::ParseStreamList(text, &list, &errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "md_soundtool: %s: %s\n", listPath.c_str(), e.c_str());
+    return 1;
+  }
+  std::string names;
+  const std::vector<soundtool::StreamFile> files = soundtool::BuildStreamFiles(list, &names);
+  std::string manifest = "# The disc streams and their list, written by md_soundtool.\n";
+  for (const soundtool::StreamFile& file : files) {
+    if (!WriteFile(out / file.path, file.bytes)) {
+      std::fprintf(stderr, "md_soundtool: %s cannot be written\n", (out / file.path).c_str());
+      return 1;
+    }
+    manifest += std::string(kStreamsSource) + file.path + " " + soundtool::kStreamFolder + file.path + " both\n";
+  }
+  manifest += std::string(kStreamsSource) + soundtool::kStreamListName + " " + soundtool::kStreamFolder +
+              soundtool::kStreamListName + " both host\n";
+  if (!WriteFile(out / soundtool::kStreamListName, names) || !WriteFile(out / "streams.manifest", manifest)) {
+    std::fprintf(stderr, "md_soundtool: the stream list cannot be written into %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string csvPath, projectDir[2], cppDir;
+  std::string csvPath, projectDir[2], cppDir, streamsPath, streamsOut;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--csv") == 0) csvPath = argv[i + 1];
+    else if (std::strcmp(argv[i], "--streams") == 0) streamsPath = argv[i + 1];
+    else if (std::strcmp(argv[i], "--streams-out") == 0) streamsOut = argv[i + 1];
     else if (std::strcmp(argv[i], "--project-dev") == 0) projectDir[0] = argv[i + 1];
     else if (std::strcmp(argv[i], "--project-release") == 0) projectDir[1] = argv[i + 1];
     else if (std::strcmp(argv[i], "--cpp") == 0) cppDir = argv[i + 1];
     else return Usage();
   }
-  if (argc % 2 == 0 || csvPath.empty() || projectDir[0].empty() || projectDir[1].empty() || cppDir.empty())
-    return Usage();
+  if (argc % 2 == 0) return Usage();
+  if (!streamsPath.empty() && !streamsOut.empty() && csvPath.empty()) return WriteStreams(streamsPath, streamsOut);
+  if (csvPath.empty() || projectDir[0].empty() || projectDir[1].empty() || cppDir.empty()) return Usage();
   std::string text;
   if (!tools::ReadWholeFile(csvPath, &text)) {
     std::fprintf(stderr, "md_soundtool: %s cannot be read\n", csvPath.c_str());

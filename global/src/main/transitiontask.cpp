@@ -502,12 +502,7 @@ void TransitionTask::InitializeGameState() {
   else
     cPlatPad::m_bDisableRumble = Config::Global().Get<bool>("no_pad_rumble", false);
 
-  AudioLoader::StopStreaming();
-  PlatAudio::ConfigureStreamBuffers(MATCH_STREAM_BUFFERS);
-  g_pTrackManager->Reset();
-  g_pTrackManager->AddTrack("Announcer", ANNOUNCER_TRACK_STREAMS);
-  g_pTrackManager->AddTrack("Music", MUSIC_TRACK_STREAMS);
-  Audio::CreatePriorityStreams();
+  Audio::SetupMatchStreams();
   InitializeElectricFence();
 
   OSReport("-- Memory upon Exiting InitializeGameState\n");
