@@ -82,8 +82,10 @@ TEST_F(TrackTest, NameParametersAndTheirLimits) {
     ASSERT_TRUE(Audio::TrackMgrFileNameParamLookup("stadium", text, sizeof text));
     EXPECT_STREQ(text, stadiums[s]);
   }
-  info->SetStadium(static_cast<eStadiumID>(7));
-  EXPECT_FALSE(Audio::TrackMgrFileNameParamLookup("stadium", text, sizeof text));
+  for (int s : {-1, 7, 100}) {
+    info->SetStadium(static_cast<eStadiumID>(s));
+    EXPECT_FALSE(Audio::TrackMgrFileNameParamLookup("stadium", text, sizeof text)) << s;
+  }
 
   EXPECT_FALSE(Audio::TrackMgrFileNameParamLookup("goalscorer", text, sizeof text)) << "no match";
   cGame game;
