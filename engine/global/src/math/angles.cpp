@@ -10,6 +10,7 @@ static_assert(std::bit_cast<u32>(TZ_RADIANS_TO_ANGLE) == 0x4622F983u);
 static_assert(std::bit_cast<u32>(TZ_PI) == 0x40490FDBu);
 static_assert(std::bit_cast<u32>(TZ_TWO_PI) == 0x40C90FDBu);
 static_assert(std::bit_cast<u32>(TZ_HALF_PI) == 0x3FC90FDBu);
+static_assert(std::bit_cast<u32>(TZ_DEGREES_TO_RADIANS) == 0x3C8EFA35u);
 
 namespace {
 
@@ -53,23 +54,20 @@ constexpr f32 kATanSlope[kATanPieces] = {
 };
 constexpr f32 kATanVerticalX = 1e-05f;
 
-// The console's float-to-integer conversion: toward zero, saturating, and
-// not a number becomes the most negative integer.
-s32 TruncateToInt(f32 v) {
-  if (std::isnan(v)) return INT32_MIN;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  if (v < -2147483648.0f) return INT32_MIN;
-  return static_cast<s32>(v);
-}
-
 // The arc tangent's piece for u in [0, 1]; not a number falls into piece 0
 // rather than off the table.
-s32 ATanPiece(f32 u) { return std::clamp(TruncateToInt(8.0f * u), 0, kATanPieces - 1); }
+s32 ATanPiece(f32 u) { return std::clamp(tzTruncateToInt(8.0f * u), 0, kATanPieces - 1); }
 
 }  // namespace
 
 u16 tzRadiansToAngle(f32 radians) {
-  return static_cast<u16>(static_cast<u32>(TruncateToInt(radians * TZ_RADIANS_TO_ANGLE)));
+  return static_cast<u16>(static_cast<u32>(tzTruncateToInt(radians * TZ_RADIANS_TO_ANGLE)));
+}
+
+u16 tzDegreesToAngle(f32 degrees) {
+  const f64 scaled = 65536.0 * f64(degrees);
+  if (!(std::fabs(scaled) < 9.0e18)) return 0;
+  return u16(u64(s64(scaled) / 360));
 }
 
 f32 tzSin(u16 angle) {

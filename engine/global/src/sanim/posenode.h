@@ -36,8 +36,6 @@ constexpr f32 POSE_FEATHER_MIN_WEIGHT = 0.001f;
 constexpr f32 POSE_FEATHER_DEFAULT_DURATION = 0.25f;
 // Children a replay record can count (one byte).
 constexpr int POSE_NODE_MAX_RECORDED_CHILDREN = 255;
-// 16-bit angle units per radian.
-constexpr f32 POSE_ANGLE_UNITS_PER_RADIAN = 10430.378f;
 
 // ---- enums -----------------------------------------------------------------------
 
