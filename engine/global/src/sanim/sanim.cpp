@@ -61,10 +61,10 @@ cSAnim* cSAnim::Initialize(tzChunk* container, const char* fileName) {
   }
   const u8* record = lead[LEAD_HEADER]->GetData();
   const char* name = reinterpret_cast<const char*>(lead[LEAD_NAME]->GetData());
-  const u32 numKeys = tzChunkReadU32(record + SANIM_OFFSET_NUM_KEYS);
-  const u32 numNodes = tzChunkReadU32(record + SANIM_OFFSET_NUM_NODES);
-  const u32 numMorphs = tzChunkReadU32(record + SANIM_OFFSET_NUM_MORPHS);
-  const u32 numRootKeys = tzChunkReadU32(record + SANIM_OFFSET_NUM_ROOT_KEYS);
+  const u32 numKeys = tzReadBigU32(record + SANIM_OFFSET_NUM_KEYS);
+  const u32 numNodes = tzReadBigU32(record + SANIM_OFFSET_NUM_NODES);
+  const u32 numMorphs = tzReadBigU32(record + SANIM_OFFSET_NUM_MORPHS);
+  const u32 numRootKeys = tzReadBigU32(record + SANIM_OFFSET_NUM_ROOT_KEYS);
   if (numKeys == 0) {
     OSReport("sanim: animation \"%s\" in \"%s\" refused: it has no keys (its duration would be 0)\n", name,
              fileName);
@@ -124,7 +124,7 @@ cSAnim* cSAnim::Initialize(tzChunk* container, const char* fileName) {
   u64 morphKeys = 0;
   u32 morphStart[SANIM_MAX_MORPH_CHANNELS] = {};
   for (u32 k = 0; k < numMorphs; ++k) {
-    const u32 count = tzChunkReadU32(morphCounts + WORD_BYTES * k);
+    const u32 count = tzReadBigU32(morphCounts + WORD_BYTES * k);
     if (count == 0) {
       OSReport("sanim: animation \"%s\" in \"%s\" refused: morph channel %u has no keys\n", name, fileName, k);
       return nullptr;
@@ -140,12 +140,12 @@ cSAnim* cSAnim::Initialize(tzChunk* container, const char* fileName) {
 
   cSAnim* anim = new cSAnim;
   anim->m_szName = name;
-  anim->m_uHashID = tzChunkReadU32(record + SANIM_OFFSET_HASH_ID);
+  anim->m_uHashID = tzReadBigU32(record + SANIM_OFFSET_HASH_ID);
   anim->m_nNumKeys = numKeys;
   anim->m_nNumNodes = numNodes;
   anim->m_nNumMorphChannels = numMorphs;
   anim->m_nNumRootKeys = numRootKeys;
-  anim->m_nHierarchySignature = tzChunkReadU32(record + SANIM_OFFSET_SIGNATURE);
+  anim->m_nHierarchySignature = tzReadBigU32(record + SANIM_OFFSET_SIGNATURE);
   anim->m_pRootRot = lead[LEAD_ROOT_ROT]->GetData();
   anim->m_pRootTrans = lead[LEAD_ROOT_TRANS]->GetData();
   anim->m_pNumMorphKeys = morphCounts;
@@ -238,38 +238,38 @@ sanimKeyPosition cSAnim::KeyPosition(u32 n, f32 t) {
 }
 
 u32 cSAnim::GetNodeProperties(int animNode) const {
-  return InRange(animNode) ? tzChunkReadU32(m_pNodeProperties + WORD_BYTES * animNode) : 0;
+  return InRange(animNode) ? tzReadBigU32(m_pNodeProperties + WORD_BYTES * animNode) : 0;
 }
 
 u16 cSAnim::GetRotAngleKey(int animNode, u32 k) const {
-  return tzChunkReadU16(m_pRotKeys[animNode] + SANIM_ANGLE_KEY_BYTES * k);
+  return tzReadBigU16(m_pRotKeys[animNode] + SANIM_ANGLE_KEY_BYTES * k);
 }
 
 tzQuaternion cSAnim::GetRotQuatKey(int animNode, u32 k) const {
   const u8* p = m_pRotKeys[animNode] + SANIM_QUAT_KEY_BYTES * k;
   tzQuaternion q;
-  for (int c = 0; c < 4; ++c) q.e[c] = static_cast<f32>(static_cast<s16>(tzChunkReadU16(p + 2 * c))) * SANIM_QUAT_KEY_SCALE;
+  for (int c = 0; c < 4; ++c) q.e[c] = static_cast<f32>(static_cast<s16>(tzReadBigU16(p + 2 * c))) * SANIM_QUAT_KEY_SCALE;
   return q;
 }
 
 tzVector3 cSAnim::GetTransKey(int animNode, u32 k) const {
   const u8* p = m_pTransKeys[animNode] + SANIM_TRANS_KEY_BYTES * k;
-  return tzVector3{{{tzChunkReadF32(p), tzChunkReadF32(p + 4), tzChunkReadF32(p + 8)}}};
+  return tzVector3{{{tzReadBigF32(p), tzReadBigF32(p + 4), tzReadBigF32(p + 8)}}};
 }
 
 tzVector3 cSAnim::GetScaleKey(int animNode, u32 k) const {
   const u8* p = m_pScaleKeys[animNode] + SANIM_SCALE_KEY_BYTES * k;
   tzVector3 s;
-  for (int c = 0; c < 3; ++c) s.e[c] = static_cast<f32>(static_cast<s16>(tzChunkReadU16(p + 2 * c))) * SANIM_SCALE_KEY_SCALE;
+  for (int c = 0; c < 3; ++c) s.e[c] = static_cast<f32>(static_cast<s16>(tzReadBigU16(p + 2 * c))) * SANIM_SCALE_KEY_SCALE;
   return s;
 }
 
 tzVector3 cSAnim::GetRootTransKey(u32 k) const {
   const u8* p = m_pRootTrans + SANIM_TRANS_KEY_BYTES * k;
-  return tzVector3{{{tzChunkReadF32(p), tzChunkReadF32(p + 4), tzChunkReadF32(p + 8)}}};
+  return tzVector3{{{tzReadBigF32(p), tzReadBigF32(p + 4), tzReadBigF32(p + 8)}}};
 }
 
-u16 cSAnim::GetRootRotKey(u32 k) const { return tzChunkReadU16(m_pRootRot + SANIM_ANGLE_KEY_BYTES * k); }
+u16 cSAnim::GetRootRotKey(u32 k) const { return tzReadBigU16(m_pRootRot + SANIM_ANGLE_KEY_BYTES * k); }
 
 void cSAnim::GetRootRot(f32 t, u16& out) const {
   if (m_nNumRootKeys == 0) {
@@ -305,7 +305,7 @@ void cSAnim::GetRootTrans(f32 t, tzVector3& out) const {
 
 f32 cSAnim::GetMorphWeight(u32 channel, f32 t) const {
   if (channel >= m_nNumMorphChannels) return 0.0f;
-  const u32 n = tzChunkReadU32(m_pNumMorphKeys + WORD_BYTES * channel);
+  const u32 n = tzReadBigU32(m_pNumMorphKeys + WORD_BYTES * channel);
   const u8* keys = m_pMorphKeys + m_aMorphKeyStart[channel];
   const sanimKeyPosition at = KeyPosition(n, t);
   if (at.single) return static_cast<f32>(keys[at.i]) / SANIM_MORPH_KEY_MAX;
@@ -314,7 +314,7 @@ f32 cSAnim::GetMorphWeight(u32 channel, f32 t) const {
 }
 
 u32 cSAnim::GetMorphID(u32 channel) const {
-  return channel < m_nNumMorphChannels ? tzChunkReadU32(m_nMorphIds + WORD_BYTES * channel) : 0;
+  return channel < m_nNumMorphChannels ? tzReadBigU32(m_nMorphIds + WORD_BYTES * channel) : 0;
 }
 
 // ---- callbacks -------------------------------------------------------------------
