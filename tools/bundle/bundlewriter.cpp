@@ -124,13 +124,7 @@ bool WriteBundle(const std::vector<BundleWriterSource>& sources, std::uint32_t s
   if (!readAll) return false;
   std::vector<std::uint8_t> bytes;
   if (!BuildBundle(members, sectorSize, &bytes, nullptr, errors)) return false;
-
-  std::string error;
-  if (!WriteWholeFile(outFile, bytes, &error)) {
-    errors->push_back(error);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(outFile, bytes, errors);
 }
 
 // ---- member lists ------------------------------------------------------------------

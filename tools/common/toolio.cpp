@@ -91,6 +91,14 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::ui
   return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
+bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+                    std::vector<std::string>* errors) {
+  std::string error;
+  if (WriteWholeFile(path, bytes, &error)) return true;
+  errors->push_back(error);
+  return false;
+}
+
 std::vector<ListLine> SplitListText(const std::string& text) {
   std::vector<ListLine> lines;
   std::istringstream in(text);

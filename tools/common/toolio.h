@@ -20,6 +20,9 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string* out);
 // the temporary file is removed then.  Every tool writes its outputs this way.
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string* error);
 bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error);
+// The same, for tools that gather their faults: the error line is appended.
+bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+                    std::vector<std::string>* errors);
 
 // One non-empty line of a tool's list file: its number (from 1) and its
 // whitespace-separated words, with everything from '#' on dropped.

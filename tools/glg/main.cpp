@@ -195,8 +195,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::uint8_t> bytes;
   if (recipe.errors.empty()) GlgWrite(recipe.file, &bytes, &recipe.errors);
-  std::string error;
-  if (recipe.errors.empty() && !tools::WriteWholeFile(outPath, bytes, &error)) recipe.errors.push_back(error);
+  if (recipe.errors.empty()) tools::WriteWholeFile(outPath, bytes, &recipe.errors);
   for (const std::string& e : recipe.errors) std::fprintf(stderr, "md_glg: %s: %s\n", recipePath.c_str(), e.c_str());
   return recipe.errors.empty() ? 0 : 1;
 }

@@ -172,12 +172,7 @@ bool WriteGlt(const std::vector<GltTexture>& textures, const std::string& outFil
               std::vector<std::string>* errors) {
   std::vector<u8> bytes;
   if (!BuildGlt(textures, &bytes, nullptr, errors)) return false;
-  std::string error;
-  if (!WriteWholeFile(outFile, bytes, &error)) {
-    errors->push_back(error);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(outFile, bytes, errors);
 }
 
 // ---- recipes ----------------------------------------------------------------------------------------

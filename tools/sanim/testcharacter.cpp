@@ -177,10 +177,7 @@ int SanimMain(int argc, char** argv) {
   if (errors.empty()) {
     const std::pair<const std::string&, const ChunkBuilder&> outputs[] = {
         {shierFile, shier}, {sanimFile, sanim}, {retargetFile, retarget}};
-    for (const auto& [path, built] : outputs) {
-      std::string error;
-      if (!WriteWholeFile(path, built.Bytes(), &error)) errors.push_back(error);
-    }
+    for (const auto& [path, built] : outputs) WriteWholeFile(path, built.Bytes(), &errors);
   }
   if (!errors.empty()) {
     for (const std::string& line : errors) std::fprintf(stderr, "md_sanimtool: %s\n", line.c_str());
