@@ -1,9 +1,14 @@
 # Build helpers shared by every folder of the tree.
 #
-#   md_library(<name> SOURCES ... [DEPS <md libraries>] [LIBS <system libraries>])
+#   md_library(<name> SOURCES ... [DEPS <md libraries>] [LIBS <system libraries>]
+#              [HOOKS <md libraries>])
 #       Two static libraries: <name> (development) and <name>_release.  DEPS name
 #       other md libraries by their base name; the release variant links their
-#       release variants.
+#       release variants.  The DEPS of all libraries form a layering (no cycle).
+#       HOOKS name the libraries above this one that define functions it declares
+#       and calls, bound at link time (the hook's declaration says who defines
+#       it): they follow this library on every link line without being a
+#       dependency of it.  Sources come from the library's own folder.
 #   md_executable(<name> SOURCES ... [DEPS ...] [LIBS ...] [RELEASE])
 #       A program linked against the development variants, or the release ones.
 #   md_test(<name> SOURCES ... [DEPS ...] [LIBS ...] [RELEASE])
@@ -45,7 +50,9 @@ function(_md_variant_deps out suffix)
 endfunction()
 
 function(md_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS;HOOKS" ${ARGN})
+  _md_record_target(library ${name} "${ARG_SOURCES}" "${ARG_DEPS}" "${ARG_HOOKS}")
+  set_property(GLOBAL APPEND PROPERTY MD_LIBRARIES ${name})
   foreach(variant dev release)
     if(variant STREQUAL "dev")
       set(target ${name})
@@ -61,8 +68,44 @@ function(md_library name)
     target_compile_definitions(${target} PUBLIC TZ_RELEASE=${release})
     _md_variant_deps(deps "${suffix}" ${ARG_DEPS})
     target_link_libraries(${target} PUBLIC ${deps} ${ARG_LIBS})
+    foreach(hook ${ARG_HOOKS})
+      target_link_libraries(${target} INTERFACE $<LINK_ONLY:${hook}${suffix}>)
+    endforeach()
   endforeach()
 endfunction()
+
+# The target graph, for the layering test: one block per md library or program,
+# with its folder, its sources (absolute), its DEPS and its HOOKS, written once
+# the whole tree is configured to ${CMAKE_BINARY_DIR}/md_targets.txt.
+function(_md_record_target kind name sources deps hooks)
+  set(files)
+  foreach(src ${sources})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND files ${abs})
+  endforeach()
+  string(JOIN " " files ${files})
+  string(JOIN " " deps ${deps})
+  string(JOIN " " hooks ${hooks})
+  set_property(GLOBAL APPEND PROPERTY MD_TARGET_GRAPH
+               "${kind} ${name}\nfolder ${CMAKE_CURRENT_SOURCE_DIR}\nsources ${files}\ndeps ${deps}\nhooks ${hooks}\n")
+endfunction()
+
+# With it, md_archives.txt: each development library and its archive, for the
+# test that reads which library's symbols each library uses.
+function(_md_write_target_graph)
+  get_property(entries GLOBAL PROPERTY MD_TARGET_GRAPH)
+  string(JOIN "" text ${entries})
+  file(WRITE ${CMAKE_BINARY_DIR}/md_targets.txt.new "${text}")
+  file(COPY_FILE ${CMAKE_BINARY_DIR}/md_targets.txt.new ${CMAKE_BINARY_DIR}/md_targets.txt ONLY_IF_DIFFERENT)
+  file(REMOVE ${CMAKE_BINARY_DIR}/md_targets.txt.new)
+  get_property(libraries GLOBAL PROPERTY MD_LIBRARIES)
+  set(archives "")
+  foreach(library ${libraries})
+    string(APPEND archives "${library} $<TARGET_FILE:${library}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/md_archives.txt CONTENT "${archives}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _md_write_target_graph)
 
 function(md_executable name)
   cmake_parse_arguments(ARG "RELEASE" "" "SOURCES;DEPS;LIBS" ${ARGN})
@@ -70,6 +113,7 @@ function(md_executable name)
   if(ARG_RELEASE)
     set(suffix "_release")
   endif()
+  _md_record_target(program ${name} "${ARG_SOURCES}" "${ARG_DEPS}" "")
   add_executable(${name} ${ARG_SOURCES})
   _md_apply_common(${name})
   _md_variant_deps(deps "${suffix}" ${ARG_DEPS})

@@ -1,17 +1,28 @@
-// The match core (interim: an empty match).
+// The match core (interim: a match that only reads its tuning).
 #include "global/src/ai/game.h"
-
-// The goal line of the default pitch.
-constexpr float GAME_FIELD_GOAL_LINE_X = 20.0f;
 
 s32 cCharacter::m_ModelType = 0;
 bool cCharacter::m_bUpdateEffects = true;
 cCharacter* g_pCharacters[GAME_NUM_CHARACTERS] = {};
 cBall* g_pBall = nullptr;
+cTeam* g_pTeams[2] = {};
 cGame* g_pGame = nullptr;
 AILoader TheAILoader;
 
-float cField::GetGoalLineX(int) { return GAME_FIELD_GOAL_LINE_X; }
+cGame::cGame() : m_pGameTweaks(new GameTweaks()), m_fGameDuration(m_pGameTweaks->fGameDuration) {}
+
+cGame::~cGame() { delete m_pGameTweaks; }
+
+#if !TZ_RELEASE
+void ReLoadGameTweaks() {
+  if (g_pGame != nullptr) g_pGame->m_pGameTweaks->Init();
+}
+#endif
+
+cNet* cTeam::GetOtherNet() const {
+  const cTeam* other = g_pTeams[m_nSide == 0 ? 1 : 0];
+  return other != nullptr ? other->m_pNet : nullptr;
+}
 
 void CreateGame() {
   if (g_pGame == nullptr) g_pGame = new cGame();

@@ -2,15 +2,20 @@
 // characters, the ball, the field, the AI pads, the match's event handlers,
 // the power-ups and the AI loader.
 //
-// Interim: CreateGame makes an empty match that steps without doing anything;
-// no character or ball exists (g_pCharacters and g_pBall stay null).
+// Interim: CreateGame makes a match that reads its game tuning table and then
+// steps without doing anything; no team, character or ball exists
+// (g_pCharacters, g_pTeams and g_pBall stay null).
 #pragma once
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/math/vector.h"
+#include "global/src/ai/field.h"
+#include "global/src/ai/gametweaks.h"
+#include "global/src/ai/net.h"
 
 class Event;
+class cTeam;
 
 // ---- constants -------------------------------------------------------------------
 
@@ -45,6 +50,8 @@ public:
   virtual void ResetEffects() {}
 
   tzVector3 m_v3Position = {};
+  // Where the character was last drawn on screen, as the renderer projected it.
+  tzVector3 m_v3ScreenPosition = {};
 
   // Characters' model type: 0 rigid, 1 blended (set by the begin-frame task).
   static s32 m_ModelType;
@@ -53,6 +60,12 @@ public:
 };
 
 extern cCharacter* g_pCharacters[GAME_NUM_CHARACTERS];
+
+// A character with a place in a team.
+class cPlayer : public cCharacter {
+public:
+  cTeam* m_pTeam = nullptr;
+};
 
 class cBall {
 public:
@@ -63,20 +76,41 @@ public:
   tzVector3 m_v3Position = {};
   tzVector3 m_v3PrevPosition = {};
   void* m_pPhysicsBody = nullptr;
+  // The player holding the ball, and the player a pass is travelling to.
+  cPlayer* m_pOwner = nullptr;
+  cPlayer* m_pPassTarget = nullptr;
 };
 
 extern cBall* g_pBall;
 
-class cField {
+// ---- teams ----------------------------------------------------------------------------
+
+// One side of the match (interim: no team is made yet).
+class cTeam {
 public:
-  // The x of the goal line on a side's end (always positive).
-  static float GetGoalLineX(int side);
+  // The opposing side's net, or null while that side has no team.
+  cNet* GetOtherNet() const;
+  // Players of the team holding a pad.
+  s32 GetNumAssignedControllers() const { return m_nNumAssignedControllers; }
+
+  s32 m_nSide = 0;
+  cNet* m_pNet = nullptr;
+  s32 m_nNumAssignedControllers = 0;
 };
+
+// Home 0, away 1.
+extern cTeam* g_pTeams[2];
 
 // ---- the match ---------------------------------------------------------------------
 
 class cGame {
 public:
+  // Creates and reads the game tuning table; the match lasts its duration.
+  cGame();
+  virtual ~cGame();
+  cGame(const cGame&) = delete;
+  cGame& operator=(const cGame&) = delete;
+
   // fixed sub-step: the match state, teams, players, ball timers, goals, power-ups, AI
   void PreUpdate(float tick) {}
   void Update(float tick) { ++m_nUpdates; }
@@ -86,11 +120,20 @@ public:
   // The goalkeeper of a side (0 home, 1 away), or null.
   cCharacter* GetGoalie(int side) { return nullptr; }
 
+  GameTweaks* m_pGameTweaks = nullptr;
+  // Regulation time in seconds, from the tuning table when the match is made.
+  f32 m_fGameDuration = 0.0f;
   bool mbCaptainShotToScoreOn = false;
   u32 m_nUpdates = 0;
 };
 
 extern cGame* g_pGame;
+
+#if !TZ_RELEASE
+// Developer menu: the match's game tuning table is read again (the match keeps
+// its duration).
+void ReLoadGameTweaks();
+#endif
 
 // Makes the match (g_pGame); DestroyGame deletes it and clears g_pGame.
 void CreateGame();

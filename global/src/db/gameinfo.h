@@ -1,12 +1,16 @@
 // The game database: the game-information store (modes, sides, options), the
 // statistics tracker, and the save-and-load state the frame tasks ask about.
 //
-// Interim: a friendly match with default options; no statistic is kept and no
-// card is used.  The queries answer as an unconfigured game would.
+// Interim: no cups or tournament; the friendly and demonstration match records
+// (Vantor and Nibbet against Belmo and Drubble), the option records with their
+// defaults, the configured teams and sidekicks and each side's AI difficulty;
+// no statistic is kept and no card is used.  The other queries answer as an
+// unconfigured game would.
 #pragma once
 
 #include "engine/global/src/core/singleton.h"
 #include "engine/global/src/core/types.h"
+#include "global/src/ai/difficulty.h"
 
 // ---- constants -------------------------------------------------------------------
 
@@ -30,18 +34,128 @@ enum eStats : s32 {
   STATS_BUTTON_PRESSES = 0,
 };
 
+// ---- the match set-up ------------------------------------------------------------
+
+// Captain teams.
+enum eTeamID : s32 {
+  TEAM_INVALID = -1,
+  TEAM_FENNET = 0,
+  TEAM_HULGAR = 1,
+  TEAM_BELMO = 2,
+  TEAM_VANTOR = 3,
+  TEAM_QUERRA = 4,
+  TEAM_SKELVIN = 5,
+  TEAM_GRUMBO = 6,
+  TEAM_POKKO = 7,
+  TEAM_DERIVEV = 8,
+  TEAM_NUM = 9
+};
+
+// Sidekick kinds.
+enum eSidekickID : s32 {
+  SK_INVALID = -1,
+  SK_NIBBET = 0,
+  SK_DRUBBLE = 1,
+  SK_CLANGOS = 2,
+  SK_SNOUTA = 3,
+  SK_NUM = 4
+};
+
+enum eStadiumID : s32 {
+  STAD_INVALID = -1,
+  STAD_VANTOR_STADIUM = 0,
+  STAD_QUERRA_NIBBET_STADIUM = 1,
+  STAD_HG_FENNET = 2,
+  STAD_GRUMBO_STADIUM = 3,
+  STAD_POKKO_STADIUM = 4,
+  STAD_SUPER_STADIUM = 5,
+  STAD_FORBIDDEN_DOME = 6,
+  STAD_NUM = 7
+};
+
+// The skill of the computer-controlled teams.
+enum eSkillLevel : s32 {
+  TRAINING = 0,
+  ROOKIE = 1,
+  PROFESSIONAL = 2,
+  SUPERSTAR = 3,
+  LEGEND = 4,
+  NUM_SKILL_LEVELS = 5
+};
+
+// The captain team and the sidekick kind a name stands for, ignoring letter
+// case ("vantor", "nibbet" ...); TEAM_INVALID and SK_INVALID for other texts.
+// Interim here: the front end owns the name tables.
+eTeamID ConvertToTeamID(const char* name);
+eSidekickID ConvertToSidekickID(const char* name);
+
 // ---- structs ---------------------------------------------------------------------
 
 struct GameplaySettings {
+#if TZ_RELEASE
+  eSkillLevel SkillLevel = ROOKIE;
+#else
+  eSkillLevel SkillLevel = PROFESSIONAL;
+#endif
+  s32 GameTime = 300;       // seconds of a match
+  u8 PowerUps = 1;          // items appear in matches
+  u8 Shoot2Score = 1;       // the captains' super shots are allowed
+  u8 GorathAttackEnabled = 1;
   u8 RumbleEnabled = 1;
 };
 
+// Which item kinds may be handed out ("Blue Shells" are the freeze shells,
+// "Glowkin" the star).
+struct PowerupSettings {
+  u8 RedShells = 1;
+  u8 GreenShells = 1;
+  u8 BlueShells = 1;
+  u8 QuilloShells = 1;
+  u8 Glowkin = 1;
+  u8 Twister = 1;
+  u8 Blastiks = 1;
+  u8 Bananas = 1;
+};
+
+struct CheatSettings {
+  enum CustomPowerups : s32 {
+    CP_INVALID = -1,
+    CP_OFF = 0,
+    CP_EXPLOSIVE = 1,
+    CP_FREEZING = 2,
+    CP_SHELLS = 3,
+    CP_GIANT = 4,
+    CP_ENCHANCEMENT = 5,
+    CP_LAST = 6
+  };
+  CustomPowerups mCustomPowerups = CP_OFF;
+  u8 mStunnedGoalies = 0;
+  u8 mInfinitePowerups = 0;
+  u8 mCheatTBD1Enabled = 0;
+  u8 mCheatTBD2Enabled = 0;
+};
+
+// One match's set-up: the two sides' teams and sidekicks, the stadium, the
+// side each pad plays (-1: none) and the final score.
+struct BasicGameInfo {
+  eTeamID mTeamIndex[2] = {TEAM_VANTOR, TEAM_BELMO};
+  eSidekickID mSidekickIndex[2] = {SK_NIBBET, SK_DRUBBLE};
+  eStadiumID mStadiumIndex = STAD_VANTOR_STADIUM;
+  s16 mPadSides[GAMEINFO_MAX_PADS] = {-1, -1, -1, -1};
+  s16 mFinalScore[2] = {0, 0};
+};
+
 struct VisualSettings {
+  u8 mIsAutoZoomCamera = 1;      // the gameplay camera zooms to keep the humans' players in view
+  f32 mCameraZoomLevel = 0.5f;   // 0 far to 1 near, when the zoom is not automatic
   u8 mIsWidescreen = 0;
 };
 
 struct UserInfo {
   VisualSettings mVisualOptions;
+  GameplaySettings mGameplayOptions;
+  PowerupSettings mPowerupOptions;
+  CheatSettings mCheatOptions;
 };
 
 // ---- the game information --------------------------------------------------------
@@ -59,14 +173,32 @@ public:
   bool IsInCupOrTournamentMode() const { return IsInCupMode() || IsInTournamentMode(); }
   void SetMode(eGameModes mode) { mCurrentMode = mode; }
 
-  // sides of the pads (-1: not playing)
+  // sides of the pads in the current mode's match record (-1: not playing)
   s32 GetPlayingSide(unsigned short pad) const;
   void SetPlayingSide(unsigned short pad, s32 side);
   void ResetPlayingSides();
+  // Pads that play for a side.
+  unsigned short GetNumPlayers() const;
+
+  // the current mode's match record (TEAM_INVALID, SK_INVALID, STAD_INVALID
+  // when the mode has none)
+  eTeamID GetTeam(short side) const;
+  void SetTeam(short side, eTeamID team);
+  eSidekickID GetSidekick(short side) const;
+  void SetSidekick(short side, eSidekickID sidekick);
+  eStadiumID GetStadium() const;
+  void SetStadium(eStadiumID stadium);
 
   // the match's course
-  void OnPreGameState() {}
-  void OnPostGameState() {}
+  // Before a match is built: fixes the gameplay settings of the match, takes
+  // "team1", "team2", "sidekick1" and "sidekick2" from the configuration when
+  // present, and gives each side its AI difficulty.
+  void OnPreGameState();
+  // Each time the front end is entered: the profile's settings apply again.
+  void OnPostGameState() { mUseCurGameSettings = false; }
+  // Each side's AI difficulty from the skill level in force and whether a pad
+  // plays the side.
+  void ApplyDifficultySettings();
   void OnPostCupGameState() {}
   void IncreaseGameNumber(bool flag) {}
   // True when the next round's matchups could be chosen.
@@ -76,15 +208,27 @@ public:
   // The record the statistics of the current mode go to.
   void* GetCurrentGameRecord() { return nullptr; }
 
-  const GameplaySettings& GetGameplayOptions() const { return mGameplayOptions; }
+  // options: the match's copy from OnPreGameState until the front end is
+  // entered again, else the profile's
+  const GameplaySettings& GetGameplayOptions() const;
+  const PowerupSettings& GetPowerupOptions() const { return mUserInfo.mPowerupOptions; }
+  const CheatSettings& GetCheatOptions() const { return mUserInfo.mCheatOptions; }
 
   eGameModes mCurrentMode = GM_FRIENDLY;
   bool mGoToChooseCaptains = false;
   bool mIsInScorza101Mode = false;
   UserInfo mUserInfo;
-  GameplaySettings mGameplayOptions;
   s32 mRoundNumber = 0;
-  s32 mPlayingSide[GAMEINFO_MAX_PADS];
+  GameplaySettings mCurGameGameplayOptions;
+  bool mUseCurGameSettings = false;
+  // Each side's AI difficulty for the current match.
+  eDifficultyID mCurrentDifficulty[2] = {DIFF_MEDIUM, DIFF_MEDIUM};
+  // One match record per mode (no cups: theirs stay at the defaults).
+  BasicGameInfo mGameInfo[GM_DEMO + 1];
+
+private:
+  BasicGameInfo* CurrentRecord();
+  const BasicGameInfo* CurrentRecord() const;
 };
 
 // ---- statistics --------------------------------------------------------------------
@@ -99,6 +243,14 @@ public:
   void DestroyEventHandler() {}
   void AddStat(eStats stat, s32 side, s32 player, s32 amount) {}
   void AddUserStatByPad(eStats stat, s32 pad, s32 amount) {}
+  void TrackStat(eStats stat, s32 side, s32 player, s32 value, s32 a, s32 b) {}
+  // Records the match's winner from the present score.
+  void TrackWinner() {}
+  // Development statistics output under "save_stats".
+  void WriteCurrentlyPlaying() {}
+  void WriteStats(float duration, float b, const char* fileName) {}
+
+  bool mIsOvertime = false;
 };
 
 // ---- saving ---------------------------------------------------------------------------

@@ -34,6 +34,13 @@ void FEInput::Reset() {}
 void FEInput::Update(float) {}
 void EnableAutoPressed() {}
 
+const char* GetTeamName(eTeamID team) {
+  static const char* const kTeamNames[TEAM_NUM] = {"fennet", "hulgar", "belmo",   "vantor", "querra",
+                                                    "skelvin", "grumbo", "pokko", "derivev"};
+  if (team < 0 || team >= TEAM_NUM) return nullptr;
+  return kTeamNames[team];
+}
+
 BaseSceneHandler* SceneStack::Push(SceneList scene, ScreenMovement, bool) {
   if (m_nCount == MAX_SCENES) return nullptr;
   BaseSceneHandler* handler = new BaseSceneHandler(scene);

@@ -9,6 +9,7 @@
 #include "engine/global/src/core/singleton.h"
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/loader/loadingmanager.h"
+#include "global/src/db/gameinfo.h"
 
 class Event;
 
@@ -116,6 +117,12 @@ public:
 
 // Menus repeat a held direction.
 void EnableAutoPressed();
+
+// ---- names ------------------------------------------------------------------------------
+
+// A captain team's lower-case name ("fennet" ... "derivev"), the word that
+// begins its camera animation and effect names; null for no team.
+const char* GetTeamName(eTeamID team);
 
 // ---- managers rebuilt on every transition ---------------------------------------------
 

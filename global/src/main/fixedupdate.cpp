@@ -46,7 +46,7 @@ void RefreshPads(float dt, ePadCopy copy) {
 
 // True when a goalkeeper stands beyond the goal line (the nets let him through).
 bool GoalieBeyondGoalLine() {
-  const float goalLine = cField::GetGoalLineX(1);
+  const float goalLine = cField::GetGoalLineX(1u);
   for (int side = 0; side < 2; ++side) {
     cCharacter* goalie = g_pGame->GetGoalie(side);
     if (goalie != nullptr && std::fabs(goalie->m_v3Position.x) > goalLine) return true;

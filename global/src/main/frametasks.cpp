@@ -33,12 +33,12 @@
 #include "global/src/main/fixedupdate.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/gamestates.h"
+#include "global/src/main/particledebug.h"
 #include "global/src/main/transitiontask.h"
-#include "global/src/pad/flicks.h"
+#include "global/src/pad/rumbleactions.h"
 #include "global/src/render/presentation.h"
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/effects/particlesystem.h"
-#include "engine/global/src/gl/glfont.h"
 #include "global/src/render/particlelighting.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/worldmanager.h"
@@ -63,9 +63,8 @@ constexpr u32 kCountedButtons[] = {PAD_BUTTON_A, PAD_BUTTON_B, PAD_BUTTON_X, PAD
 
 // Development switches of the frame tasks (their tweak rows).
 bool g_bQuickOthers = true;
-// Particle drawing, and the live particle count on screen.
+// Particle drawing.
 bool g_bParticleEffects = true;
-bool g_bDisplayNumParticles = false;
 // The co-planar reference quad: culled away (so drawn nowhere) unless shown.
 bool g_bCoPlanarVis = false;
 bool g_bCoPlanarDepthTest = false;
@@ -364,75 +363,6 @@ void WorldUpdateTask::Run(float dt) {
 
 void GameRenderTask::Run(float) {}
 
-#if !TZ_RELEASE
-// The developer's quick-effect preview: one particle system from a template
-// file on the host, replaced each time it is asked for again.
-bool g_bQuickEffect = false;
-bool g_bQuickBall = false;
-tzVector3 g_vQuickPosition = {0.0f, 0.0f, 1.0f};
-tzVector3 g_vQuickVelocity = {0.0f, 0.0f, 0.0f};
-
-namespace {
-
-EffectsTemplate* s_pQuickTemplate = nullptr;
-ParticleSystem* s_pQuickSystem = nullptr;
-bool s_bQuickHostCacheRefreshed = false;
-
-void DestroyQuickEffect() {
-  delete s_pQuickSystem;
-  s_pQuickSystem = nullptr;
-  fxFreeTemplate(s_pQuickTemplate);
-  s_pQuickTemplate = nullptr;
-}
-
-bool QuickEffectRequested() {
-  if (g_bQuickEffect) {
-    g_bQuickEffect = false;
-    return true;
-  }
-  cGlobalPad* pad = cPadManager::GetPad(0);
-  return pad != nullptr && pad->JustPressed(PAD_TOGGLE_TWEAKER, true) && pad->GetPressure(PAD_AIM, true) > 0.8f;
-}
-
-void StartQuickEffect() {
-  DestroyQuickEffect();
-  if (!s_bQuickHostCacheRefreshed) {
-    unsigned long size = 0;
-    tzFree(tzLoadEntireFile("art/global.glt", &size, 32, AllocateEnd));
-    s_bQuickHostCacheRefreshed = true;
-  }
-  s_pQuickTemplate = fxLoadSingleTemplate("../effects/qs_effect.txt");
-  if (s_pQuickTemplate == nullptr) s_pQuickTemplate = fxLoadSingleTemplate("effects/qs_effect.txt");
-  if (s_pQuickTemplate == nullptr) {
-    OSReport("quick effect: neither ../effects/qs_effect.txt nor effects/qs_effect.txt could be read\n");
-    return;
-  }
-  s_pQuickSystem = new ParticleSystem(s_pQuickTemplate, nullptr);
-}
-
-void UpdateQuickEffect(float dt) {
-  if (QuickEffectRequested()) StartQuickEffect();
-  if (s_pQuickSystem == nullptr) return;
-  if (g_bQuickBall && g_pBall != nullptr) {
-    s_pQuickSystem->m_vPosition = g_pBall->m_v3Position;
-    s_pQuickSystem->m_vPosition.z += g_vQuickPosition.z;
-    s_pQuickSystem->m_vVelocity = {0.0f, 0.0f, 0.0f};
-  } else {
-    s_pQuickSystem->m_vPosition = g_vQuickPosition;
-    s_pQuickSystem->m_vVelocity = g_vQuickVelocity;
-  }
-  s_pQuickSystem->m_vForward = {0.0f, 0.0f, 1.0f};
-  s_pQuickSystem->UpdateCoordSys();
-  if (!s_pQuickSystem->Update(dt)) {
-    DestroyQuickEffect();
-    return;
-  }
-  s_pQuickSystem->RenderAllParticles(GLV_Particles);
-}
-
-}  // namespace
-#endif
-
 void ParticleUpdateTask::Run(float dt) {
   EmissionManager::Update(dt);
   if (g_bParticleEffects) EmissionManager::Render();
@@ -440,11 +370,7 @@ void ParticleUpdateTask::Run(float dt) {
 #if !TZ_RELEASE
   UpdateQuickEffect(dt);
 #endif
-  if (g_bDisplayNumParticles) {
-    glFontBegin(/*shadow=*/false);
-    glFontPrintf(GLV_Debug, 0.0f, 0.0f, "#Particles(%d)", int(fxNumParticlesActive()));
-    glFontEnd();
-  }
+  DrawParticleCount();
 }
 
 // ---- front end -------------------------------------------------------------------------

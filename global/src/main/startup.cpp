@@ -7,6 +7,7 @@
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
+#include "engine/global/src/core/tzinit.h"
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/debug/devtools.h"
 #include "engine/global/src/eventman/eventman.h"

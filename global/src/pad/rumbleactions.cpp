@@ -1,6 +1,6 @@
 // Rumble actions: preset motor programs run on the controllers, one program
 // per controller.
-#include "global/src/pad/flicks.h"
+#include "global/src/pad/rumbleactions.h"
 
 #include "sdk/os/os.h"
 

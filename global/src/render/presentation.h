@@ -7,10 +7,22 @@
 #pragma once
 
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/math/vector.h"
 
 class Event;
 
 // ---- replays ---------------------------------------------------------------------
+
+// The ball as a replay frame draws it.
+struct DrawableBall {
+  tzVector3 mPosition = {};
+};
+
+// One recorded frame of the match as drawn.
+class RenderSnapshot {
+public:
+  DrawableBall mBall;
+};
 
 class ReplayManager {
 public:
@@ -26,6 +38,8 @@ public:
   void GrabSnapshot() { ++m_nSnapshotsGrabbed; }
 
   u32 m_nSnapshotsGrabbed = 0;
+  // The replay frame being drawn, or null.
+  RenderSnapshot* mRender = nullptr;
 };
 
 class ReplayChoreo {

@@ -2,6 +2,8 @@
 #include "global/src/render/screeneffects.h"
 
 bool DepthOfFieldManager::s_bOn = false;
+bool DepthOfFieldManager::s_bDebug = false;
+DepthOfFieldManager DepthOfFieldManager::instance;
 GraphicsLoader TheGraphicsLoader;
 NPCLoader TheNPCLoader;
 

@@ -23,6 +23,12 @@ public:
   static void TurnOn();
   static void TurnOff();
   static bool s_bOn;
+  // The developer's view of the focus ("Dof Debug").
+  static bool s_bDebug;
+
+  static DepthOfFieldManager instance;
+  // Focus distance of the pass, metres; the animated camera writes it.
+  f32 m_fDistanceFromCamera = 0.0f;
 };
 
 class FlareHandler {

@@ -2,6 +2,7 @@
 #include "global/src/world/worldmanager.h"
 
 WorldLoader TheWorldLoader;
+World* WorldManager::s_World = nullptr;
 
 void WorldManager::UpdateWorld(float) {}
 void WorldManager::DestroyWorld() {}

@@ -8,6 +8,14 @@
 
 class NPCManager;
 
+// The loaded stadium scene.
+class World {
+public:
+  // The developer's camera switch changed the game camera: every drawable is
+  // made opaque again.
+  void HandleCameraSwitch() {}
+};
+
 // The stadium being played in.
 class Stadium {
 public:
@@ -23,6 +31,9 @@ public:
   static bool IsWorldLoaded();
   // The current stadium, or null.
   static Stadium* GetCurrentStadium();
+
+  // The loaded world, or null outside a match.
+  static World* s_World;
 };
 
 class WorldLoader : public Loader {

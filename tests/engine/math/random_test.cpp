@@ -108,6 +108,20 @@ TEST(Randomf, StaysWithinTheRange) {
   }
 }
 
+TEST(RuntimeRand, FollowsTheStandardsSampleSequenceAndRestartsOnSRand) {
+  // The C standard's sample generator from seed 1.
+  const s32 expected[] = {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419, 16212, 4086};
+  for (int pass = 0; pass < 2; ++pass) {
+    tzRuntimeSRand(TZ_RUNTIME_RAND_START);
+    for (s32 value : expected) EXPECT_EQ(value, tzRuntimeRand()) << "pass " << pass;
+  }
+  for (int i = 0; i < 10000; ++i) {
+    const s32 v = tzRuntimeRand();
+    ASSERT_GE(v, 0);
+    ASSERT_LE(v, TZ_RUNTIME_RAND_MAX);
+  }
+}
+
 TEST(MersenneState, InitRandomSeedsWith4357) {
   tzInitRandom();
   const tzMersenneState& state = tzGetMersenneState();

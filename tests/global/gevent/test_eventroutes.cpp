@@ -153,7 +153,13 @@ TEST_F(EventTableTest, EachNamedEventHasItsNumberInThisProgram) {
     EXPECT_TRUE(seen.insert(e.value).second) << e.name << " shares its number";
   }
 #if TZ_RELEASE
-  // The numbers other Parts of the release program rely on.
+  // The numbers the release game's design fixes: its presentation, replay
+  // manager, cut-scene triggers and match logic refer to these events by
+  // number, and the rest of the release list was fitted round them.  Code
+  // never spells a number (gameevents.h: use the constants), so nothing else
+  // would notice an edit of the release list that moved one; pinned here,
+  // such an edit fails this test instead of quietly renumbering the release
+  // program's events.
   EXPECT_EQ(GE_GOAL_SCORED, 5u);
   EXPECT_EQ(GE_PLAYER_IN_POSITION, 8u);
   EXPECT_EQ(GE_KICKOFF, 9u);

@@ -168,6 +168,11 @@ TEST_F(BootedGame, MatchPlayStepsAtFiftyHertz) {
   const u32 steps = g_pGame->m_nUpdates - before;
   EXPECT_GE(steps, 49u);
   EXPECT_LE(steps, 51u);
+  // The match is seen through the gameplay camera, which the frame's views take.
+  ASSERT_NE(cCameraManager::m_cameraStack, nullptr);
+  EXPECT_EQ(cCameraManager::m_cameraStack->GetType(), eCameraType_Gameplay);
+  EXPECT_FLOAT_EQ(cCameraManager::m_fFOV, 33.4f);
+  EXPECT_LT(cCameraManager::m_matView.m43, -15.0f) << "the camera stands well back from the centre spot";
 }
 
 TEST_F(BootedGame, PauseAndBackKeepTheMatch) {
@@ -182,16 +187,17 @@ TEST_F(BootedGame, PauseAndBackKeepTheMatch) {
 
 TEST_F(BootedGame, AReplayKeepsTheUpVectorAndTheLetterbox) {
   GoTo(GAMESTATE_AUTO_REPLAY);
-  EXPECT_EQ(cCameraManager::m_nUpVectorDepth, 1);
+  EXPECT_EQ(cCameraManager::m_UpVectorStackSize, 1);
   EXPECT_TRUE(Presentation::Instance()->mLetterBoxEnabled);
   GoTo(GAMESTATE_MATCH_PLAY);
-  EXPECT_EQ(cCameraManager::m_nUpVectorDepth, 0);
+  EXPECT_EQ(cCameraManager::m_UpVectorStackSize, 0);
   EXPECT_FALSE(Presentation::Instance()->mLetterBoxEnabled);
 }
 
 TEST_F(BootedGame, LeavingTheMatchDestroysItAndShowsTheMainMenu) {
   GoTo(GAMESTATE_FRONT_END);
   EXPECT_EQ(g_pGame, nullptr);
+  EXPECT_EQ(cCameraManager::m_cameraStack, nullptr);
   EXPECT_EQ(OverlayManager::s_pInstance, nullptr);
   EXPECT_EQ(g_TransitionTask.m_pAIHandler, nullptr);
   EXPECT_EQ(g_TransitionTask.m_pGoalieHandler, nullptr);
@@ -202,7 +208,7 @@ TEST_F(BootedGame, AutomaticReplayStraightToTheFrontEndPopsTheUpVector) {
   GoTo(GAMESTATE_MATCH_PLAY);
   GoTo(GAMESTATE_AUTO_REPLAY);
   GoTo(GAMESTATE_FRONT_END);
-  EXPECT_EQ(cCameraManager::m_nUpVectorDepth, 0);
+  EXPECT_EQ(cCameraManager::m_UpVectorStackSize, 0);
   EXPECT_EQ(g_pGame, nullptr);
 }
 

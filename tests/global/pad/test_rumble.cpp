@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "global/src/pad/flicks.h"
+#include "global/src/pad/rumbleactions.h"
 #include "tests/global/pad/pad_fixture.h"
 
 namespace {

@@ -99,8 +99,6 @@ constexpr u32 TZ_DEFAULT_ALIGNMENT = alignof(std::max_align_t);
 
 // ---- start-up ----------------------------------------------------------------------
 
-// Starts the engine: memory, graphics pre-start-up, ticker, random seed, files.
-void tzInit();
 // Sets the heaps up once (later calls do nothing); every allocation entry
 // point calls it first, so static initialisation may allocate.
 void tzInitMemory();

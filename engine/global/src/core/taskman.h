@@ -49,9 +49,6 @@ u32 tzGetTicker();
 // multiplication by 8 is done in 32 bits, so differences above 2^29 ticks
 // (about 13 s) wrap as well.
 f32 tzGetTickerDifference(u32 from, u32 to);
-// Nothing to start: the counter runs from power-on (defined with the engine's
-// start-up).
-void tzInitTicker();
 
 // ---- tasks -----------------------------------------------------------------------
 

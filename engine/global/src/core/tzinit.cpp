@@ -1,10 +1,11 @@
 // Engine start-up.
+#include "engine/global/src/core/tzinit.h"
+
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/math/random.h"
 #include "engine/lunabox/src/glplat/glplat.h"
 
-// The tick counter runs from power-on: nothing to start.
 void tzInitTicker() {}
 
 void tzInit() {

@@ -5,7 +5,10 @@
 // Interim: nothing is shown or recorded; the tweaker is never open.
 #pragma once
 
+#include "engine/global/src/core/colour.h"
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/math/matrix.h"
+#include "engine/global/src/math/vector.h"
 
 // ---- the tweaker ---------------------------------------------------------------------
 
@@ -22,7 +25,23 @@ class ShapeRender {
 public:
   // Once at start-up.
   static void Initialize();
+
+  // Debug shapes queued for the frame at a world matrix, in a colour:
+  // spheres, boxes of half extents x, y, z, capsules of a total height, and
+  // flat cylinders of a height drawn with the segments.
+  void DrawSpherePrimitive(const tzMatrix4& matrix, f32 radius, const tzColour& colour);
+  void DrawBoxPrimitive(const tzMatrix4& matrix, f32 x, f32 y, f32 z, const tzColour& colour);
+  void DrawCapsulePrimitive(const tzMatrix4& matrix, f32 radius, f32 height, const tzColour& colour);
+  void DrawFlatCylinderPrimitive(const tzMatrix4& matrix, f32 radius, f32 height, const tzColour& colour,
+                                 int segments);
+
+  // A line for this frame's debug views, in one colour, with or without the
+  // depth test.
+  void DrawLine3D(const tzVector3& from, const tzVector3& to, const tzColour& colour, bool depthTest);
 };
+
+// The one debug shape renderer.
+extern ShapeRender g_ShapeRenderer;
 
 // ---- the frame counter and the profiler -------------------------------------------------
 

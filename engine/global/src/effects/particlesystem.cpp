@@ -9,7 +9,6 @@
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/effects/effectsreader.h"
 #include "engine/global/src/math/scalar.h"
-#include "engine/lunabox/src/glplat/glxparticle.h"
 #include "sdk/os/os.h"
 
 // ---- class-wide data ------------------------------------------------------------------

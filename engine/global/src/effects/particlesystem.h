@@ -82,6 +82,15 @@ typedef void (*fxParticleRenderCallback)(eGLView view, u32 layer, const efList<P
 // The game's lighting of model particles: takes a model, returns the one to draw.
 typedef glModel* (*fxParticleLightingCallback)(glModel* model);
 
+// The platform's sprite renderer, which fxParticleStartup installs as
+// ParticleSystem::m_Callback: evaluates every particle and attaches one packet
+// of their quads to the view at the layer (engine/lunabox/src/glplat/
+// glxparticle.h says how).  Bound at link time: the graphics platform
+// (md_glplat, named in md_effects' HOOKS) defines it.
+void lb_particle_cb(eGLView view, u32 layer, const efList<Particle>& particles,
+                    const EffectsTemplate* effectsTemplate, const tzVector3& right, const tzVector3& up,
+                    const tzMatrix4* localFrame);
+
 // ---- the pool ----------------------------------------------------------------------
 
 // Called by the match's graphics loader after the effects files: builds the

@@ -114,6 +114,8 @@ public:
   static EventManager* Create(unsigned count, unsigned size);
   // The game's hook, called once by Create: allocates the destination table
   // with AllocateDestArray and writes the masks of individual event numbers.
+  // Bound at link time: the game's events (global/src/gevent, md_gevent, named
+  // in md_eventman's HOOKS) define it.
   static void SetupDestArray(EventManager* manager);
   // Makes the destination table: count event numbers, each with defaultMask.
   // An event number from count upwards goes to no one.

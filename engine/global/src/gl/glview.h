@@ -101,7 +101,8 @@ struct GLView {
 };
 
 // ---- the game's packet hooks ------------------------------------------------------------------
-// Bound at link time: the game's match rendering defines them.
+// Bound at link time: the game's match rendering (global/src/render, md_render,
+// named in md_gl's HOOKS) defines them.
 
 // Called once per packet attached to a texture-sorted view; stores what is to
 // be drawn through gl_ViewAttachPacket (possibly as several frame-memory copies,

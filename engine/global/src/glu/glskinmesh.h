@@ -181,7 +181,7 @@ public:
   // Number of stored pose matrices (the size GetPoseMatrices needs).
   u32 GetNumPoseMatrices() const { return poseMatrices.CountElements(); }
 
-  // ---- platform half (glxskin.cpp)
+  // ---- platform half (glxskin.cpp; bound at link time, the platform seam of glplat.h)
 
   // Called by PrepareToRender after the morphs: skins the software vertices
   // into frame memory and stamps every packet for this frame.

@@ -11,6 +11,7 @@ u32 tzDefaultSeed = TZ_DEFAULT_SEED_START;
 
 namespace {
 tzMersenneState s_MTState = {{}, TZ_MT_STATE_WORDS + 1};
+u32 s_RuntimeRandState = TZ_RUNTIME_RAND_START;
 }  // namespace
 
 u32 tzRandomSuccessor(u32 seed) {
@@ -42,6 +43,13 @@ f32 tzRandomf(f32 min, f32 max, u32* seed) {
 }
 
 void tzSetRandomSeed(u32 value, u32* seed) { *seed = tzRandomSuccessor(value); }
+
+s32 tzRuntimeRand() {
+  s_RuntimeRandState = s_RuntimeRandState * TZ_RUNTIME_RAND_MULTIPLIER + TZ_RUNTIME_RAND_INCREMENT;
+  return static_cast<s32>((s_RuntimeRandState >> 16) & static_cast<u32>(TZ_RUNTIME_RAND_MAX));
+}
+
+void tzRuntimeSRand(u32 seed) { s_RuntimeRandState = seed; }
 
 void tzInitRandom() {
   s_MTState.words[0] = TZ_MT_SEED;

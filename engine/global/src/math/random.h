@@ -18,6 +18,14 @@ constexpr u32 TZ_RANDOM_MIX = 0x1D872B41u;
 constexpr u32 TZ_RANDOM_REAL_MODULUS = 2147483647u;
 constexpr f32 TZ_RANDOM_REAL_SCALE = 4.656612873077393e-10f;   // 2^-31
 
+// The console runtime's rand(): the sample linear congruential step of the C
+// standard, 15 bits of each state word.  Its state starts at 1, as the runtime's
+// did until a program called srand.
+constexpr u32 TZ_RUNTIME_RAND_MULTIPLIER = 1103515245u;
+constexpr u32 TZ_RUNTIME_RAND_INCREMENT = 12345u;
+constexpr u32 TZ_RUNTIME_RAND_START = 1u;
+constexpr s32 TZ_RUNTIME_RAND_MAX = 32767;
+
 // The Mersenne-Twister state that tzInitRandom seeds.
 constexpr int TZ_MT_STATE_WORDS = 624;
 constexpr u32 TZ_MT_SEED = 4357u;
@@ -53,6 +61,15 @@ f32 tzRandomf(f32 min, f32 max, u32* seed);
 // Stores the successor of value (not value itself) in the seed word; start-up
 // seeds tzDefaultSeed this way from the tick counter.
 void tzSetRandomSeed(u32 value, u32* seed);
+
+// ---- the runtime's generator -----------------------------------------------------
+
+// The console runtime's rand(): 0 to TZ_RUNTIME_RAND_MAX from its own state word,
+// the same sequence on every host (the host C library's rand has another range
+// and may be drawn from by libraries the program loads).  Main thread only.
+s32 tzRuntimeRand();
+// The runtime's srand(): restarts the sequence from seed.
+void tzRuntimeSRand(u32 seed);
 
 // ---- the Mersenne-Twister state --------------------------------------------------
 

@@ -1,6 +1,13 @@
 // The graphics platform layer: the operations the portable GL layer calls
 // (start-up, frames, graphics memory, matrices).  The platform's own helpers
 // carry the glx prefix and live in the glx*.h headers beside this one.
+//
+// The platform seam, bound at link time: the GL core (md_gl), the GL utilities
+// (md_glu) and the particle systems (md_effects) call the entry points declared
+// here and in glxfont.h, glxmodel.h, glxtexture.h, glxtarget.h, glxmatrix.h,
+// glxmeshwriter.h and glxskin.h, and the sprite renderer of particlesystem.h;
+// this library (md_glplat) defines them and itself stands on those three
+// libraries, whose HOOKS name it.  That is the graphics stack's one cycle.
 #pragma once
 
 #include "engine/global/src/core/types.h"

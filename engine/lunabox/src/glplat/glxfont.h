@@ -1,5 +1,6 @@
 // The graphics platform's half of the GL debug font: the font texture made
-// from a pixel table compiled into the program.
+// from a pixel table compiled into the program.  glplatCreateFont is a GL-core
+// hook bound at link time (the platform seam, glplat.h).
 #pragma once
 
 #include "engine/global/src/core/types.h"

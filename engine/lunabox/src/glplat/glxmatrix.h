@@ -1,5 +1,6 @@
 // Platform matrices: engine matrices in the graphics interface's layouts, and
-// points projected through a view's matrices.
+// points projected through a view's matrices.  glplatViewProjectPoint is a
+// GL-core hook bound at link time (the platform seam, glplat.h).
 //
 // Engine matrices are row-major for row vectors with the translation in row
 // 4.  The graphics interface takes column-vector matrices: position matrices

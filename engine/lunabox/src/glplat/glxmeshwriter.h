@@ -1,7 +1,9 @@
 // The platform mesh writer: the writer every user of run-time geometry
 // instantiates.  It adds to the portable GLMeshWriterCore the platform's
 // formats of normals and texture coordinates (glxmeshformat.h) and, at the
-// end, the write-back of every stream from the processor's data cache.
+// end, the write-back of every stream from the processor's data cache.  The GL
+// core's immediate drawing writes through it: a hook bound at link time (the
+// platform seam, glplat.h).
 #pragma once
 
 #include "engine/global/src/core/types.h"

@@ -1,7 +1,8 @@
 // Model loading: ".glg" chunk files read whole, checked against themselves,
 // and turned into native models, packets and stream descriptors in graphics
 // resource memory, registered with the graphics inventory, with every
-// packet's index list compiled into a display list.
+// packet's index list compiled into a display list.  glplatLoadModel is a
+// GL-core hook bound at link time (the platform seam, glplat.h).
 //
 // The file's records are big-endian with 32-bit offsets where the console
 // kept addresses; the loader builds the wider native records of glmodel.h

@@ -38,14 +38,11 @@ static_assert(sizeof(glxParticleVertex) == GLX_PARTICLE_VERTEX_BYTES, "a particl
 
 // ---- the renderer --------------------------------------------------------------------
 
-// ParticleSystem::m_Callback: evaluates every particle and attaches one packet
-// of their quads to the view at the layer.  A particle with a corner outside
-// the packed range is left out (it would wrap to the far side of the world);
+// lb_particle_cb, the renderer itself, is declared with the particle systems
+// that call it (particlesystem.h).  A particle with a corner outside the
+// packed range is left out (it would wrap to the far side of the world);
 // without frame memory the system is not drawn this frame.  Without a diffuse
 // texture current, vertices carry no texture coordinates (10 bytes, 2 streams).
-void lb_particle_cb(eGLView view, u32 layer, const efList<Particle>& particles,
-                    const EffectsTemplate* effectsTemplate, const tzVector3& right, const tzVector3& up,
-                    const tzMatrix4* localFrame);
 
 // Packs one corner; false (nothing written) when the position is outside the
 // packed range or not a number.

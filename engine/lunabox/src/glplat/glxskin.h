@@ -1,7 +1,9 @@
 // Skin meshes, platform half: the skin builder that turns a model file's
 // skin chunk into a ShaderSkinMesh, the check that refuses skin chunks whose
 // counts would overrun the mesh's fixed arrays, and (in glxskin.cpp) the
-// per-frame software skinning and packet stamping of ShaderSkinMesh.
+// per-frame software skinning and packet stamping of ShaderSkinMesh.  The GL
+// utilities call glx_MakeSkinMesh and ShaderSkinMesh::AttachSkinData: hooks
+// bound at link time (the platform seam, glplat.h).
 //
 // Skin chunks are big-endian: the builder converts every record it keeps
 // into a native copy owned by the mesh.  Main thread only.

@@ -2,6 +2,8 @@
 // start-up (the screen grab, the depth-of-field picture, ten character-shadow
 // silhouettes) and the copies of the embedded frame buffer into them that the
 // frame send makes around particular views, plus the depth-buffer clear.
+// glPlatGrabFrameBufferToTexture is a GL-core hook bound at link time (the
+// platform seam, glplat.h).
 //
 // Every grab and clear brackets itself: colour and alpha writes on (off for
 // the depth clear), depth test off (on for the depth-of-field grab) with

@@ -1,7 +1,9 @@
 // Textures and texture bundles: the platform texture object, the registry that
 // finds a texture by its handle (the name hash of its file name) in 16 stacked
 // levels released together with resource memory, the ".glt" bundle loads, and
-// the texel-density grids of the development program.
+// the texel-density grids of the development program.  The glplatTexture* and
+// glplat*TextureBundle entry points are GL-core hooks bound at link time (the
+// platform seam, glplat.h).
 //
 // Textures from files are copied into resource memory and drawn from there;
 // textures made at run time (fonts, the crowd and jumbotron pictures, movie
