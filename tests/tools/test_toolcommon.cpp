@@ -243,6 +243,10 @@ TEST(ToolWrite, AToolStoppedWhileWritingLeavesThePreviousFileWhole) {
   folder.Write("script.bcs", "function F\n pushs \"" + std::string(200, 's') + "\"\n popr\n ret\nend\n");
   folder.Write("content/big.txt", std::string(300, 'c'));
   folder.Write("content/disc.manifest", "big.txt big.txt dev\n");
+  folder.Write("camera.txt", "0 0 -10 5 0 0 0 40 10\n1 10 -10 5 10 0 0 60 30\n");
+  folder.Write("fe/packages.txt", "one art/fe/one.fen\n");
+  folder.Write("fe/packages/one.txt", "slide main duration=1\n  layer a\n");
+  folder.Write("fe/lookups.txt", "H art/fe/one.fen layer main/a\n");
   const struct {
     const char* tool;
     std::string output;   // relative to the folder
@@ -255,6 +259,10 @@ TEST(ToolWrite, AToolStoppedWhileWritingLeavesThePreviousFileWhole) {
       {"md_sanimtool", "out/c.shier",
        {MD_SANIM_PROGRAM, "--name", "c", "--shier", dir + "/out/c.shier", "--sanim", dir + "/out/c.sanim",
         "--retarget", dir + "/out/c.bin"}},
+      {"md_cam", "out/c.cam", {MD_CAM_PROGRAM, "--in", dir + "/camera.txt", "--out", dir + "/out/c.cam"}},
+      {"md_fen", "out/art/fe/one.fen",
+       {MD_FEN_PROGRAM, "--list", dir + "/fe/packages.txt", "--sources", dir + "/fe/packages", "--lookups",
+        dir + "/fe/lookups.txt", "--out", dir + "/out"}},
       {"md_discbuild", "out/disc/big.txt",
        {MD_DISCBUILD_PROGRAM, "--content", dir + "/content", "--manifest", dir + "/content/disc.manifest", "--out",
         dir + "/out"}},

@@ -8,6 +8,7 @@
 
 #include "engine/global/src/core/singleton.h"
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/fe/feresourcemanager.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "global/src/db/gameinfo.h"
 
@@ -125,16 +126,6 @@ void EnableAutoPressed();
 const char* GetTeamName(eTeamID team);
 
 // ---- managers rebuilt on every transition ---------------------------------------------
-
-class FEResourceManager : public tzSingleton<FEResourceManager> {
-public:
-  void Initialize() {}
-  void LoadPermanentResourceBundle(const char* name) {}
-  void UnloadPermanentResourceBundle() {}
-  void OpenOnDemandResourceBundle(const char* name) {}
-  // Completes queued texture and package loads.
-  void Update(float dt) {}
-};
 
 class FESceneManager : public tzSingleton<FESceneManager> {
 public:

@@ -1,0 +1,218 @@
+// The package tool md_fen: what it refuses in a package's text, its lookups
+// and lists, the resources it derives and its command line.  Whether the
+// files it writes load and run is tested with the game's reader
+// (tests/engine/fe).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/tools_test_util.h"
+#include "tools/fen/fen_internal.h"
+#include "tools/fen/fenwriter.h"
+
+namespace fen = tools::fen;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Build(const std::string& text, std::vector<std::string>* errors,
+           const std::vector<fen::Lookup>& lookups = {}, std::vector<std::uint8_t>* out = nullptr) {
+  std::vector<std::uint8_t> bytes;
+  return fen::BuildPackage(text, "p.txt", "p", "art/fe/p.fen", lookups, out != nullptr ? out : &bytes, errors);
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+// A chain of layers `levels` deep on one slide.
+std::string Chain(int levels) {
+  std::string text = "slide main duration=1\n";
+  for (int i = 0; i < levels; ++i) text += std::string(2 + 2 * i, ' ') + "layer l" + std::to_string(i) + "\n";
+  return text;
+}
+
+// A component two levels deep, used by an instance 16 levels deep.
+std::string DeepUse() {
+  std::string text = "library\n  component c\n    slide s duration=1\n      layer x\n        layer y\n";
+  text += "slide main duration=1\n";
+  for (int i = 0; i < 15; ++i) text += std::string(2 + 2 * i, ' ') + "layer l" + std::to_string(i) + "\n";
+  return text + std::string(32, ' ') + "component inner lib=c\n";
+}
+
+}  // namespace
+
+TEST(FenTool, RefusesFaultyTextWithItsLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"an unknown library object", "library\n  sound boom\nslide main duration=1\n", "p.txt:2: unknown library object \"sound\""},
+      {"an unknown keyword", "scene main\n", "p.txt:1: unknown keyword"},
+      {"an unknown instance", "slide main duration=1\n  sprite s\n", "unknown instance \"sprite\""},
+      {"an unknown attribute", "slide main duration=1\n  layer a size=3\n", "takes no attribute \"size\""},
+      {"an attribute given twice", "slide main duration=1\n  layer a pos=1,2,3 pos=1,2,3\n", "given twice"},
+      {"a library object the library lacks", "slide main duration=1\n  image i lib=nothing\n",
+       "p.txt:2: the library holds no \"nothing\""},
+      {"a library object of the wrong kind", "library\n  text t font=f\nslide main duration=1\n  image i lib=t\n",
+       "not a library object of this instance's kind"},
+      {"an image without its library object", "slide main duration=1\n  image i\n", "needs lib="},
+      {"a layer showing a library object", "library\n  image b texture=t\nslide main duration=1\n  layer a lib=b\n",
+       "shows no library object"},
+      {"an image without a texture", "library\n  image b\nslide main duration=1\n", "needs texture="},
+      {"a slide without a duration", "slide main\n", "needs duration="},
+      {"a play mode of neither kind", "slide main duration=1 mode=bounce\n", "neither stop nor loop"},
+      {"key times that do not increase",
+       "slide main duration=1\n  layer a\n  key a opacity 0:0 0.5:10 0.5:20\n", "p.txt:3: key times must increase"},
+      {"a track of a missing path", "slide main duration=1\n  layer a\n  key a/b opacity 0:0\n",
+       "has no instance \"a/b\""},
+      {"an opacity past 255", "slide main duration=1\n  layer a\n  key a opacity 0:300\n", "outside 0 to 255"},
+      {"a vector key of two numbers", "slide main duration=1\n  layer a\n  key a position 0:1,2\n", "needs 3 numbers"},
+      {"a hold before any key", "slide main duration=1\n  layer a\n  key a opacity hold 0:1\n", "follows the key"},
+      {"a name too long", "slide main duration=1\n  layer abcdefghijabcdefghijabcdefghijab\n", "1 to 31 characters"},
+      {"two siblings of one name", "slide main duration=1\n  layer a\n  layer A\n", "already holds an instance \"a\""},
+      {"two slides of one name", "slide main duration=1\nslide Main duration=1\n", "already holds a slide \"main\""},
+      {"an active slide the presentation lacks", "presentation p active=intro\nslide main duration=1\n",
+       "has no slide \"intro\""},
+      {"a colour out of range", "slide main duration=1\n  layer a colour=1,2,3,256\n", "from 0 to 255"},
+      {"a number that is not", "slide main duration=1\n  layer a start=soon\n", "not a number"},
+      {"a quote left open", "slide main duration=1\n  layer \"a b\n", "quote is left open"},
+      {"a tab indent", "slide main duration=1\n\tlayer a\n", "not tabs"},
+      {"an indent matching nothing", "slide main duration=1\n    layer a\n  layer b\n", "matches none"},
+      {"a component inside itself",
+       "library\n  component c\n    slide s duration=1\n      component me lib=c\nslide main duration=1\n",
+       "component \"c\" contains itself"},
+      {"nesting beyond 16", Chain(17), "nested more than 16 levels"},
+      {"a component nesting beyond 16 where it is used", DeepUse(), "more than 16 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> errors;
+    EXPECT_FALSE(Build(c.text, &errors));
+    EXPECT_TRUE(Contains(errors, c.error)) << toolstest::Joined(errors);
+  }
+  std::vector<std::string> errors;
+  EXPECT_TRUE(Build(Chain(16), &errors)) << toolstest::Joined(errors);
+}
+
+TEST(FenTool, AnswersLookupsOrRefusesThePackage) {
+  const std::string text = R"(library
+  image box texture=fe/box
+  component menu
+    slide "ENTRY 1" duration=1
+      image highlight lib=box
+slide main duration=1
+  layer rows
+    image "MENU ITEM1" lib=box
+  component choices lib=menu
+)";
+  std::vector<std::string> errors;
+  const std::string lookupText = R"(# handler, package, type, path
+H  art/fe/p.fen  slide      main
+H  art/fe/p.fen  layer      main/rows
+H  art/fe/p.fen  image      main/rows/"MENU ITEM1"
+H  art/fe/p.fen  instance   main/rows/"menu item1"
+H  art/fe/p.fen  component  main/choices
+H  art/fe/p.fen  slide      @menu/"entry 1"
+H  art/fe/p.fen  image      @menu/"Entry 1"/highlight
+H  art/fe/other.fen  text   nothing/at/all
+)";
+  const auto lookups = fen::ParseLookups(lookupText, "lookups.txt", &errors);
+  ASSERT_TRUE(errors.empty()) << toolstest::Joined(errors);
+  ASSERT_EQ(lookups.size(), 8u);
+  EXPECT_TRUE(Build(text, &errors, lookups)) << toolstest::Joined(errors);
+
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case misses[] = {
+      {"H art/fe/p.fen text main/rows", "which is a layer there"},
+      {"H art/fe/p.fen image main/rows/gone", "which has no such instance"},
+      {"H art/fe/p.fen slide intro", "which has no such slide"},
+      {"H art/fe/p.fen image main", "which is a slide there"},
+      {"H art/fe/p.fen slide @nothing/s", "which has no component \"nothing\""},
+      {"H /ART/FE/P.FEN slide @menu/other", "which has no such slide"},
+  };
+  for (const Case& c : misses) {
+    SCOPED_TRACE(c.line);
+    errors.clear();
+    const auto one = fen::ParseLookups(c.line, "lookups.txt", &errors);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_FALSE(Build(text, &errors, one));
+    EXPECT_TRUE(Contains(errors, std::string("lookups.txt:1: handler H looks up"))) << toolstest::Joined(errors);
+    EXPECT_TRUE(Contains(errors, c.error)) << toolstest::Joined(errors);
+  }
+  errors.clear();
+  fen::ParseLookups("H art/fe/p.fen sprite main\nH art/fe/p.fen slide main//x\nH p.fen slide\n", "l.txt", &errors);
+  EXPECT_EQ(errors.size(), 3u) << toolstest::Joined(errors);
+}
+
+TEST(FenTool, DerivesOneResourcePerTextureAndFont) {
+  const std::string text = R"(library
+  image a texture=FE/Shared
+  image b texture=fe/shared
+  text t font=Arial16
+  text u font=arial16
+  image c texture=fe/other
+slide main duration=1
+)";
+  std::vector<std::string> errors;
+  std::vector<std::uint8_t> file;
+  ASSERT_TRUE(Build(text, &errors, {}, &file)) << toolstest::Joined(errors);
+  // The package record's resource count, and every pointer relocated.
+  EXPECT_EQ(Get32(file, fen::FEN_HEADER_BYTES + 20), 3u);
+  EXPECT_EQ(Get32(file, 0), fen::FEN_THUMBPRINT);
+  const std::uint32_t data = Get32(file, 8);
+  const std::uint32_t table = Get32(file, 12);
+  EXPECT_EQ(file.size(), fen::FEN_HEADER_BYTES + data + table);
+  EXPECT_EQ(table % 4, 0u);
+}
+
+TEST(FenTool, PackageListsNameEachPackageOnce) {
+  std::vector<std::string> errors;
+  const auto entries =
+      fen::ParsePackageList("a art/fe/a.fen\nb /ART/FE/A.fen\nc\na art/fe/c.fen\nd art/../x.fen\n", "list.txt", &errors);
+  EXPECT_TRUE(Contains(errors, "list.txt:2: two packages are stored at")) << toolstest::Joined(errors);
+  EXPECT_TRUE(Contains(errors, "list.txt:3: a package line is")) << toolstest::Joined(errors);
+  EXPECT_TRUE(Contains(errors, "list.txt:4: \"a\" is listed twice")) << toolstest::Joined(errors);
+  EXPECT_TRUE(Contains(errors, "list.txt:5: \"art/../x.fen\" is no path")) << toolstest::Joined(errors);
+}
+
+TEST(FenTool, CommandLineWritesEveryPackageOrNone) {
+  const fs::path root = fs::temp_directory_path() / "md_fen_test";
+  fs::remove_all(root);
+  fs::create_directories(root / "packages" / "test");
+  auto write = [&](const fs::path& path, const std::string& text) { std::ofstream(root / path) << text; };
+  write("packages.txt", "test/one art/fe/one.fen\ntwo /Art/FE/Two.fen\n");
+  write("packages/test/one.txt", "slide main duration=1\n  layer a\n");
+  write("packages/two.txt", "slide main duration=1\n");
+  write("lookups.txt", "H art/fe/one.fen layer main/a\n");
+  const std::string command = std::string(MD_FEN_PROGRAM) + " --list " + (root / "packages.txt").string() +
+                              " --sources " + (root / "packages").string() + " --lookups " +
+                              (root / "lookups.txt").string() + " --out " + (root / "out").string();
+  EXPECT_EQ(std::system((command + " 2>/dev/null").c_str()), 0);
+  EXPECT_TRUE(fs::exists(root / "out/art/fe/one.fen"));
+  EXPECT_TRUE(fs::exists(root / "out/art/fe/two.fen")) << "stored at its normalised path";
+
+  fs::remove_all(root / "out");
+  write("lookups.txt", "H art/fe/one.fen text main/a\n");
+  EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0);
+  EXPECT_FALSE(fs::exists(root / "out/art/fe/two.fen")) << "one package's fault writes none";
+  write("lookups.txt", "H art/fe/three.fen slide main\n");
+  EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0) << "a lookup of a package nobody lists";
+  fs::remove_all(root);
+}

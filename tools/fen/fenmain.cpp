@@ -1,0 +1,258 @@
+// md_fen: the package list, the lookups, building one package and the
+// command line.
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "tools/common/flags.h"
+#include "tools/common/toolio.h"
+#include "tools/fen/fen_internal.h"
+#include "tools/fen/fenwriter.h"
+
+namespace fs = std::filesystem;
+
+namespace tools::fen {
+
+using namespace detail;
+
+namespace {
+
+std::string At(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
+
+// Where a package is stored: the path as the game opens it, normalised as the
+// disc stores it ("\\" as "/", no leading "/", lower case).
+std::string StoredPath(const std::string& path) {
+  std::string out = Lower(path);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  const std::size_t first = out.find_first_not_of('/');
+  return first == std::string::npos ? std::string() : out.substr(first);
+}
+
+// The lines of a list, split quote-aware; faults for open quotes.
+std::vector<std::pair<int, std::vector<std::string>>> ListLines(const std::string& text, const std::string& name,
+                                                                 std::vector<std::string>* errors) {
+  std::vector<std::pair<int, std::vector<std::string>>> lines;
+  std::size_t start = 0;
+  for (int number = 1; start <= text.size(); ++number) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> words;
+    if (!SplitWords(text.substr(start, end - start), &words)) {
+      errors->push_back(At(name, number) + "a quote is left open");
+    } else if (!words.empty()) {
+      lines.emplace_back(number, words);
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+const char* KindWord(Kind kind) {
+  switch (kind) {
+    case Kind::Layer: return "layer";
+    case Kind::Image: return "image";
+    case Kind::Text: return "text";
+    case Kind::Component: return "component";
+    case Kind::Group: return "group";
+  }
+  return "instance";
+}
+
+const std::set<std::string>& LookupTypes() {
+  static const std::set<std::string> types = {"slide", "instance", "image", "text", "component", "layer", "group"};
+  return types;
+}
+
+int FindSlide(const Model& m, const std::vector<int>& slides, const std::string& name) {
+  for (int s : slides) {
+    if (m.slides[static_cast<std::size_t>(s)].name == name) return s;
+  }
+  return -1;
+}
+
+// Answers one lookup from the package; an error line when it is not answered.
+void CheckLookup(const Model& m, const Lookup& lookup, std::vector<std::string>* errors) {
+  std::string joined;
+  for (const std::string& name : lookup.path) joined += (joined.empty() ? "" : "/") + name;
+  const std::string prefix = At(lookup.file, lookup.line) + "handler " + lookup.handler + " looks up the " +
+                             lookup.type + " \"" + joined + "\" in " + lookup.package + ", ";
+  std::vector<std::string> path;
+  for (const std::string& name : lookup.path) path.push_back(Lower(name));
+  std::size_t next = 1;
+  int slide = -1;
+  std::size_t limit = FEN_MAX_PATH - 1;
+  if (!path[0].empty() && path[0][0] == '@') {
+    const std::string component = path[0].substr(1);
+    const LibObject* comp = nullptr;
+    for (const LibObject& lib : m.library) {
+      if (lib.kind == Kind::Component && lib.name == component) comp = &lib;
+    }
+    if (comp == nullptr) {
+      errors->push_back(prefix + "which has no component \"" + component + "\"");
+      return;
+    }
+    if (path.size() < 2) {
+      errors->push_back(prefix + "but names no slide of the component");
+      return;
+    }
+    slide = FindSlide(m, comp->slides, path[1]);
+    next = 2;
+    limit = FEN_MAX_PATH;
+  } else {
+    slide = FindSlide(m, m.presentationSlides, path[0]);
+  }
+  if (slide < 0) {
+    errors->push_back(prefix + "which has no such slide");
+    return;
+  }
+  if (path.size() - next > limit) {
+    errors->push_back(prefix + "a path longer than a finder takes");
+    return;
+  }
+  if (next == path.size()) {
+    if (lookup.type != "slide") errors->push_back(prefix + "which is a slide there");
+    return;
+  }
+  const std::vector<int>* ring = &m.slides[static_cast<std::size_t>(slide)].instances;
+  const Instance* found = nullptr;
+  for (std::size_t i = next; i < path.size(); ++i) {
+    found = nullptr;
+    for (int k : *ring) {
+      if (m.instances[static_cast<std::size_t>(k)].name == path[i]) found = &m.instances[static_cast<std::size_t>(k)];
+    }
+    if (found == nullptr) {
+      errors->push_back(prefix + "which has no such instance");
+      return;
+    }
+    ring = &found->children;
+  }
+  if (lookup.type != "instance" && lookup.type != KindWord(found->kind)) {
+    errors->push_back(prefix + "which is a " + KindWord(found->kind) + " there");
+  }
+}
+
+}  // namespace
+
+std::vector<PackageEntry> ParsePackageList(const std::string& text, const std::string& listName,
+                                           std::vector<std::string>* errors) {
+  std::vector<PackageEntry> entries;
+  std::set<std::string> names, paths;
+  for (const auto& [line, words] : ListLines(text, listName, errors)) {
+    if (words.size() != 2) {
+      errors->push_back(At(listName, line) + "a package line is: <name> <path>");
+      continue;
+    }
+    PackageEntry entry{line, words[0], words[1]};
+    if (entry.name.find("..") != std::string::npos || entry.name.front() == '/') {
+      errors->push_back(At(listName, line) + "the name \"" + entry.name + "\" leaves the package folder");
+      continue;
+    }
+    if (!names.insert(entry.name).second) errors->push_back(At(listName, line) + "\"" + entry.name + "\" is listed twice");
+    const std::string stored = StoredPath(entry.path);
+    if (stored.empty() || ("/" + stored + "/").find("/../") != std::string::npos) {
+      errors->push_back(At(listName, line) + "\"" + entry.path + "\" is no path on the disc");
+      continue;
+    }
+    if (!paths.insert(stored).second) {
+      errors->push_back(At(listName, line) + "two packages are stored at " + entry.path);
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::vector<Lookup> ParseLookups(const std::string& text, const std::string& listName,
+                                 std::vector<std::string>* errors) {
+  std::vector<Lookup> lookups;
+  for (const auto& [line, words] : ListLines(text, listName, errors)) {
+    if (words.size() != 4) {
+      errors->push_back(At(listName, line) + "a lookup line is: <handler> <package path> <type> <path>");
+      continue;
+    }
+    Lookup lookup{listName, line, words[0], words[1], words[2], SplitPath(words[3])};
+    if (LookupTypes().count(lookup.type) == 0) {
+      errors->push_back(At(listName, line) + "unknown type \"" + lookup.type +
+                        "\" (slide, instance, image, text, component, layer or group)");
+      continue;
+    }
+    bool empty = false;
+    for (const std::string& name : lookup.path) empty = empty || name.empty();
+    if (empty) {
+      errors->push_back(At(listName, line) + "the path \"" + words[3] + "\" has an empty name");
+      continue;
+    }
+    lookups.push_back(lookup);
+  }
+  return lookups;
+}
+
+bool BuildPackage(const std::string& source, const std::string& sourceName, const std::string& packageName,
+                  const std::string& packagePath, const std::vector<Lookup>& lookups, std::vector<std::uint8_t>* out,
+                  std::vector<std::string>* errors) {
+  const std::size_t before = errors->size();
+  Model model;
+  if (!ParsePackage(source, sourceName, packageName, &model, errors)) return false;
+  if (!CheckNesting(model, sourceName, errors)) return false;
+  for (const Lookup& lookup : lookups) {
+    if (StoredPath(lookup.package) == StoredPath(packagePath)) CheckLookup(model, lookup, errors);
+  }
+  if (errors->size() != before) return false;
+  *out = LayOut(model);
+  return true;
+}
+
+int FenMain(int argc, char** argv) {
+  std::string list, sources, lookupsFile, outDir;
+  FlagTable flags("md_fen", "builds the front-end packages of a list and checks the handlers' lookups in them");
+  flags.Text("--list", "FILE", &list, "the package list", FLAG_REQUIRED)
+      .Text("--sources", "DIR", &sources, "the folder of the package sources", FLAG_REQUIRED)
+      .Text("--lookups", "FILE", &lookupsFile, "the handlers' lookups", FLAG_REQUIRED)
+      .Text("--out", "DIR", &outDir, "where the packages are written", FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
+  std::vector<std::string> errors;
+  std::string listText, lookupsText;
+  if (!ReadWholeFile(list, &listText)) errors.push_back("cannot read the package list " + list);
+  if (!ReadWholeFile(lookupsFile, &lookupsText)) errors.push_back("cannot read the lookups " + lookupsFile);
+  std::vector<PackageEntry> entries;
+  std::vector<Lookup> lookups;
+  if (errors.empty()) {
+    entries = ParsePackageList(listText, list, &errors);
+    lookups = ParseLookups(lookupsText, lookupsFile, &errors);
+  }
+  std::set<std::string> listed;
+  for (const PackageEntry& entry : entries) listed.insert(StoredPath(entry.path));
+  for (const Lookup& lookup : lookups) {
+    if (listed.count(StoredPath(lookup.package)) == 0) {
+      errors.push_back(At(lookup.file, lookup.line) + "handler " + lookup.handler + " looks up a package " +
+                       lookup.package + " that " + list + " does not list");
+    }
+  }
+  std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> built;
+  for (const PackageEntry& entry : entries) {
+    const fs::path sourceFile = fs::path(sources) / (entry.name + ".txt");
+    std::string text;
+    if (!ReadWholeFile(sourceFile, &text)) {
+      errors.push_back(At(list, entry.line) + "cannot read " + sourceFile.string());
+      continue;
+    }
+    std::vector<std::uint8_t> bytes;
+    const std::string packageName = fs::path(entry.name).filename().string();
+    if (BuildPackage(text, sourceFile.string(), packageName, entry.path, lookups, &bytes, &errors)) {
+      built.emplace_back(fs::path(outDir) / StoredPath(entry.path), std::move(bytes));
+    }
+  }
+  // Nothing is written unless every package is sound.
+  if (errors.empty()) {
+    for (const auto& [path, bytes] : built) WriteWholeFile(path, bytes, &errors);
+  }
+  if (!errors.empty()) {
+    for (const std::string& line : errors) std::fprintf(stderr, "md_fen: %s\n", line.c_str());
+    std::fprintf(stderr, "md_fen: the packages were not written\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tools::fen
