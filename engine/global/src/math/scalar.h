@@ -36,7 +36,8 @@ constexpr f32 TZ_RADIANS_TO_DEGREES = 180.0f / TZ_PI;
 // The console's float-to-integer conversion: toward zero, beyond the 32-bit
 // range the nearest bound, and not a number the most negative integer.  Takes
 // f32 and f64 alike: every f32 is exactly an f64, and the bounds are exact in
-// both, so a float gives what the single-precision conversion gave.
+// both, so a float gives what the single-precision conversion gave.  Inline,
+// so that the core's colour conversion uses it without linking the maths.
 constexpr s32 tzTruncateToInt(f64 value) {
   if (value != value) return INT32_MIN;
   if (value >= 2147483648.0) return INT32_MAX;
