@@ -247,6 +247,9 @@ TEST(ToolWrite, AToolStoppedWhileWritingLeavesThePreviousFileWhole) {
   folder.Write("fe/packages.txt", "one art/fe/one.fen\n");
   folder.Write("fe/packages/one.txt", "slide main duration=1\n  layer a\n");
   folder.Write("fe/lookups.txt", "H art/fe/one.fen layer main/a\n");
+  folder.Write("sounds.csv",
+               "group,GRPA,3,permanent,GRPA,both\n"
+               "sound,SFX_One,GRPA,tone,440,440,0.05,0.5,0,2,both\n");
   const struct {
     const char* tool;
     std::string output;   // relative to the folder
@@ -263,6 +266,10 @@ TEST(ToolWrite, AToolStoppedWhileWritingLeavesThePreviousFileWhole) {
       {"md_fen", "out/art/fe/one.fen",
        {MD_FEN_PROGRAM, "--list", dir + "/fe/packages.txt", "--sources", dir + "/fe/packages", "--lookups",
         dir + "/fe/lookups.txt", "--out", dir + "/out"}},
+      // Its pool file, shorter than the limit, is written whole; the samples are not.
+      {"md_soundtool", "out/dev/brevanne.samp",
+       {MD_SOUNDTOOL_PROGRAM, "--csv", dir + "/sounds.csv", "--project-dev", dir + "/out/dev", "--project-release",
+        dir + "/out/release", "--cpp", dir + "/out/cpp"}},
       {"md_discbuild", "out/disc/big.txt",
        {MD_DISCBUILD_PROGRAM, "--content", dir + "/content", "--manifest", dir + "/content/disc.manifest", "--out",
         dir + "/out"}},
