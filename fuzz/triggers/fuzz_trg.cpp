@@ -1,17 +1,17 @@
 // Fuzz target: trigger files set up on a test inventory (the test character's
 // clips and a few more), then every registered callback fired, one by one and
-// through a whole loop of each animation, with the game's natives.
+// again across a wrap of each animation, with the game's natives.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/global/src/core/strings.h"
 #include "engine/global/src/loader/inventory.h"
 #include "engine/global/src/sanim/chunkfit.h"
 #include "engine/global/src/sanim/sanim.h"
 #include "global/src/triggers/animtagscriptinterpreter.h"
-#include "tools/sanim/sanimwriter.h"
 
 namespace {
 
@@ -25,7 +25,37 @@ public:
   }
 };
 
-// The inventory, made once: clips of one constant node.
+// Big-endian words and chunks, for the inventory's animations.
+void PutU32(std::vector<u8>& out, u32 v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<u8>(v >> shift));
+}
+void PutChunk(std::vector<u8>& out, u32 id, const std::vector<u8>& payload) {
+  PutU32(out, id);
+  PutU32(out, static_cast<u32>(payload.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
+}
+
+// An animation of no nodes: its header record, its name, the three empty key
+// tables and root tracks, then the empty morph tables and node properties.
+std::vector<u8> AnimationContainer(const char* name, u32 keys) {
+  std::vector<u8> header(SANIM_HEADER_BYTES, 0);
+  const u32 hash = tzStringHash(name);
+  for (int i = 0; i < 4; ++i) {
+    header[SANIM_OFFSET_HASH_ID + i] = static_cast<u8>(hash >> (24 - 8 * i));
+    header[SANIM_OFFSET_NUM_KEYS + i] = static_cast<u8>(keys >> (24 - 8 * i));
+  }
+  std::vector<u8> text(name, name + std::strlen(name) + 1);
+  text.resize((text.size() + 3) & ~static_cast<size_t>(3), 0);
+  std::vector<u8> children;
+  PutChunk(children, 0x17001u, header);
+  PutChunk(children, 0x17002u, text);
+  for (u32 id = 0x17003u; id <= 0x1700Bu; ++id) PutChunk(children, id, {});
+  std::vector<u8> container;
+  PutChunk(container, SANIM_CHUNK_TYPE, children);
+  return container;
+}
+
+// The inventory, made once.
 struct TestInventory {
   std::vector<u64> words;
   cInventory<cSAnim> inventory;
@@ -33,25 +63,13 @@ struct TestInventory {
   TestInventory() {
     struct Clip {
       const char* name;
-      uint32_t keys;
+      u32 keys;
     } clips[] = {{"idle", 31}, {"run", 21}, {"run_with_ball", 21}, {"kick", 30}, {"save", 1}};
-    tools::sanim::ChunkBuilder out;
-    std::vector<std::string> errors;
+    std::vector<u8> bytes;
     for (const Clip& c : clips) {
-      tools::sanim::Animation a;
-      a.name = c.name;
-      a.numKeys = c.keys;
-      tools::sanim::NodeChannels node;
-      node.properties = tools::sanim::kPropRotConstant | tools::sanim::kPropTransConstant |
-                        tools::sanim::kPropScaleConstant;
-      node.rotQuats = {0.0f, 0.0f, 0.0f, 1.0f};
-      node.trans = {0.0f, 0.0f, 0.0f};
-      node.scale = {1.0f, 1.0f, 1.0f};
-      a.nodes.push_back(node);
-      tools::sanim::WriteAnimation(out, a, &errors);
+      const std::vector<u8> container = AnimationContainer(c.name, c.keys);
+      bytes.insert(bytes.end(), container.begin(), container.end());
     }
-    if (!errors.empty()) std::abort();
-    const std::vector<uint8_t>& bytes = out.Bytes();
     words.assign((bytes.size() + 7) / 8, 0);
     std::memcpy(words.data(), bytes.data(), bytes.size());
     u8* start = reinterpret_cast<u8*>(words.data());
@@ -86,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!(t >= 0.0f && t <= 1.0f) || GetAnimTagCBInfo(cb) == nullptr) std::abort();
         cb->m_funcCallback(cb->m_nParam1);
       }
-      anim->FireCrossedCallbacks(0.5f, 0.25f);
+      anim->FireCrossedCallbacks(0.75f, 0.5f);
       // The callbacks go before the interpreter whose records they carry.
       anim->Destroy();
     }
