@@ -247,6 +247,9 @@ TEST(ToolWrite, AToolStoppedWhileWritingLeavesThePreviousFileWhole) {
   folder.Write("fe/packages.txt", "one art/fe/one.fen\n");
   folder.Write("fe/packages/one.txt", "slide main duration=1\n  layer a\n");
   folder.Write("fe/lookups.txt", "H art/fe/one.fen layer main/a\n");
+  folder.Write("trg/animtag.bcs",
+               "function Step\nstep:\n pushs \"CHARSFX_WALK_01\"\n push 6\n push 0\n calln PlayCharSound\n ret\nend\n");
+  folder.Write("trg/list.txt", "program animtag.bcs\nclip run\n 5 0xC9F4F4B0 step\n");
   folder.Write("sounds.csv",
                "group,GRPA,3,permanent,GRPA,both\n"
                "sound,SFX_One,GRPA,tone,440,440,0.05,0.5,0,2,both\n");
@@ -270,6 +273,8 @@ TEST(ToolWrite, AToolStoppedWhileWritingLeavesThePreviousFileWhole) {
       {"md_soundtool", "out/dev/brevanne.samp",
        {MD_SOUNDTOOL_PROGRAM, "--csv", dir + "/sounds.csv", "--project-dev", dir + "/out/dev", "--project-release",
         dir + "/out/release", "--cpp", dir + "/out/cpp"}},
+      {"md_trg", "out/t.trg",
+       {MD_TRG_PROGRAM, "--natives", MD_ANIMTAG_NATIVES, "--in", dir + "/trg/list.txt", "--out", dir + "/out/t.trg"}},
       {"md_discbuild", "out/disc/big.txt",
        {MD_DISCBUILD_PROGRAM, "--content", dir + "/content", "--manifest", dir + "/content/disc.manifest", "--out",
         dir + "/out"}},
