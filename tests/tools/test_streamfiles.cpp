@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/global/src/core/endian.h"
 #include "tests/sdk/sdk_test_folder.h"
 #include "tests/tools/tools_test_util.h"
 #include "tools/soundtool/streamfiles.h"
@@ -16,9 +17,6 @@ namespace {
 
 using toolstest::Joined;
 using namespace soundtool;
-using u8 = std::uint8_t;
-using u32 = std::uint32_t;
-using s16 = std::int16_t;
 
 const char* kList =
     "values team fennet vantor\n"
@@ -30,9 +28,7 @@ const char* kList =
     "stream anc_away announcer/team_%sx.dsp stereo voice 0.2 once team\n"
     "stream - crowd/heckle.dsp mono voice 0.2 once\n";
 
-u32 BE32(const std::string& s, std::size_t at) {
-  return u32(u8(s[at])) << 24 | u32(u8(s[at + 1])) << 16 | u32(u8(s[at + 2])) << 8 | u32(u8(s[at + 3]));
-}
+u32 BE32(const std::string& s, std::size_t at) { return tzReadBigU32(s.data() + at); }
 
 TEST(StreamList, FamiliesExpandToAFilePerWordAndTheListKeepsThePlaceholder) {
   StreamList list;

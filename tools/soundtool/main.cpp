@@ -11,12 +11,12 @@
 // streams as DIR/<file> with DIR/StreamNames.txt, and DIR/streams.manifest:
 // the disc manifest's lines for them (sources "build:audio/streams/...").
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tools/common/flags.h"
 #include "tools/common/toolio.h"
 #include "tools/soundtool/soundcsv.h"
 #include "tools/soundtool/streamfiles.h"
@@ -24,28 +24,16 @@
 
 namespace {
 
-bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path temp = path.string() + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-  }
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
-}
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: md_soundtool --csv FILE --project-dev DIR --project-release DIR --cpp DIR\n"
-               "       md_soundtool --streams FILE --streams-out DIR\n");
-  return 2;
-}
-
 // The generated folder's name for the stream files, as the manifest's
 // "build:" sources name it.
 constexpr const char* kStreamsSource = "build:audio/streams/";
+
+bool Write(const std::filesystem::path& path, const std::string& bytes) {
+  std::string error;
+  if (tools::WriteWholeFile(path, bytes, &error)) return true;
+  std::fprintf(stderr, "md_soundtool: %s\n", error.c_str());
+  return false;
+}
 
 int WriteStreams(const std::string& listPath, const std::filesystem::path& out) {
   std::string text;
@@ -63,18 +51,12 @@ int WriteStreams(const std::string& listPath, const std::filesystem::path& out) 
   const std::vector<soundtool::StreamFile> files = soundtool::BuildStreamFiles(list, &names);
   std::string manifest = "# The disc streams and their list, written by md_soundtool.\n";
   for (const soundtool::StreamFile& file : files) {
-    if (!WriteFile(out / file.path, file.bytes)) {
-      std::fprintf(stderr, "md_soundtool: %s cannot be written\n", (out / file.path).c_str());
-      return 1;
-    }
+    if (!Write(out / file.path, file.bytes)) return 1;
     manifest += std::string(kStreamsSource) + file.path + " " + soundtool::kStreamFolder + file.path + " both\n";
   }
   manifest += std::string(kStreamsSource) + soundtool::kStreamListName + " " + soundtool::kStreamFolder +
               soundtool::kStreamListName + " both host\n";
-  if (!WriteFile(out / soundtool::kStreamListName, names) || !WriteFile(out / "streams.manifest", manifest)) {
-    std::fprintf(stderr, "md_soundtool: the stream list cannot be written into %s\n", out.c_str());
-    return 1;
-  }
+  if (!Write(out / soundtool::kStreamListName, names) || !Write(out / "streams.manifest", manifest)) return 1;
   return 0;
 }
 
@@ -82,18 +64,28 @@ int WriteStreams(const std::string& listPath, const std::filesystem::path& out) 
 
 int main(int argc, char** argv) {
   std::string csvPath, projectDir[2], cppDir, streamsPath, streamsOut;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--csv") == 0) csvPath = argv[i + 1];
-    else if (std::strcmp(argv[i], "--streams") == 0) streamsPath = argv[i + 1];
-    else if (std::strcmp(argv[i], "--streams-out") == 0) streamsOut = argv[i + 1];
-    else if (std::strcmp(argv[i], "--project-dev") == 0) projectDir[0] = argv[i + 1];
-    else if (std::strcmp(argv[i], "--project-release") == 0) projectDir[1] = argv[i + 1];
-    else if (std::strcmp(argv[i], "--cpp") == 0) cppDir = argv[i + 1];
-    else return Usage();
+  tools::FlagTable flags("md_soundtool",
+                         "writes each program's sound project and sound tables from the sound CSV (all of --csv, "
+                         "--project-dev, --project-release and --cpp), or the disc streams from the stream list "
+                         "(--streams and --streams-out)");
+  flags.Text("--csv", "FILE", &csvPath, "the sound CSV")
+      .Text("--project-dev", "DIR", &projectDir[0], "where the development program's project goes")
+      .Text("--project-release", "DIR", &projectDir[1], "where the release program's project goes")
+      .Text("--cpp", "DIR", &cppDir, "where the tables' C++ goes")
+      .Text("--streams", "FILE", &streamsPath, "the stream list")
+      .Text("--streams-out", "DIR", &streamsOut, "where the stream files, their list and manifest lines go");
+  if (const int exit = flags.Parse(argc, argv); exit != tools::FLAGS_PARSED) return exit;
+  const bool sounds = !csvPath.empty() || !projectDir[0].empty() || !projectDir[1].empty() || !cppDir.empty();
+  const bool streams = !streamsPath.empty() || !streamsOut.empty();
+  if (sounds == streams || (streams && (streamsPath.empty() || streamsOut.empty())) ||
+      (sounds && (csvPath.empty() || projectDir[0].empty() || projectDir[1].empty() || cppDir.empty()))) {
+    std::fprintf(stderr,
+                 "md_soundtool: give --csv, --project-dev, --project-release and --cpp, or --streams and "
+                 "--streams-out\n%s\n",
+                 flags.Usage().c_str());
+    return tools::FLAGS_MISUSED;
   }
-  if (argc % 2 == 0) return Usage();
-  if (!streamsPath.empty() && !streamsOut.empty() && csvPath.empty()) return WriteStreams(streamsPath, streamsOut);
-  if (csvPath.empty() || projectDir[0].empty() || projectDir[1].empty() || cppDir.empty()) return Usage();
+  if (streams) return WriteStreams(streamsPath, streamsOut);
   std::string text;
   if (!tools::ReadWholeFile(csvPath, &text)) {
     std::fprintf(stderr, "md_soundtool: %s cannot be read\n", csvPath.c_str());
@@ -115,11 +107,21 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = projectDir[k];
     const std::string header = std::string("soundtables_") + names[k] + ".h";
     const soundtool::TableSources sources = soundtool::WriteTableSources(set, header);
-    const bool written = WriteFile(dir / "brevanne.pool", images.pool) && WriteFile(dir / "brevanne.samp", images.samp) &&
-                         WriteFile(dir / "brevanne.proj", images.proj) && WriteFile(dir / "brevanne.sdir", images.sdir) &&
-                         WriteFile(std::filesystem::path(cppDir) / header, sources.header) &&
-                         WriteFile(std::filesystem::path(cppDir) / (std::string("soundtables_") + names[k] + ".cpp"),
-                                   sources.source);
+    const std::filesystem::path cpp = cppDir;
+    const std::pair<std::filesystem::path, const std::string*> outputs[] = {
+        {dir / "brevanne.pool", &images.pool},
+        {dir / "brevanne.samp", &images.samp},
+        {dir / "brevanne.proj", &images.proj},
+        {dir / "brevanne.sdir", &images.sdir},
+        {cpp / header, &sources.header},
+        {cpp / (std::string("soundtables_") + names[k] + ".cpp"), &sources.source},
+    };
+    bool written = true;
+    for (const auto& [path, bytes] : outputs) {
+      std::string error;
+      written = written && tools::WriteWholeFile(path, *bytes, &error);
+      if (!error.empty()) std::fprintf(stderr, "md_soundtool: %s\n", error.c_str());
+    }
     if (!written) {
       std::fprintf(stderr, "md_soundtool: the %s files cannot be written\n", names[k]);
       return 1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/global/src/core/endian.h"
 #include "engine/global/src/core/file.h"
 #include "engine/lunabox/src/plataudio/audiostream.h"
 #include "sdk/dvd/dvd_faults.h"
@@ -34,10 +35,7 @@ inline std::vector<s16> Signal(u32 samples, u32 seed) {
   return pcm;
 }
 
-inline u32 BE32(const std::string& bytes, std::size_t at) {
-  const auto b = [&](std::size_t i) { return static_cast<u32>(static_cast<u8>(bytes[at + i])); };
-  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
+inline u32 BE32(const std::string& bytes, std::size_t at) { return tzReadBigU32(bytes.data() + at); }
 
 // The samples a channel of a stream file decodes to, read from its bytes
 // (channel 0 of a mono file, 0 or 1 of a stereo one), from its header's

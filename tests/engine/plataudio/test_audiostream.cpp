@@ -255,9 +255,7 @@ TEST_F(StreamTest, AWarmUpAgainIgnoresTheCompletionsOfTheOneBefore) {
 
 // ---- what is refused ---------------------------------------------------------------------------------
 
-void PutBE32(std::string& bytes, std::size_t at, u32 value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
-}
+void PutBE32(std::string& bytes, std::size_t at, u32 value) { tzWriteBigU32(bytes.data() + at, value); }
 
 class SevenRings : public StreamTest {
 protected:

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/global/src/core/endian.h"
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/snprintf.h"
@@ -19,8 +20,6 @@ tzStaticArrayAllocator<READ_CB_INFO, STREAM_READ_DESCRIPTORS> AudioStream::s_All
 namespace {
 
 u32 s_DescriptorsInUse = 0;
-
-u32 BigEndian32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
 
 u32 RoundUp32(u32 bytes) { return bytes > 0xFFFFFFE0u ? 0xFFFFFFE0u : (bytes + 31u) & ~31u; }
 
@@ -451,8 +450,8 @@ bool AudioStream::Reaches(u32 offset, u32 length) const {
 }
 
 bool AudioStream::ReadChannelHeader(AudioStreamBuffer* buffer, const u8* header) {
-  const u32 samples = BigEndian32(header);
-  const u32 rate = BigEndian32(header + 8);
+  const u32 samples = tzReadBigU32(header);
+  const u32 rate = tzReadBigU32(header + 8);
   const u32 length = samples / SND_ADPCM_FRAME_SAMPLES * SND_ADPCM_FRAME_BYTES;
   if (length == 0) {
     Finish("its channel header holds no whole frame of samples");
@@ -574,8 +573,8 @@ void StereoAudioStream::_InterleavedHdrReadCB(tzFile*, void*, unsigned, unsigned
   READ_CB_INFO* info = Info(param);
   if (Discarded(info)) return;
   StereoAudioStream* stream = static_cast<StereoAudioStream*>(info->pStream);
-  const u32 interleave = BigEndian32(info->pBlock + 4);
-  const u32 length = BigEndian32(info->pBlock + 8);
+  const u32 interleave = tzReadBigU32(info->pBlock + 4);
+  const u32 length = tzReadBigU32(info->pBlock + 8);
   tzFree(info->pBlock);
   FreeDescriptor(info);
 
