@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/lunabox/src/plataudio/audiostream.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
+#include "fuzz/fuzz_scratch.h"
 #include "sdk/ai/ai.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/dvd/dvd_faults.h"
@@ -27,22 +27,14 @@ constexpr int kBlocks = 300;
 
 std::string g_DiscFolder;
 
-void RemoveFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_DiscFolder, ec);
-}
-
 void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
   tzInitMemory();
   tzInitFileSystem();
-  char disc[] = "/tmp/md_fuzz_stream_XXXXXX";
-  if (mkdtemp(disc) == nullptr) std::abort();
-  g_DiscFolder = disc;
-  std::atexit(RemoveFolder);
-  DVDSetRoot(disc);
+  g_DiscFolder = fuzzscratch::Folder("stream");
+  DVDSetRoot(g_DiscFolder.c_str());
   if (!tzSelectFileSystem(eLB_DVDOPEN)) std::abort();
   AIHostSetOutput(AI_HOST_OUTPUT_MANUAL, nullptr);
   PlatAudio::Initialize(false);

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
+#include "fuzz/fuzz_scratch.h"
 #include "global/src/ai/game.h"
 #include "global/src/audio/streamsetup.h"
 #include "global/src/db/gameinfo.h"
@@ -25,11 +25,6 @@ using namespace AudioStreamTrack;
 
 std::string g_Folder;
 
-void RemoveFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_Folder, ec);
-}
-
 cGame* g_Game = nullptr;
 cPlayer g_Scorer;
 
@@ -39,13 +34,9 @@ void SetUpOnce() {
   done = true;
   tzInitMemory();
   tzInitFileSystem();
-  char folder[] = "/tmp/md_fuzz_stream_list_XXXXXX";
-  if (mkdtemp(folder) == nullptr) std::abort();
-  g_Folder = folder;
-  std::atexit(RemoveFolder);
-  std::filesystem::create_directories(g_Folder + "/audio/data/streams");
-  DVDSetRoot(folder);
-  HostIOSetRoot(folder);
+  g_Folder = fuzzscratch::Folder("stream_list", {"audio/data/streams"});
+  DVDSetRoot(g_Folder.c_str());
+  HostIOSetRoot(g_Folder.c_str());
   if (!tzSelectFileSystem(eLB_DVDOPEN)) std::abort();
   GameInfoManager::CreateInstance();
   g_Game = new cGame();
