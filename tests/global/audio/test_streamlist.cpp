@@ -60,7 +60,8 @@ TEST_F(TrackTest, TheListKeepsTextEntriesByTheirLowerCaseNameHash) {
 TEST_F(TrackTest, PathsStayWithin255Characters) {
   const std::string longName(236, 'x');   // 19 + 236 = 255
   WriteList("fits = " + longName + "\n" + "over = " + longName + "y\n" + "tail = chants/%s\n" +
-            "end = chants/abc%\n" + "grows = " + std::string(230, 'x') + "%sx.dsp\n");
+            "end = chants/abc%\n" + "grows = " + std::string(230, 'x') + "%sx.dsp\n" + "edge = " +
+            std::string(225, 'x') + "%sx.dsp\n" + "over_edge = " + std::string(226, 'x') + "%sx.dsp\n");
   delete m_Manager;
   m_Manager = new TrackManager<3>(STREAM_LIST_FILE, Audio::TrackMgrFileNameParamLookup);
   GameInfoManager::s_pInstance->SetTeam(0, TEAM_SKELVIN);
@@ -71,6 +72,10 @@ TEST_F(TrackTest, PathsStayWithin255Characters) {
       << "a placeholder at the end takes what there is";
   EXPECT_EQ(PathOf(m_Manager, "end", "homecaptain"), "audio/data/streams/chants/abcskelvin");
   EXPECT_EQ(PathOf(m_Manager, "grows", "homecaptain"), "refused: its path is longer than 255 characters");
+  EXPECT_EQ(PathOf(m_Manager, "edge", "homecaptain"), "audio/data/streams/" + std::string(225, 'x') + "skelvin.dsp")
+      << "255 characters with the parameter";
+  EXPECT_EQ(PathOf(m_Manager, "over_edge", "homecaptain"), "refused: its path is longer than 255 characters")
+      << "one more is refused, not cut";
 }
 
 TEST_F(TrackTest, NameParametersAndTheirLimits) {

@@ -104,7 +104,12 @@ TEST_F(TrackTest, TwoPlaysDuringOneFadeOutRedirectItAndOnlyTheLastPlays) {
   EXPECT_EQ(m_Manager->m_FadeMgr.FindFade(a)->StartVol, volume) << "from where it was";
   ASSERT_EQ(track->GetQueueLength(), 2u);
   EXPECT_EQ(Queued(track, 1)->StreamId, Id("music_c"));
-  Frames(9);
+  u32 frames = 0;
+  while (Queued(track, 0)->StreamId == Id("music_a") && frames < 20) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 8u) << "the redirected fade takes its whole 400 ms from where it was";
   EXPECT_EQ(Queued(track, 0)->StreamId, Id("music_c"));
   EXPECT_EQ(track->GetQueueLength(), 1u);
 }
@@ -190,6 +195,8 @@ TEST_F(TrackTest, TheMusicLevelReachesOnlyTheMusicGroupsHeads) {
   ASSERT_TRUE(announcer->PlayStream(Id("music_c"), 1.0f, true, 0, 0, nullptr, MasterVolume::VG_Special));
   Frames(1);
   Audio::gMusicVolume = 0.5f;
+  m_Manager->OnMasterVolumeChange(MasterVolume::VG_Voice);
+  EXPECT_EQ(QueuedStream(fe, 0)->m_Volume, 127u) << "a change of another group leaves the music heads alone";
   m_Manager->OnMasterVolumeChange(MasterVolume::VG_Music);
   EXPECT_EQ(QueuedStream(fe, 0)->m_Volume, 63u);
   EXPECT_EQ(QueuedStream(music, 0)->m_Volume, 63u);

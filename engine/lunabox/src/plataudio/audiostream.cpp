@@ -50,7 +50,7 @@ void AudioStreamBuffer::SetLPF(bool on, u16 frequency) {
 
 namespace {
 
-// Refills n bytes of the ring from its update offset: the part up to the
+// Refills n bytes of the ring from its update offset: the bytes up to the
 // ring's end and the wrapped rest (in whole 32-byte units).  Returns the
 // samples refilled.
 u32 RefillRing(AudioStreamBuffer* buffer, u32 n) {
@@ -747,7 +747,7 @@ bool MonoAudioStream::ReadPart(AudioStreamBuffer* buffer, u32 offset, u32 length
   const u32 remainder = length - cut;
   if ((m_Flags & SF_Loop) != 0) {
     // Round again from the first data; a file shorter than the remainder
-    // leaves the rest of the part silent.
+    // leaves the rest of this region silent.
     const u32 again = Min(remainder, m_StreamLength);
     tzSeek(m_pFile, STREAM_MONO_DATA_OFFSET, 0);
     tzPrintf("Also reading into %d %d from %d\n", int(offset + cut), int(again), int(STREAM_MONO_DATA_OFFSET));
