@@ -124,6 +124,10 @@ TEST(StreamListProgram, WritesTheStreamsTheirListAndTheirManifestLines) {
   EXPECT_NE(manifest.find("build:audio/streams/StreamNames.txt audio/data/streams/StreamNames.txt both host\n"),
             std::string::npos);
   EXPECT_NE(dir.Read("out/StreamNames.txt").find("anc_goal_scorer = announcer/goal_%sx.dsp"), std::string::npos);
+  const std::string half = std::string(MD_SOUNDTOOL_PROGRAM) + " --streams " + (dir / "streams.txt").string() +
+                           " --cpp " + (dir / "cpp").string() + " 2>" + (dir / "log").string();
+  EXPECT_NE(std::system(half.c_str()), 0) << "one mode at a time, each whole";
+  EXPECT_NE(dir.Read("log").find("--streams and --streams-out"), std::string::npos) << dir.Read("log");
   dir.Write("streams.txt", std::string(kList) + "stream FE_TITLE other.dsp stereo music 1 loop\n");
   EXPECT_NE(std::system(run.c_str()), 0);
   EXPECT_NE(dir.Read("log").find("listed twice"), std::string::npos) << dir.Read("log");
