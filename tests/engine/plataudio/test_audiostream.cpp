@@ -3,7 +3,10 @@
 // stopping, and the files and requests it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "tests/engine/plataudio/stream_fixture.h"
 
@@ -82,6 +85,55 @@ TEST_P(LoopingStereo, TwoLapsComeOutAsTwoPeriodsOfTheDecodedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadsLateOrAtOnce, LoopingStereo, testing::Values(1u, 0u));
+
+// The same two laps as the program's WAV output (--audio-out) holds them.
+class LoopingStereoInTheWav : public StreamTest {
+protected:
+  const char* WavOutput() const override { return m_Wav.c_str(); }
+  std::string m_Wav = testing::TempDir() + "md_stream_loop.wav";
+};
+
+TEST_F(LoopingStereoInTheWav, HoldsTwoPeriodsOfTheDecodedFile) {
+  const std::string file = WriteStereo("loop.dsp", Signal(kSamples, 1), Signal(kSamples, 2), true);
+  std::vector<s16> twice[2];
+  for (int channel = 0; channel < 2; ++channel) {
+    const std::vector<s16> decoded = DecodeChannel(file, true, channel);
+    twice[channel] = decoded;
+    twice[channel].insert(twice[channel].end(), decoded.begin(), decoded.end());
+  }
+  // The file holds the blocks from the start of the output on.
+  const u64 opened = AIHostBlocksPlayed();
+  u64 before = 0;
+  {
+    StereoAudioStream stream;
+    ASSERT_TRUE(stream.Open("loop.dsp"));
+    stream.m_Flags |= SF_Loop;
+    stream.SetVolume(127);
+    stream.Play();
+    Drain();
+    ASSERT_EQ(stream.m_State, SS_Playing);
+    before = AIHostBlocksPlayed() - opened;
+    Play(BlocksFor(2 * kSamples));
+    stream.Stop();
+  }
+  // Stopping the output closes the file.
+  PlatAudio::ShutdownStreaming();
+  PlatAudio::ReleaseKitAndMemory();
+  std::ifstream in(m_Wav, std::ios::binary);
+  const std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(m_Wav.c_str());
+  ASSERT_GE(wav.size(), 44 + (before * kBlockFrames + 2 * kSamples) * 4);
+  std::vector<s16> side[2];
+  for (u64 frame = before * kBlockFrames; frame < before * kBlockFrames + 2 * kSamples; ++frame) {
+    for (int channel = 0; channel < 2; ++channel) {
+      s16 sample;
+      std::memcpy(&sample, wav.data() + 44 + frame * 4 + channel * 2, sizeof sample);
+      side[channel].push_back(sample);
+    }
+  }
+  EXPECT_EQ(FirstDifference(side[0], twice[0]), -1);
+  EXPECT_EQ(FirstDifference(side[1], twice[1]), -1);
+}
 
 TEST_F(StreamTest, ANonLoopingStreamPadsSilenceAndStopsOncePlayedPastItsEnd) {
   const std::string file = WriteStereo("once.dsp", Signal(kSamples, 3), Signal(kSamples, 4), false);
