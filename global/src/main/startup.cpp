@@ -36,6 +36,7 @@
 #include "global/src/render/presentation.h"
 #include "engine/global/src/effects/particlesystem.h"
 #include "global/src/render/screeneffects.h"
+#include "global/src/world/world.h"
 #include "sdk/os/os.h"
 #if TZ_RELEASE
 #include "engine/lunabox/src/glplat/glxtexture.h"
@@ -242,6 +243,7 @@ void Initialize() {
 #if !TZ_RELEASE
   InitializeTweaker();
   RegisterFrameTaskTweaks();
+  RegisterWorldTweaks();
 #endif
   Wiper::Initialize();
   DepthOfFieldManager::Initialize();
