@@ -11,7 +11,7 @@
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/format.h"
 #include "engine/global/src/core/strings.h"
-#include "engine/global/src/debug/debugprint.h"
+#include "sdk/os/os.h"
 #include "engine/global/src/effects/effectsgroup.h"
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/eventman/eventman.h"
@@ -165,7 +165,7 @@ BasicStadium::BasicStadium(const char* name) : World(name) {
                                    sunset ? "Environment/%s/%s_sunset" : "Environment/%s/%s", m_szBaseName, m_szBaseName);
 #endif
   if (length >= static_cast<int>(sizeof s_szEnvironmentName))
-    tDebugPrintManager::Print(DC_RENDER, "BasicStadium: the environment name of %s is cut to %u characters\n",
+    OSReport("BasicStadium: the environment name of %s is cut to %u characters\n",
                               m_szBaseName, static_cast<unsigned>(sizeof s_szEnvironmentName - 1));
   if (m_nFogPreset >= 0) glx_SetFog(m_nFogPreset);
 
@@ -286,7 +286,7 @@ bool BasicStadium::DoInitialize() {
       const u32 hash = tzStringHash(name.c_str());
       clone->m_uHashID = hash;
       if (!AddDrawableObject(hash, clone)) {
-        tDebugPrintManager::Print(DC_RENDER, "BasicStadium: %s is taken; the extra ball is dropped\n", name.c_str());
+        OSReport("BasicStadium: %s is taken; the extra ball is dropped\n", name.c_str());
         delete clone;
       }
     }

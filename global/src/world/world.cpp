@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/global/src/core/strings.h"
-#include "engine/global/src/debug/debugprint.h"
+#include "sdk/os/os.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glstate.h"
@@ -163,7 +163,7 @@ bool World::HandleObjectCreation(WorldObjectData* data) {
   drawable->m_fBoundingRadius = data->m_fBoundingRadius;
   if (!m_drawableMap.Add(data->m_uHashID, drawable)) {
     // The first object of a hash stays.
-    tDebugPrintManager::Print(DC_RENDER, "World: a second object of hash 0x%08X is refused\n",
+    OSReport("World: a second object of hash 0x%08X is refused\n",
                               static_cast<unsigned>(data->m_uHashID));
     delete drawable;
   }

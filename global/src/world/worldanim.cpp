@@ -2,7 +2,7 @@
 #include "global/src/world/worldanim.h"
 
 #include "engine/global/src/core/strings.h"
-#include "engine/global/src/debug/debugprint.h"
+#include "sdk/os/os.h"
 
 // ---- the manager ---------------------------------------------------------------------
 
@@ -42,7 +42,7 @@ void WorldAnimController::SetAnimation(const char* name, ePlayMode mode) {
   delete m_pPoseTree;
   m_pPoseTree = nullptr;
   if (found == nullptr) {
-    tDebugPrintManager::Print(DC_RENDER, "WorldAnimController: no animation \"%s\" in the set; nothing plays\n",
+    OSReport("WorldAnimController: no animation \"%s\" in the set; nothing plays\n",
                               name != nullptr ? name : "");
     return;
   }

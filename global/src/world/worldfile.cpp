@@ -7,7 +7,7 @@
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
-#include "engine/global/src/debug/debugprint.h"
+#include "sdk/os/os.h"
 #include "engine/global/src/effects/effectsgroup.h"
 #include "engine/global/src/effects/emissionmanager.h"
 #include "global/src/physics/characterphysicsdata.h"
@@ -64,7 +64,7 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
       default: break;
     }
     if (what != nullptr && (c->IsContainer() || c->GetDataSize() < need)) {
-      tDebugPrintManager::Print(DC_RENDER, "World: %s: the %s chunk at offset %ld holds %u bytes of the %u read\n",
+      OSReport("World: %s: the %s chunk at offset %ld holds %u bytes of the %u read\n",
                                 name, what, Offset(c, file), static_cast<unsigned>(c->GetDataSize()),
                                 static_cast<unsigned>(need));
       return false;
@@ -77,7 +77,7 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
       const u32 type = e->GetType();
       if (type == WLD_CHUNK_ELEMENT_COUNT) {
         if (haveCount || e->IsContainer() || e->GetDataSize() < 4) {
-          tDebugPrintManager::Print(DC_RENDER, "World: %s: the element count at offset %ld is %s\n", name,
+          OSReport("World: %s: the element count at offset %ld is %s\n", name,
                                     Offset(e, file), haveCount ? "a second one" : "malformed");
           return false;
         }
@@ -85,12 +85,12 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
         count = tzChunkReadU32(e->GetData());
       } else if (type == WLD_CHUNK_ELEMENTS) {
         if (!haveCount) {
-          tDebugPrintManager::Print(DC_RENDER, "World: %s: the elements at offset %ld come before their count\n", name,
+          OSReport("World: %s: the elements at offset %ld come before their count\n", name,
                                     Offset(e, file));
           return false;
         }
         if (e->IsContainer() || e->GetDataSize() / WLD_ELEMENT_BYTES < count) {
-          tDebugPrintManager::Print(DC_RENDER,
+          OSReport(
                                     "World: %s: the elements at offset %ld hold %u bytes, not %u elements of %u\n",
                                     name, Offset(e, file), static_cast<unsigned>(e->GetDataSize()),
                                     static_cast<unsigned>(count), static_cast<unsigned>(WLD_ELEMENT_BYTES));
@@ -107,21 +107,21 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
 bool World::LoadObjectData(const char* name) {
   char path[256];
   std::snprintf(path, sizeof path, WORLD_OBJECT_FILE_PATTERN, name);
-  tDebugPrintManager::Print(DC_RENDER, "Loading world object file: %s\n", path);
+  OSReport("Loading world object file: %s\n", path);
   unsigned long size = 0;
   void* file = tzLoadEntireFile(path, &size, 32, AllocateStart);
   if (file == nullptr) {
-    tDebugPrintManager::Print(DC_RENDER, "Error: Failed to load world object data '%s'\n", path);
+    OSReport("Error: Failed to load world object data '%s'\n", path);
     return false;
   }
   const tzChunk* top = static_cast<const tzChunk*>(file);
   const bool fits = size >= TZ_CHUNK_HEADER_BYTES && top->GetSize() <= size - TZ_CHUNK_HEADER_BYTES;
   if (!fits) {
-    tDebugPrintManager::Print(DC_RENDER, "World: %s: the first chunk at offset 0 does not fit the file's %lu bytes\n",
+    OSReport("World: %s: the first chunk at offset 0 does not fit the file's %lu bytes\n",
                               path, size);
   }
   if (!fits || !CheckObjectFile(top, file, path)) {
-    tDebugPrintManager::Print(DC_RENDER, "Error: Failed to load world object data '%s'\n", path);
+    OSReport("Error: Failed to load world object data '%s'\n", path);
     tzFree(file);
     return false;
   }
@@ -166,7 +166,7 @@ void World::ReadLightChunk(const u8* p) {
   // Not below the threshold: a NaN intensity lights nothing either.
   if (!(light->m_fIntensity >= LIGHT_MIN_INTENSITY)) light->m_uEmitFlags |= LF_NOLIGHT;
   if (!m_lightMap.Add(light->m_uHashID, light)) {
-    tDebugPrintManager::Print(DC_RENDER, "World: a second light of hash 0x%08X is refused\n",
+    OSReport("World: a second light of hash 0x%08X is refused\n",
                               static_cast<unsigned>(light->m_uHashID));
     delete light;
   }
@@ -193,7 +193,7 @@ void World::ReadHelperChunk(const u8* p) {
   helper->m_Matrix = matrix;
   std::snprintf(helper->m_szName, sizeof helper->m_szName, "%s", name);
   if (!m_helperMap.Add(helper->m_uHashID, helper)) {
-    tDebugPrintManager::Print(DC_RENDER, "World: a second helper of hash 0x%08X (%s) is refused\n",
+    OSReport("World: a second helper of hash 0x%08X (%s) is refused\n",
                               static_cast<unsigned>(helper->m_uHashID), helper->m_szName);
     delete helper;
   }
@@ -224,7 +224,7 @@ void World::CreateHelperObjFromChunk(const tzChunk* chunk) {
     std::snprintf(helper->m_szName, sizeof helper->m_szName, "%s", path);
   }
   if (!m_helperMap.Add(helper->m_uHashID, helper)) {
-    tDebugPrintManager::Print(DC_RENDER, "World: a second helper of hash 0x%08X (%s) is refused\n",
+    OSReport("World: a second helper of hash 0x%08X (%s) is refused\n",
                               static_cast<unsigned>(helper->m_uHashID), helper->m_szName);
     delete helper;
   }
@@ -259,6 +259,6 @@ void World::AssignLightBits() {
     ++index;
   }
   if (unbitted > 0)
-    tDebugPrintManager::Print(DC_RENDER, "World: %u lights past the first %u get no light bit\n",
+    OSReport("World: %u lights past the first %u get no light bit\n",
                               static_cast<unsigned>(unbitted), static_cast<unsigned>(WORLD_MAX_LIGHT_BITS));
 }

@@ -6,7 +6,7 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
-#include "engine/global/src/debug/debugprint.h"
+#include "sdk/os/os.h"
 #include "global/src/main/gamestates.h"
 #include "global/src/world/stadium.h"
 #include "global/src/world/world.h"
@@ -56,7 +56,7 @@ bool WorldLoader::StartLoad(LoadingManager* manager) {
   const eStadiumID stadium = info != nullptr ? info->GetStadium() : STAD_VANTOR_STADIUM;
   const char* name = GetStadiumFilename(stadium);
   if (name == nullptr || !WorldManager::LoadWorld(name, mTEMP_FOR_FE != 0)) {
-    tDebugPrintManager::Print(DC_LOADER, "Failed to load the game world.\n");
+    OSReport("Failed to load the game world.\n");
     tzBreak("the game world did not load");
   }
   return true;
@@ -64,7 +64,7 @@ bool WorldLoader::StartLoad(LoadingManager* manager) {
 
 const char* WorldLoader::GetStadiumFilename(eStadiumID stadium) {
   if (!IsStadium(stadium)) {
-    tDebugPrintManager::Print(DC_LOADER, "WorldLoader: stadium %d is outside 0 to %d; it has no world\n",
+    OSReport("WorldLoader: stadium %d is outside 0 to %d; it has no world\n",
                               static_cast<int>(stadium), STAD_NUM - 1);
     return nullptr;
   }
@@ -73,7 +73,7 @@ const char* WorldLoader::GetStadiumFilename(eStadiumID stadium) {
 
 void WorldLoader::SetStadiumTerrain(eStadiumID stadium, const char* name) {
   if (!IsStadium(stadium)) {
-    tDebugPrintManager::Print(DC_LOADER, "WorldLoader: stadium %d is outside 0 to %d; its terrain is not set\n",
+    OSReport("WorldLoader: stadium %d is outside 0 to %d; its terrain is not set\n",
                               static_cast<int>(stadium), STAD_NUM - 1);
     return;
   }
