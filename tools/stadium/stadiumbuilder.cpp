@@ -76,12 +76,24 @@ struct Mesh {
     V3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
     const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     if (len > 0) n = V3{n.x / len, n.y / len, n.z / len};
-    Vertex(a, n, 0, 0);
-    Vertex(b, n, u, 0);
-    Vertex(c, n, u, v);
-    Vertex(a, n, 0, 0);
-    Vertex(c, n, u, v);
-    Vertex(d, n, 0, v);
+    // Triangles without area (a corner's zero-length run, the dome's apex)
+    // are left out.
+    if (Area(a, b, c) > 0) {
+      Vertex(a, n, 0, 0);
+      Vertex(b, n, u, 0);
+      Vertex(c, n, u, v);
+    }
+    if (Area(a, c, d) > 0) {
+      Vertex(a, n, 0, 0);
+      Vertex(c, n, u, v);
+      Vertex(d, n, 0, v);
+    }
+  }
+
+  static float Area(const V3& a, const V3& b, const V3& c) {
+    const V3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
+    const V3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+    return std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z) / 2;
   }
 
   // A flat strip on the ground from p to q, `width` wide, at height z.
@@ -388,12 +400,12 @@ void AddSky(StadiumContent& content, const StadiumSpec& s, const Rgb& top, const
     const Rgb c1 = Mix(horizon, top, std::max(0.0f, static_cast<float>(r) / rings));
     for (int k = 0; k < segments; ++k) {
       const std::size_t first = m.packet.vertices.size();
-      m.Quad(point(r, k), point(r, k + 1), point(r + 1, k + 1), point(r + 1, k), 1, 1);
-      // Lower corners (0, 1, 3) take the ring's lower colour, upper ones the upper.
-      const int upper[6] = {0, 0, 1, 0, 1, 1};
-      for (int v = 0; v < 6; ++v) {
-        const Rgb& c = upper[v] ? c1 : c0;
-        GlgVertex& vert = m.packet.vertices[first + v];
+      const V3 lower = point(r, k);
+      m.Quad(lower, point(r, k + 1), point(r + 1, k + 1), point(r + 1, k), 1, 1);
+      // The ring's lower corners take its lower colour, the upper ones the upper.
+      for (std::size_t v = first; v < m.packet.vertices.size(); ++v) {
+        GlgVertex& vert = m.packet.vertices[v];
+        const Rgb& c = vert.position[2] > lower.z + 1e-3f ? c1 : c0;
         vert.colour[0] = c.r;
         vert.colour[1] = c.g;
         vert.colour[2] = c.b;
@@ -408,6 +420,13 @@ void AddSky(StadiumContent& content, const StadiumSpec& s, const Rgb& top, const
   const float c = kCloudRadius;
   clouds.Quad({-c, -c, kCloudHeight}, {c, -c, kCloudHeight}, {c, c, kCloudHeight}, {-c, c, kCloudHeight}, 12, 12);
   AddModel(content, s, "skybox clouds", {clouds.packet}, STADIUM_FLAG_SKYBOX);
+}
+
+wld::WldHelper Helper(const std::string& name, const wld::Matrix& matrix) {
+  wld::WldHelper h;
+  h.name = name;
+  h.matrix = matrix;
+  return h;
 }
 
 void AddLightsAndHelpers(StadiumContent& content, const StadiumSpec& s, bool sunset) {
@@ -432,13 +451,14 @@ void AddLightsAndHelpers(StadiumContent& content, const StadiumSpec& s, bool sun
     flare.matrix = wld::Translation(corners[k][0], corners[k][1], lz);
     content.world.pathHelpers.push_back(flare);
   }
-  content.world.helpers.push_back({s.base + "/FieldCorner", wld::Translation(L, W, 0)});
+  content.world.helpers.push_back(Helper(s.base + "/FieldCorner", wld::Translation(L, W, 0)));
+  const float behind = L + STADIUM_GOAL_DEPTH;
   content.world.helpers.push_back(
-      {s.base + "/PenaltyCorner", wld::Translation(STADIUM_PENALTY_BOX_X, STADIUM_PENALTY_BOX_Y, 0)});
+      Helper(s.base + "/PenaltyCorner", wld::Translation(STADIUM_PENALTY_BOX_X, STADIUM_PENALTY_BOX_Y, 0)));
   content.world.helpers.push_back(
-      {s.base + "/fx_persistent_smoke_01", wld::Translation(0, W + kStandGap + kStandTiers * kTierDepth, 8)});
-  content.world.helpers.push_back({s.base + "/fx_goal_fireworks_01", wld::Translation(L + STADIUM_GOAL_DEPTH, 0, 3)});
-  content.world.helpers.push_back({s.base + "/fx_goal_confetti_02", wld::Translation(-L - STADIUM_GOAL_DEPTH, 0, 3)});
+      Helper(s.base + "/fx_persistent_smoke_01", wld::Translation(0, W + kStandGap + kStandTiers * kTierDepth, 8)));
+  content.world.helpers.push_back(Helper(s.base + "/fx_goal_fireworks_01", wld::Translation(behind, 0, 3)));
+  content.world.helpers.push_back(Helper(s.base + "/fx_goal_confetti_02", wld::Translation(-behind, 0, 3)));
   for (int k = 0; k < 4; ++k) {
     wld::WldPathHelper flash;
     flash.path = "stands/fx_camera_flash0" + std::to_string(k + 1);

@@ -50,6 +50,8 @@ std::uint32_t WldHash(const std::string& name) { return tools::chunk::NameHash(W
 
 bool WldWrite(const WldFile& file, std::vector<std::uint8_t>* bytes, std::vector<std::string>* errors) {
   const std::size_t before = errors->size();
+  const auto stored = [&file](const std::string& name) { return file.keepNameCase ? name : WldName(name); };
+  const auto hashOf = [](std::uint32_t given, const std::string& name) { return given != 0 ? given : WldHash(name); };
   for (const WldHelper& h : file.helpers) Fits(h.name, WLD_HELPER_NAME_MAX, "helper", errors);
   for (const WldPathHelper& h : file.pathHelpers) Fits(h.path, WLD_PATH_NAME_MAX, "path helper", errors);
   for (const WldElement& e : file.elements) {
@@ -63,8 +65,8 @@ bool WldWrite(const WldFile& file, std::vector<std::uint8_t>* bytes, std::vector
   for (const WldObject& o : file.objects) {
     std::vector<std::uint8_t> p;
     PutZeros(p, 0x80);
-    PutU32(p, WldHash(o.name));
-    PutU32(p, WldHash(o.model));
+    PutU32(p, hashOf(o.hash, o.name));
+    PutU32(p, hashOf(o.modelHash, o.model));
     PutU32(p, 0);
     PutU32(p, o.shadow.empty() ? WLD_NO_HASH : WldHash(o.shadow));
     PutU32(p, o.flags);
@@ -77,7 +79,7 @@ bool WldWrite(const WldFile& file, std::vector<std::uint8_t>* bytes, std::vector
   for (const WldLight& l : file.lights) {
     std::vector<std::uint8_t> p;
     PutZeros(p, 0x40);
-    PutU32(p, WldHash(l.name));
+    PutU32(p, hashOf(l.hash, l.name));
     PutF32(p, l.intensity);
     PutF32(p, l.attenStart);
     PutF32(p, l.attenEnd);
@@ -89,16 +91,16 @@ bool WldWrite(const WldFile& file, std::vector<std::uint8_t>* bytes, std::vector
   }
   for (const WldHelper& h : file.helpers) {
     std::vector<std::uint8_t> p;
-    PutName(p, WldName(h.name), 64);
-    PutU32(p, WldHash(h.name));
+    PutName(p, stored(h.name), 64);
+    PutU32(p, hashOf(h.hash, h.name));
     PutZeros(p, 28);
     PutMatrix(p, h.matrix);
     w.Leaf(WLD_ID_HELPER, p);
   }
   for (const WldPathHelper& h : file.pathHelpers) {
     std::vector<std::uint8_t> p;
-    PutName(p, WldName(h.path), 60);
-    PutU32(p, WldHash(h.path));
+    PutName(p, stored(h.path), 60);
+    PutU32(p, hashOf(h.hash, h.path));
     PutMatrix(p, h.matrix);
     w.Leaf(WLD_ID_PATH_HELPER, p);
   }
@@ -110,9 +112,9 @@ bool WldWrite(const WldFile& file, std::vector<std::uint8_t>* bytes, std::vector
     std::vector<std::uint8_t> p;
     for (const WldElement& e : file.elements) {
       PutMatrix(p, e.matrix);
-      PutName(p, WldName(e.name), 32);
+      PutName(p, stored(e.name), 32);
       PutU32(p, WldHash(e.name));
-      PutName(p, WldName(e.parent), 32);
+      PutName(p, stored(e.parent), 32);
       PutU32(p, e.parent.empty() ? 0 : WldHash(e.parent));
       PutU32(p, e.type);
       PutF32(p, e.width);

@@ -18,7 +18,8 @@
 // (32 bytes), name hash, parent name (32 bytes), parent hash, primitive type,
 // width, length, height, radius, 0).
 // Every name is written in lower case and hashed from that text, so the
-// game's case-sensitive and lower-case hashes agree on it.
+// game's case-sensitive and lower-case hashes agree on it (unless the file
+// keeps its names' case or a record gives its hash).
 #pragma once
 
 #include <array>
@@ -65,8 +66,11 @@ inline constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0
 // A translation matrix.
 Matrix Translation(float x, float y, float z);
 
+// Each record's hash is its name's unless `hash` is given (not 0).
 struct WldObject {
   std::string name;          // "<world>/<object>"; the object's hash
+  std::uint32_t hash = 0;
+  std::uint32_t modelHash = 0;   // not 0: instead of the model name's
   std::string model;         // the model's name; its hash finds the model
   std::string shadow;        // empty: none
   std::uint32_t flags = 0;   // creation flags
@@ -77,6 +81,7 @@ struct WldObject {
 
 struct WldLight {
   std::string name;
+  std::uint32_t hash = 0;
   float intensity = 1.0f;
   float attenStart = 0.0f;
   float attenEnd = 0.0f;
@@ -87,11 +92,13 @@ struct WldLight {
 
 struct WldHelper {
   std::string name;
+  std::uint32_t hash = 0;
   Matrix matrix = kIdentity;
 };
 
 struct WldPathHelper {
   std::string path;          // "<parent>/<name>"
+  std::uint32_t hash = 0;
   Matrix matrix = kIdentity;
 };
 
@@ -112,6 +119,9 @@ struct WldFile {
   std::vector<WldHelper> helpers;
   std::vector<WldPathHelper> pathHelpers;
   std::vector<WldElement> elements;   // none: no physics container
+  // Names are stored as given rather than in lower case (for files that
+  // test what the game does with any name).
+  bool keepNameCase = false;
 };
 
 // ---- writing -----------------------------------------------------------------------------
