@@ -71,7 +71,7 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
     }
     if (c->GetType() != WLD_CHUNK_STATIC_PHYSICS) continue;
     // One count chunk, before the elements, and elements enough for it.
-    bool haveCount = false;
+    bool haveCount = false, haveElements = false;
     u32 count = 0;
     for (const tzChunk* e = c->GetFirstChild(); reinterpret_cast<const u8*>(e) < c->GetEnd(); e = e->GetNext()) {
       const u32 type = e->GetType();
@@ -84,6 +84,7 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
         haveCount = true;
         count = tzChunkReadU32(e->GetData());
       } else if (type == WLD_CHUNK_ELEMENTS) {
+        haveElements = true;
         if (!haveCount) {
           OSReport("World: %s: the elements at offset %ld come before their count\n", name,
                                     Offset(e, file));
@@ -97,6 +98,13 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
           return false;
         }
       }
+    }
+    // The table is made from the count: without its elements it would be a
+    // table of any size, read from nowhere.
+    if (haveCount && count > 0 && !haveElements) {
+      OSReport("World: %s: the static physics at offset %ld counts %u elements and holds none\n", name,
+               Offset(c, file), static_cast<unsigned>(count));
+      return false;
     }
   }
   return true;
