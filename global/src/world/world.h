@@ -197,6 +197,9 @@ public:
   bool LoadGeometry(const char* name, bool createObjects, bool useModelMatrix, u32* hashes, u32* count);
   // Reads "art/<name>.wld"; false when it does not load or is malformed.
   bool LoadObjectData(const char* name);
+  // The same over a file already in memory (on a 32-byte boundary), named
+  // by path in the messages.
+  bool LoadObjectDataFromMemory(const void* file, u32 size, const char* path);
 
   // ---- lookups
 

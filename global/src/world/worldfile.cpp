@@ -122,18 +122,23 @@ bool World::LoadObjectData(const char* name) {
     OSReport("Error: Failed to load world object data '%s'\n", path);
     return false;
   }
+  const bool loaded = LoadObjectDataFromMemory(file, static_cast<u32>(size), path);
+  // Nothing keeps pointers into the file.
+  tzFree(file);
+  return loaded;
+}
+
+bool World::LoadObjectDataFromMemory(const void* file, u32 size, const char* path) {
   const tzChunk* top = static_cast<const tzChunk*>(file);
   const bool fits = size >= TZ_CHUNK_HEADER_BYTES && top->GetSize() <= size - TZ_CHUNK_HEADER_BYTES;
   if (!fits) {
-    OSReport("World: %s: the first chunk at offset 0 does not fit the file's %lu bytes\n",
-                              path, size);
+    OSReport("World: %s: the first chunk at offset 0 does not fit the file's %u bytes\n", path,
+             static_cast<unsigned>(size));
   }
   if (!fits || !CheckObjectFile(top, file, path)) {
     OSReport("Error: Failed to load world object data '%s'\n", path);
-    tzFree(file);
     return false;
   }
-
   for (const tzChunk* c = top->GetFirstChild(); reinterpret_cast<const u8*>(c) < top->GetEnd(); c = c->GetNext()) {
     const u8* payload = c->GetData();
     switch (c->GetType()) {
@@ -145,7 +150,6 @@ bool World::LoadObjectData(const char* name) {
       default: break;
     }
   }
-  tzFree(file);
   AssignLightBits();
   return true;
 }
