@@ -14,6 +14,8 @@ namespace {
 
 using glg::GlgPacket;
 using glg::GlgVertex;
+using glt::GltFormat;
+using glt::GltTexture;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float L = STADIUM_GOAL_LINE_X;

@@ -76,7 +76,7 @@ std::vector<StadiumSpec> ParseStadiumList(const std::string& text, std::vector<s
 
 struct StadiumContent {
   glg::GlgFile models;
-  std::vector<GltTexture> textures;
+  std::vector<glt::GltTexture> textures;
   wld::WldFile world;
 };
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/chunk/chunkwriter.h"
+#include "tools/common/flags.h"
 #include "tools/common/toolio.h"
 #include "tools/stadium/stadiumbuilder.h"
 
@@ -13,44 +13,29 @@ namespace tools::stadium {
 namespace {
 
 bool WriteText(const std::filesystem::path& path, const std::string& text, std::vector<std::string>* errors) {
-  std::string error;
-  if (tools::chunk::WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()), &error)) return true;
-  errors->push_back(error);
-  return false;
+  return WriteWholeFile(path, std::vector<std::uint8_t>(text.begin(), text.end()), errors);
 }
 
 void WriteEnvironment(const std::filesystem::path& out, const StadiumSpec& spec, bool sunset,
                       std::vector<std::string>* errors) {
   const StadiumContent content = BuildStadium(spec, sunset);
   const std::filesystem::path stem = out / EnvironmentPath(spec, sunset);
-  std::string error;
   std::vector<std::uint8_t> bytes;
-  if (glg::GlgWrite(content.models, &bytes, errors) &&
-      !tools::chunk::WriteFileBytes(stem.string() + ".glg", bytes, &error))
-    errors->push_back(error);
+  if (glg::GlgWrite(content.models, &bytes, errors)) WriteWholeFile(stem.string() + ".glg", bytes, errors);
   bytes.clear();
-  if (BuildGlt(content.textures, &bytes, nullptr, errors) &&
-      !tools::chunk::WriteFileBytes(stem.string() + ".glt", bytes, &error))
-    errors->push_back(error);
+  if (glt::BuildGlt(content.textures, &bytes, nullptr, errors)) WriteWholeFile(stem.string() + ".glt", bytes, errors);
   bytes.clear();
-  if (wld::WldWrite(content.world, &bytes, errors) &&
-      !tools::chunk::WriteFileBytes(stem.string() + ".wld", bytes, &error))
-    errors->push_back(error);
+  if (wld::WldWrite(content.world, &bytes, errors)) WriteWholeFile(stem.string() + ".wld", bytes, errors);
 }
 
 }  // namespace
 
 int StadiumMain(int argc, char** argv) {
   std::string listPath, outPath;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i];
-    if (key == "--list") listPath = argv[i + 1];
-    else if (key == "--out") outPath = argv[i + 1];
-  }
-  if (listPath.empty() || outPath.empty()) {
-    std::fprintf(stderr, "usage: md_stadium --list FILE --out DIR\n");
-    return 2;
-  }
+  FlagTable flags("md_stadium", "writes the stadiums' environments and tuning files from the stadium list");
+  flags.Text("--list", "FILE", &listPath, "the stadium list", FLAG_REQUIRED)
+      .Text("--out", "DIR", &outPath, "the folder to write into", FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   std::string text;
   if (!ReadWholeFile(listPath, &text)) {
     std::fprintf(stderr, "md_stadium: cannot read %s\n", listPath.c_str());

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "tools/chunk/chunkwriter.h"
+#include "tools/common/namehash.h"
 
 namespace tools::wld {
 
@@ -46,7 +47,7 @@ std::string WldName(const std::string& name) {
   return lower;
 }
 
-std::uint32_t WldHash(const std::string& name) { return tools::chunk::NameHash(WldName(name)); }
+std::uint32_t WldHash(const std::string& name) { return tools::NameHash(WldName(name)); }
 
 bool WldWrite(const WldFile& file, std::vector<std::uint8_t>* bytes, std::vector<std::string>* errors) {
   const std::size_t before = errors->size();

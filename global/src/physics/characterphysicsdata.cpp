@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/global/src/gl/glchunk.h"
+#include "engine/global/src/core/endian.h"
 
 CharacterPhysicsData::CharacterPhysicsData(u32 count)
     : physicsElementCount(count), pPhysicsElements(count > 0 ? new CharacterPhysicsElement[count]() : nullptr) {}
@@ -11,17 +11,17 @@ CharacterPhysicsData::CharacterPhysicsData(u32 count)
 CharacterPhysicsData::~CharacterPhysicsData() { delete[] pPhysicsElements; }
 
 void ReadCharacterPhysicsElement(const u8* record, CharacterPhysicsElement& out) {
-  for (u32 i = 0; i < 16; ++i) out.matLocalToParent.e[i] = tzChunkReadF32(record + 4 * i);
+  for (u32 i = 0; i < 16; ++i) out.matLocalToParent.e[i] = tzReadBigF32(record + 4 * i);
   std::memcpy(out.szName, record + 64, PHYSICS_ELEMENT_NAME_SIZE);
   out.szName[PHYSICS_ELEMENT_NAME_SIZE - 1] = '\0';
-  out.uHashID = tzChunkReadU32(record + 96);
+  out.uHashID = tzReadBigU32(record + 96);
   std::memcpy(out.szParentName, record + 100, PHYSICS_ELEMENT_NAME_SIZE);
   out.szParentName[PHYSICS_ELEMENT_NAME_SIZE - 1] = '\0';
-  out.uParentHashID = tzChunkReadU32(record + 132);
-  out.uPrimitiveType = tzChunkReadU32(record + 136);
-  out.fWidth = tzChunkReadF32(record + 140);
-  out.fLength = tzChunkReadF32(record + 144);
-  out.fHeight = tzChunkReadF32(record + 148);
-  out.fRadius = tzChunkReadF32(record + 152);
-  out.uReserved = tzChunkReadU32(record + 156);
+  out.uParentHashID = tzReadBigU32(record + 132);
+  out.uPrimitiveType = tzReadBigU32(record + 136);
+  out.fWidth = tzReadBigF32(record + 140);
+  out.fLength = tzReadBigF32(record + 144);
+  out.fHeight = tzReadBigF32(record + 148);
+  out.fRadius = tzReadBigF32(record + 152);
+  out.uReserved = tzReadBigU32(record + 156);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/global/src/core/endian.h"
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
@@ -21,7 +22,7 @@ constexpr u32 kEffectNameSize = 256;
 
 tzMatrix4 ReadMatrix(const u8* p) {
   tzMatrix4 m;
-  for (u32 i = 0; i < 16; ++i) m.e[i] = tzChunkReadF32(p + 4 * i);
+  for (u32 i = 0; i < 16; ++i) m.e[i] = tzReadBigF32(p + 4 * i);
   return m;
 }
 
@@ -82,7 +83,7 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
           return false;
         }
         haveCount = true;
-        count = tzChunkReadU32(e->GetData());
+        count = tzReadBigU32(e->GetData());
       } else if (type == WLD_CHUNK_ELEMENTS) {
         haveElements = true;
         if (!haveCount) {
@@ -156,25 +157,25 @@ bool World::LoadObjectDataFromMemory(const void* file, u32 size, const char* pat
 
 void World::ReadObjectChunk(const u8* p) {
   WorldObjectData data;
-  data.m_uHashID = tzChunkReadU32(p + 0x80);
-  data.m_uModelHash = tzChunkReadU32(p + 0x84);
-  data.m_uShadowVolumeHash = tzChunkReadU32(p + 0x8C);
-  data.m_uCreationFlags = tzChunkReadU32(p + 0x90);
-  data.m_uRenderLayer = tzChunkReadU32(p + 0x94);
-  data.m_fBoundingRadius = tzChunkReadF32(p + 0x98);
+  data.m_uHashID = tzReadBigU32(p + 0x80);
+  data.m_uModelHash = tzReadBigU32(p + 0x84);
+  data.m_uShadowVolumeHash = tzReadBigU32(p + 0x8C);
+  data.m_uCreationFlags = tzReadBigU32(p + 0x90);
+  data.m_uRenderLayer = tzReadBigU32(p + 0x94);
+  data.m_fBoundingRadius = tzReadBigF32(p + 0x98);
   data.m_WorldMatrix = ReadMatrix(p + 0xA0);
   HandleObjectCreation(&data);
 }
 
 void World::ReadLightChunk(const u8* p) {
   LightObject* light = new LightObject;
-  light->m_uHashID = tzChunkReadU32(p + 0x40);
-  light->m_fIntensity = tzChunkReadF32(p + 0x44);
-  light->m_fFarAttenStart = tzChunkReadF32(p + 0x48);
-  light->m_fFarAttenEnd = tzChunkReadF32(p + 0x4C);
-  light->m_Colour = tzFloatColour{{tzChunkReadF32(p + 0x50), tzChunkReadF32(p + 0x54), tzChunkReadF32(p + 0x58), 0.0f}};
-  light->m_uEmitFlags = tzChunkReadU32(p + 0x5C);
-  light->m_v3Position = tzVector3{tzChunkReadF32(p + 0x90), tzChunkReadF32(p + 0x94), tzChunkReadF32(p + 0x98)};
+  light->m_uHashID = tzReadBigU32(p + 0x40);
+  light->m_fIntensity = tzReadBigF32(p + 0x44);
+  light->m_fFarAttenStart = tzReadBigF32(p + 0x48);
+  light->m_fFarAttenEnd = tzReadBigF32(p + 0x4C);
+  light->m_Colour = tzFloatColour{{tzReadBigF32(p + 0x50), tzReadBigF32(p + 0x54), tzReadBigF32(p + 0x58), 0.0f}};
+  light->m_uEmitFlags = tzReadBigU32(p + 0x5C);
+  light->m_v3Position = tzVector3{tzReadBigF32(p + 0x90), tzReadBigF32(p + 0x94), tzReadBigF32(p + 0x98)};
   // Not below the threshold: a NaN intensity lights nothing either.
   if (!(light->m_fIntensity >= LIGHT_MIN_INTENSITY)) light->m_uEmitFlags |= LF_NOLIGHT;
   if (!m_lightMap.Add(light->m_uHashID, light)) {
@@ -201,7 +202,7 @@ void World::ReadHelperChunk(const u8* p) {
     return;
   }
   HelperObject* helper = new HelperObject;
-  helper->m_uHashID = tzChunkReadU32(p + 0x40);
+  helper->m_uHashID = tzReadBigU32(p + 0x40);
   helper->m_Matrix = matrix;
   std::snprintf(helper->m_szName, sizeof helper->m_szName, "%s", name);
   if (!m_helperMap.Add(helper->m_uHashID, helper)) {
@@ -216,7 +217,7 @@ void World::CreateHelperObjFromChunk(const tzChunk* chunk) {
   char path[WLD_PATH_NAME_BYTES];
   CopyName(path, sizeof path, p, WLD_PATH_NAME_BYTES);
   HelperObject* helper = new HelperObject;
-  helper->m_uHashID = tzChunkReadU32(p + 0x3C);
+  helper->m_uHashID = tzReadBigU32(p + 0x3C);
   helper->m_Matrix = ReadMatrix(p + 0x40);
   const char* slash = std::strchr(path, '/');
   const char* own = slash != nullptr ? slash + 1 : path;
@@ -247,7 +248,7 @@ bool World::ReadStaticPhysics(const tzChunk* container) {
        e = e->GetNext()) {
     if (e->GetType() == WLD_CHUNK_ELEMENT_COUNT) {
       delete m_pPhysicsData;
-      m_pPhysicsData = new CharacterPhysicsData(tzChunkReadU32(e->GetData()));
+      m_pPhysicsData = new CharacterPhysicsData(tzReadBigU32(e->GetData()));
     } else if (e->GetType() == WLD_CHUNK_ELEMENTS && m_pPhysicsData != nullptr) {
       const u8* record = e->GetData();
       for (u32 i = 0; i < m_pPhysicsData->physicsElementCount; ++i, record += WLD_ELEMENT_BYTES)

@@ -31,7 +31,7 @@ float s_FieldOfView = 0.0f;
 // The screen pixel of a world point through the camera (640 x 448).
 Pixel Project(float x, float y, float z) {
   tzMatrix4 projection;
-  glMatrixPerspective(projection, s_FieldOfView * DEGREES_TO_RADIANS, g_Aspect4By3, PERSPECTIVE_NEAR, PERSPECTIVE_FAR);
+  glMatrixPerspective(projection, s_FieldOfView * TZ_DEGREES_TO_RADIANS, g_Aspect4By3, PERSPECTIVE_NEAR, PERSPECTIVE_FAR);
   const tzMatrix4& view = s_View;
   tzVector3 v;
   tzMultPosVectorMatrix(v, tzVector3{x, y, z}, view);
