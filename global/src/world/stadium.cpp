@@ -166,7 +166,7 @@ BasicStadium::BasicStadium(const char* name) : World(name) {
 #endif
   if (length >= static_cast<int>(sizeof s_szEnvironmentName))
     OSReport("BasicStadium: the environment name of %s is cut to %u characters\n",
-                              m_szBaseName, static_cast<unsigned>(sizeof s_szEnvironmentName - 1));
+             m_szBaseName, static_cast<unsigned>(sizeof s_szEnvironmentName - 1));
   if (m_nFogPreset >= 0) glx_SetFog(m_nFogPreset);
 
   s_uSkyboxHash = SuffixHash(m_szBaseName, "/skybox back");

@@ -164,7 +164,7 @@ bool World::HandleObjectCreation(WorldObjectData* data) {
   if (!m_drawableMap.Add(data->m_uHashID, drawable)) {
     // The first object of a hash stays.
     OSReport("World: a second object of hash 0x%08X is refused\n",
-                              static_cast<unsigned>(data->m_uHashID));
+             static_cast<unsigned>(data->m_uHashID));
     delete drawable;
   }
   return true;

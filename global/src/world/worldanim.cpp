@@ -43,7 +43,7 @@ void WorldAnimController::SetAnimation(const char* name, ePlayMode mode) {
   m_pPoseTree = nullptr;
   if (found == nullptr) {
     OSReport("WorldAnimController: no animation \"%s\" in the set; nothing plays\n",
-                              name != nullptr ? name : "");
+             name != nullptr ? name : "");
     return;
   }
   m_pPoseTree = new cPN_SAnimController(found, nullptr, mode, nullptr, 0, false);

@@ -66,8 +66,8 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
     }
     if (what != nullptr && (c->IsContainer() || c->GetDataSize() < need)) {
       OSReport("World: %s: the %s chunk at offset %ld holds %u bytes of the %u read\n",
-                                name, what, Offset(c, file), static_cast<unsigned>(c->GetDataSize()),
-                                static_cast<unsigned>(need));
+               name, what, Offset(c, file), static_cast<unsigned>(c->GetDataSize()),
+               static_cast<unsigned>(need));
       return false;
     }
     if (c->GetType() != WLD_CHUNK_STATIC_PHYSICS) continue;
@@ -79,7 +79,7 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
       if (type == WLD_CHUNK_ELEMENT_COUNT) {
         if (haveCount || e->IsContainer() || e->GetDataSize() < 4) {
           OSReport("World: %s: the element count at offset %ld is %s\n", name,
-                                    Offset(e, file), haveCount ? "a second one" : "malformed");
+                   Offset(e, file), haveCount ? "a second one" : "malformed");
           return false;
         }
         haveCount = true;
@@ -88,14 +88,13 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
         haveElements = true;
         if (!haveCount) {
           OSReport("World: %s: the elements at offset %ld come before their count\n", name,
-                                    Offset(e, file));
+                   Offset(e, file));
           return false;
         }
         if (e->IsContainer() || e->GetDataSize() / WLD_ELEMENT_BYTES < count) {
-          OSReport(
-                                    "World: %s: the elements at offset %ld hold %u bytes, not %u elements of %u\n",
-                                    name, Offset(e, file), static_cast<unsigned>(e->GetDataSize()),
-                                    static_cast<unsigned>(count), static_cast<unsigned>(WLD_ELEMENT_BYTES));
+          OSReport("World: %s: the elements at offset %ld hold %u bytes, not %u elements of %u\n",
+                   name, Offset(e, file), static_cast<unsigned>(e->GetDataSize()),
+                   static_cast<unsigned>(count), static_cast<unsigned>(WLD_ELEMENT_BYTES));
           return false;
         }
       }
@@ -180,7 +179,7 @@ void World::ReadLightChunk(const u8* p) {
   if (!(light->m_fIntensity >= LIGHT_MIN_INTENSITY)) light->m_uEmitFlags |= LF_NOLIGHT;
   if (!m_lightMap.Add(light->m_uHashID, light)) {
     OSReport("World: a second light of hash 0x%08X is refused\n",
-                              static_cast<unsigned>(light->m_uHashID));
+             static_cast<unsigned>(light->m_uHashID));
     delete light;
   }
 }
@@ -207,7 +206,7 @@ void World::ReadHelperChunk(const u8* p) {
   std::snprintf(helper->m_szName, sizeof helper->m_szName, "%s", name);
   if (!m_helperMap.Add(helper->m_uHashID, helper)) {
     OSReport("World: a second helper of hash 0x%08X (%s) is refused\n",
-                              static_cast<unsigned>(helper->m_uHashID), helper->m_szName);
+             static_cast<unsigned>(helper->m_uHashID), helper->m_szName);
     delete helper;
   }
 }
@@ -238,7 +237,7 @@ void World::CreateHelperObjFromChunk(const tzChunk* chunk) {
   }
   if (!m_helperMap.Add(helper->m_uHashID, helper)) {
     OSReport("World: a second helper of hash 0x%08X (%s) is refused\n",
-                              static_cast<unsigned>(helper->m_uHashID), helper->m_szName);
+             static_cast<unsigned>(helper->m_uHashID), helper->m_szName);
     delete helper;
   }
 }
@@ -273,5 +272,5 @@ void World::AssignLightBits() {
   }
   if (unbitted > 0)
     OSReport("World: %u lights past the first %u get no light bit\n",
-                              static_cast<unsigned>(unbitted), static_cast<unsigned>(WORLD_MAX_LIGHT_BITS));
+             static_cast<unsigned>(unbitted), static_cast<unsigned>(WORLD_MAX_LIGHT_BITS));
 }

@@ -65,7 +65,7 @@ bool WorldLoader::StartLoad(LoadingManager* manager) {
 const char* WorldLoader::GetStadiumFilename(eStadiumID stadium) {
   if (!IsStadium(stadium)) {
     OSReport("WorldLoader: stadium %d is outside 0 to %d; it has no world\n",
-                              static_cast<int>(stadium), STAD_NUM - 1);
+             static_cast<int>(stadium), STAD_NUM - 1);
     return nullptr;
   }
   return g_szStadiumName[stadium];
@@ -74,7 +74,7 @@ const char* WorldLoader::GetStadiumFilename(eStadiumID stadium) {
 void WorldLoader::SetStadiumTerrain(eStadiumID stadium, const char* name) {
   if (!IsStadium(stadium)) {
     OSReport("WorldLoader: stadium %d is outside 0 to %d; its terrain is not set\n",
-                              static_cast<int>(stadium), STAD_NUM - 1);
+             static_cast<int>(stadium), STAD_NUM - 1);
     return;
   }
   eTerrain terrain = T_Num;
