@@ -67,6 +67,14 @@ TEST_F(WorldFileTest, ShadowLightIsTheNearestCandidateAndNoneWithoutOne) {
   EXPECT_EQ(world.GetShadowLight(tzVector3{0, 0, 0}, 1e10f), world.FindLightObject(2));
   EXPECT_EQ(world.GetShadowLight(tzVector3{40, 0, 0}, 0.0f), world.FindLightObject(1));
 
+  // Two candidates as near as each other: the lower hash, met first, stays.
+  WldFile tie;
+  tie.lights = {Light(8, 1.0f, LF_SHADOW, -10.0f), Light(6, 1.0f, LF_SHADOW, 10.0f), Light(7, 1.0f, LF_SHADOW, 10.0f)};
+  WriteWorldFile("test/tiedshadowlights", tie);
+  TestWorld tied;
+  ASSERT_TRUE(tied.LoadObjectData("test/tiedshadowlights"));
+  EXPECT_EQ(tied.GetShadowLight(tzVector3{0, 0, 0}, 1e10f), tied.FindLightObject(6));
+
   WldFile none;
   none.lights = {Light(3, 1.0f, 0)};
   WriteWorldFile("test/noshadowlight", none);
