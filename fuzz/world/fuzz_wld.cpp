@@ -10,6 +10,7 @@
 
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/gl/glmatrix.h"
+#include "engine/global/src/gl/glmemory.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/glu/glinventory.h"
@@ -74,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   void* block = std::aligned_alloc(32, (size + 31) / 32 * 32 + 32);
   if (block == nullptr) std::abort();
   if (size > 0) std::memcpy(block, data, size);
+  // The world's permanent light set lives in resource memory, which the game
+  // gives back when the match ends: so does every input here.
+  const u64 mark = glResourceMark();
   {
     FuzzWorld world;
     if (world.LoadObjectDataFromMemory(block, static_cast<u32>(size), "fuzz.wld")) {
@@ -82,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       gl_ViewReset();
     }
   }
+  glResourceRelease(mark);
   std::free(block);
   glplatFrameAllocNextFrame();
   glplatFrameAllocNextFrame();
