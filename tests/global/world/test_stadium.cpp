@@ -92,6 +92,8 @@ TEST_F(StadiumTest, EverySeventStadiumLoadsFromTheDisc) {
   const eTerrain terrains[STAD_NUM] = {T_Grass, T_Grass, T_Wood, T_Concrete, T_BlueGrass, T_Metal, T_Metal};
   for (s32 s = 0; s < STAD_NUM; ++s) {
     const char* name = WorldLoader::GetStadiumFilename(static_cast<eStadiumID>(s));
+    // The penalty box's corner comes from the stadium's helper, not from what was there.
+    cField::mfPenaltyBoxX = cField::mfPenaltyBoxY = 0.0f;
     ASSERT_TRUE(WorldManager::LoadWorld(name, false)) << name;
     BasicStadium* stadium = BasicStadium::GetCurrentStadium();
     ASSERT_NE(stadium, nullptr);
@@ -143,7 +145,12 @@ TEST_F(StadiumTest, EverySeventStadiumLoadsFromTheDisc) {
     EXPECT_FLOAT_EQ(PhysicsNet::sfPhysicsNetDepth, 1.5f) << base;
     EXPECT_FLOAT_EQ(GetCoPlanarZ(), 0.1f);
     EXPECT_FLOAT_EQ(GetPlanarShadowOpacity(), 0.3f);
+    const HelperObject* corner = stadium->FindHelperObject(stadium->GetHashIdForGenericName("FieldCorner"));
+    ASSERT_NE(corner, nullptr) << base;
+    EXPECT_FLOAT_EQ(corner->m_Matrix.GetTranslation().x, 20.60211f) << "the marked pitch's corner";
+    EXPECT_FLOAT_EQ(corner->m_Matrix.GetTranslation().y, 12.0825f);
     EXPECT_FLOAT_EQ(cField::mfPenaltyBoxX, 13.5f);
+    EXPECT_FLOAT_EQ(cField::mfPenaltyBoxY, 4.5f);
     ASSERT_NE(stadium->m_pPhysicsData, nullptr);
     EXPECT_EQ(stadium->m_pPhysicsData->physicsElementCount, 4u) << "the ball-only planes above the boards";
     WorldManager::DestroyWorld();
