@@ -2,6 +2,7 @@
 // translucency by camera, and the drawables it draws.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/global/src/gl/glview.h"
 #include "global/src/ai/game.h"
 #include "global/src/camera/cameramanager.h"
+#include "global/src/camera/matrixeffectcam.h"
 #include "tests/global/world/world_fixture.h"
 
 namespace {
@@ -362,5 +364,59 @@ TEST_F(WorldRenderTest, GenericNamesAreTheWorldsOwn) {
   EXPECT_TRUE(m_World.CompareNameToGenericName("test_world/NetMesh01", "NetMesh"));
   EXPECT_FALSE(m_World.CompareNameToGenericName("test_world/Net", "NetMesh"));
 }
+
+#if TZ_RELEASE
+TEST_F(WorldRenderTest, TheHyperStrikeDrawsOnlyItsOwnDrawablesOnTheShownSide) {
+  DrawableModel* positive = Add(1, tzVector3{5, 0, 0});
+  DrawableModel* negative = Add(2, tzVector3{-5, 0, 0});
+  Add(3, tzVector3{0, 0, 0});
+  m_World.AddToHyperSTSDrawables(1, positive);
+  m_World.AddToHyperSTSDrawables(2, negative);
+  World::sbIsHyperShootToScoreRenderingEnabled = true;
+  World::sbShowPositiveXNetDuringHyperStrike = true;
+  m_World.Render();
+  std::vector<const glModelPacket*> drawn = DrawnIn(GLV_Shadowed);
+  ASSERT_EQ(drawn.size(), 1u);
+  tzMatrix4 placed;
+  glGetMatrix(drawn[0]->state.matrix, placed);
+  EXPECT_FLOAT_EQ(placed.GetTranslation().x, 5.0f);
+
+  gl_ViewReset();
+  World::sbShowPositiveXNetDuringHyperStrike = false;
+  m_World.Render();
+  drawn = DrawnIn(GLV_Shadowed);
+  ASSERT_EQ(drawn.size(), 1u);
+  glGetMatrix(drawn[0]->state.matrix, placed);
+  EXPECT_FLOAT_EQ(placed.GetTranslation().x, -5.0f);
+
+  gl_ViewReset();
+  World::sbIsHyperShootToScoreRenderingEnabled = false;
+  m_World.Render();
+  EXPECT_EQ(DrawnIn(GLV_Shadowed).size(), 3u) << "the whole world again once the strike ends";
+}
+
+TEST_F(WorldRenderTest, UnderTheEffectCameraTheNearStandFadesOnlyWithTheGameplayFlags) {
+  MatrixEffectCam effect;
+  effect.next = effect.prev = &effect;
+  cCameraManager::m_cameraStack = &effect;
+  DrawableModel* near = Add(1, tzVector3{0, -5, 0}, eOC_HIDE_SIDE_CAMERA);
+  DrawableModel* end = Add(2, tzVector3{0, 5, 0}, eOC_HIDE_END_CAMERA);
+  struct Case {
+    u8 gameplayFlags;
+    bool fades;
+  };
+  for (const Case c : {Case{1, true}, Case{0, false}}) {
+    effect.mbUseGameplayTransparencyFlags = c.gameplayFlags;
+    near->m_translucency = end->m_translucency = 0.5f;
+    m_World.Render();
+    if (c.fades)
+      EXPECT_NEAR(std::fabs(near->m_translucency - 0.5f), 0.03125f, 1e-6f) << "a step a frame";
+    else
+      EXPECT_FLOAT_EQ(near->m_translucency, 1.0f);
+    EXPECT_FLOAT_EQ(end->m_translucency, 1.0f) << "no debug cameras in this program";
+  }
+  cCameraManager::m_cameraStack = nullptr;
+}
+#endif
 
 }  // namespace
