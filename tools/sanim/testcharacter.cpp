@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "tools/common/toolio.h"
 #include "tools/sanim/sanimwriter.h"
 
 namespace tools::sanim {
@@ -153,11 +154,40 @@ std::vector<Animation> TestAnimations(const Skeleton& skeleton, std::vector<std:
   return out;
 }
 
+namespace {
+
+// --rig FILE --shier FILE --sanim FILE: a rig's skeleton and animation.
+int RigMain(const std::map<std::string, std::string>& options) {
+  std::vector<std::string> errors;
+  const std::string& rigPath = options.at("--rig");
+  std::string text;
+  if (!tools::ReadWholeFile(rigPath, &text)) errors.push_back("cannot read " + rigPath);
+  Skeleton skeleton;
+  Animation anim;
+  ChunkBuilder shier, sanim;
+  if (errors.empty() && BuildRig(text, &skeleton, &anim, &errors)) {
+    WriteSkeleton(shier, skeleton, &errors);
+    WriteAnimation(sanim, anim, &errors);
+  }
+  if (errors.empty()) {
+    WriteFile(options.at("--shier"), shier.Bytes(), &errors);
+    WriteFile(options.at("--sanim"), sanim.Bytes(), &errors);
+  }
+  for (const std::string& line : errors) std::fprintf(stderr, "md_sanimtool: %s: %s\n", rigPath.c_str(), line.c_str());
+  return errors.empty() ? 0 : 1;
+}
+
+}  // namespace
+
 int SanimMain(int argc, char** argv) {
   const char* usage =
       "usage: md_sanimtool --name NAME --shier FILE --sanim FILE --retarget FILE\n"
-      "  writes the test character NAME: its skeleton, its idle and run loops and its retarget list\n";
+      "  writes the test character NAME: its skeleton, its idle and run loops and its retarget list\n"
+      "       md_sanimtool --rig FILE --shier FILE --sanim FILE\n"
+      "  writes the skeleton and animation of a rig of joints and keys (format in sanimwriter.h)\n";
   std::map<std::string, std::string> options{{"--name", ""}, {"--shier", ""}, {"--sanim", ""}, {"--retarget", ""}};
+  const bool rig = argc > 1 && std::string(argv[1]) == "--rig";
+  if (rig) options = {{"--rig", ""}, {"--shier", ""}, {"--sanim", ""}};
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help") {
@@ -178,6 +208,7 @@ int SanimMain(int argc, char** argv) {
       return 2;
     }
   }
+  if (rig) return RigMain(options);
   std::vector<std::string> errors;
   const Skeleton skeleton = TestSkeleton(options["--name"]);
   ChunkBuilder shier;
