@@ -379,7 +379,7 @@ void ModeledScreenTransition::Render(eGLView view) {
 // ---- outlines ---------------------------------------------------------------------------------------
 
 bool ModeledScreenTransition::OutlinePoints(u32 model, const glModelPacket& packet, Vector<tzVector3>& points) const {
-  points.resize(0);
+  points.erase(points.begin(), points.end());
   if (m_pPoseAccumulator == nullptr || m_pModelMap[model] < 0 || packet.numStreams == 0) return false;
   const tzMatrix4& node = m_pPoseAccumulator->GetNodeMatrix(m_pModelMap[model]);
   const glModelStream& stream = packet.streams[0];
