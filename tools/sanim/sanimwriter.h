@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/chunk/chunkwriter.h"
+#include "tools/common/namehash.h"
 
 namespace tools::sanim {
 
@@ -36,10 +37,9 @@ constexpr int kMaxMorphChannels = 8;
 
 // ---- hashes ----------------------------------------------------------------------
 
-// The case-sensitive name hash (animation names): h * 33 + byte from 0xFFFFFFFF.
-using tools::chunk::NameHash;
-// The same over the text with A-Z lowered (joint names).
-uint32_t LowerNameHash(const std::string& text);
+// Animation names are hashed as written, joint and skeleton names lower-cased.
+using tools::NameHash;
+using tools::LowerNameHash;
 
 // ---- chunk trees -----------------------------------------------------------------
 
@@ -159,15 +159,13 @@ std::vector<Animation> TestAnimations(const Skeleton& skeleton, std::vector<std:
 //   key <joint> <frame> [pos x y z] [rot ax ay az degrees] [scale s]
 // Joint names are lower case (each is the node id of its lower-case hash).
 // A channel any key of a joint sets is keyed on every frame, linear between
-// the keys that set it (rotations normalised) and held before the first and
-// after the last (a rotation's axis and angle are interpolated, so a key may
-// turn a joint by a whole circle or more); a joint's unkeyed rotation is the identity, its unkeyed
-// position its rest offset, and without scale keys it has no scale channel.
+// the keys that set it and held before the first and after the last (a
+// rotation's axis and angle are interpolated, so a key may turn a joint by a
+// whole circle or more); a joint's unkeyed rotation is the identity, its
+// unkeyed position its rest offset, and without scale keys it has no scale
+// channel.
 // False, with a line of errors per fault, when the rig does not hold together.
 bool BuildRig(const std::string& text, Skeleton* skeleton, Animation* anim, std::vector<std::string>* errors);
-
-// Writes `bytes` to `path`, creating its folders; errors on failure.
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::vector<std::string>* errors);
 
 // The tool's command line.
 int SanimMain(int argc, char** argv);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "tools/common/flags.h"
 #include "tools/common/toolio.h"
 #include "tools/sanim/sanimwriter.h"
 
@@ -170,8 +171,8 @@ int RigMain(const std::map<std::string, std::string>& options) {
     WriteAnimation(sanim, anim, &errors);
   }
   if (errors.empty()) {
-    WriteFile(options.at("--shier"), shier.Bytes(), &errors);
-    WriteFile(options.at("--sanim"), sanim.Bytes(), &errors);
+    WriteWholeFile(options.at("--shier"), shier.Bytes(), &errors);
+    WriteWholeFile(options.at("--sanim"), sanim.Bytes(), &errors);
   }
   for (const std::string& line : errors) std::fprintf(stderr, "md_sanimtool: %s: %s\n", rigPath.c_str(), line.c_str());
   return errors.empty() ? 0 : 1;
@@ -180,37 +181,24 @@ int RigMain(const std::map<std::string, std::string>& options) {
 }  // namespace
 
 int SanimMain(int argc, char** argv) {
-  const char* usage =
-      "usage: md_sanimtool --name NAME --shier FILE --sanim FILE --retarget FILE\n"
-      "  writes the test character NAME: its skeleton, its idle and run loops and its retarget list\n"
-      "       md_sanimtool --rig FILE --shier FILE --sanim FILE\n"
-      "  writes the skeleton and animation of a rig of joints and keys (format in sanimwriter.h)\n";
-  std::map<std::string, std::string> options{{"--name", ""}, {"--shier", ""}, {"--sanim", ""}, {"--retarget", ""}};
-  const bool rig = argc > 1 && std::string(argv[1]) == "--rig";
-  if (rig) options = {{"--rig", ""}, {"--shier", ""}, {"--sanim", ""}};
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    auto option = options.find(flag);
-    if (option == options.end() || i + 1 >= argc) {
-      std::fprintf(stderr, "md_sanimtool: %s %s\n%s", flag.c_str(), option == options.end() ? "is not an option" : "needs a value",
-                   usage);
-      return 2;
-    }
-    option->second = argv[++i];
+  if (argc > 1 && std::string(argv[1]) == "--rig") {
+    std::map<std::string, std::string> options{{"--rig", ""}, {"--shier", ""}, {"--sanim", ""}};
+    FlagTable rigFlags("md_sanimtool", "writes the skeleton and animation of a rig of joints and keys (sanimwriter.h)");
+    rigFlags.Text("--rig", "FILE", &options["--rig"], "the rig to read", FLAG_REQUIRED)
+        .Text("--shier", "FILE", &options["--shier"], "the skeleton to write", FLAG_REQUIRED)
+        .Text("--sanim", "FILE", &options["--sanim"], "the animation to write", FLAG_REQUIRED);
+    if (const int exit = rigFlags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
+    return RigMain(options);
   }
-  for (const auto& [flag, value] : options) {
-    if (value.empty()) {
-      std::fprintf(stderr, "md_sanimtool: %s is required\n%s", flag.c_str(), usage);
-      return 2;
-    }
-  }
-  if (rig) return RigMain(options);
+  std::string name, shierFile, sanimFile, retargetFile;
+  FlagTable flags("md_sanimtool", "writes the test character NAME: its skeleton, its idle and run loops and its retarget list");
+  flags.Text("--name", "NAME", &name, "the character's skeleton name", FLAG_REQUIRED)
+      .Text("--shier", "FILE", &shierFile, "the skeleton to write", FLAG_REQUIRED)
+      .Text("--sanim", "FILE", &sanimFile, "the animations to write", FLAG_REQUIRED)
+      .Text("--retarget", "FILE", &retargetFile, "the retarget list to write", FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   std::vector<std::string> errors;
-  const Skeleton skeleton = TestSkeleton(options["--name"]);
+  const Skeleton skeleton = TestSkeleton(name);
   ChunkBuilder shier;
   WriteSkeleton(shier, skeleton, &errors);
   ChunkBuilder sanim;
@@ -221,13 +209,13 @@ int SanimMain(int argc, char** argv) {
   list.retargets.push_back(Retarget{skeleton.hashId, MapByName(skeleton, skeleton, &errors)});
   WriteRetargetList(retarget, list);
   if (errors.empty()) {
-    WriteFile(options["--shier"], shier.Bytes(), &errors);
-    WriteFile(options["--sanim"], sanim.Bytes(), &errors);
-    WriteFile(options["--retarget"], retarget.Bytes(), &errors);
+    const std::pair<const std::string&, const ChunkBuilder&> outputs[] = {
+        {shierFile, shier}, {sanimFile, sanim}, {retargetFile, retarget}};
+    for (const auto& [path, built] : outputs) WriteWholeFile(path, built.Bytes(), &errors);
   }
   if (!errors.empty()) {
     for (const std::string& line : errors) std::fprintf(stderr, "md_sanimtool: %s\n", line.c_str());
-    std::fprintf(stderr, "md_sanimtool: the test character %s was not written\n", options["--name"].c_str());
+    std::fprintf(stderr, "md_sanimtool: the test character %s was not written\n", name.c_str());
     return 1;
   }
   return 0;

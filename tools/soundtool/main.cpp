@@ -7,48 +7,24 @@
 // The project files are written as DIR/brevanne.{pool,samp,proj,sdir}; the
 // C++ as soundtables_dev.{h,cpp} and soundtables_release.{h,cpp}.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tools/common/flags.h"
 #include "tools/common/toolio.h"
 #include "tools/soundtool/soundcsv.h"
 #include "tools/soundtool/tablewriter.h"
 
-namespace {
-
-bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path temp = path.string() + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-  }
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
-}
-
-int Usage() {
-  std::fprintf(stderr, "usage: md_soundtool --csv FILE --project-dev DIR --project-release DIR --cpp DIR\n");
-  return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::string csvPath, projectDir[2], cppDir;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--csv") == 0) csvPath = argv[i + 1];
-    else if (std::strcmp(argv[i], "--project-dev") == 0) projectDir[0] = argv[i + 1];
-    else if (std::strcmp(argv[i], "--project-release") == 0) projectDir[1] = argv[i + 1];
-    else if (std::strcmp(argv[i], "--cpp") == 0) cppDir = argv[i + 1];
-    else return Usage();
-  }
-  if (argc % 2 == 0 || csvPath.empty() || projectDir[0].empty() || projectDir[1].empty() || cppDir.empty())
-    return Usage();
+  tools::FlagTable flags("md_soundtool", "writes each program's sound project and sound tables from the sound CSV");
+  flags.Text("--csv", "FILE", &csvPath, "the sound CSV", tools::FLAG_REQUIRED)
+      .Text("--project-dev", "DIR", &projectDir[0], "where the development program's project goes", tools::FLAG_REQUIRED)
+      .Text("--project-release", "DIR", &projectDir[1], "where the release program's project goes", tools::FLAG_REQUIRED)
+      .Text("--cpp", "DIR", &cppDir, "where the tables' C++ goes", tools::FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != tools::FLAGS_PARSED) return exit;
   std::string text;
   if (!tools::ReadWholeFile(csvPath, &text)) {
     std::fprintf(stderr, "md_soundtool: %s cannot be read\n", csvPath.c_str());
@@ -70,11 +46,21 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = projectDir[k];
     const std::string header = std::string("soundtables_") + names[k] + ".h";
     const soundtool::TableSources sources = soundtool::WriteTableSources(set, header);
-    const bool written = WriteFile(dir / "brevanne.pool", images.pool) && WriteFile(dir / "brevanne.samp", images.samp) &&
-                         WriteFile(dir / "brevanne.proj", images.proj) && WriteFile(dir / "brevanne.sdir", images.sdir) &&
-                         WriteFile(std::filesystem::path(cppDir) / header, sources.header) &&
-                         WriteFile(std::filesystem::path(cppDir) / (std::string("soundtables_") + names[k] + ".cpp"),
-                                   sources.source);
+    const std::filesystem::path cpp = cppDir;
+    const std::pair<std::filesystem::path, const std::string*> outputs[] = {
+        {dir / "brevanne.pool", &images.pool},
+        {dir / "brevanne.samp", &images.samp},
+        {dir / "brevanne.proj", &images.proj},
+        {dir / "brevanne.sdir", &images.sdir},
+        {cpp / header, &sources.header},
+        {cpp / (std::string("soundtables_") + names[k] + ".cpp"), &sources.source},
+    };
+    bool written = true;
+    for (const auto& [path, bytes] : outputs) {
+      std::string error;
+      written = written && tools::WriteWholeFile(path, *bytes, &error);
+      if (!error.empty()) std::fprintf(stderr, "md_soundtool: %s\n", error.c_str());
+    }
     if (!written) {
       std::fprintf(stderr, "md_soundtool: the %s files cannot be written\n", names[k]);
       return 1;

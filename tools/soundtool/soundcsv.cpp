@@ -12,8 +12,6 @@ namespace soundtool {
 
 namespace {
 
-constexpr std::uint32_t kHashSeed = 0xFFFFFFFFu;
-constexpr std::uint32_t kHashMultiplier = 33u;
 constexpr std::size_t kMaxSounds = 65536;
 
 const char* const kRoles[] = {"permanent", "fe", "hud", "surface", "stadium", "captain", "sidekick", "other"};
@@ -70,12 +68,6 @@ bool ValidName(const std::string& name) {
 }
 
 }  // namespace
-
-std::uint32_t LowerNameHash(const std::string& name) {
-  std::uint32_t h = kHashSeed;
-  for (unsigned char c : name) h = h * kHashMultiplier + static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return h;
-}
 
 bool ParseSoundCsv(const std::string& text, SoundCsv* out, std::vector<std::string>* errors) {
   *out = SoundCsv();

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/namehash.h"
 #include "tools/soundtool/soundproject.h"
 
 namespace soundtool {
@@ -82,8 +83,8 @@ struct SoundSet {
   std::map<std::string, std::vector<CsvRow>> rows;   // per table, in line order
 };
 
-// The lower-case name hash the game files its names under.
-std::uint32_t LowerNameHash(const std::string& name);
+// The game files its names under their lower-case name hash.
+using tools::LowerNameHash;
 
 // Reads the CSV; false with the reasons ("line N: ...") in errors.
 bool ParseSoundCsv(const std::string& text, SoundCsv* out, std::vector<std::string>* errors);

@@ -11,23 +11,17 @@
 #include <vector>
 
 #include "tools/bcasm/bcasm.h"
-#include "tools/chunk/chunkwriter.h"
+#include "tools/common/flags.h"
 #include "tools/common/toolio.h"
 #include "tools/trg/trgwriter.h"
 
 int main(int argc, char** argv) {
   std::string natives, in, out;
-  bool misused = false;
-  for (int i = 1; i < argc && !misused; ++i) {
-    const std::string arg = argv[i];
-    std::string* value = arg == "--natives" ? &natives : arg == "--in" ? &in : arg == "--out" ? &out : nullptr;
-    misused = value == nullptr || !value->empty() || i + 1 == argc;
-    if (!misused) *value = argv[++i];
-  }
-  if (misused || natives.empty() || in.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: md_trg --natives TABLE --in LIST.txt --out FILE.trg\n");
-    return 2;
-  }
+  tools::FlagTable flags("md_trg", "writes a trigger file from a trigger list and its program");
+  flags.Text("--natives", "TABLE", &natives, "the animation-tag scripts' native table", tools::FLAG_REQUIRED)
+      .Text("--in", "LIST.txt", &in, "the trigger list", tools::FLAG_REQUIRED)
+      .Text("--out", "FILE.trg", &out, "the trigger file to write", tools::FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != tools::FLAGS_PARSED) return exit;
   std::vector<std::string> errors;
   bcasm::NativeTable table;
   std::string text;
@@ -38,7 +32,7 @@ int main(int argc, char** argv) {
     errors.push_back(in + ": error: cannot read the trigger list");
   } else if (tools::trg::BuildTrg(text, in, table, &bytes, &errors)) {
     std::string error;
-    if (!tools::chunk::WriteFileBytes(out, bytes, &error)) errors.push_back(out + ": error: " + error);
+    if (!tools::WriteWholeFile(out, bytes, &error)) errors.push_back(out + ": error: " + error);
   }
   for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
   return errors.empty() ? 0 : 1;

@@ -42,12 +42,6 @@ bool ParseFrame(const std::string& word, double* frame) {
 
 // ---- the trigger list ----------------------------------------------------------------------
 
-std::uint32_t LowerNameHash(const std::string& name) {
-  std::uint32_t h = 0xFFFFFFFFu;
-  for (unsigned char c : name) h = h * 33u + static_cast<std::uint32_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  return h;
-}
-
 bool ParseTriggerId(const std::string& word, std::uint32_t* id) {
   if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
     const std::string digits = word.substr(2);

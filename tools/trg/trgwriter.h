@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "tools/bcasm/bcasm.h"
+#include "tools/common/namehash.h"
 
 namespace tools::trg {
 
@@ -70,9 +71,8 @@ struct TriggerList {
   std::vector<Clip> clips;  // in the order written
 };
 
-// The lower-case name hash of clips and trigger words: h = h * 33 + byte
-// from 0xFFFFFFFF over the name with A-Z lowered.
-std::uint32_t LowerNameHash(const std::string& name);
+// Clips and trigger words are hashed lower-cased.
+using tools::LowerNameHash;
 
 // A trigger identifier as a list writes it: 0x and one to eight hex digits,
 // or a word (a letter or '_' first, then letters, digits and '_'), hashed.

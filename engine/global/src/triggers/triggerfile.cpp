@@ -4,21 +4,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
+#include "engine/global/src/core/endian.h"
 #include "sdk/os/os.h"
 
 namespace {
-
-// Big-endian fields at any alignment.
-u16 ReadU16(const u8* p) { return bcReadU16(p); }
-u32 ReadU32(const u8* p) { return bcReadU32(p); }
-f32 ReadF32(const u8* p) {
-  const u32 bits = ReadU32(p);
-  f32 value;
-  std::memcpy(&value, &bits, sizeof(value));
-  return value;
-}
 
 bool Refuse(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool Refuse(const char* name, const char* format, ...) {
@@ -37,12 +27,12 @@ bool Refuse(const char* name, const char* format, ...) {
 
 TriggerAnimRecord BinaryTriggerFile::GetAnimRecord(u32 i) const {
   const u8* p = m_pAnimRecords + i * TRG_ANIM_RECORD_SIZE;
-  return TriggerAnimRecord{ReadU32(p), ReadU16(p + 4), ReadU16(p + 6)};
+  return TriggerAnimRecord{tzReadBigU32(p), tzReadBigU16(p + 4), tzReadBigU16(p + 6)};
 }
 
 TriggerRecord BinaryTriggerFile::GetTriggerRecord(u32 i) const {
   const u8* p = m_pTriggerRecords + i * TRG_TRIGGER_RECORD_SIZE;
-  return TriggerRecord{ReadF32(p), ReadU32(p + 4), ReadU32(p + 8)};
+  return TriggerRecord{tzReadBigF32(p), tzReadBigU32(p + 4), tzReadBigU32(p + 8)};
 }
 
 s32 BinaryTriggerFile::FindAnimRecord(u32 animNameHash) const {
@@ -50,7 +40,7 @@ s32 BinaryTriggerFile::FindAnimRecord(u32 animNameHash) const {
   u32 hi = m_nNumAnimRecords;
   while (lo < hi) {
     const u32 mid = lo + (hi - lo) / 2;
-    const u32 hash = ReadU32(m_pAnimRecords + mid * TRG_ANIM_RECORD_SIZE);
+    const u32 hash = tzReadBigU32(m_pAnimRecords + mid * TRG_ANIM_RECORD_SIZE);
     if (hash == animNameHash) return static_cast<s32>(mid);
     if (hash < animNameHash)
       lo = mid + 1;
@@ -70,8 +60,8 @@ bool trgCheckFile(const void* data, u32 size, const char* name, BinaryTriggerFil
   BinaryTriggerFile file;
   file.m_pData = bytes;
   file.m_uSize = size;
-  file.m_nNumAnimRecords = ReadU16(bytes + TRG_OFFSET_ANIM_COUNT);
-  file.m_uBytecodeOffset = ReadU16(bytes + TRG_OFFSET_BYTECODE);
+  file.m_nNumAnimRecords = tzReadBigU16(bytes + TRG_OFFSET_ANIM_COUNT);
+  file.m_uBytecodeOffset = tzReadBigU16(bytes + TRG_OFFSET_BYTECODE);
   const u32 recordsEnd = TRG_HEADER_SIZE + file.m_nNumAnimRecords * TRG_ANIM_RECORD_SIZE;
   if (file.m_uBytecodeOffset > size)
     return Refuse(name, "the program would start at byte %u of a %u-byte file", file.m_uBytecodeOffset, size);
