@@ -142,11 +142,12 @@ bool BuildRig(const std::string& text, Skeleton* skeleton, Animation* anim, std:
       if (k.frame >= anim->numKeys) errors->push_back("joint " + joint + ": a key past the animation's last frame");
   }
   if (errors->size() != before) return false;
+  // The joints' order also refuses a rig without joints, before its root is taken.
+  const std::vector<Joint> ordered = OrderJoints(*skeleton, errors);
+  if (errors->size() != before) return false;
   skeleton->pelvis = skeleton->spine = skeleton->joints.front().name;
 
   anim->hierarchySignature = skeleton->hashId;
-  const std::vector<Joint> ordered = OrderJoints(*skeleton, errors);
-  if (errors->size() != before) return false;
   for (const Joint& joint : ordered) {
     std::vector<RigKey> list = keys[joint.name];
     std::stable_sort(list.begin(), list.end(), [](const RigKey& a, const RigKey& b) { return a.frame < b.frame; });

@@ -191,7 +191,9 @@ int SanimMain(int argc, char** argv) {
     return RigMain(options);
   }
   std::string name, shierFile, sanimFile, retargetFile;
-  FlagTable flags("md_sanimtool", "writes the test character NAME: its skeleton, its idle and run loops and its retarget list");
+  FlagTable flags("md_sanimtool",
+                  "writes the test character NAME: its skeleton, its idle and run loops and its retarget list\n"
+                  "  (with --rig FILE first: a rig's skeleton and animation; md_sanimtool --rig FILE --help)");
   flags.Text("--name", "NAME", &name, "the character's skeleton name", FLAG_REQUIRED)
       .Text("--shier", "FILE", &shierFile, "the skeleton to write", FLAG_REQUIRED)
       .Text("--sanim", "FILE", &sanimFile, "the animations to write", FLAG_REQUIRED)
