@@ -7,6 +7,7 @@
 #include "bench/bench_headless.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
+#include "engine/global/src/glu/glinventory.h"
 #include "engine/global/src/transitions/modeledtransition.h"
 #include "engine/global/src/transitions/screentransition.h"
 #include "engine/global/src/transitions/transitionsequence.h"
@@ -22,6 +23,7 @@ namespace {
 ScreenTransitionManager* Manager() {
   static ScreenTransitionManager* manager = [] {
     benchheadless::Start();
+    glInventory.Create();   // as the game's start-up: the double ball's models are entered in it
     glLoadTextureBundle("transitions/transitions.glt");
     ModeledScreenTransition::s_3DView = GLV_Transitions3D;
     ScreenTransitionManager::CreateInstance();

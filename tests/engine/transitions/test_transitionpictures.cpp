@@ -14,6 +14,7 @@
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
+#include "engine/global/src/glu/glinventory.h"
 #include "engine/global/src/transitions/modeledtransition.h"
 #include "engine/global/src/transitions/screentransition.h"
 #include "engine/lunabox/src/glplat/glxframe.h"
@@ -43,6 +44,7 @@ protected:
     if (!DVDSetRoot(MD_DISC_DIR) || !tzSelectFileSystem(eLB_DVDOPEN)) return;
     if (!ZKIsInitialized()) glplattest::SetUpHeadlessVideo();
     s_Started = glStartup() && glLoadTextureBundle("transitions/transitions.glt");
+    glInventory.Create();   // as the game's start-up: the double ball's models are entered in it
     for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
     glViewSetSortMode(GLV_Transitions, GLVSort_None);
     glViewSetDepthClear(GLV_Transitions, true);
