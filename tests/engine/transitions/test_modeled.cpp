@@ -88,6 +88,9 @@ TEST_F(ModeledTest, ThirtyKeysLastOneSecondAndTheTransitionEndsExactlyAtItsLastK
   EXPECT_FLOAT_EQ(m->Time(), 0.5f);
   // The right joint has moved half of its way (key 14.5 of 29).
   EXPECT_NEAR(m->m_pPoseAccumulator->GetNodeMatrix(m->m_pModelMap[1]).m41, 1.5f, 1e-3f);
+  m->Update(0.49f);
+  EXPECT_FALSE(m->IsFinished()) << "a hundredth of a second short of the last key";
+  m->Update(0.01f);
   m->Update(0.5f);
   EXPECT_TRUE(m->IsFinished());
   m->Reset();
