@@ -245,12 +245,7 @@ void ModeledScreenTransition::LoadFromParser(SimpleParser* parser) {
         Load(name);
       }
     } else if (std::strcmp(token, "texture") == 0) {
-      const char* name = parser->NextTokenOnLine(true);
-      if (name != nullptr) {
-        m_nTexture = glHash(name);
-      } else {
-        OSReport("transitions: refused \"texture\" without a texture name\n");
-      }
+      TransitionReadTexture(*parser, &m_nTexture);
     } else if (std::strcmp(token, "screengrab") == 0) {
       m_bScreenGrab = true;
     } else if (std::strcmp(token, "effect") == 0) {

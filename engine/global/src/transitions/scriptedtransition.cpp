@@ -55,12 +55,7 @@ void ScriptedScreenTransition::InitializeFromParser(SimpleParser* parser) {
       if (TransitionReadNumbers(*parser, &m_fLength, 1, "length") != 1)
         OSReport("transitions: refused \"length\" without its seconds\n");
     } else if (std::strcmp(token, "texture") == 0) {
-      const char* name = parser->NextTokenOnLine(true);
-      if (name != nullptr) {
-        m_nTexture = glHash(name);
-      } else {
-        OSReport("transitions: refused \"texture\" without a texture name\n");
-      }
+      TransitionReadTexture(*parser, &m_nTexture);
     } else if (std::strcmp(token, "time") == 0) {
       const char* word = parser->NextTokenOnLine(true);
       if (word == nullptr) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/parser/simpleparser.h"
 #include "sdk/os/os.h"
 
@@ -31,6 +32,16 @@ bool TransitionReadWord(SimpleParser& parser, char* out, int size) {
   const char* token = parser.NextTokenOnLine(true);
   TransitionCopyName(out, size, token != nullptr ? token : "");
   return token != nullptr;
+}
+
+bool TransitionReadTexture(SimpleParser& parser, u32* texture) {
+  const char* name = parser.NextTokenOnLine(true);
+  if (name == nullptr) {
+    OSReport("transitions: refused \"texture\" without a texture name\n");
+    return false;
+  }
+  *texture = glHash(name);
+  return true;
 }
 
 void TransitionCopyName(char* out, int size, const char* text) {

@@ -18,5 +18,8 @@ void TransitionSkipLine(SimpleParser& parser);
 // Copies the next token of the current line, cut to `size` - 1 characters;
 // false (out empty) when the line has no more.
 bool TransitionReadWord(SimpleParser& parser, char* out, int size);
+// The texture handle named by the next token of the current line into
+// *texture; without a name it is left as it was, reported, and false.
+bool TransitionReadTexture(SimpleParser& parser, u32* texture);
 // A copy of `text` cut to size - 1 characters, always terminated.
 void TransitionCopyName(char* out, int size, const char* text);
