@@ -4,8 +4,8 @@
 // shot and a difference picture are written beside each other.
 //
 // Every image test compares through CompareToReference (or the
-// md_image_compare program, for tests run from scripts) with the same rule:
-// a pixel matches when each of its red, green and blue channels is within
+// md_image_compare program, for tests run from scripts) with the same rule: a
+// pixel matches when each of its red, green and blue channels is within
 // `tolerance` of the reference's, and the test passes when at least
 // `minMatching` of the pixels match.  Setting the environment variable
 // MATCHDAY_UPDATE_REFERENCES=1 rewrites the reference from the shot instead

@@ -18,7 +18,7 @@
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/global/src/math/random.h"
-#include "engine/global/src/transitions/screentransition.h"
+#include "engine/global/src/transitions/modeledtransition.h"
 #include "engine/lunabox/src/card/memcard.h"
 #include "engine/lunabox/src/com/comlistener.h"
 #include "engine/lunabox/src/pad/platpad.h"
