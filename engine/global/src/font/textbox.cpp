@@ -136,16 +136,16 @@ void tzTextBox::ProcessString(const FontCharString* fcs, const tzFont* font, con
   u32 rowStart = 0;
   u32 lineWidth = 0;
   bool haveSpace = false;
-  u32 spaceAt = 0;        // where the row ends at the last space
-  u32 spaceResume = 0;    // where the next row starts after it
+  u32 spaceResume = 0;    // where the next row starts after the last space
   u32 widthBeforeSpace = 0;
   unsigned short previous = 0;
   bool cut = false;
 
-  // Ends the row at `end`, the next starting at `next`; false once 16 rows exist.
-  auto endRow = [&](u32 end, u32 next, u32 width) {
+  // Ends the row, `width` wide, the next starting at `next` (a row runs to
+  // the next one's first character); false once 16 rows exist, the
+  // sixteenth then ending where a seventeenth would start.
+  auto endRow = [&](u32 next, u32 width) {
     if (out.RowCount == TEXT_MAX_ROWS) {
-      out.Rows[TEXT_MAX_ROWS].FirstChar = u16(end);
       cut = true;
       return false;
     }
@@ -172,7 +172,6 @@ void tzTextBox::ProcessString(const FontCharString* fcs, const tzFont* font, con
         paragraph = true;
         width = u32(boxWidth) + 1;
         haveSpace = true;
-        spaceAt = i;
         spaceResume = next;
         widthBeforeSpace = lineWidth;
       }
@@ -181,7 +180,6 @@ void tzTextBox::ProcessString(const FontCharString* fcs, const tzFont* font, con
       previous = c;
       if (c == ' ') {
         haveSpace = true;
-        spaceAt = i;
         spaceResume = next;
         widthBeforeSpace = lineWidth;
       }
@@ -196,24 +194,24 @@ void tzTextBox::ProcessString(const FontCharString* fcs, const tzFont* font, con
     }
     if (wrapOnSpaces && haveSpace) {
       // Back to the last space; the walk goes on after it.
-      if (!endRow(spaceAt, spaceResume, widthBeforeSpace)) break;
+      if (!endRow(spaceResume, widthBeforeSpace)) break;
       lineWidth = 0;
       previous = 0;
       i = spaceResume;
     } else if (paragraph) {
-      if (!endRow(i, next, lineWidth)) break;
+      if (!endRow(next, lineWidth)) break;
       lineWidth = 0;
       previous = 0;
       i = next;
     } else if (c == ' ') {
       // A space that overflows ends the row and starts nothing.
-      if (!endRow(i, next, lineWidth)) break;
+      if (!endRow(next, lineWidth)) break;
       lineWidth = 0;
       previous = 0;
       i = next;
     } else {
       // The character that overflowed begins the next row.
-      if (!endRow(i, i, lineWidth)) break;
+      if (!endRow(i, lineWidth)) break;
       lineWidth = width;
       i = next;
     }
@@ -225,7 +223,7 @@ void tzTextBox::ProcessString(const FontCharString* fcs, const tzFont* font, con
       // The sixteenth row took the last character: nothing is left over.
       out.Rows[TEXT_MAX_ROWS].FirstChar = u16(end);
     } else {
-      endRow(end, end, lineWidth);
+      endRow(end, lineWidth);
     }
   }
   if (cut) {
