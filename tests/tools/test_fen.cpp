@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,3 +217,101 @@ TEST(FenTool, CommandLineWritesEveryPackageOrNone) {
   EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0) << "a lookup of a package nobody lists";
   fs::remove_all(root);
 }
+
+// ---- what the discs hold ----------------------------------------------------------------
+
+namespace {
+
+TEST(FenTool, PackageListsNameTheStatesThatPushEachPackage) {
+  std::vector<std::string> errors;
+  const auto entries =
+      fen::ParsePackageList("a art/fe/a.fen frontend,match,frontend\nb art/fe/b.fen\nc art/fe/c.fen menu\n",
+                            "list.txt", &errors);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].states, (std::vector<std::string>{"frontend", "match"}));
+  EXPECT_TRUE(entries[1].states.empty());
+  EXPECT_TRUE(Contains(errors, "list.txt:3: unknown state \"menu\"")) << toolstest::Joined(errors);
+}
+
+TEST(FenTool, PackagesAreCheckedAgainstWhatTheDiscsHold) {
+  fen::DiscHoldings holdings;
+  holdings.texturesByState["frontend"] = {"fe/a", "fe/b"};
+  holdings.texturesByState["match"] = {"fe/a"};
+  holdings.fonts = {"body"};
+  std::uint32_t hello = 0xFFFFFFFFu, gone = 0xFFFFFFFFu;
+  for (char c : std::string("hello")) hello = hello * 33u + static_cast<unsigned char>(c);
+  for (char c : std::string("gone")) gone = gone * 33u + static_cast<unsigned char>(c);
+  holdings.strings = {hello};
+  holdings.gameStrings = {gone};
+  const std::string text =
+      "library\n  image a texture=fe/a\n  image b texture=fe/B\n  text t font=Body\n  text u font=other\n"
+      "slide main duration=1\n  image a lib=a\n  text t lib=t loc=LOC_HELLO\n  text v lib=t loc=gone\n";
+  auto build = [&](std::vector<std::string> states, std::vector<std::string>* errors) {
+    std::vector<std::uint8_t> bytes;
+    const fen::PackageChecks checks{std::move(states), &holdings};
+    return fen::BuildPackage(text, "p.txt", "p", "art/fe/p.fen", {}, &bytes, errors, &checks);
+  };
+  std::vector<std::string> errors;
+  EXPECT_FALSE(build({"frontend"}, &errors));
+  EXPECT_TRUE(Contains(errors, "p.txt:5: the font \"other\" is not one the game loads")) << toolstest::Joined(errors);
+  EXPECT_TRUE(Contains(errors, "p.txt:9: the text v names a string id the English strings lack"))
+      << toolstest::Joined(errors);
+  EXPECT_EQ(errors.size(), 2u) << "fe/B is fe/b, and the front end opens both textures: " << toolstest::Joined(errors);
+
+  errors.clear();
+  EXPECT_FALSE(build({"frontend", "match"}, &errors));
+  EXPECT_TRUE(Contains(errors, "p.txt:3: the texture \"fe/b\" is in no bundle the state match opens"))
+      << toolstest::Joined(errors);
+  EXPECT_TRUE(Contains(errors, "p.txt:8: the text t names a string id the English match strings lack"))
+      << toolstest::Joined(errors);
+  errors.clear();
+  EXPECT_FALSE(build({"boot"}, &errors));
+  EXPECT_TRUE(Contains(errors, "p.txt:2: the texture \"fe/a\" is in no bundle the state boot opens"))
+      << toolstest::Joined(errors);
+  errors.clear();
+  EXPECT_FALSE(build({}, &errors));
+  EXPECT_TRUE(Contains(errors, "names no state that pushes it")) << toolstest::Joined(errors);
+}
+
+TEST(FenTool, TheDefaultDiscsListsAnswerEveryPackage) {
+  const std::string content = MD_CONTENT_DIR;
+  fen::DiscHoldings holdings;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(fen::ReadDiscHoldings(content + "/fe/textures.txt", content + "/fe/fonts.txt", content + "/fe/strings",
+                                    &holdings, &errors))
+      << toolstest::Joined(errors);
+  EXPECT_EQ(holdings.texturesByState.size(), 3u);
+  EXPECT_EQ(holdings.fonts, (std::set<std::string>{"fot-rodinprob18", "cepoitalic24", "arial16"}));
+  EXPECT_FALSE(holdings.strings.empty());
+  EXPECT_FALSE(holdings.gameStrings.empty());
+}
+
+TEST(FenTool, TheDiscListsGoTogetherOnTheCommandLine) {
+  const fs::path root = fs::temp_directory_path() / "md_fen_holdings_test";
+  fs::remove_all(root);
+  fs::create_directories(root / "packages");
+  fs::create_directories(root / "strings");
+  auto write = [&](const fs::path& path, const std::string& text) { std::ofstream(root / path) << text; };
+  write("packages.txt", "one art/fe/one.fen frontend\n");
+  write("packages/one.txt", "library\n  image a texture=fe/a\nslide main duration=1\n  image a lib=a\n");
+  write("lookups.txt", "");
+  write("textures.txt", "bundle M art/fe/m.res frontend\nM fe/a IA8 8x8 solid 1,1,1,1\n");
+  write("fonts.txt", "font art/fe/fonts/a.res fe/fonts/a A DejaVuSans.ttf 18 greyscale\n");
+  write("strings/English.txt", "LOC_A a\n");
+  write("strings/English_game.txt", "LOC_A a\n");
+  const std::string base = std::string(MD_FEN_PROGRAM) + " --list " + (root / "packages.txt").string() +
+                           " --sources " + (root / "packages").string() + " --lookups " +
+                           (root / "lookups.txt").string() + " --out " + (root / "out").string();
+  const std::string lists = " --textures " + (root / "textures.txt").string() + " --fonts " +
+                            (root / "fonts.txt").string() + " --strings " + (root / "strings").string();
+  EXPECT_EQ(std::system((base + lists + " 2>/dev/null").c_str()), 0);
+  EXPECT_TRUE(fs::exists(root / "out/art/fe/one.fen"));
+  EXPECT_NE(std::system((base + " --textures " + (root / "textures.txt").string() + " 2>/dev/null").c_str()), 0);
+  fs::remove_all(root / "out");
+  write("textures.txt", "bundle M art/fe/m.res frontend\nM fe/b IA8 8x8 solid 1,1,1,1\n");
+  EXPECT_NE(std::system((base + lists + " 2>/dev/null").c_str()), 0) << "fe/a is in no bundle";
+  EXPECT_FALSE(fs::exists(root / "out"));
+  fs::remove_all(root);
+}
+
+}  // namespace
