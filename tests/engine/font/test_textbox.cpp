@@ -108,6 +108,11 @@ TEST_F(TextLayout, WithoutWrappingOnSpacesTheOverflowingCharacterStartsTheRow) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], u"Hello big ");
   EXPECT_EQ(rows[1], u"world");
+  const auto spaced = Rows("ab cdefgh", 45.0f, DontWrapOnSpaces);
+  ASSERT_EQ(spaced.size(), 3u) << "the space is passed over";
+  EXPECT_EQ(spaced[0], u"ab c");
+  EXPECT_EQ(spaced[1], u"defg");
+  EXPECT_EQ(spaced[2], u"h");
   const auto tight = Rows("abcdefghijkl", 45.0f, DontWrapOnSpaces);
   ASSERT_EQ(tight.size(), 3u);
   EXPECT_EQ(tight[0], u"abcd");
