@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/tools/tools_test_util.h"
+#include "tools/common/namehash.h"
 #include "tools/fen/fen_internal.h"
 #include "tools/fen/fenwriter.h"
 
@@ -238,11 +239,8 @@ TEST(FenTool, PackagesAreCheckedAgainstWhatTheDiscsHold) {
   holdings.texturesByState["frontend"] = {"fe/a", "fe/b"};
   holdings.texturesByState["match"] = {"fe/a"};
   holdings.fonts = {"body"};
-  std::uint32_t hello = 0xFFFFFFFFu, gone = 0xFFFFFFFFu;
-  for (char c : std::string("hello")) hello = hello * 33u + static_cast<unsigned char>(c);
-  for (char c : std::string("gone")) gone = gone * 33u + static_cast<unsigned char>(c);
-  holdings.strings = {hello};
-  holdings.gameStrings = {gone};
+  holdings.strings = {tools::LowerNameHash("hello")};
+  holdings.gameStrings = {tools::LowerNameHash("gone")};
   const std::string text =
       "library\n  image a texture=fe/a\n  image b texture=fe/B\n  text t font=Body\n  text u font=other\n"
       "slide main duration=1\n  image a lib=a\n  text t lib=t loc=LOC_HELLO\n  text v lib=t loc=gone\n";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/tools/tools_test_util.h"
+#include "tools/common/namehash.h"
 #include "tools/loc/locwriter.h"
 
 namespace fs = std::filesystem;
@@ -17,11 +18,7 @@ namespace loc = tools::loc;
 
 namespace {
 
-std::uint32_t Lower(const std::string& text) {
-  std::uint32_t h = 0xFFFFFFFFu;
-  for (unsigned char c : text) h = h * 33u + (c >= 'A' && c <= 'Z' ? c | 0x20u : c);
-  return h;
-}
+std::uint32_t Lower(const std::string& text) { return tools::LowerNameHash(text); }
 
 std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];

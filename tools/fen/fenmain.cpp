@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
+#include "tools/common/flags.h"
 #include "tools/common/toolio.h"
 #include "tools/fen/fen_internal.h"
 #include "tools/fen/fenwriter.h"
@@ -135,27 +135,6 @@ void CheckLookup(const Model& m, const Lookup& lookup, std::vector<std::string>*
   if (lookup.type != "instance" && lookup.type != KindWord(found->kind)) {
     errors->push_back(prefix + "which is a " + KindWord(found->kind) + " there");
   }
-}
-
-// Writes contents through a temporary file and a rename.
-bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::vector<std::string>* errors) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  const fs::path temporary = path.string() + ".fen-tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      errors->push_back("cannot write " + temporary.string());
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    errors->push_back("cannot rename " + temporary.string() + " to " + path.string() + ": " + ec.message());
-    return false;
-  }
-  return true;
 }
 
 // Refuses what the package names that the discs do not hold.
@@ -312,52 +291,26 @@ bool BuildPackage(const std::string& source, const std::string& sourceName, cons
 }
 
 int FenMain(int argc, char** argv) {
-  const char* usage =
-      "usage: md_fen --list FILE --sources DIR --lookups FILE --out DIR [--textures FILE --fonts FILE --strings DIR]\n";
   std::string list, sources, lookupsFile, outDir, texturesFile, fontsFile, stringsDir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "md_fen: %s needs a value\n%s", flag.c_str(), usage);
-      return 2;
-    }
-    const std::string value = argv[++i];
-    if (flag == "--list") {
-      list = value;
-    } else if (flag == "--sources") {
-      sources = value;
-    } else if (flag == "--lookups") {
-      lookupsFile = value;
-    } else if (flag == "--out") {
-      outDir = value;
-    } else if (flag == "--textures") {
-      texturesFile = value;
-    } else if (flag == "--fonts") {
-      fontsFile = value;
-    } else if (flag == "--strings") {
-      stringsDir = value;
-    } else {
-      std::fprintf(stderr, "md_fen: unknown option %s\n%s", flag.c_str(), usage);
-      return 2;
-    }
-  }
-  if (list.empty() || sources.empty() || lookupsFile.empty() || outDir.empty()) {
-    std::fprintf(stderr, "md_fen: --list, --sources, --lookups and --out are required\n%s", usage);
-    return 2;
-  }
+  FlagTable flags("md_fen", "builds the front-end packages of a list and checks the handlers' lookups in them, "
+                            "and, given the texture list, the font list and the string sources, what they name");
+  flags.Text("--list", "FILE", &list, "the package list", FLAG_REQUIRED)
+      .Text("--sources", "DIR", &sources, "the folder of the package sources", FLAG_REQUIRED)
+      .Text("--lookups", "FILE", &lookupsFile, "the handlers' lookups", FLAG_REQUIRED)
+      .Text("--out", "DIR", &outDir, "where the packages are written", FLAG_REQUIRED)
+      .Text("--textures", "FILE", &texturesFile, "the front end's texture list (with --fonts and --strings)")
+      .Text("--fonts", "FILE", &fontsFile, "the font list (with --textures and --strings)")
+      .Text("--strings", "DIR", &stringsDir, "the folder of the string sources (with --textures and --fonts)");
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   const int holdingLists = !texturesFile.empty() + !fontsFile.empty() + !stringsDir.empty();
   if (holdingLists != 0 && holdingLists != 3) {
-    std::fprintf(stderr, "md_fen: --textures, --fonts and --strings go together\n%s", usage);
-    return 2;
+    std::fprintf(stderr, "md_fen: --textures, --fonts and --strings go together\n%s\n", flags.Usage().c_str());
+    return FLAGS_MISUSED;
   }
   std::vector<std::string> errors;
   std::string listText, lookupsText;
-  if (!tools::ReadWholeFile(list, &listText)) errors.push_back("cannot read the package list " + list);
-  if (!tools::ReadWholeFile(lookupsFile, &lookupsText)) errors.push_back("cannot read the lookups " + lookupsFile);
+  if (!ReadWholeFile(list, &listText)) errors.push_back("cannot read the package list " + list);
+  if (!ReadWholeFile(lookupsFile, &lookupsText)) errors.push_back("cannot read the lookups " + lookupsFile);
   std::vector<PackageEntry> entries;
   std::vector<Lookup> lookups;
   if (errors.empty()) {
@@ -379,7 +332,7 @@ int FenMain(int argc, char** argv) {
   for (const PackageEntry& entry : entries) {
     const fs::path sourceFile = fs::path(sources) / (entry.name + ".txt");
     std::string text;
-    if (!tools::ReadWholeFile(sourceFile, &text)) {
+    if (!ReadWholeFile(sourceFile, &text)) {
       errors.push_back(At(list, entry.line) + "cannot read " + sourceFile.string());
       continue;
     }
@@ -392,7 +345,7 @@ int FenMain(int argc, char** argv) {
   }
   // Nothing is written unless every package is sound.
   if (errors.empty()) {
-    for (const auto& [path, bytes] : built) WriteFile(path, bytes, &errors);
+    for (const auto& [path, bytes] : built) WriteWholeFile(path, bytes, &errors);
   }
   if (!errors.empty()) {
     for (const std::string& line : errors) std::fprintf(stderr, "md_fen: %s\n", line.c_str());

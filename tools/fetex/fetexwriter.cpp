@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <system_error>
 
 #include "tools/bundle/bundlewriter.h"
+#include "tools/common/flags.h"
 #include "tools/common/toolio.h"
 
 namespace fs = std::filesystem;
@@ -41,30 +41,6 @@ std::string StoredPath(const std::string& path) {
 
 bool IsLowerCase(const std::string& text) {
   return std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-// Writes the bytes as the whole file through a temporary file and a rename,
-// so a reader never meets half a bundle.
-bool WriteWholeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::vector<std::string>* errors) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  const fs::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      errors->push_back("cannot write " + temporary.string());
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    errors->push_back("cannot rename " + temporary.string() + " to " + path.string() + ": " + ec.message());
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -161,32 +137,11 @@ bool BuildTextureBundle(const TextureBundle& bundle, std::vector<std::uint8_t>* 
 }
 
 int FetexMain(int argc, char** argv) {
-  const char* usage = "usage: md_fetex --list FILE --out DIR\n";
   std::string list, outDir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "md_fetex: %s needs a value\n%s", flag.c_str(), usage);
-      return 2;
-    }
-    const std::string value = argv[++i];
-    if (flag == "--list") {
-      list = value;
-    } else if (flag == "--out") {
-      outDir = value;
-    } else {
-      std::fprintf(stderr, "md_fetex: unknown option %s\n%s", flag.c_str(), usage);
-      return 2;
-    }
-  }
-  if (list.empty() || outDir.empty()) {
-    std::fprintf(stderr, "md_fetex: --list and --out are required\n%s", usage);
-    return 2;
-  }
+  FlagTable flags("md_fetex", "writes the front end's texture bundles from the texture list");
+  flags.Text("--list", "FILE", &list, "the texture list", FLAG_REQUIRED)
+      .Text("--out", "DIR", &outDir, "where the bundles are written, at their paths", FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   std::vector<std::string> errors;
   std::string text;
   if (!ReadWholeFile(list, &text)) errors.push_back("cannot read the texture list " + list);

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <system_error>
 
 #include "tools/bundle/bundlewriter.h"
+#include "tools/common/flags.h"
 #include "tools/common/toolio.h"
 
 namespace fs = std::filesystem;
@@ -135,29 +135,6 @@ std::string Description(const FontSpec& spec, const BakedFont& font) {
   }
   d += "E" + eol;
   return d;
-}
-
-// Writes the bytes as the whole file through a temporary file and a rename.
-bool WriteWholeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::vector<std::string>* errors) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  const fs::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      errors->push_back("cannot write " + temporary.string());
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    errors->push_back("cannot rename " + temporary.string() + " to " + path.string() + ": " + ec.message());
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -309,34 +286,12 @@ bool BuildFontBundle(const FontBundle& bundle, const BakedFont& font, std::vecto
 }
 
 int FontBakeMain(int argc, char** argv) {
-  const char* usage = "usage: md_fontbake --list FILE --faces DIR --out DIR\n";
   std::string list, faces, outDir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "md_fontbake: %s needs a value\n%s", flag.c_str(), usage);
-      return 2;
-    }
-    const std::string value = argv[++i];
-    if (flag == "--list") {
-      list = value;
-    } else if (flag == "--faces") {
-      faces = value;
-    } else if (flag == "--out") {
-      outDir = value;
-    } else {
-      std::fprintf(stderr, "md_fontbake: unknown option %s\n%s", flag.c_str(), usage);
-      return 2;
-    }
-  }
-  if (list.empty() || faces.empty() || outDir.empty()) {
-    std::fprintf(stderr, "md_fontbake: --list, --faces and --out are required\n%s", usage);
-    return 2;
-  }
+  FlagTable flags("md_fontbake", "rasterises the font list's fonts into their bundles");
+  flags.Text("--list", "FILE", &list, "the font list", FLAG_REQUIRED)
+      .Text("--faces", "DIR", &faces, "the folder of the TrueType faces", FLAG_REQUIRED)
+      .Text("--out", "DIR", &outDir, "where the bundles are written, at their paths", FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   std::vector<std::string> errors;
   std::string text;
   if (!ReadWholeFile(list, &text)) errors.push_back("cannot read the font list " + list);

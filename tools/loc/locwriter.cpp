@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
+#include "tools/common/flags.h"
+#include "tools/common/namehash.h"
 #include "tools/common/toolio.h"
 
 namespace fs = std::filesystem;
@@ -17,12 +18,6 @@ namespace tools::loc {
 namespace {
 
 std::string At(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
-
-std::uint32_t LowerHash(const std::string& text) {
-  std::uint32_t h = 0xFFFFFFFFu;
-  for (unsigned char c : text) h = h * 33u + (c >= 'A' && c <= 'Z' ? c | 0x20u : c);
-  return h;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -107,29 +102,6 @@ bool CheckEscapes(const std::u16string& text, std::string* why) {
   return true;
 }
 
-// Writes the bytes as the whole file through a temporary file and a rename.
-bool WriteWholeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::vector<std::string>* errors) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  const fs::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      errors->push_back("cannot write " + temporary.string());
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    errors->push_back("cannot rename " + temporary.string() + " to " + path.string() + ": " + ec.message());
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
-}
-
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
@@ -159,9 +131,9 @@ bool StringIdHash(const std::string& id, std::uint32_t* hash) {
     return true;
   }
   std::string name = id;
-  if (name.size() >= 4 && LowerHash(name.substr(0, 4)) == LowerHash("loc_")) name = name.substr(4);
+  if (name.size() >= 4 && LowerNameHash(name.substr(0, 4)) == LowerNameHash("loc_")) name = name.substr(4);
   if (name.empty()) return false;
-  *hash = LowerHash(name);
+  *hash = LowerNameHash(name);
   return true;
 }
 
@@ -222,7 +194,7 @@ std::vector<std::uint8_t> BuildTable(const std::string& language, const std::vec
   std::vector<std::uint8_t> out;
   Put32(out, 0x545A4F43u);   // "TZOC"
   Put32(out, LOC_VERSION);
-  Put32(out, LowerHash(language));
+  Put32(out, LowerNameHash(language));
   Put32(out, static_cast<std::uint32_t>(sorted.size()));
   Put32(out, 0);
   std::uint32_t offset = 0;
@@ -327,32 +299,11 @@ bool CompileAll(const std::string& dir, std::map<std::string, std::vector<std::u
 }
 
 int LocMain(int argc, char** argv) {
-  const char* usage = "usage: md_loc --strings DIR --out DIR\n";
   std::string dir, outDir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "md_loc: %s needs a value\n%s", flag.c_str(), usage);
-      return 2;
-    }
-    const std::string value = argv[++i];
-    if (flag == "--strings") {
-      dir = value;
-    } else if (flag == "--out") {
-      outDir = value;
-    } else {
-      std::fprintf(stderr, "md_loc: unknown option %s\n%s", flag.c_str(), usage);
-      return 2;
-    }
-  }
-  if (dir.empty() || outDir.empty()) {
-    std::fprintf(stderr, "md_loc: --strings and --out are required\n%s", usage);
-    return 2;
-  }
+  FlagTable flags("md_loc", "compiles the string sources into the string tables of all nine languages");
+  flags.Text("--strings", "DIR", &dir, "the folder of the string sources", FLAG_REQUIRED)
+      .Text("--out", "DIR", &outDir, "where art/fe/<Language>.loc and <Language>_game.loc are written", FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   std::vector<std::string> errors;
   std::map<std::string, std::vector<std::uint8_t>> files;
   if (CompileAll(dir, &files, &errors)) {

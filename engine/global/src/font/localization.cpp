@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/global/src/core/endian.h"
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/snprintf.h"
@@ -28,8 +29,6 @@ constexpr WideLiteral kMissingString("missing loc string");
 
 const char* const kLanguageNames[tzLocalization::LangNum] = {
     "English", "French", "German", "Spanish", "Italian", "Japanese", "UKEnglish", "Longest", "Yemp"};
-
-u32 ReadBig32(const u8* p) { return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | u32(p[3]); }
 
 }  // namespace
 
@@ -82,11 +81,11 @@ bool tzLocalization::Adopt(void* file, u32 size, tzLanguage language, const char
   const char* name = GetLanguageName(language);
   if (size < LOC_HEADER_SIZE) return refuse("shorter than its header");
   if (std::memcmp(bytes, LOC_THUMBPRINT, 4) != 0) return refuse("it does not start \"TZOC\"");
-  if (ReadBig32(bytes + 4) != LOC_VERSION) return refuse("its version is not 1");
-  if (name == nullptr || ReadBig32(bytes + 8) != tzStringLowerHash(name)) {
+  if (tzReadBigU32(bytes + 4) != LOC_VERSION) return refuse("its version is not 1");
+  if (name == nullptr || tzReadBigU32(bytes + 8) != tzStringLowerHash(name)) {
     return refuse("it is the table of another language");
   }
-  const u32 count = ReadBig32(bytes + 12);
+  const u32 count = tzReadBigU32(bytes + 12);
   const u64 stringsStart = u64(LOC_HEADER_SIZE) + u64(count) * LOC_LOOKUP_SIZE;
   if (stringsStart > size) return refuse("its lookup table runs past the end of the file");
   const u32 stringChars = u32((size - stringsStart) / sizeof(unsigned short));
@@ -96,14 +95,13 @@ bool tzLocalization::Adopt(void* file, u32 size, tzLanguage language, const char
   auto* table = reinterpret_cast<StringLookup*>(bytes + LOC_HEADER_SIZE);
   for (u32 i = 0; i < count; ++i) {
     const u8* record = bytes + LOC_HEADER_SIZE + u64(i) * LOC_LOOKUP_SIZE;
-    const u32 hash = ReadBig32(record);
-    const u32 offset = ReadBig32(record + 4);
+    const u32 hash = tzReadBigU32(record);
+    const u32 offset = tzReadBigU32(record + 4);
     table[i] = {hash, offset};
   }
   auto* strings = reinterpret_cast<unsigned short*>(bytes + stringsStart);
   for (u32 i = 0; i < stringChars; ++i) {
-    const u8* c = bytes + stringsStart + u64(i) * 2;
-    strings[i] = static_cast<unsigned short>((c[0] << 8) | c[1]);
+    strings[i] = tzReadBigU16(bytes + stringsStart + u64(i) * 2);
   }
   for (u32 i = 0; i < count; ++i) {
     if (i > 0 && table[i].HashValue <= table[i - 1].HashValue) return refuse("its ids are not in ascending order");
