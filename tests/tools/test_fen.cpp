@@ -27,17 +27,6 @@ bool Build(const std::string& text, std::vector<std::string>* errors,
   return fen::BuildPackage(text, "p.txt", "p", "art/fe/p.fen", lookups, out != nullptr ? out : &bytes, errors);
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
-
 // A chain of layers `levels` deep on one slide.
 std::string Chain(int levels) {
   std::string text = "slide main duration=1\n";
@@ -104,7 +93,7 @@ TEST(FenTool, RefusesFaultyTextWithItsLine) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> errors;
     EXPECT_FALSE(Build(c.text, &errors));
-    EXPECT_TRUE(Contains(errors, c.error)) << toolstest::Joined(errors);
+    EXPECT_TRUE(toolstest::Mentions(errors, c.error)) << toolstest::Joined(errors);
   }
   std::vector<std::string> errors;
   EXPECT_TRUE(Build(Chain(16), &errors)) << toolstest::Joined(errors);
@@ -155,8 +144,8 @@ H  art/fe/other.fen  text   nothing/at/all
     const auto one = fen::ParseLookups(c.line, "lookups.txt", &errors);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_FALSE(Build(text, &errors, one));
-    EXPECT_TRUE(Contains(errors, std::string("lookups.txt:1: handler H looks up"))) << toolstest::Joined(errors);
-    EXPECT_TRUE(Contains(errors, c.error)) << toolstest::Joined(errors);
+    EXPECT_TRUE(toolstest::Mentions(errors, std::string("lookups.txt:1: handler H looks up"))) << toolstest::Joined(errors);
+    EXPECT_TRUE(toolstest::Mentions(errors, c.error)) << toolstest::Joined(errors);
   }
   errors.clear();
   fen::ParseLookups("H art/fe/p.fen sprite main\nH art/fe/p.fen slide main//x\nH p.fen slide\n", "l.txt", &errors);
@@ -176,10 +165,10 @@ slide main duration=1
   std::vector<std::uint8_t> file;
   ASSERT_TRUE(Build(text, &errors, {}, &file)) << toolstest::Joined(errors);
   // The package record's resource count, and every pointer relocated.
-  EXPECT_EQ(Get32(file, fen::FEN_HEADER_BYTES + 20), 3u);
-  EXPECT_EQ(Get32(file, 0), fen::FEN_THUMBPRINT);
-  const std::uint32_t data = Get32(file, 8);
-  const std::uint32_t table = Get32(file, 12);
+  EXPECT_EQ(toolstest::U32At(file, fen::FEN_HEADER_BYTES + 20), 3u);
+  EXPECT_EQ(toolstest::U32At(file, 0), fen::FEN_THUMBPRINT);
+  const std::uint32_t data = toolstest::U32At(file, 8);
+  const std::uint32_t table = toolstest::U32At(file, 12);
   EXPECT_EQ(file.size(), fen::FEN_HEADER_BYTES + data + table);
   EXPECT_EQ(table % 4, 0u);
 }
@@ -188,10 +177,10 @@ TEST(FenTool, PackageListsNameEachPackageOnce) {
   std::vector<std::string> errors;
   const auto entries =
       fen::ParsePackageList("a art/fe/a.fen\nb /ART/FE/A.fen\nc\na art/fe/c.fen\nd art/../x.fen\n", "list.txt", &errors);
-  EXPECT_TRUE(Contains(errors, "list.txt:2: two packages are stored at")) << toolstest::Joined(errors);
-  EXPECT_TRUE(Contains(errors, "list.txt:3: a package line is")) << toolstest::Joined(errors);
-  EXPECT_TRUE(Contains(errors, "list.txt:4: \"a\" is listed twice")) << toolstest::Joined(errors);
-  EXPECT_TRUE(Contains(errors, "list.txt:5: \"art/../x.fen\" is no path")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "list.txt:2: two packages are stored at")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "list.txt:3: a package line is")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "list.txt:4: \"a\" is listed twice")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "list.txt:5: \"art/../x.fen\" is no path")) << toolstest::Joined(errors);
 }
 
 TEST(FenTool, CommandLineWritesEveryPackageOrNone) {
@@ -231,7 +220,7 @@ TEST(FenTool, PackageListsNameTheStatesThatPushEachPackage) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].states, (std::vector<std::string>{"frontend", "match"}));
   EXPECT_TRUE(entries[1].states.empty());
-  EXPECT_TRUE(Contains(errors, "list.txt:3: unknown state \"menu\"")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "list.txt:3: unknown state \"menu\"")) << toolstest::Joined(errors);
 }
 
 TEST(FenTool, PackagesAreCheckedAgainstWhatTheDiscsHold) {
@@ -251,24 +240,24 @@ TEST(FenTool, PackagesAreCheckedAgainstWhatTheDiscsHold) {
   };
   std::vector<std::string> errors;
   EXPECT_FALSE(build({"frontend"}, &errors));
-  EXPECT_TRUE(Contains(errors, "p.txt:5: the font \"other\" is not one the game loads")) << toolstest::Joined(errors);
-  EXPECT_TRUE(Contains(errors, "p.txt:9: the text v names a string id the English strings lack"))
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:5: the font \"other\" is not one the game loads")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:9: the text v names a string id the English strings lack"))
       << toolstest::Joined(errors);
   EXPECT_EQ(errors.size(), 2u) << "fe/B is fe/b, and the front end opens both textures: " << toolstest::Joined(errors);
 
   errors.clear();
   EXPECT_FALSE(build({"frontend", "match"}, &errors));
-  EXPECT_TRUE(Contains(errors, "p.txt:3: the texture \"fe/b\" is in no bundle the state match opens"))
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:3: the texture \"fe/b\" is in no bundle the state match opens"))
       << toolstest::Joined(errors);
-  EXPECT_TRUE(Contains(errors, "p.txt:8: the text t names a string id the English match strings lack"))
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:8: the text t names a string id the English match strings lack"))
       << toolstest::Joined(errors);
   errors.clear();
   EXPECT_FALSE(build({"boot"}, &errors));
-  EXPECT_TRUE(Contains(errors, "p.txt:2: the texture \"fe/a\" is in no bundle the state boot opens"))
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:2: the texture \"fe/a\" is in no bundle the state boot opens"))
       << toolstest::Joined(errors);
   errors.clear();
   EXPECT_FALSE(build({}, &errors));
-  EXPECT_TRUE(Contains(errors, "names no state that pushes it")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "names no state that pushes it")) << toolstest::Joined(errors);
 }
 
 TEST(FenTool, TheDefaultDiscsListsAnswerEveryPackage) {

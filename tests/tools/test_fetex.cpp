@@ -16,17 +16,6 @@ namespace fetex = tools::fetex;
 
 namespace {
 
-bool Contains(const std::vector<std::string>& errors, const std::string& part) {
-  for (const std::string& e : errors) {
-    if (e.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
-std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
-
 TEST(FetexTool, TexturesGoIntoTheBundlesOfTheirKeys) {
   std::vector<std::string> errors;
   const auto bundles = fetex::ParseTextureList(
@@ -43,21 +32,21 @@ TEST(FetexTool, TexturesGoIntoTheBundlesOfTheirKeys) {
   EXPECT_EQ(bundles[1].state, "match");
   ASSERT_EQ(bundles[1].textures.size(), 2u);
   EXPECT_EQ(bundles[1].textures[1].name, "fe/b");
-  EXPECT_EQ(bundles[1].textures[1].format, GltFormat::RGB565);
+  EXPECT_EQ(bundles[1].textures[1].format, tools::glt::GltFormat::RGB565);
 
   std::vector<std::uint8_t> bytes;
   ASSERT_TRUE(fetex::BuildTextureBundle(bundles[1], &bytes, &errors)) << toolstest::Joined(errors);
   // The directory: one entry a texture, by its name's hash, each member the
   // texture's record.
-  const std::uint32_t sector = Get32(bytes, 0);
-  ASSERT_EQ(Get32(bytes, 4), 2u);
-  const std::size_t directory = std::size_t(Get32(bytes, 8)) * sector;
+  const std::uint32_t sector = toolstest::U32At(bytes, 0);
+  ASSERT_EQ(toolstest::U32At(bytes, 4), 2u);
+  const std::size_t directory = std::size_t(toolstest::U32At(bytes, 8)) * sector;
   std::vector<std::uint8_t> record;
   std::string error;
   ASSERT_TRUE(GltEncodeTexture(bundles[1].textures[1], &record, &error)) << error;
-  EXPECT_EQ(Get32(bytes, directory + 12), BundleWriterHash("fe/b"));
-  EXPECT_EQ(Get32(bytes, directory + 12 + 8), record.size());
-  const std::size_t at = std::size_t(Get32(bytes, directory + 12 + 4)) * sector;
+  EXPECT_EQ(toolstest::U32At(bytes, directory + 12), tools::bundle::BundleWriterHash("fe/b"));
+  EXPECT_EQ(toolstest::U32At(bytes, directory + 12 + 8), record.size());
+  const std::size_t at = std::size_t(toolstest::U32At(bytes, directory + 12 + 4)) * sector;
   EXPECT_TRUE(std::equal(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at)));
 }
 
@@ -82,7 +71,7 @@ TEST(FetexTool, FaultyListsAreRefused) {
     SCOPED_TRACE(c.text);
     std::vector<std::string> errors;
     fetex::ParseTextureList(c.text, "textures.txt", &errors);
-    EXPECT_TRUE(Contains(errors, c.error)) << toolstest::Joined(errors);
+    EXPECT_TRUE(toolstest::Mentions(errors, c.error)) << toolstest::Joined(errors);
   }
 }
 

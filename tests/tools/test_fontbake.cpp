@@ -20,13 +20,6 @@ namespace {
 
 constexpr const char* kFaces = "/usr/share/fonts/truetype/dejavu";
 
-bool Contains(const std::vector<std::string>& errors, const std::string& part) {
-  for (const std::string& e : errors) {
-    if (e.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 fontbake::FontSpec Spec(const std::string& line) {
   std::vector<std::string> errors;
   const fontbake::FontList list = fontbake::ParseFontList(line, "fonts.txt", &errors);
@@ -88,7 +81,7 @@ TEST(FontBakeTool, FaultyListsAreRefused) {
     SCOPED_TRACE(c.text);
     std::vector<std::string> errors;
     fontbake::ParseFontList(c.text, "fonts.txt", &errors);
-    EXPECT_TRUE(Contains(errors, c.error)) << toolstest::Joined(errors);
+    EXPECT_TRUE(toolstest::Mentions(errors, c.error)) << toolstest::Joined(errors);
   }
 }
 
@@ -192,7 +185,7 @@ TEST(FontBakeTool, FontsThatCannotBeMadeAreRefused) {
     fontbake::BakedFont font;
     std::vector<std::string> errors;
     EXPECT_FALSE(fontbake::BakeFont(Spec(c.line), kFaces, &font, &errors));
-    EXPECT_TRUE(Contains(errors, c.error)) << toolstest::Joined(errors);
+    EXPECT_TRUE(toolstest::Mentions(errors, c.error)) << toolstest::Joined(errors);
   }
 }
 

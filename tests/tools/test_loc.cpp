@@ -20,17 +20,6 @@ namespace {
 
 std::uint32_t Lower(const std::string& text) { return tools::LowerNameHash(text); }
 
-std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
-
-bool Contains(const std::vector<std::string>& errors, const std::string& part) {
-  for (const std::string& e : errors) {
-    if (e.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 const loc::LocString* Find(const std::vector<loc::LocString>& strings, const std::string& id) {
   std::uint32_t hash = 0;
   if (!loc::StringIdHash(id, &hash)) return nullptr;
@@ -108,7 +97,7 @@ TEST(LocTool, FaultySourceLinesAreRefused) {
     SCOPED_TRACE(c.text);
     std::vector<std::string> errors;
     loc::ParseStrings(c.text, "s.txt", &errors);
-    EXPECT_TRUE(Contains(errors, c.error)) << toolstest::Joined(errors);
+    EXPECT_TRUE(toolstest::Mentions(errors, c.error)) << toolstest::Joined(errors);
   }
 }
 
@@ -132,7 +121,7 @@ TEST(LocTool, EveryLanguageHoldsEveryEnglishId) {
   sources["Spanish"] = loc::ParseStrings("LOC_EXTRA Más\n", "Spanish.txt", &errors);
   tables.clear();
   EXPECT_FALSE(loc::CompileTables(sources, &tables, &errors));
-  EXPECT_TRUE(Contains(errors, "the id LOC_EXTRA is not in the English strings")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "the id LOC_EXTRA is not in the English strings")) << toolstest::Joined(errors);
 }
 
 TEST(LocTool, TablesAreSortedByHashWithOffsetsInCharacters) {
@@ -141,16 +130,16 @@ TEST(LocTool, TablesAreSortedByHashWithOffsetsInCharacters) {
   const std::vector<std::uint8_t> table = loc::BuildTable("English", strings);
   ASSERT_GE(table.size(), 20u + 3 * 8);
   EXPECT_EQ(std::string(table.begin(), table.begin() + 4), "TZOC");
-  EXPECT_EQ(Get32(table, 4), 1u);
-  EXPECT_EQ(Get32(table, 8), Lower("English"));
-  EXPECT_EQ(Get32(table, 12), 3u);
-  EXPECT_EQ(Get32(table, 16), 0u);
+  EXPECT_EQ(toolstest::U32At(table, 4), 1u);
+  EXPECT_EQ(toolstest::U32At(table, 8), Lower("English"));
+  EXPECT_EQ(toolstest::U32At(table, 12), 3u);
+  EXPECT_EQ(toolstest::U32At(table, 16), 0u);
   const std::size_t strings0 = 20 + 3 * 8;
   std::uint32_t previous = 0;
   std::size_t total = 0;
   for (int i = 0; i < 3; ++i) {
-    const std::uint32_t hash = Get32(table, 20 + 8 * i);
-    const std::uint32_t offset = Get32(table, 24 + 8 * i);
+    const std::uint32_t hash = toolstest::U32At(table, 20 + 8 * i);
+    const std::uint32_t offset = toolstest::U32At(table, 24 + 8 * i);
     if (i > 0) {
       EXPECT_GT(hash, previous);
     }

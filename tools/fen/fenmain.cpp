@@ -181,7 +181,7 @@ bool ReadDiscHoldings(const std::string& texturesFile, const std::string& fontsF
   } else {
     for (const tools::fetex::TextureBundle& bundle : tools::fetex::ParseTextureList(text, texturesFile, errors)) {
       std::set<std::string>& names = out->texturesByState[bundle.state];
-      for (const GltTexture& texture : bundle.textures) names.insert(Lower(texture.name));
+      for (const glt::GltTexture& texture : bundle.textures) names.insert(Lower(texture.name));
     }
   }
   if (!tools::ReadWholeFile(fontsFile, &text)) {

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace tools::fetex {
 
+using namespace glt;
+using namespace bundle;
+
 namespace {
 
 std::string At(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }

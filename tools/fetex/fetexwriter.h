@@ -38,7 +38,7 @@ struct TextureBundle {
   std::string key;
   std::string path;    // as the game opens it
   std::string state;   // frontend, match or boot
-  std::vector<GltTexture> textures;
+  std::vector<glt::GltTexture> textures;
 };
 
 // The game states that open bundles.

@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 namespace tools::fontbake {
 
+using namespace glt;
+using namespace bundle;
+
 namespace {
 
 // The characters a font holds when its face has them.

@@ -54,8 +54,8 @@ struct BakedFont {
   std::uint32_t height = 0, renderHeight = 0, ascent = 0, renderAscent = 0, internalLeading = 0;
   std::vector<BakedGlyph> glyphs;     // in G-line order
   std::vector<BakedKerning> kerning;  // by first, then second character
-  std::vector<GltImage> pages;
-  std::vector<GltImage> effectPages;  // split fonts only
+  std::vector<glt::GltImage> pages;
+  std::vector<glt::GltImage> effectPages;  // split fonts only
   std::string description;
 };
 

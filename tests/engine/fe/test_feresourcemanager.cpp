@@ -29,6 +29,7 @@
 #include "tools/loc/locwriter.h"
 
 using namespace fetest;
+using namespace tools::bundle;
 
 namespace {
 

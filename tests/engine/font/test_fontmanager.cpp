@@ -26,6 +26,8 @@
 #include "tools/glt/gltwriter.h"
 
 using namespace fonttest;
+using namespace tools::bundle;
+using namespace tools::glt;
 
 namespace {
 
