@@ -86,6 +86,10 @@ TEST(FenTool, RefusesFaultyTextWithItsLine) {
       {"a component inside itself",
        "library\n  component c\n    slide s duration=1\n      component me lib=c\nslide main duration=1\n",
        "component \"c\" contains itself"},
+      {"a string id of bad digits", "library\n  text l font=f\nslide main duration=1\n  text t lib=l loc=0x1234567G\n",
+       "p.txt:4: loc \"0x1234567G\" names no string id"},
+      {"a string id that is only its prefix", "library\n  text l font=f\nslide main duration=1\n  text t lib=l loc=Loc_\n",
+       "loc \"Loc_\" names no string id"},
       {"nesting beyond 16", Chain(17), "nested more than 16 levels"},
       {"a component nesting beyond 16 where it is used", DeepUse(), "more than 16 levels"},
   };

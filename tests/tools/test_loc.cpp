@@ -38,6 +38,8 @@ TEST(LocTool, StringIdsHashWithoutTheirPrefix) {
   const Case cases[] = {
       {"LOC_PLAY", true, Lower("play")},
       {"loc_Play", true, Lower("play")},
+      {"Loc_Play", true, Lower("play")},
+      {"lod>PLAY", true, Lower("lod>play")},  // hashes as "loc_" does, yet no prefix
       {"PLAY", true, Lower("play")},
       {"0x1234ABCD", true, 0x1234ABCDu},
       {"0X00000001", true, 1u},

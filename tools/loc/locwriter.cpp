@@ -2,6 +2,7 @@
 #include "tools/loc/locwriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -131,7 +132,11 @@ bool StringIdHash(const std::string& id, std::uint32_t* hash) {
     return true;
   }
   std::string name = id;
-  if (name.size() >= 4 && LowerNameHash(name.substr(0, 4)) == LowerNameHash("loc_")) name = name.substr(4);
+  if (name.size() >= 4 && std::tolower(static_cast<unsigned char>(name[0])) == 'l' &&
+      std::tolower(static_cast<unsigned char>(name[1])) == 'o' &&
+      std::tolower(static_cast<unsigned char>(name[2])) == 'c' && name[3] == '_') {
+    name = name.substr(4);
+  }
   if (name.empty()) return false;
   *hash = LowerNameHash(name);
   return true;
