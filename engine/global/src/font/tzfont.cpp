@@ -94,6 +94,15 @@ int CompareKernPairs(const void* a, const void* b) {
   return 0;
 }
 
+// Appends to a list of the parse, doubling its room when full: a vector
+// grows by exactly what it is asked for, and a font has hundreds of kerning
+// pairs.
+template <typename T>
+void Append(Vector<T>& list, const T& value) {
+  if (list.size() == list.capacity()) list.reserve(list.capacity() < 32 ? 32 : list.capacity() * 2, "Font/Parse");
+  list.push_back(value);
+}
+
 // The parse of one description: the cursors of the page packing and the
 // lists that become the font's tables at the end.
 class DescriptionReader {
@@ -263,7 +272,7 @@ bool DescriptionReader::Glyph(u32 number, const Token* t, u32 n) {
   } else if (u32(m_Extended.size()) >= FONT_MAX_EXTENDED_GLYPHS) {
     Report(number, "the font holds as many characters beyond 0x7E as glyph codes can name");
   } else {
-    m_Extended.push_back(glyph);
+    Append(m_Extended, glyph);
   }
   return true;
 }
@@ -301,7 +310,7 @@ void DescriptionReader::Kerning(u32 number, const char* p, const char* end) {
       Report(number, "a kerning pair is a second character and a kerning; the rest of the line");
       return;
     }
-    m_Kerning.push_back(KernPair{u16(a), u16(b), s32(kern)});
+    Append(m_Kerning, KernPair{u16(a), u16(b), s32(kern)});
     p = scan;
   }
 }
