@@ -40,6 +40,7 @@ TEST(LocTool, StringIdsHashWithoutTheirPrefix) {
       {"loc_Play", true, Lower("play")},
       {"Loc_Play", true, Lower("play")},
       {"lod>PLAY", true, Lower("lod>play")},  // hashes as "loc_" does, yet no prefix
+      {"LOCAL", true, Lower("local")},
       {"PLAY", true, Lower("play")},
       {"0x1234ABCD", true, 0x1234ABCDu},
       {"0X00000001", true, 1u},
