@@ -14,6 +14,7 @@
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/net.h"
 
+class DrawableObject;
 class Event;
 class cTeam;
 
@@ -76,6 +77,8 @@ public:
   tzVector3 m_v3Position = {};
   tzVector3 m_v3PrevPosition = {};
   void* m_pPhysicsBody = nullptr;
+  // The drawn ball, found in the world by name; the match rendering draws it.
+  DrawableObject* m_pDrawableBall = nullptr;
   // The player holding the ball, and the player a pass is travelling to.
   cPlayer* m_pOwner = nullptr;
   cPlayer* m_pPassTarget = nullptr;
@@ -156,6 +159,19 @@ void AIEventHandler(Event* event, void* param);
 namespace Goalie {
 void EventHandler(Event* event, void* param);
 }
+
+// The goalkeepers' save records, once a frame (interim: none are kept).
+class GoalieSave {
+public:
+  static void Update(float dt) {}
+};
+
+// ---- power-ups ------------------------------------------------------------------------
+
+// The power-up model pool, filled when the stadium loads (interim: nothing is
+// pooled; counts its calls).
+void InitializePowerups();
+extern u32 g_nPowerupInitializations;
 
 class AILoader : public Loader {
 public:

@@ -17,6 +17,7 @@
 #include "engine/global/src/gl/glmemory.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/sanim/posenode.h"
+#include "engine/global/src/transitions/screentransition.h"
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/pad/platpad.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
@@ -407,7 +408,8 @@ void TransitionTask::DestroyGameState() {
   StatsTracker::s_pInstance->DestroyEventHandler();
 
   glResourceRelease(m_GameResourceMark);
-  ScreenTransitionManager::CancelAllTransitions();
+  if (ScreenTransitionManager* transitions = ScreenTransitionManager::s_pInstance)
+    transitions->CancelAllTransitions();
   // Every pose tree went with the match's characters; give the pools' blocks
   // back so the next match starts from one block each.
   SlotPoolBase::BaseFreeBlocks(&cPN_SAnimController::m_SAnimControllerSlotPool, sizeof(cPN_SAnimController));
