@@ -9,6 +9,7 @@
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/debug/devtools.h"
 #include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/font/fontmanager.h"
 #include "engine/global/src/effects/effectsgroup.h"
 #include "engine/global/src/effects/effectstemplate.h"
 #include "engine/global/src/effects/emissionmanager.h"
