@@ -2,11 +2,13 @@
 // as the mixer plays them (seamless loops, the end of a stream, warm-up),
 // stopping, and the files and requests it refuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "tests/engine/plataudio/stream_fixture.h"
 
@@ -90,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(ReadsLateOrAtOnce, LoopingStereo, testing::Values(1u, 0
 class LoopingStereoInTheWav : public StreamTest {
 protected:
   const char* WavOutput() const override { return m_Wav.c_str(); }
-  std::string m_Wav = testing::TempDir() + "md_stream_loop.wav";
+  std::string m_Wav = testing::TempDir() + "md_stream_loop_" + std::to_string(getpid()) + ".wav";
 };
 
 TEST_F(LoopingStereoInTheWav, HoldsTwoPeriodsOfTheDecodedFile) {
