@@ -97,11 +97,17 @@ void EnsureArena() {
   s_ArenaHi = lo + kArenaSize;
 }
 
-// The fill block's bytes: one page of the value handed to the file as many
+// Sets [from, to) to the word repeated; both ends are multiples of 4.
+void FillWords(std::uintptr_t from, std::uintptr_t to, std::uint32_t word) {
+  std::uint32_t* p = reinterpret_cast<std::uint32_t*>(from);
+  for (std::uintptr_t at = from; at < to; at += sizeof(word)) *p++ = word;
+}
+
+// The fill block's bytes: one page of the word handed to the file as many
 // times as the block holds.
-bool WriteFillBlock(int fd, std::uint8_t value) {
-  std::uint8_t page[kPage];
-  std::memset(page, value, sizeof(page));
+bool WriteFillBlock(int fd, std::uint32_t word) {
+  alignas(4) std::uint8_t page[kPage];
+  FillWords(reinterpret_cast<std::uintptr_t>(page), reinterpret_cast<std::uintptr_t>(page + kPage), word);
   constexpr int kPieces = 64;
   iovec pieces[kPieces];
   for (iovec& piece : pieces) piece = iovec{page, sizeof(page)};
@@ -119,10 +125,10 @@ bool WriteFillBlock(int fd, std::uint8_t value) {
 // that is only read shows the block's page, a page that is written gets its
 // own copy then.  False when the host refuses; the range is then fresh
 // memory again.
-bool MapFillPages(std::uintptr_t from, std::uintptr_t to, std::uint8_t value) {
+bool MapFillPages(std::uintptr_t from, std::uintptr_t to, std::uint32_t word) {
   const int fd = memfd_create("arena fill", MFD_CLOEXEC);
   if (fd < 0) return false;
-  bool mapped = ftruncate(fd, static_cast<off_t>(kFillBlock)) == 0 && WriteFillBlock(fd, value);
+  bool mapped = ftruncate(fd, static_cast<off_t>(kFillBlock)) == 0 && WriteFillBlock(fd, word);
   bool replaced = false;
   for (std::uintptr_t at = from; mapped && at < to; at += kFillBlock) {
     const std::size_t length = std::min<std::size_t>(kFillBlock, to - at);
@@ -141,7 +147,7 @@ bool MapFillPages(std::uintptr_t from, std::uintptr_t to, std::uint8_t value) {
 }
 
 // Without fill pages: large pages populated in one request, then the fill.
-void FillOnLargePages(std::uintptr_t from, std::uintptr_t to, std::uint8_t value) {
+void FillOnLargePages(std::uintptr_t from, std::uintptr_t to, std::uint32_t word) {
   const std::uintptr_t largeFrom = AlignUp(from, kLargePage);
   const std::uintptr_t largeTo = AlignDown(to, kLargePage);
   if (largeTo > largeFrom) madvise(reinterpret_cast<void*>(largeFrom), largeTo - largeFrom, MADV_HUGEPAGE);
@@ -149,7 +155,22 @@ void FillOnLargePages(std::uintptr_t from, std::uintptr_t to, std::uint8_t value
   // Refused by kernels without it: the fill then faults the pages in.
   madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #endif
-  std::memset(reinterpret_cast<void*>(from), value, to - from);
+  FillWords(from, to, word);
+}
+
+// Both ends of [from, to) are multiples of 4, so every page starts the word
+// afresh.
+void FillRange(std::uintptr_t from, std::uintptr_t to, std::uint32_t word) {
+  const std::uintptr_t pageFrom = AlignUp(from, kPage);
+  const std::uintptr_t pageTo = AlignDown(to, kPage);
+  if (pageTo <= pageFrom) {
+    FillWords(from, to, word);
+    return;
+  }
+  // The pages the range shares with its neighbours are filled in place.
+  FillWords(from, pageFrom, word);
+  FillWords(pageTo, to, word);
+  if (!MapFillPages(pageFrom, pageTo, word)) FillOnLargePages(pageFrom, pageTo, word);
 }
 
 }  // namespace
@@ -157,16 +178,22 @@ void FillOnLargePages(std::uintptr_t from, std::uintptr_t to, std::uint8_t value
 void OSFillArena(void* start, std::size_t size, std::uint8_t value) {
   const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(start);
   const std::uintptr_t to = from + size;
-  const std::uintptr_t pageFrom = AlignUp(from, kPage);
-  const std::uintptr_t pageTo = AlignDown(to, kPage);
-  if (pageTo <= pageFrom) {
-    std::memset(start, value, size);
-    return;
+  // The ends to the next multiples of 4 inwards.
+  const std::uintptr_t wordFrom = std::min(AlignUp(from, 4), to);
+  const std::uintptr_t wordTo = std::max(AlignDown(to, 4), wordFrom);
+  std::memset(start, value, wordFrom - from);
+  std::memset(reinterpret_cast<void*>(wordTo), value, to - wordTo);
+  FillRange(wordFrom, wordTo, 0x01010101u * value);
+}
+
+bool OSFillArenaWords(void* start, std::size_t size, std::uint32_t word) {
+  const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(start);
+  if (from % 4 != 0 || size % 4 != 0) {
+    OSReport("OSFillArenaWords: %zu bytes at %p are not whole words\n", size, start);
+    return false;
   }
-  // The pages the range shares with its neighbours are filled in place.
-  std::memset(start, value, pageFrom - from);
-  std::memset(reinterpret_cast<void*>(pageTo), value, to - pageTo);
-  if (!MapFillPages(pageFrom, pageTo, value)) FillOnLargePages(pageFrom, pageTo, value);
+  FillRange(from, from + size, word);
+  return true;
 }
 
 namespace {

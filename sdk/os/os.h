@@ -39,6 +39,9 @@ void  OSFreeToHeap(OSHeapHandle heap, void* p);
 // refuses that, they are backed by large pages populated in one request and
 // filled.  The bytes are the same either way.
 void  OSFillArena(void* start, std::size_t size, std::uint8_t value);
+// The same with a word in host order repeated; false, and nothing filled,
+// unless start and size are multiples of 4.
+bool  OSFillArenaWords(void* start, std::size_t size, std::uint32_t word);
 
 // ---- virtual memory paged from audio memory --------------------------------
 bool  VMInit(std::uint32_t mainMemoryCacheSize, std::uint32_t audioStart, std::uint32_t audioSize);

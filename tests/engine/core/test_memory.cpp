@@ -537,6 +537,31 @@ TEST(ProgramHeaps, TwoFilledRangesHoldTheirOwnValues) {
   munmap(block, 2 * size);
 }
 
+TEST(ProgramHeaps, AWordFillRepeatsTheWordFromItsStart) {
+  const std::size_t mapped = 4 * kMiB;
+  void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(block, MAP_FAILED);
+  u8* base = static_cast<u8*>(block);
+  std::memset(base, 0x3C, mapped);
+  const std::uint32_t word = 0x10801080u;
+  const std::size_t from = 4096 - 8, to = 3 * kMiB + 12;
+  ASSERT_TRUE(OSFillArenaWords(base + from, to - from, word));
+  std::size_t wrong = 0;
+  for (std::size_t at = from; at < to; at += 4) {
+    std::uint32_t got;
+    std::memcpy(&got, base + at, sizeof got);
+    wrong += got != word;
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(CountOther(base, from, 0x3C), 0u);
+  EXPECT_EQ(CountOther(base + to, mapped - to, 0x3C), 0u);
+  // Not whole words: refused, nothing written.
+  EXPECT_FALSE(OSFillArenaWords(base + 2, 4096, word));
+  EXPECT_FALSE(OSFillArenaWords(base, 4094, word));
+  EXPECT_EQ(CountOther(base, from, 0x3C), 0u);
+  munmap(block, mapped);
+}
+
 // The mapping of /proc/self/smaps that holds the address: its first line and
 // its THPeligible value (-1 when the kernel does not say).
 struct HostMapping {
