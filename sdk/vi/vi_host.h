@@ -1,8 +1,11 @@
 // sdk/vi host side: how the graphics interface shows what the video interface
-// scans out.  Only sdk/zk includes this.
+// scans out, and the retrace hooks of the other sdk libraries.  Only sdk/
+// includes this.
 #pragma once
 
 #include <cstdint>
+
+#include "sdk/vi/vi.h"
 
 // Called once per retrace with the buffer on screen (null while the output is
 // blank or before the first buffer), its row width and its line count.
@@ -20,3 +23,11 @@ VIBufferReader VIHostSetBufferReader(VIBufferReader reader);
 // difference (studio range), used by the display copy and by every reader.
 void VIHostRGBToYCbCr(int r, int g, int b, int out[3]);
 void VIHostYCbCrToRGB(int y, int cb, int cr, std::uint8_t out[3]);
+
+// Hooks of the other sdk libraries, run at the end of every retrace in the
+// order they were added, after the game's post-retrace callback (the audio
+// interface paces the sound it mixes on the main thread by them).  At most
+// VI_HOST_RETRACE_HOOKS; adding one twice keeps one.  False when full.
+constexpr int VI_HOST_RETRACE_HOOKS = 4;
+bool VIHostAddRetraceHook(VIRetraceCallback hook);
+void VIHostRemoveRetraceHook(VIRetraceCallback hook);
