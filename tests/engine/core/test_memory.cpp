@@ -562,6 +562,7 @@ TEST(ProgramHeaps, AWordFillRepeatsTheWordFromItsStart) {
   munmap(block, mapped);
 }
 
+#if !(defined(__SANITIZE_ADDRESS__) || (defined(TZ_SANITIZE) && TZ_SANITIZE))
 // The mapping of /proc/self/smaps that holds the address: its first line and
 // its THPeligible value (-1 when the kernel does not say).
 struct HostMapping {
@@ -588,6 +589,7 @@ HostMapping MappingOf(const void* p) {
   std::fclose(smaps);
   return found;
 }
+#endif
 
 TEST(ProgramHeaps, TheCLibrarysBlocksLieOnLargePages) {
 #if defined(__SANITIZE_ADDRESS__) || (defined(TZ_SANITIZE) && TZ_SANITIZE)
