@@ -9,6 +9,7 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/gl/glconstant.h"
+#include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/lunabox/src/glplat/glxpending.h"
 #include "sdk/os/os.h"
@@ -242,6 +243,7 @@ u64 glplatResourceMark() {
   const u32 fill = n_phys;
   glx_AdvanceTexMarkerLevel();
   gl_ConstantMarkerAdvance();
+  gl_MatrixMarkerAdvance();
   glInventory.ResourceMark();
   ++g_uResourceMarker;
   for (u32& bytes : g_uResourceAlloc[g_uResourceMarker].m_uBytes) bytes = 0;
@@ -263,6 +265,7 @@ void glplatResourceRelease(u64 mark) {
   n_phys = fill;
   glx_BackupTexMarkerLevel(static_cast<s32>(level));
   gl_ConstantMarkerBackup(static_cast<int>(level));
+  gl_MatrixMarkerBackup(static_cast<int>(level));
   glInventory.ResourceRelease(static_cast<int>(level));
   while (g_uResourceMarker != level) --g_uResourceMarker;
   PrintResourceTotals();
