@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -518,6 +519,21 @@ TEST_F(DisplayListTest, HandlesThatAreNotListsAnswerAsIndexBuffers) {
   EXPECT_EQ(dlGetStruct(handle), nullptr);
   EXPECT_EQ(dlGetDisplayList(handle), nullptr);
   EXPECT_EQ(dlGetSize(handle), 0u);
+
+  // A buffer of one index holds two bytes: nothing past them is read (the
+  // sanitizer build sees any read of the heap block's end).
+  u16* one = static_cast<u16*>(std::malloc(sizeof(u16)));
+  *one = 0xF00D;   // the magic's low half, as a little-endian host stores it
+  EXPECT_FALSE(dlIsDisplayList(reinterpret_cast<uintptr_t>(one)));
+  EXPECT_EQ(dlGetIndices(reinterpret_cast<uintptr_t>(one)), one);
+  std::free(one);
+  // The magic's bytes off a record's boundary, even in graphics memory, are indices.
+  u8* resource = static_cast<u8*>(glplatResourceAlloc(64, GLM_IndexData));
+  const u32 magic = DL_MAGIC;
+  std::memcpy(resource + 2, &magic, sizeof magic);
+  EXPECT_FALSE(dlIsDisplayList(reinterpret_cast<uintptr_t>(resource + 2)));
+  std::memcpy(resource, &magic, sizeof magic);
+  EXPECT_TRUE(dlIsDisplayList(reinterpret_cast<uintptr_t>(resource)));
 }
 
 TEST_F(DisplayListTest, APacketWithoutIndicesListsItsVerticesInOrderInFrameMemory) {

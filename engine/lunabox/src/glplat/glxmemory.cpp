@@ -232,6 +232,19 @@ void* glplatResourceAlloc(u32 size, eGLMemory kind) {
 
 u32 glxResourceFree() { return ResourceMemSize - n_phys; }
 
+bool glxIsGraphicsMemory(const void* p, u32 bytes) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  auto inside = [&](const u8* base, u32 size) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(base);
+    return base != nullptr && at >= start && at - start <= size && bytes <= size - (at - start);
+  };
+  if (inside(p_phys, ResourceMemSize)) return true;
+  for (u32 f = 0; f < GLX_NUM_FRAMES; ++f)
+    for (u32 pool = 0; pool < GLXPool_Num; ++pool)
+      if (inside(p_frame[f][pool], FrameMemSizes[pool])) return true;
+  return false;
+}
+
 u64 glplatResourceMark() {
   // The accounting table, the texture registry and the constant store all
   // hold 16 levels; one more would write past every one of them.
