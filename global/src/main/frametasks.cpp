@@ -102,8 +102,11 @@ float s_ResetHoldTime[PAD_MAX_PADS] = {};
 bool s_bResetButtonWasDown = false;
 #endif
 
-// This host has no reset button.
-bool ResetButtonDown() { return false; }
+// The console's reset button, a host input (sdk/os: a key or a scripted-pad line).
+bool ResetButtonDown() { return OSGetResetButtonState(); }
+
+// The reset check's step: one frame's look at the button and the pads.
+constexpr f32 kResetCheckStep = 1.0f / 60.0f;
 
 // The console's reset: restarting the program, or leaving it for the menu
 // (on this host: ending the run).
@@ -226,6 +229,12 @@ void ResetTask::Run(float dt) {
   VIFlush();
   VIWaitForRetrace();
   ResetConsole(s_ResetMode);
+}
+
+void ResetTask::FSCheckForReset() { Run(kResetCheckStep); }
+
+void RegisterDiscResetCheck() {
+  tzRegCheckForResetFromFSCB(Function<void (*)()>(Bind<void>(MemFun(&ResetTask::FSCheckForReset), &s_ResetTask)));
 }
 
 // ---- begin frame -----------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/debug/tweak.h"
+#include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 
 namespace {
@@ -249,6 +250,9 @@ protected:
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     ASSERT_TRUE(HostIOSetRoot(root_.c_str()));
+    // The development program reads its ini files from the host folder, the
+    // release program from the disc; one folder serves as both.
+    ASSERT_TRUE(DVDSetRoot(root_.c_str()));
     // The reads flush the file layer's cache around themselves.
     tzInitFileSystem();
     config_ = std::make_unique<Config>();
