@@ -157,6 +157,8 @@ public:
 class GameSceneManager : public SceneStack, public tzSingleton<GameSceneManager> {
 public:
   ~GameSceneManager() { PopEntireStack(); }
+  // The scene's package file name; null until the scene table is built.
+  static const char* GetFileName(SceneList scene) { return nullptr; }
 };
 
 class FEAnimModelManager : public tzSingleton<FEAnimModelManager> {

@@ -204,6 +204,9 @@ void RegisterFrameTaskTweaks();
 // host-link task only with comListener, the test task only with testTask.
 void RegisterFrameTasks(bool comListener, bool testTask);
 
+// "wait_vblank": "never" and "always" as they read, anything else the default.
+eWaitMode WaitModeFromConfigValue(const char* value);
+
 // Release program's start-up, with the disc callbacks: makes the reset task's
 // FSCheckForReset the file service's reset check.
 void RegisterDiscResetCheck();

@@ -76,6 +76,10 @@ public:
   static void EventHandler(Event* event, void* param);
   void Initialize() {}
   void Uninitialize() {}
+  // The development timing of the crowd's drawing: milliseconds summed since
+  // the last reset (nothing draws the crowd yet, so 0).
+  static f32 GetTimeSpent() { return 0.0f; }
+  static void ResetTiming() {}
 };
 
 class Jumbotron {
