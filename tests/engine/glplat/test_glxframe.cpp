@@ -237,13 +237,31 @@ TEST(GlxFogPresets, PresetsSetTheStadiumFogAndLeaveAlphaAlone) {
     EXPECT_EQ(glx_FogStart, c.start);
     EXPECT_EQ(glx_FogEnd, c.end);
   }
-  // An unknown preset changes nothing (2 exists only in the release program); below 0 is off.
   glx_SetFog(2);
+#if TZ_RELEASE
+  // The release program's third stadium fog.
+  EXPECT_TRUE(glx_GetFog());
+  EXPECT_EQ(glx_FogType, GLXFog_Exp2);
+  EXPECT_TRUE(glx_bFogSky);
+  EXPECT_EQ(glx_FogColour.c[TZ_COLOUR_RED], 250);
+  EXPECT_EQ(glx_FogColour.c[TZ_COLOUR_GREEN], 230);
+  EXPECT_EQ(glx_FogColour.c[TZ_COLOUR_BLUE], 185);
+  EXPECT_EQ(glx_FogColour.c[TZ_COLOUR_ALPHA], 77);
+  EXPECT_EQ(glx_FogIntensity, 1.0f);
+  EXPECT_EQ(glx_FogStart, 45.0f);
+  EXPECT_EQ(glx_FogEnd, 160.0f);
+  const s32 afterLast = GLXFog_Exp2;
+#else
+  // Elsewhere an unknown preset changes nothing.
   EXPECT_TRUE(glx_GetFog());
   EXPECT_EQ(glx_FogType, GLXFog_RevExp2);
+  const s32 afterLast = GLXFog_RevExp2;
+#endif
+  glx_SetFog(3);
+  EXPECT_EQ(glx_FogType, afterLast) << "no fourth preset";
   glx_SetFog(-1);
   EXPECT_FALSE(glx_GetFog());
-  EXPECT_EQ(glx_FogType, GLXFog_RevExp2);
+  EXPECT_EQ(glx_FogType, afterLast) << "off keeps the settings";
 }
 
 }  // namespace

@@ -43,8 +43,10 @@ TEST_F(SwapTest, SwapModeWordPicksTheStrategyExactly) {
     const char* word;
     eGLXSwapMode mode;
   };
+  // The release program has no break mode: "break" is Kappel there.
+  const eGLXSwapMode breakMode = TZ_RELEASE ? GLXSwap_Kappel : GLXSwap_Break;
   const Case cases[] = {
-      {"kappel", GLXSwap_Kappel}, {"simple", GLXSwap_Simple}, {"break", GLXSwap_Break},
+      {"kappel", GLXSwap_Kappel}, {"simple", GLXSwap_Simple}, {"break", breakMode},
       {"Simple", GLXSwap_Kappel}, {"BREAK", GLXSwap_Kappel},  {"vsync", GLXSwap_Kappel},
       {"", GLXSwap_Kappel},
   };
@@ -130,6 +132,7 @@ TEST_F(SwapTest, KappelWaitsForARetraceOnlyWhenTheFrameWasOnTimeOrAskedTo) {
   }
 }
 
+#if !TZ_RELEASE
 TEST_F(SwapTest, BreakModeCountsFrameBytesAndItsDrawDoneWaitNeverHangs) {
   StartSwap("break");
   glxSwapPre(true);
@@ -150,6 +153,7 @@ TEST_F(SwapTest, BreakModeCountsFrameBytesAndItsDrawDoneWaitNeverHangs) {
   glxSwapPost(true);
   Frame();
 }
+#endif
 
 // ---- screenshots -------------------------------------------------------------------------------
 
