@@ -306,8 +306,11 @@ TEST(ProgramHeaps, VirtualBlocksComeFromTheEndAsked) {
   // The release program's virtual allocation takes the end it is asked for.
   void* bottom = tzVirtualAlloc(256, /*fromTop=*/false);
   void* top = tzVirtualAlloc(256, /*fromTop=*/true);
-  EXPECT_GT(top, bottom);
+  void* next = tzVirtualAlloc(256, /*fromTop=*/false);
+  EXPECT_GT(top, next) << "the top block stays above later bottom blocks";
+  EXPECT_GT(next, bottom);
   EXPECT_TRUE(VirtualAllocator.Owns(top));
+  tzFree(next);
 #else
   // The development program's always come from the bottom.
   void* bottom = tzVirtualAlloc(256, __FILE__, __LINE__, "Tests/Bottom");

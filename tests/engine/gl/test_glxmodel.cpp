@@ -527,6 +527,11 @@ TEST_F(DisplayListTest, HandlesThatAreNotListsAnswerAsIndexBuffers) {
   EXPECT_FALSE(dlIsDisplayList(reinterpret_cast<uintptr_t>(one)));
   EXPECT_EQ(dlGetIndices(reinterpret_cast<uintptr_t>(one)), one);
   std::free(one);
+  // Outside graphics memory no record can be, whatever the bytes say.
+  alignas(32) u8 aligned[32] = {};
+  const u32 magicWord = DL_MAGIC;
+  std::memcpy(aligned, &magicWord, sizeof magicWord);
+  EXPECT_FALSE(dlIsDisplayList(reinterpret_cast<uintptr_t>(aligned)));
   // The magic's bytes off a record's boundary, even in graphics memory, are indices.
   u8* resource = static_cast<u8*>(glplatResourceAlloc(64, GLM_IndexData));
   const u32 magic = DL_MAGIC;

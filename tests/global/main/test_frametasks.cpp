@@ -2,6 +2,8 @@
 // button presses the statistics count, and the console reset itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/pad/padmanager.h"
@@ -138,13 +140,19 @@ TEST_F(FrameTaskTest, TheResetButtonResetsWhenPressedOrInTheReleaseProgramWhenLe
   ReadPads();
   ASSERT_TRUE(OSGetResetButtonState());
 #if TZ_RELEASE
-  for (int frame = 0; frame < 2; ++frame) {
-    task.Run(1.0f / 60.0f);
-    EXPECT_EQ(ResetTask::s_ResetState, RS_RUNNING) << "held: nothing yet";
-    ReadPads();
-  }
-  ASSERT_FALSE(OSGetResetButtonState());
-  EXPECT_EXIT(task.Run(1.0f / 60.0f), ::testing::ExitedWithCode(0), "Reset: leaving the program");
+  // In a process of its own: a reset on the press would end the test program.
+  EXPECT_EXIT(
+      {
+        for (int frame = 0; frame < 2; ++frame) {
+          task.Run(1.0f / 60.0f);
+          if (ResetTask::s_ResetState != RS_RUNNING) std::exit(1);
+          ReadPads();
+        }
+        OSReport("held: no reset\n");
+        if (OSGetResetButtonState()) std::exit(2);
+        task.Run(1.0f / 60.0f);
+      },
+      ::testing::ExitedWithCode(0), "held: no reset.*Reset: leaving the program");
 #else
   EXPECT_EXIT(task.Run(1.0f / 60.0f), ::testing::ExitedWithCode(0), "Reset: leaving the program");
 #endif
@@ -160,13 +168,19 @@ TEST_F(FrameTaskTest, TheReleaseProgramResetsOutOfADiscMessage) {
   PADInit();
   // The player holds the button as the cover opens and lets go while the message is up.
   ASSERT_TRUE(PADLoadScriptText("0 reset down\n1 reset up\n", "reset under a message"));
-  ReadPads();
-  g_CheckForResetCB();   // a frame with the button held
-  ReadPads();
   DVDFaultReset();
-  // Long enough for any number of checks, but a watch that never checks ends.
-  ASSERT_TRUE(DVDFaultSetDriveStatus(DVD_STATE_COVER_OPEN, 10000));
-  EXPECT_EXIT(tzServiceFileSystem(), ::testing::ExitedWithCode(0), "Reset: leaving the program");
+  // In a process of its own, as anything that may reset.
+  EXPECT_EXIT(
+      {
+        ReadPads();
+        g_CheckForResetCB();   // a frame with the button held
+        OSReport("held: no reset\n");
+        ReadPads();
+        // Long enough for any number of checks, but a watch that never checks ends.
+        if (!DVDFaultSetDriveStatus(DVD_STATE_COVER_OPEN, 10000)) std::exit(1);
+        tzServiceFileSystem();
+      },
+      ::testing::ExitedWithCode(0), "held: no reset.*Reset: leaving the program");
   DVDFaultReset();
   tzRegCheckForResetFromFSCB(Function<void (*)()>());
 }
