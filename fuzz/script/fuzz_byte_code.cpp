@@ -53,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!vm.LoadByteCode(image.empty() ? nullptr : image.data(), static_cast<u32>(size), "fuzz.byte_code")) return 0;
   vm.Run();
   for (int resume = 0; resume < 4 && !vm.IsFinished(); ++resume) vm.Run();
-  const u32 n = bcReadU32(image.data() + BC_OFFSET_NUM_FUNCTIONS);
+  const u32 n = tzReadBigU32(image.data() + BC_OFFSET_NUM_FUNCTIONS);
   for (u32 e = 0; e < n && e < 16; ++e) {
-    const u32 hash = bcReadU32(image.data() + BC_HEADER_SIZE + e * BC_FUNCTION_ENTRY_SIZE);
+    const u32 hash = tzReadBigU32(image.data() + BC_HEADER_SIZE + e * BC_FUNCTION_ENTRY_SIZE);
     vm.FunctionExists(hash);
     vm.CallFunction(hash);
     for (int resume = 0; resume < 4 && !vm.IsFinished(); ++resume) vm.Run();
   }
-  const u32 code = bcReadU32(image.data() + BC_OFFSET_CODE_SIZE);
+  const u32 code = tzReadBigU32(image.data() + BC_OFFSET_CODE_SIZE);
   for (u32 at = 0; at < code && at < 64; at += 2) vm.CallFunctionAt(at);
   vm.CallFunctionAt(code);   // refused
   return 0;

@@ -20,16 +20,52 @@ namespace {
 constexpr std::size_t kArenaSlack = 64u * 1024u;
 constexpr std::size_t kArenaSize = OS_ARENA_MAIN_HEAP_SIZE + OS_ARENA_OS_HEAP_SIZE + kArenaSlack;
 
+// The arena starts on a large-page boundary, so that the main heap at its
+// low end is made of whole large pages.
+constexpr std::size_t kLargePage = 2u * 1024u * 1024u;
+
 std::uint8_t* s_ArenaLo = nullptr;
 std::uint8_t* s_ArenaHi = nullptr;
 
+std::uintptr_t AlignUp(std::uintptr_t v, std::size_t to) { return (v + to - 1) & ~static_cast<std::uintptr_t>(to - 1); }
+
 void EnsureArena() {
   if (s_ArenaLo != nullptr) return;
-  void* block = mmap(nullptr, kArenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const std::size_t mapped = kArenaSize + kLargePage;
+  void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) OSPanic(__FILE__, __LINE__, "cannot map the %zu-byte memory arena", kArenaSize);
-  s_ArenaLo = static_cast<std::uint8_t*>(block);
-  s_ArenaHi = s_ArenaLo + kArenaSize;
+  std::uint8_t* base = static_cast<std::uint8_t*>(block);
+  std::uint8_t* lo = reinterpret_cast<std::uint8_t*>(AlignUp(reinterpret_cast<std::uintptr_t>(base), kLargePage));
+  // Give back what the alignment left over at either end.
+  if (lo > base) munmap(base, static_cast<std::size_t>(lo - base));
+  std::uint8_t* end = base + mapped;
+  std::uint8_t* hi = lo + AlignUp(kArenaSize, 4096);
+  if (end > hi) munmap(hi, static_cast<std::size_t>(end - hi));
+  s_ArenaLo = lo;
+  s_ArenaHi = lo + kArenaSize;
 }
+
+}  // namespace
+
+void OSFillArena(void* start, std::size_t size, std::uint8_t value) {
+  const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(start);
+  // Measured on a virtual machine's 64 MiB: a fault per 4 KiB page costs
+  // 0.7 s; populating in one request 0.2 to 0.4 s; large pages 10 to 15 ms,
+  // and populated in one request 6 to 12 ms.
+  const std::uintptr_t largeFrom = AlignUp(from, kLargePage);
+  const std::uintptr_t largeTo = (from + size) & ~static_cast<std::uintptr_t>(kLargePage - 1);
+#ifdef MADV_HUGEPAGE
+  if (largeTo > largeFrom) madvise(reinterpret_cast<void*>(largeFrom), largeTo - largeFrom, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  const std::uintptr_t pageFrom = from & ~static_cast<std::uintptr_t>(4095);
+  // Refused by kernels without it: the fill then faults the pages in.
+  madvise(reinterpret_cast<void*>(pageFrom), AlignUp(from + size, 4096) - pageFrom, MADV_POPULATE_WRITE);
+#endif
+  std::memset(start, value, size);
+}
+
+namespace {
 
 // ---- OS heaps --------------------------------------------------------------------
 // A plain first-fit heap: 32-byte aligned blocks, each preceded by a 32-byte

@@ -32,6 +32,12 @@ OSHeapHandle OSGetCurrentHeap();
 void* OSAllocFromHeap(OSHeapHandle heap, std::size_t size);   // 32-byte aligned; null when full
 void  OSFreeToHeap(OSHeapHandle heap, void* p);
 
+// Sets every byte of arena memory nothing has touched yet to the value.  The
+// range is backed by large pages and populated in one request before the
+// fill where the host allows, so the fill does not fault page by page; the
+// bytes are the same either way.
+void  OSFillArena(void* start, std::size_t size, std::uint8_t value);
+
 // ---- virtual memory paged from audio memory --------------------------------
 bool  VMInit(std::uint32_t mainMemoryCacheSize, std::uint32_t audioStart, std::uint32_t audioSize);
 // Maps size bytes for the console's virtual address; returns where the range

@@ -38,6 +38,8 @@ bool s_InRetrace = false;
 VIRetraceCallback s_PreCallback = nullptr;
 VIRetraceCallback s_PostCallback = nullptr;
 VIPresenter s_Presenter = nullptr;
+VIBufferReader s_BufferReader = nullptr;
+VIRetraceCallback s_Hooks[VI_HOST_RETRACE_HOOKS] = {};
 
 std::uint64_t NowNs() {
   timespec ts;
@@ -77,6 +79,8 @@ void DoRetrace(bool present) {
   if (present && s_Presenter != nullptr)
     s_Presenter(s_Active.black ? nullptr : s_Active.buffer, s_Active.width, s_Active.height);
   if (s_PostCallback != nullptr) s_PostCallback(s_RetraceCount);
+  for (VIRetraceCallback hook : s_Hooks)
+    if (hook != nullptr) hook(s_RetraceCount);
   s_InRetrace = false;
 }
 
@@ -205,11 +209,40 @@ VIPresenter VIHostSetPresenter(VIPresenter presenter) {
   return previous;
 }
 
+VIBufferReader VIHostSetBufferReader(VIBufferReader reader) {
+  VIBufferReader previous = s_BufferReader;
+  s_BufferReader = reader;
+  return previous;
+}
+
 VIColour VIReadDisplayPixel(const void* buffer, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
-  const std::uint32_t pair =
-      static_cast<const std::uint32_t*>(buffer)[(static_cast<std::size_t>(y) * width + (x & ~1u)) / 2u];
+  const std::uint32_t* word =
+      static_cast<const std::uint32_t*>(buffer) + (static_cast<std::size_t>(y) * width + (x & ~1u)) / 2u;
+  if (s_BufferReader != nullptr) s_BufferReader(word, sizeof(*word));
+  const std::uint32_t pair = *word;
   std::uint8_t rgb[3];
   VIHostYCbCrToRGB(static_cast<int>((x & 1u) ? (pair >> 8) & 0xFFu : pair >> 24), static_cast<int>((pair >> 16) & 0xFFu),
                    static_cast<int>(pair & 0xFFu), rgb);
   return VIColour{rgb[0], rgb[1], rgb[2]};
+}
+
+// ---- hooks of the other sdk libraries -----------------------------------------------------
+
+bool VIHostAddRetraceHook(VIRetraceCallback hook) {
+  if (hook == nullptr) return false;
+  for (VIRetraceCallback h : s_Hooks)
+    if (h == hook) return true;
+  for (VIRetraceCallback& h : s_Hooks) {
+    if (h == nullptr) {
+      h = hook;
+      return true;
+    }
+  }
+  OSReport("VIHostAddRetraceHook: refused a hook: all %d places are taken\n", VI_HOST_RETRACE_HOOKS);
+  return false;
+}
+
+void VIHostRemoveRetraceHook(VIRetraceCallback hook) {
+  for (VIRetraceCallback& h : s_Hooks)
+    if (h == hook) h = nullptr;
 }

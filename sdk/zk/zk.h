@@ -319,6 +319,9 @@ enum ZKFogType : std::uint8_t {
 
 enum ZKGamma : std::uint8_t { ZK_GM_1_0 = 0, ZK_GM_1_7, ZK_GM_2_2 };
 
+// Where copies out of the frame buffer are made (ZKSetCopyPath).
+enum ZKCopyPath : std::uint8_t { ZK_COPY_GPU = 0, ZK_COPY_EXACT = 1 };
+
 // Statistics the processor counts (ZKSetGPMetric).
 enum ZKPerfMetric : std::uint8_t {
   ZK_PERF_NONE = 0, ZK_PERF_VERTICES, ZK_PERF_PRIMITIVES, ZK_PERF_TRIANGLES, ZK_PERF_DRAWS,
@@ -664,6 +667,37 @@ void ZKSetTexCopyDst(std::uint16_t width, std::uint16_t height, ZKTexFmt fmt, bo
 // sample as it: R4 as I4, RA4 as IA4, R8, G8, B8 (and CI8) as I8, RA8 as IA8
 // (alpha byte, red byte), RG8 as IA8 (green, red), GB8 as IA8 (blue, green).
 void ZKCopyTex(void* dest, bool clear);
+// What ZKCopyTex(dest, true) does to the frame buffer and nothing else: the
+// source rectangle cleared through the write switches, no texels copied.
+// For copies whose only purpose is clearing.
+void ZKCopyTexClearOnly();
+
+// ---- copies stay on the GPU (host calls) --------------------------------------------------------
+// A display or texture copy draws into a GL texture that stands for its
+// destination's bytes; memory is not written.  A draw that binds a texture
+// whose image is the destination samples that texture directly (its texels
+// are exactly what decoding the copy's bytes gives); the window shows a
+// display copy from its texture.  The bytes in memory are made, by the exact
+// conversion, only when CPU code asks for them:
+// - CPU code that reads the bytes of a copy (pixel peeks into a display
+//   buffer, the tests, game code that reads a copied image) calls
+//   ZKResolveCopies over the range first, once the processor has passed the
+//   copy (ZKDrawDone).  VIReadDisplayPixel and ZKDecodeTexture do so
+//   themselves.
+// - CPU code that writes into memory a copy went to calls it first as well,
+//   so that the copy's bytes land before its own; memory a copy went to that
+//   CPU code changed without asking keeps the CPU's bytes.
+// - A draw that reads a copy's range in another layout (another format,
+//   width or mipmaps, a palette) reads the written-back bytes.
+// ZKInit forgets every copy not yet written back.
+void ZKResolveCopies(const void* start, std::uint32_t size);
+// Frame-buffer and copy read-backs since ZKInit (pixel peeks, screenshots,
+// written-back copies, the exact path's copies).
+std::uint32_t ZKGetReadBackCount();
+// ZK_COPY_EXACT makes every later copy on the CPU, from a read-back of the
+// frame buffer, as the bytes of the GPU path are held to (tests, benchmarks).
+void ZKSetCopyPath(ZKCopyPath path);
+ZKCopyPath ZKGetCopyPath();
 
 // Reads one pixel of the embedded frame buffer as it is now (wait for drawing
 // first): colour as 0xAARRGGBB, depth as 24 bits.

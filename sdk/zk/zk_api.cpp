@@ -654,6 +654,8 @@ void ZKCopyTex(void* dest, bool clear) {
   ZkEmitT(ZKOP_COPYTEX, ZkCmdCopy{dest, clear});
 }
 
+void ZKCopyTexClearOnly() { ZkEmit(ZKOP_COPYTEXCLEAR, nullptr, 0); }
+
 // ---- statistics --------------------------------------------------------------------------------------------
 
 void ZKSetGPMetric(ZKPerfMetric metric0, ZKPerfMetric metric1) {

@@ -273,7 +273,18 @@ void Present(const void* buffer, u32 width, u32 height) {
   zgl.Viewport(0, 0, drawableW, drawableH);
   zgl.ClearColor(0, 0, 0, 1);
   zgl.Clear(GL_COLOR_BUFFER_BIT);
-  if (buffer != nullptr && width >= 2 && height > 0) {
+  // A display copy still on the GPU is shown from its texture; a buffer
+  // in memory is uploaded.
+  const GLuint copied = buffer != nullptr && width >= 2 && height > 0 ? ZkDisplayTextureFor(buffer, width, height) : 0;
+  if (copied != 0) {
+    zgl.ActiveTexture(GL_TEXTURE0);
+    zgl.BindTexture(GL_TEXTURE_2D, copied);
+    zgl.BindSampler(0, 0);
+    zgl.UseProgram(s_Ctx.presentProgram);
+    zgl.Uniform2f(s_Ctx.presentSizeLoc, static_cast<float>(width), static_cast<float>(height));
+    zgl.BindVertexArray(s_Ctx.presentVao);
+    zgl.DrawArrays(GL_TRIANGLES, 0, 3);
+  } else if (buffer != nullptr && width >= 2 && height > 0) {
     zgl.ActiveTexture(GL_TEXTURE0);
     zgl.BindTexture(GL_TEXTURE_2D, s_Ctx.presentTexture);
     zgl.BindSampler(0, 0);
@@ -296,6 +307,7 @@ void Present(const void* buffer, u32 width, u32 height) {
   }
   SDL_GL_SwapWindow(s_Ctx.window);
   ZkBindEFB();
+  ZkForgetProgram();
   g_ZkGpu.dirty = ZK_DIRTY_ALL;
   g_ZkGpu.texMapDirty = 0xFF;
   ZkCheckGL("presenting the display buffer");
@@ -382,19 +394,21 @@ bool ZkCreateContext() {
   const GLubyte* renderer = zgl.GetString(GL_RENDERER);
   std::snprintf(s_Ctx.renderer, sizeof(s_Ctx.renderer), "%s",
                 renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "unknown");
-  if (!CreateEFB() || !ZkShaderStartup() || !ZkVertexStartup() || !ZkTextureStartup()) {
+  if (!CreateEFB() || !ZkShaderStartup() || !ZkVertexStartup() || !ZkTextureStartup() || !ZkGpuCopyStartup()) {
     OSReport("ZK: the graphics processor could not be set up on %s (%s)\n", s_Ctx.kind, s_Ctx.renderer);
     ZkDestroyContext();
     return false;
   }
   s_Ctx.ready = true;
   VIHostSetPresenter(mode == ZK_DISPLAY_WINDOW ? Present : nullptr);
+  VIHostSetBufferReader(ZkResolveRange);
   ZkCheckGL("setting up the context");
   return true;
 }
 
 void ZkDestroyContext() {
   if (zgl.DeleteTextures != nullptr && (s_Ctx.display != EGL_NO_DISPLAY || s_Ctx.glContext != nullptr)) {
+    ZkGpuCopyShutdown();
     ZkTextureShutdown();
     ZkVertexShutdown();
     ZkShaderShutdown();
@@ -406,6 +420,7 @@ void ZkDestroyContext() {
     if (s_Ctx.efbDepth != 0) zgl.DeleteTextures(1, &s_Ctx.efbDepth);
   }
   VIHostSetPresenter(nullptr);
+  VIHostSetBufferReader(nullptr);
   DestroyWindow();
   DestroyEgl();
   const ZKDisplayMode requested = s_Ctx.requested;
@@ -422,3 +437,14 @@ void ZkBindEFB() {
 }
 
 u32 ZkEFBColorTexture() { return s_Ctx.efbColor; }
+
+u32 ZkNewEFBColorTexture() {
+  GLuint texture = 0;
+  zgl.GenTextures(1, &texture);
+  zgl.BindTexture(GL_TEXTURE_2D, texture);
+  zgl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ZK_EFB_WIDTH, ZK_EFB_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  zgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  zgl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return texture;
+}
+

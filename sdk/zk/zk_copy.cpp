@@ -1,14 +1,14 @@
 // sdk/zk: copies out of the embedded frame buffer (to display buffers and to
-// textures), clearing on copy, and pixel read-back.  The copies read the
-// frame buffer back once and convert on the CPU, so every format is exact.
+// textures), clearing on copy, and pixel read-back.  Copies stay on the GPU
+// (zk_gpucopy.cpp) where they can; the exact path here reads the frame
+// buffer back once and converts on the CPU, and is the conversion the GPU
+// path's bytes are held to.
 #include <cmath>
 
 #include "sdk/os/os.h"
 #include "sdk/vi/vi_host.h"
 #include "sdk/zk/zk_gl.h"
 #include "sdk/zk/zk_internal.h"
-
-u32 ZkEFBColorTexture();
 
 namespace {
 
@@ -33,20 +33,25 @@ CopyState& State() {
 // Full-range luminance for the intensity formats.
 u8 Intensity(const u8* p) { return static_cast<u8>((77u * p[0] + 150u * p[1] + 29u * p[2] + 128u) >> 8); }
 
-void WriteTexel(u8* image, u32 width, u32 fmt, u32 x, u32 y, const u8* rgba) {
-  u32 tw, th, bits;
-  ZkTexTileSize(fmt, &tw, &th, &bits);
-  const u32 tilesX = (width + tw - 1) / tw;
-  const u32 tileBytes = tw * th * bits / 8u;
-  u8* tile = image + static_cast<std::size_t>((y / th) * tilesX + x / tw) * tileBytes;
-  const u32 i = (y % th) * tw + x % tw;
+}  // namespace
+
+ZkTexelWriter::ZkTexelWriter(u32 fmt, u32 width) : m_Fmt(fmt) {
+  u32 bits;
+  ZkTexTileSize(fmt, &m_TileW, &m_TileH, &bits);
+  m_TilesX = (width + m_TileW - 1) / m_TileW;
+  m_TileBytes = m_TileW * m_TileH * bits / 8u;
+}
+
+void ZkTexelWriter::Write(u8* image, u32 x, u32 y, const u8* rgba) const {
+  u8* tile = image + static_cast<std::size_t>((y / m_TileH) * m_TilesX + x / m_TileW) * m_TileBytes;
+  const u32 i = (y % m_TileH) * m_TileW + x % m_TileW;
   const u8 r = rgba[0], g = rgba[1], b = rgba[2], a = rgba[3];
   auto nibble = [&](u8 value) {
     u8& byte = tile[i / 2];
     byte = (i & 1) ? static_cast<u8>((byte & 0xF0) | (value >> 4)) : static_cast<u8>((byte & 0x0F) | (value & 0xF0));
   };
   auto pair = [&](u8 hi, u8 lo) { tile[2 * i] = hi, tile[2 * i + 1] = lo; };
-  switch (fmt) {
+  switch (m_Fmt) {
     case ZK_TF_I4: nibble(Intensity(rgba)); break;
     case ZK_CTF_R4: nibble(r); break;
     case ZK_TF_I8: tile[i] = Intensity(rgba); break;
@@ -81,13 +86,16 @@ void WriteTexel(u8* image, u32 width, u32 fmt, u32 x, u32 y, const u8* rgba) {
   }
 }
 
-u8 Gamma(u8 v, u8 gamma) {
+u8 ZkGamma(u8 v, u8 gamma) {
   if (gamma == ZK_GM_1_0) return v;
   const double g = gamma == ZK_GM_1_7 ? 1.7 : 2.2;
   return static_cast<u8>(std::lround(255.0 * std::pow(v / 255.0, 1.0 / g)));
 }
 
-}  // namespace
+u32 ZkDisplaySourceLine(u32 line, u32 height, float yScale) {
+  const u32 sy = static_cast<u32>(static_cast<float>(line) / yScale);
+  return sy < height ? sy : height - 1;
+}
 
 void ZkInvalidateEFBSnapshot() {
   if (s_Copy != nullptr) s_Copy->colorValid = s_Copy->depthValid = false;
@@ -99,6 +107,7 @@ const u8* ZkEFBSnapshot() {
     ZkBindEFB();
     zgl.PixelStorei(GL_PACK_ALIGNMENT, 4);
     zgl.ReadPixels(0, 0, ZK_EFB_WIDTH, ZK_EFB_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, c.color);
+    ZkCountReadBack();
     c.colorValid = true;
   }
   return c.color;
@@ -110,6 +119,7 @@ const u32* ZkEFBDepthSnapshot() {
     ZkBindEFB();
     zgl.PixelStorei(GL_PACK_ALIGNMENT, 4);
     zgl.ReadPixels(0, 0, ZK_EFB_WIDTH, ZK_EFB_HEIGHT, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, c.depth);
+    ZkCountReadBack();
     for (u32& d : c.depth) d >>= 8;
     c.depthValid = true;
   }
@@ -133,26 +143,28 @@ void ZkClearRect(const u16 rect[4]) {
 
 void ZkCopyDisp(void* dest, bool clear) {
   const ZkGpuState& s = g_ZkGpu.s;
-  const u8* efb = ZkEFBSnapshot();
-  const u32 left = s.dispSrc[0], top = s.dispSrc[1], width = s.dispSrc[2], height = s.dispSrc[3];
+  const u32 width = s.dispSrc[2];
   const u32 stride = s.dispDst[0];
-  u32 lines = ZKGetNumXfbLines(static_cast<u16>(height), s.dispYScale);
+  u32 lines = ZKGetNumXfbLines(static_cast<u16>(s.dispSrc[3]), s.dispYScale);
   if (s.dispDst[1] != 0 && lines > s.dispDst[1]) lines = s.dispDst[1];
   const u32 pixels = width < stride ? width : stride;
-  u8* out = static_cast<u8*>(dest);
-  for (u32 line = 0; line < lines; ++line) {
-    u32 sy = static_cast<u32>(static_cast<float>(line) / s.dispYScale);
-    if (sy >= height) sy = height - 1;
-    const u8* row = efb + (static_cast<std::size_t>(top + sy) * ZK_EFB_WIDTH + left) * 4;
-    u32* to = reinterpret_cast<u32*>(out + static_cast<std::size_t>(line) * stride * 2);
-    for (u32 x = 0; x < pixels; x += 2) {
-      const u8* p0 = row + x * 4;
-      const u8* p1 = x + 1 < pixels ? p0 + 4 : p0;
-      int y0[3], y1[3];
-      VIHostRGBToYCbCr(Gamma(p0[0], s.gamma), Gamma(p0[1], s.gamma), Gamma(p0[2], s.gamma), y0);
-      VIHostRGBToYCbCr(Gamma(p1[0], s.gamma), Gamma(p1[1], s.gamma), Gamma(p1[2], s.gamma), y1);
-      const u32 cb = static_cast<u32>((y0[1] + y1[1] + 1) / 2), cr = static_cast<u32>((y0[2] + y1[2] + 1) / 2);
-      to[x / 2] = (static_cast<u32>(y0[0]) << 24) | (cb << 16) | (static_cast<u32>(y1[0]) << 8) | cr;
+  if (!ZkGpuCopyDisp(dest, lines, pixels, clear)) {
+    ZkResolveRange(dest, lines * stride * 2);
+    const u8* efb = ZkEFBSnapshot();
+    const u32 left = s.dispSrc[0], top = s.dispSrc[1];
+    u8* out = static_cast<u8*>(dest);
+    for (u32 line = 0; line < lines; ++line) {
+      const u8* row = efb + (static_cast<std::size_t>(top + ZkDisplaySourceLine(line, s.dispSrc[3], s.dispYScale)) * ZK_EFB_WIDTH + left) * 4;
+      u32* to = reinterpret_cast<u32*>(out + static_cast<std::size_t>(line) * stride * 2);
+      for (u32 x = 0; x < pixels; x += 2) {
+        const u8* p0 = row + x * 4;
+        const u8* p1 = x + 1 < pixels ? p0 + 4 : p0;
+        int y0[3], y1[3];
+        VIHostRGBToYCbCr(ZkGamma(p0[0], s.gamma), ZkGamma(p0[1], s.gamma), ZkGamma(p0[2], s.gamma), y0);
+        VIHostRGBToYCbCr(ZkGamma(p1[0], s.gamma), ZkGamma(p1[1], s.gamma), ZkGamma(p1[2], s.gamma), y1);
+        const u32 cb = static_cast<u32>((y0[1] + y1[1] + 1) / 2), cr = static_cast<u32>((y0[2] + y1[2] + 1) / 2);
+        to[x / 2] = (static_cast<u32>(y0[0]) << 24) | (cb << 16) | (static_cast<u32>(y1[0]) << 8) | cr;
+      }
     }
   }
   if (clear) ZkClearRect(s.dispSrc);
@@ -160,7 +172,6 @@ void ZkCopyDisp(void* dest, bool clear) {
 
 void ZkCopyTex(void* dest, bool clear) {
   const ZkGpuState& s = g_ZkGpu.s;
-  const u8* efb = ZkEFBSnapshot();
   const u32 left = s.texSrc[0], top = s.texSrc[1];
   u32 width = s.texSrc[2], height = s.texSrc[3];
   const bool box = s.texCopyMip;
@@ -171,24 +182,29 @@ void ZkCopyTex(void* dest, bool clear) {
     if (width > s.texDst[0]) width = s.texDst[0];
     if (height > s.texDst[1]) height = s.texDst[1];
   }
-  u8* image = static_cast<u8*>(dest);
-  const u32 dstWidth = s.texDst[0];
-  for (u32 y = 0; y < height; ++y) {
-    for (u32 x = 0; x < width; ++x) {
-      u8 texel[4];
-      if (box) {
-        const u8* a = efb + (static_cast<std::size_t>(top + 2 * y) * ZK_EFB_WIDTH + left + 2 * x) * 4;
-        const u8* b = a + 4;
-        const u8* c = a + ZK_EFB_WIDTH * 4;
-        const u8* d = c + 4;
-        for (int k = 0; k < 4; ++k) texel[k] = static_cast<u8>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
-      } else {
-        std::memcpy(texel, efb + (static_cast<std::size_t>(top + y) * ZK_EFB_WIDTH + left + x) * 4, 4);
+  const u32 size = ZkTexLevelSize(s.texDst[0], s.texDst[1], s.texCopyFmt);
+  if (!ZkGpuCopyTex(dest, width, height)) {
+    ZkResolveRange(dest, size);
+    const u8* efb = ZkEFBSnapshot();
+    u8* image = static_cast<u8*>(dest);
+    const ZkTexelWriter writer(s.texCopyFmt, s.texDst[0]);
+    for (u32 y = 0; y < height; ++y) {
+      for (u32 x = 0; x < width; ++x) {
+        u8 texel[4];
+        if (box) {
+          const u8* a = efb + (static_cast<std::size_t>(top + 2 * y) * ZK_EFB_WIDTH + left + 2 * x) * 4;
+          const u8* b = a + 4;
+          const u8* c = a + ZK_EFB_WIDTH * 4;
+          const u8* d = c + 4;
+          for (int k = 0; k < 4; ++k) texel[k] = static_cast<u8>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        } else {
+          std::memcpy(texel, efb + (static_cast<std::size_t>(top + y) * ZK_EFB_WIDTH + left + x) * 4, 4);
+        }
+        writer.Write(image, x, y, texel);
       }
-      WriteTexel(image, dstWidth, s.texCopyFmt, x, y, texel);
     }
   }
-  ZkInvalidateTextureRange(dest, ZkTexLevelSize(s.texDst[0], s.texDst[1], s.texCopyFmt));
+  ZkInvalidateTextureRange(dest, size);
   if (clear) ZkClearRect(s.texSrc);
 }
 

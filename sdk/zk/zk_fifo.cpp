@@ -363,6 +363,8 @@ bool ZKInit(void* fifoBase, u32 fifoSize) {
   for (int i = 0; i < 6; ++i) c.proj[1 + i] = g_ZkGpu.s.proj[i];
   ZkInvalidateTextures();
   ZkInvalidateEFBSnapshot();
+  // A new start: the memory copies went to belongs to whoever allocates it next.
+  ZkDropCopies();
   ZkBindEFB();
   return true;
 }

@@ -38,6 +38,7 @@
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                            \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                  \
   X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                            \
+  X(PFNGLCOPYTEXSUBIMAGE2DPROC, CopyTexSubImage2D)                                    \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                            \
   X(PFNGLGENSAMPLERSPROC, GenSamplers)                                                \
   X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                                          \
@@ -80,6 +81,7 @@
   X(PFNGLUNIFORM1IPROC, Uniform1i)                                                    \
   X(PFNGLUNIFORM1IVPROC, Uniform1iv)                                                  \
   X(PFNGLUNIFORM2FPROC, Uniform2f)                                                    \
+  X(PFNGLUNIFORM2IPROC, Uniform2i)                                                    \
   X(PFNGLGETUNIFORMBLOCKINDEXPROC, GetUniformBlockIndex)                              \
   X(PFNGLUNIFORMBLOCKBINDINGPROC, UniformBlockBinding)
 

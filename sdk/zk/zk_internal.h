@@ -88,7 +88,7 @@ enum ZkOp : u8 {
   ZKOP_FOG, ZKOP_BLEND, ZKOP_ALPHACMP, ZKOP_ZMODE, ZKOP_ZCOMPLOC, ZKOP_COLORUPD, ZKOP_ALPHAUPD,
   ZKOP_DITHER, ZKOP_DSTALPHA, ZKOP_CULL, ZKOP_PIXELFMT,
   ZKOP_COPYCLEAR, ZKOP_COPYFILTER, ZKOP_DISPSRC, ZKOP_DISPDST, ZKOP_DISPYSCALE, ZKOP_GAMMA,
-  ZKOP_COPYDISP, ZKOP_TEXSRC, ZKOP_TEXDST, ZKOP_COPYTEX,
+  ZKOP_COPYDISP, ZKOP_TEXSRC, ZKOP_TEXDST, ZKOP_COPYTEX, ZKOP_COPYTEXCLEAR,
   ZKOP_DRAWDONE, ZKOP_DRAWSYNC, ZKOP_CALLDL, ZKOP_METRIC, ZKOP_CLEARMETRIC,
   ZKOP_WRAP = 0x7F,
   ZKOP_DRAW_FIRST = 0x80,
@@ -325,6 +325,9 @@ bool ZkCreateContext();
 void ZkDestroyContext();
 bool ZkContextReady();
 void ZkBindEFB();
+// The frame buffer's colour texture, and a new texture of its kind.
+u32 ZkEFBColorTexture();
+u32 ZkNewEFBColorTexture();
 
 // zk_state.cpp: sends the dirty state to GL before a draw or a copy.
 void ZkResetGpuState(ZkGpuState& s);
@@ -337,6 +340,8 @@ bool ZkShaderStartup();
 void ZkShaderShutdown();
 void ZkUseProgramForState();
 void ZkUploadUniforms();
+// After a pass that used a program of its own: the next draw binds its program again.
+void ZkForgetProgram();
 
 // zk_vertex.cpp: decodes and draws one draw command; returns the bytes used
 // after the header, or 0 when the data runs past the end (reported).
@@ -352,14 +357,52 @@ void ZkInvalidateTextures();
 void ZkInvalidateTextureRange(const void* start, u32 size);
 u32 ZkTexLevelSize(u32 width, u32 height, u32 fmt);
 void ZkTexTileSize(u32 fmt, u32* tileW, u32* tileH, u32* bitsPerTexel);
+// One level of a format without a palette into RGBA; false for no decoder.
+bool ZkDecodeLevel(const void* image, u32 width, u32 height, u32 fmt, u8* rgba);
 
 // zk_copy.cpp
 void ZkCopyDisp(void* dest, bool clear);
 void ZkCopyTex(void* dest, bool clear);
+// Puts RGBA texels into an image of a copy format in the console's layout
+// (the exact conversion); the format's tile geometry is looked up once.
+class ZkTexelWriter {
+ public:
+  ZkTexelWriter(u32 fmt, u32 width);
+  void Write(u8* image, u32 x, u32 y, const u8* rgba) const;
+
+ private:
+  u32 m_Fmt, m_TileW = 0, m_TileH = 0, m_TilesX = 0, m_TileBytes = 0;
+};
+// The display copy's gamma of one channel value, and the source line of a
+// display-buffer line under the current vertical scale.
+u8 ZkGamma(u8 v, u8 gamma);
+u32 ZkDisplaySourceLine(u32 line, u32 height, float yScale);
 void ZkInvalidateEFBSnapshot();
 const u8* ZkEFBSnapshot();   // 640 x 448 RGBA rows, top first
 const u32* ZkEFBDepthSnapshot();
 void ZkClearRect(const u16 rect[4]);
+
+// zk_gpucopy.cpp: copies that stay on the GPU until CPU code reads them.
+bool ZkGpuCopyStartup();
+void ZkGpuCopyShutdown();
+// Forgets every copy not yet written to memory (a new start).
+void ZkDropCopies();
+// The texture copy set up in the state (width x height texels written) on
+// the GPU; false when it must take the exact path.
+bool ZkGpuCopyTex(void* dest, u32 width, u32 height);
+// The display copy of `lines` lines of `pixels` pixels, before its clear
+// (when clear); false as above.
+bool ZkGpuCopyDisp(void* dest, u32 lines, u32 pixels, bool clear);
+// Writes every copy overlapping the range into memory.
+void ZkResolveRange(const void* start, u32 size);
+// The GL texture a texture object samples when a copy stands for its image
+// (0: decode the image's bytes, written back first where a copy overlapped them).
+u32 ZkCopyTextureFor(const ZkTexObjData& t, u32 levels, u32 bytes);
+// The GL texture of a display copy into the buffer that shows width x height
+// pixels (0: show the buffer's bytes, written back first).
+u32 ZkDisplayTextureFor(const void* buffer, u32 width, u32 height);
+void ZkCountReadBack();
+void ZkNoteTexturesInvalidated();
 
 // Byte readers for vertex data.
 inline u16 ZkRead16(const u8* p, bool big) {

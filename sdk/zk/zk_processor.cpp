@@ -338,6 +338,10 @@ void Apply(u8 op, const u8* p, u16 size) {
       Count(ZK_PERF_COPIES, 1);
       break;
     }
+    case ZKOP_COPYTEXCLEAR:
+      ZkClearRect(s.texSrc);
+      Count(ZK_PERF_COPIES, 1);
+      break;
     case ZKOP_DRAWDONE:
       ++g.drawDoneReached;
       if (g_ZkCpu.doneCallback != nullptr) g_ZkCpu.doneCallback();

@@ -550,6 +550,8 @@ void ZkUseProgramForState() {
 
 bool ZkProgramReady() { return s_Sh.current != 0; }
 
+void ZkForgetProgram() { s_Sh.current = 0; }
+
 void ZkUploadUniforms() {
   FillUniforms(g_ZkGpu.s, s_Sh.uniforms);
   zgl.BindBuffer(GL_UNIFORM_BUFFER, s_Sh.ubo);

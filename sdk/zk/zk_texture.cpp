@@ -237,15 +237,17 @@ GLuint TextureFor(const ZkTexObjData& t) {
   key.fmt = t.fmt;
   key.levels = static_cast<u8>(levels);
   if (slot != nullptr) key.paletteHash = ZkHashBytes(slot->entries, sizeof(slot->entries), slot->fmt);
+  u32 bytes = 0, w = t.width, h = t.height;
+  for (u32 level = 0; level < levels; ++level) {
+    bytes += ZkTexLevelSize(w, h, t.fmt);
+    w = w > 1 ? w >> 1 : 1;
+    h = h > 1 ? h >> 1 : 1;
+  }
+  // A copy that stayed on the GPU is sampled where it is.
+  if (const u32 copied = ZkCopyTextureFor(t, levels, bytes)) return copied;
   CacheEntry& e = (*s_Tx.cache)[key];
   e.lastUse = s_Tx.generation;
   if (e.stale || e.texture == 0) {
-    u32 bytes = 0, w = t.width, h = t.height;
-    for (u32 level = 0; level < levels; ++level) {
-      bytes += ZkTexLevelSize(w, h, t.fmt);
-      w = w > 1 ? w >> 1 : 1;
-      h = h > 1 ? h >> 1 : 1;
-    }
     const u64 hash = ZkHashBytes(t.image, bytes);
     if (e.texture == 0 || hash != e.contentHash) {
       Upload(e, t, levels, slot != nullptr ? slot->entries : nullptr, slot != nullptr ? slot->fmt : 0);
@@ -272,6 +274,10 @@ u32 ZkTexLevelSize(u32 width, u32 height, u32 fmt) {
   return tilesX * tilesY * (info.tileW * info.tileH * info.bits / 8u);
 }
 
+bool ZkDecodeLevel(const void* image, u32 width, u32 height, u32 fmt, u8* rgba) {
+  return DecodeLevel(static_cast<const u8*>(image), width, height, fmt, nullptr, 0, rgba);
+}
+
 bool ZKDecodeTexture(const void* image, u16 width, u16 height, ZKTexFmt fmt, const void* palette, ZKTlutFmt tlutFmt,
                      u8* rgbaOut) {
   if (image == nullptr || rgbaOut == nullptr || fmt >= ZK_TF_COUNT) {
@@ -282,6 +288,8 @@ bool ZKDecodeTexture(const void* image, u16 width, u16 height, ZKTexFmt fmt, con
     OSReport("ZKDecodeTexture: a colour-index image needs its palette\n");
     return false;
   }
+  // The bytes of copies still on the GPU are what is decoded.
+  ZkResolveRange(image, ZkTexLevelSize(width, height, fmt));
   return DecodeLevel(static_cast<const u8*>(image), width, height, fmt, static_cast<const u16*>(palette), tlutFmt,
                      rgbaOut);
 }
@@ -320,6 +328,7 @@ void ZkTextureShutdown() {
 }
 
 void ZkInvalidateTextures() {
+  ZkNoteTexturesInvalidated();
   if (s_Tx.cache == nullptr) return;
   ++s_Tx.generation;
   for (auto& entry : *s_Tx.cache) entry.second.stale = true;

@@ -46,6 +46,7 @@ TEST_F(ZkTest, ClearedFrameCopiedToDisplayBufferReadsBackTheClearColour) {
     Clear(c.colour);
     ZKCopyDisp(xfb.data(), false);
     ZKDrawDone();
+    ZKResolveCopies(xfb.data(), static_cast<std::uint32_t>(xfb.size() * sizeof(xfb[0])));
     // The frame buffer holds the clear colour exactly, alpha included.
     for (auto [x, y] : {std::pair{0, 0}, std::pair{639, 447}, std::pair{320, 200}})
       EXPECT_EQ(Pixel(x, y), Argb(c.colour)) << x << "," << y;

@@ -17,15 +17,8 @@ namespace {
 
 using namespace tools::cam;
 
-std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-float F32At(const std::vector<std::uint8_t>& b, std::size_t at) {
-  const std::uint32_t bits = U32At(b, at);
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
+using toolstest::F32At;
+using toolstest::U32At;
 
 std::vector<CamKey> FromText(const std::string& text, std::vector<std::string>* errors) {
   const std::vector<SourceKey> source = ParseCamText(text, errors);

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace tools::discbuild;
 using toolstest::Joined;
 
 std::string ReadText(const fs::path& path) {

@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace tools::discbuild;
 using toolstest::Joined;
 
 class GeneratedSourceTest : public testing::Test {

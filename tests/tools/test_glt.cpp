@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace tools::glt;
 using toolstest::Joined;
 
 // A picture of varied texels: red across, green down, blue along the diagonal,

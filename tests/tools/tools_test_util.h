@@ -1,6 +1,8 @@
 // Helpers shared by the content tools' tests.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,20 @@ inline std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
   return all;
+}
+
+// Big-endian values of a written file.
+inline std::uint32_t U16At(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (std::uint32_t(b[at]) << 8) | b[at + 1];
+}
+inline std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+inline float F32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+  const std::uint32_t bits = U32At(b, at);
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
 }
 
 }  // namespace toolstest

@@ -46,7 +46,7 @@ typedef std::map<std::string, Native> NativeTable;
 // A named position of the assembled code.
 struct Symbol {
   std::string name;
-  std::uint32_t hash = 0;         // tzStringHash of the name (functions)
+  std::uint32_t hash = 0;         // name hash of the name as written (functions)
   std::uint32_t index = 0;        // entry number in the function table (functions)
   std::uint32_t offset = 0;       // byte offset in the code segment
   std::uint32_t stackWords = 0;   // most stack words a run started here uses, bottom word included

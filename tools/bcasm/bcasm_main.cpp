@@ -79,63 +79,30 @@
 //     arguments; names and label names are unique and no two names hash alike;
 //   - at most 16384 distinct data words and texts starting below byte 16384.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/bcasm/bcasm.h"
-
-namespace {
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: md_bcasm [--natives TABLE]... [--stack WORDS] [--listing FILE] -o OUT.byte_code SOURCE\n");
-  return 2;
-}
-
-bool ReadText(const std::string& path, std::string* out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream text;
-  text << file.rdbuf();
-  *out = text.str();
-  return true;
-}
-
-bool WriteBytes(const std::string& path, const void* data, size_t size) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return static_cast<bool>(file);
-}
-
-}   // namespace
+#include "tools/common/flags.h"
+#include "tools/common/toolio.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> tables;
   std::string output, listing, source;
   bcasm::Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--natives" && hasValue) tables.push_back(argv[++i]);
-    else if (arg == "--listing" && hasValue) listing = argv[++i];
-    else if (arg == "-o" && hasValue) output = argv[++i];
-    else if (arg == "--stack" && hasValue) {
-      char* end = nullptr;
-      const unsigned long words = std::strtoul(argv[++i], &end, 10);
-      if (*end != '\0' || words == 0 || words > 0x10000) {
-        std::fprintf(stderr, "md_bcasm: --stack takes a count of words from 1 to 65536\n");
-        return 2;
-      }
-      options.stackWords = static_cast<std::uint32_t>(words);
-    } else if (arg[0] == '-' || !source.empty()) return Usage();
-    else source = arg;
-  }
-  if (source.empty() || output.empty()) return Usage();
+  tools::FlagTable flags("md_bcasm", "assembles a script source into a byte-code image");
+  flags.Texts("--natives", "TABLE", &tables, "a native table of a program (one image per table)")
+      .Number("--stack", "WORDS", &options.stackWords, 1, 0x10000, "the interpreter's stack, in words")
+      .Text("--listing", "FILE", &listing, "where to write the functions' and labels' listing")
+      .Text("-o", "OUT.byte_code", &output, "the image to write", tools::FLAG_REQUIRED)
+      .Operands(
+          "SOURCE",
+          [&source](const std::string& word) {
+            source = word;
+            return std::string();
+          },
+          "the source to assemble", 1, tools::FLAG_ONCE);
+  if (const int exit = flags.Parse(argc, argv); exit != tools::FLAGS_PARSED) return exit;
 
   bcasm::NativeTable natives;
   std::vector<std::string> messages;
@@ -145,23 +112,21 @@ int main(int argc, char** argv) {
   if (!ok) return 1;
 
   std::string text;
-  if (!ReadText(source, &text)) {
+  if (!tools::ReadWholeFile(source, &text)) {
     std::fprintf(stderr, "%s: error: cannot read the source\n", source.c_str());
     return 1;
   }
   const bcasm::Result result = bcasm::Assemble(text, source, natives, options);
   for (const std::string& m : result.messages) std::fprintf(stderr, "%s\n", m.c_str());
   if (!result.ok) return 1;
-  if (!WriteBytes(output, result.image.data(), result.image.size())) {
-    std::fprintf(stderr, "%s: error: cannot write the image\n", output.c_str());
+  std::string error;
+  if (!tools::WriteWholeFile(output, result.image, &error)) {
+    std::fprintf(stderr, "%s: error: cannot write the image: %s\n", output.c_str(), error.c_str());
     return 1;
   }
-  if (!listing.empty()) {
-    const std::string list = bcasm::Listing(result);
-    if (!WriteBytes(listing, list.data(), list.size())) {
-      std::fprintf(stderr, "%s: error: cannot write the listing\n", listing.c_str());
-      return 1;
-    }
+  if (!listing.empty() && !tools::WriteWholeFile(listing, bcasm::Listing(result), &error)) {
+    std::fprintf(stderr, "%s: error: cannot write the listing: %s\n", listing.c_str(), error.c_str());
+    return 1;
   }
   return 0;
 }

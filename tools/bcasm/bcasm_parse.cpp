@@ -8,13 +8,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include "engine/global/src/core/strings.h"
 #include "tools/bcasm/bcasm_internal.h"
+#include "tools/common/namehash.h"
+#include "tools/common/toolio.h"
 
 namespace bcasm {
 
@@ -247,7 +247,7 @@ void Parser::BeginFunction(const std::vector<Token>& t) {
   if (!m_FunctionNames.insert(name).second) { Error("function " + name + " defined twice"); return; }
   Function f;
   f.name = name;
-  f.hash = tzStringHash(name.c_str());
+  f.hash = tools::NameHash(name);
   f.line = m_Line;
   std::vector<std::string>* list = nullptr;
   std::set<std::string> seen;
@@ -465,14 +465,12 @@ bool ParseNativeTable(const std::string& text, const std::string& name, NativeTa
 }
 
 bool LoadNativeTable(const std::string& path, NativeTable& table, std::vector<std::string>& messages) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::string text;
+  if (!tools::ReadWholeFile(path, &text)) {
     messages.push_back(path + ": error: cannot read the native table");
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseNativeTable(text.str(), path, table, messages);
+  return ParseNativeTable(text, path, table, messages);
 }
 
 bool ParseSource(const std::string& source, Program& program) {

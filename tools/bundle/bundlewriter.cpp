@@ -1,16 +1,17 @@
 // The bundle writer: layout, hashing, member lists and the command line.
-#include "tools/common/toolio.h"
 #include "tools/bundle/bundlewriter.h"
-#include "tools/chunk/chunkwriter.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
-#include <system_error>
+
+#include "tools/chunk/chunkwriter.h"
+#include "tools/common/flags.h"
+#include "tools/common/namehash.h"
+#include "tools/common/toolio.h"
+
+namespace tools::bundle {
 
 namespace fs = std::filesystem;
 
@@ -29,14 +30,9 @@ std::uint64_t SectorsFor(std::uint64_t bytes, std::uint32_t sectorSize) {
 // ---- writing ---------------------------------------------------------------------
 
 std::uint32_t BundleWriterHash(const std::string& path) {
-  std::uint32_t h = 0xFFFFFFFFu;
-  for (char c : path) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte == '\\') byte = '/';
-    if (byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte + ('a' - 'A'));
-    h = h * 33u + byte;
-  }
-  return h;
+  std::string slashed = path;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  return LowerNameHash(slashed);
 }
 
 bool BuildBundle(const std::vector<BundleWriterMember>& members, std::uint32_t sectorSize,
@@ -95,15 +91,15 @@ bool BuildBundle(const std::vector<BundleWriterMember>& members, std::uint32_t s
   }
 
   out->assign(static_cast<std::size_t>(totalBytes), 0);
-  tools::chunk::SetU32(*out, 0, sectorSize);
-  tools::chunk::SetU32(*out, 4, static_cast<std::uint32_t>(members.size()));
-  tools::chunk::SetU32(*out, 8, kDirectorySector);
-  tools::chunk::SetU32(*out, 12, static_cast<std::uint32_t>(dataSector));
+  chunk::SetU32(*out, 0, sectorSize);
+  chunk::SetU32(*out, 4, static_cast<std::uint32_t>(members.size()));
+  chunk::SetU32(*out, 8, kDirectorySector);
+  chunk::SetU32(*out, 12, static_cast<std::uint32_t>(dataSector));
   for (std::size_t i = 0; i < layout.size(); ++i) {
     const std::size_t at = static_cast<std::size_t>(kDirectorySector) * sectorSize + i * kEntryBytes;
-    tools::chunk::SetU32(*out, at + 0, layout[i].hash);
-    tools::chunk::SetU32(*out, at + 4, layout[i].sector);
-    tools::chunk::SetU32(*out, at + 8, layout[i].size);
+    chunk::SetU32(*out, at + 0, layout[i].hash);
+    chunk::SetU32(*out, at + 4, layout[i].sector);
+    chunk::SetU32(*out, at + 8, layout[i].size);
     std::copy(members[i].contents.begin(), members[i].contents.end(),
               out->begin() + static_cast<std::ptrdiff_t>(static_cast<std::uint64_t>(layout[i].sector) * sectorSize));
   }
@@ -119,7 +115,7 @@ bool WriteBundle(const std::vector<BundleWriterSource>& sources, std::uint32_t s
   bool readAll = true;
   for (const BundleWriterSource& source : sources) {
     BundleWriterMember member{source.path, {}};
-    if (!tools::ReadWholeFile(source.sourceFile, &member.contents)) {
+    if (!ReadWholeFile(source.sourceFile, &member.contents)) {
       errors->push_back("cannot read \"" + source.sourceFile + "\" for member \"" + source.path + "\"");
       readAll = false;
     }
@@ -128,27 +124,7 @@ bool WriteBundle(const std::vector<BundleWriterSource>& sources, std::uint32_t s
   if (!readAll) return false;
   std::vector<std::uint8_t> bytes;
   if (!BuildBundle(members, sectorSize, &bytes, nullptr, errors)) return false;
-
-  const fs::path target(outFile);
-  std::error_code ec;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const fs::path temporary = target.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      errors->push_back("cannot write \"" + temporary.string() + "\"");
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    errors->push_back("cannot move \"" + temporary.string() + "\" to \"" + outFile + "\": " + ec.message());
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(outFile, bytes, errors);
 }
 
 // ---- member lists ------------------------------------------------------------------
@@ -156,7 +132,7 @@ bool WriteBundle(const std::vector<BundleWriterSource>& sources, std::uint32_t s
 std::vector<BundleWriterSource> ParseBundleList(const std::string& text, const std::string& name,
                                                 const std::string& baseDir, std::vector<std::string>* errors) {
   std::vector<BundleWriterSource> sources;
-  for (const tools::ListLine& listLine : tools::SplitListText(text)) {
+  for (const ListLine& listLine : SplitListText(text)) {
     if (listLine.words.size() != 2) {
       errors->push_back(name + ":" + std::to_string(listLine.number) + ": expected \"<member path> <source file>\"");
       continue;
@@ -173,56 +149,56 @@ std::vector<BundleWriterSource> ParseBundleList(const std::string& text, const s
 // ---- the command line ------------------------------------------------------------------
 
 int BundleMain(int argc, char** argv) {
-  const char* usage = "usage: md_bundle --out FILE [--sector-size N] [--list FILE] [MEMBER=SOURCE ...]\n";
   std::string outFile;
   std::uint32_t sectorSize = BUNDLEWRITER_DEFAULT_SECTOR_SIZE;
+  // Lists and single members in command-line order: the members are laid out
+  // in that order.
+  struct Source {
+    bool isList;
+    std::string text;   // the list file, or "MEMBER=SOURCE"
+  };
+  std::vector<Source> given;
+  FlagTable flags("md_bundle", "writes one bundle archive from a list of members");
+  flags.Text("--out", "FILE", &outFile, "the archive to write", FLAG_REQUIRED)
+      .Number("--sector-size", "N", &sectorSize, 0, UINT32_MAX, "bytes a sector (a multiple of 32; 2048)")
+      .Custom(
+          "--list", "FILE",
+          [&given](const std::string& file) {
+            given.push_back(Source{true, file});
+            return std::string();
+          },
+          "a member list: lines of \"<member path> <source file>\", sources relative to the list",
+          FLAG_OPTIONAL, FLAG_REPEATED)
+      .Operands(
+          "MEMBER=SOURCE",
+          [&given](const std::string& word) {
+            const std::size_t equals = word.find('=');
+            if (equals == std::string::npos || equals == 0 || equals + 1 == word.size()) {
+              return "expected MEMBER=SOURCE, got \"" + word + "\"";
+            }
+            given.push_back(Source{false, word});
+            return std::string();
+          },
+          "one member and the file holding its bytes", 0, FLAG_REPEATED);
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
+
   std::vector<BundleWriterSource> sources;
   std::vector<std::string> errors;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (arg == "--out" || arg == "--sector-size" || arg == "--list") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "md_bundle: %s needs a value\n%s", arg.c_str(), usage);
-        return 2;
-      }
-      const std::string value = argv[++i];
-      if (arg == "--out") {
-        outFile = value;
-      } else if (arg == "--sector-size") {
-        char* end = nullptr;
-        const unsigned long parsed = std::strtoul(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || parsed > UINT32_MAX) {
-          std::fprintf(stderr, "md_bundle: the sector size \"%s\" is not a number\n", value.c_str());
-          return 2;
-        }
-        sectorSize = static_cast<std::uint32_t>(parsed);
-      } else {
-        std::string text;
-        if (!tools::ReadWholeFile(value, &text)) {
-          std::fprintf(stderr, "md_bundle: cannot read the list \"%s\"\n", value.c_str());
-          return 1;
-        }
-        const fs::path base = fs::path(value).parent_path();
-        for (BundleWriterSource& s : ParseBundleList(text, value, base.empty() ? "." : base.string(), &errors)) {
-          sources.push_back(std::move(s));
-        }
-      }
+  for (const Source& source : given) {
+    if (!source.isList) {
+      const std::size_t equals = source.text.find('=');
+      sources.push_back(BundleWriterSource{source.text.substr(0, equals), source.text.substr(equals + 1)});
       continue;
     }
-    const std::size_t equals = arg.find('=');
-    if (arg.rfind("--", 0) == 0 || equals == std::string::npos || equals == 0 || equals + 1 == arg.size()) {
-      std::fprintf(stderr, "md_bundle: expected MEMBER=SOURCE, got \"%s\"\n%s", arg.c_str(), usage);
-      return 2;
+    std::string text;
+    if (!ReadWholeFile(source.text, &text)) {
+      std::fprintf(stderr, "md_bundle: cannot read the list \"%s\"\n", source.text.c_str());
+      return 1;
     }
-    sources.push_back(BundleWriterSource{arg.substr(0, equals), arg.substr(equals + 1)});
-  }
-  if (outFile.empty()) {
-    std::fprintf(stderr, "md_bundle: --out is required\n%s", usage);
-    return 2;
+    const fs::path base = fs::path(source.text).parent_path();
+    for (BundleWriterSource& s : ParseBundleList(text, source.text, base.empty() ? "." : base.string(), &errors)) {
+      sources.push_back(std::move(s));
+    }
   }
   if (errors.empty()) WriteBundle(sources, sectorSize, outFile, &errors);
   if (!errors.empty()) {
@@ -232,3 +208,5 @@ int BundleMain(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace tools::bundle

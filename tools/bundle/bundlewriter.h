@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::bundle {
+
 // ---- constants -----------------------------------------------------------------
 
 inline constexpr std::uint32_t BUNDLEWRITER_DEFAULT_SECTOR_SIZE = 2048;
@@ -46,7 +48,7 @@ struct BundleWriterEntry {
 
 // ---- writing ---------------------------------------------------------------------
 
-// The name hash of a member path.
+// The name hash of a member path: its lower-cased hash with every '\' made '/'.
 std::uint32_t BundleWriterHash(const std::string& path);
 
 // Lays the members out into archive bytes.  Every fault (an empty or overlong
@@ -57,8 +59,8 @@ bool BuildBundle(const std::vector<BundleWriterMember>& members, std::uint32_t s
                  std::vector<std::uint8_t>* out, std::vector<BundleWriterEntry>* entries,
                  std::vector<std::string>* errors);
 
-// Reads the sources and writes the archive to outFile through a temporary file
-// and a rename.  False with errors filled when a source cannot be read or the
+// Reads the sources and writes the archive to outFile (as every tool writes,
+// through a temporary file and a rename).  False with errors filled when a source cannot be read or the
 // bundle cannot be built or written.
 bool WriteBundle(const std::vector<BundleWriterSource>& sources, std::uint32_t sectorSize,
                  const std::string& outFile, std::vector<std::string>* errors);
@@ -71,3 +73,5 @@ std::vector<BundleWriterSource> ParseBundleList(const std::string& text, const s
 // The command line: --out FILE [--sector-size N] [--list FILE] [MEMBER=SOURCE ...].
 // List sources are relative to the list's folder.  Returns the exit code.
 int BundleMain(int argc, char** argv);
+
+}  // namespace tools::bundle

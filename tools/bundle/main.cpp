@@ -1,4 +1,4 @@
 // md_bundle: writes one bundle archive from a list of members.
 #include "tools/bundle/bundlewriter.h"
 
-int main(int argc, char** argv) { return BundleMain(argc, argv); }
+int main(int argc, char** argv) { return tools::bundle::BundleMain(argc, argv); }

@@ -2,14 +2,11 @@
 #include "tools/chunk/chunkwriter.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace tools::chunk {
 
 namespace {
 
-constexpr std::uint32_t kHashSeed = 0xFFFFFFFFu;
-constexpr std::uint32_t kHashMultiplier = 33u;
 constexpr std::uint32_t kAlignShift = 24;
 constexpr std::uint32_t kAlignMask = 0x7Fu;
 
@@ -42,12 +39,6 @@ void SetU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
   out[at + 1] = static_cast<std::uint8_t>(value >> 16);
   out[at + 2] = static_cast<std::uint8_t>(value >> 8);
   out[at + 3] = static_cast<std::uint8_t>(value);
-}
-
-std::uint32_t NameHash(const std::string& text) {
-  std::uint32_t h = kHashSeed;
-  for (unsigned char c : text) h = h * kHashMultiplier + c;
-  return h;
 }
 
 void ChunkWriter::Open(std::uint32_t id) {
@@ -97,22 +88,6 @@ bool ChunkWriter::Leaf(std::uint32_t id, const std::vector<std::uint8_t>& payloa
   PutU32(m_Bytes, static_cast<std::uint32_t>(size));
   m_Bytes.resize(data, 0);
   m_Bytes.insert(m_Bytes.end(), payload.begin(), payload.end());
-  return true;
-}
-
-bool WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    *error = "cannot write " + path.string();
-    return false;
-  }
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    *error = "writing " + path.string() + " failed";
-    return false;
-  }
   return true;
 }
 

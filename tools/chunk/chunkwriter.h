@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,9 +31,6 @@ void PutS32(std::vector<std::uint8_t>& out, std::int32_t value);
 void PutF32(std::vector<std::uint8_t>& out, float value);
 // Overwrites the four bytes at `at` with value, big-endian.
 void SetU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value);
-
-// The engine's name hash: h = h * 33 + byte from 0xFFFFFFFF over the text as written.
-std::uint32_t NameHash(const std::string& text);
 
 // ---- trees -----------------------------------------------------------------------------------
 
@@ -62,10 +58,5 @@ private:
   std::vector<std::size_t> m_Open;   // header offsets of the open containers
   std::vector<std::string> m_Errors;
 };
-
-// ---- files ------------------------------------------------------------------------------------
-
-// Writes the bytes to path, creating its folder; false with an error line.
-bool WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error);
 
 }  // namespace tools::chunk

@@ -1,17 +1,19 @@
 // The disc build: manifest, checks, folder writing, depfile and stamp.
-#include "tools/common/toolio.h"
 #include "tools/discbuild/discbuild.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <system_error>
 
 #include "sdk/dvd/dvd_path.h"
+#include "tools/common/flags.h"
+#include "tools/common/toolio.h"
+
+namespace tools::discbuild {
 
 namespace fs = std::filesystem;
 
@@ -43,38 +45,15 @@ const Folder kFolders[] = {
     {DISCBUILD_HOST_FOLDER, "the host folder", false, [](const DiscEntry& e) { return e.host; }},
 };
 
-// Writes contents to path through a temporary file and a rename, so a reader never
-// sees half a file and a link at path is replaced, not followed.  Unchanged files
-// are left alone, which keeps their times for incremental builds.
+// Writes contents to path as every tool writes, but leaves an unchanged file
+// alone, which keeps its time for incremental builds.
 bool WriteIfChanged(const fs::path& path, const std::string& contents, std::string* error) {
   std::error_code ec;
   if (fs::is_regular_file(fs::symlink_status(path, ec))) {
     std::string existing;
-    if (tools::ReadWholeFile(path, &existing) && existing == contents) return true;
+    if (ReadWholeFile(path, &existing) && existing == contents) return true;
   }
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) {
-    *error = "cannot make the folder " + path.parent_path().string() + ": " + ec.message();
-    return false;
-  }
-  const fs::path temporary = path.string() + ".discbuild-tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    out.close();
-    if (!out) {
-      *error = "cannot write " + temporary.string();
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    *error = "cannot move " + temporary.string() + " to " + path.string() + ": " + ec.message();
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(path, contents, error);
 }
 
 // Removes from an exact folder every file, link or folder that the listed paths
@@ -139,7 +118,7 @@ std::string SourceRelative(const std::string& source) {
 std::vector<DiscEntry> ParseDiscManifest(const std::string& text, const std::string& name,
                                          std::vector<std::string>* errors) {
   std::vector<DiscEntry> entries;
-  for (const tools::ListLine& listLine : tools::SplitListText(text)) {
+  for (const ListLine& listLine : SplitListText(text)) {
     const int number = listLine.number;
     const std::vector<std::string>& words = listLine.words;
     if (words.size() < 3 || words.size() > 4) {
@@ -227,7 +206,7 @@ void CheckDiscCollisions(const std::vector<DiscEntry>& entries, const std::strin
 bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* errors) {
   const std::string manifestName = fs::path(options.manifest).filename().string();
   std::string manifestText;
-  if (!tools::ReadWholeFile(options.manifest, &manifestText)) {
+  if (!ReadWholeFile(options.manifest, &manifestText)) {
     errors->push_back("cannot read the manifest " + options.manifest);
     return false;
   }
@@ -253,7 +232,7 @@ bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* error
     if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
       errors->push_back(Where(manifestName, entry.line) + "source \"" + entry.source + "\" is not a file in " +
                         (IsGenerated(entry.source) ? options.generatedDir : options.contentDir));
-    } else if (!tools::ReadWholeFile(path, &bytes)) {
+    } else if (!ReadWholeFile(path, &bytes)) {
       errors->push_back(Where(manifestName, entry.line) + "cannot read source \"" + entry.source + "\"");
     } else {
       sources.emplace(entry.source, std::move(bytes));
@@ -303,11 +282,9 @@ bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* error
     }
   }
   if (!options.stamp.empty()) {
-    // The stamp always changes hands, so the build sees the step as done.
-    std::ofstream stamp(options.stamp, std::ios::trunc);
-    stamp << summary.str();
-    if (!stamp) {
-      errors->push_back("cannot write the stamp " + options.stamp);
+    // The stamp is always written anew, so the build sees the step as done.
+    if (!WriteWholeFile(options.stamp, summary.str(), &error)) {
+      errors->push_back("cannot write the stamp: " + error);
       return false;
     }
   }
@@ -318,41 +295,14 @@ bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* error
 
 int DiscBuildMain(int argc, char** argv) {
   DiscBuildOptions options;
-  const char* usage =
-      "usage: md_discbuild --content DIR --manifest FILE --out DIR [--generated DIR] [--depfile FILE] "
-      "[--stamp FILE]\n";
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "md_discbuild: %s needs a value\n%s", flag.c_str(), usage);
-      return 2;
-    }
-    const std::string value = argv[++i];
-    if (flag == "--content") {
-      options.contentDir = value;
-    } else if (flag == "--manifest") {
-      options.manifest = value;
-    } else if (flag == "--out") {
-      options.outDir = value;
-    } else if (flag == "--generated") {
-      options.generatedDir = value;
-    } else if (flag == "--depfile") {
-      options.depfile = value;
-    } else if (flag == "--stamp") {
-      options.stamp = value;
-    } else {
-      std::fprintf(stderr, "md_discbuild: unknown option %s\n%s", flag.c_str(), usage);
-      return 2;
-    }
-  }
-  if (options.contentDir.empty() || options.manifest.empty() || options.outDir.empty()) {
-    std::fprintf(stderr, "md_discbuild: --content, --manifest and --out are required\n%s", usage);
-    return 2;
-  }
+  FlagTable flags("md_discbuild", "writes disc/, disc-release/ and host/ from the content folder and its manifest");
+  flags.Text("--content", "DIR", &options.contentDir, "the content folder", FLAG_REQUIRED)
+      .Text("--manifest", "FILE", &options.manifest, "the manifest", FLAG_REQUIRED)
+      .Text("--out", "DIR", &options.outDir, "where the three folders are written", FLAG_REQUIRED)
+      .Text("--generated", "DIR", &options.generatedDir, "the folder of the \"build:\" sources")
+      .Text("--depfile", "FILE", &options.depfile, "the depfile to write")
+      .Text("--stamp", "FILE", &options.stamp, "the stamp to write");
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   std::vector<std::string> errors;
   if (!BuildDiscs(options, &errors)) {
     for (const std::string& line : errors) std::fprintf(stderr, "md_discbuild: %s\n", line.c_str());
@@ -361,3 +311,5 @@ int DiscBuildMain(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace tools::discbuild

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::discbuild {
+
 // ---- constants -----------------------------------------------------------------
 
 inline constexpr const char* DISCBUILD_DEV_FOLDER = "disc";
@@ -66,3 +68,5 @@ bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* error
 // The command line: --content DIR --manifest FILE --out DIR [--generated DIR]
 // [--depfile FILE] [--stamp FILE].  Returns the process exit code.
 int DiscBuildMain(int argc, char** argv);
+
+}  // namespace tools::discbuild

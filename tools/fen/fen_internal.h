@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/namehash.h"
+
 namespace tools::fen::detail {
 
 // ---- text -----------------------------------------------------------------------------
@@ -20,8 +22,7 @@ std::string Unquote(const std::string& word);
 std::vector<std::string> SplitPath(const std::string& word);
 // 'A' to 'Z' lowered.
 std::string Lower(const std::string& text);
-// The engine's lower-case name hash (h * 33 + byte from 0xFFFFFFFF).
-std::uint32_t LowerHash(const std::string& text);
+// Names are hashed lower-cased (tools::LowerNameHash).
 
 // ---- the model --------------------------------------------------------------------------
 

@@ -261,7 +261,7 @@ void Layout::Fill() {
     const std::uint32_t at = m_Lib[i];
     (lib.kind == Kind::Component ? components : objects).push_back(at);
     im.Attrs(at + 8, lib.attrs);
-    im.U32(at + 64, LowerHash(lib.name));
+    im.U32(at + 64, LowerNameHash(lib.name));
     im.Name(at + 68, lib.name);
     im.U32(at + 100, LibType(lib.kind));
     if (lib.kind == Kind::Image) {
@@ -277,7 +277,7 @@ void Layout::Fill() {
       im.Ptr(at + 104, im.Ring(slides, 0, 4));
       im.Ptr(at + 108, lib.activeSlide < 0 ? FEN_NULL : m_Slides[static_cast<std::size_t>(lib.activeSlide)]);
       im.Name(at + 112, lib.name);
-      im.U32(at + 144, LowerHash(lib.name));
+      im.U32(at + 144, LowerNameHash(lib.name));
     }
   }
   const std::pair<std::uint32_t, Kind> shared[] = {{m_LayerLib, Kind::Layer}, {m_GroupLib, Kind::Group}};
@@ -286,7 +286,7 @@ void Layout::Fill() {
     const std::string name = kind == Kind::Layer ? "layer" : "group";
     objects.push_back(at);
     im.Attrs(at + 8, Attributes{});
-    im.U32(at + 64, LowerHash(name));
+    im.U32(at + 64, LowerNameHash(name));
     im.Name(at + 68, name);
     im.U32(at + 100, LibType(kind));
   }
@@ -294,7 +294,7 @@ void Layout::Fill() {
   for (std::size_t r = 0; r < m.resources.size(); ++r) {
     const std::uint32_t at = m_Resources[r];
     im.U32(at + 8, static_cast<std::uint32_t>(m.resources[r].type));
-    im.U32(at + 12, LowerHash(m.resources[r].name));
+    im.U32(at + 12, LowerNameHash(m.resources[r].name));
   }
   // The package and its presentation.
   im.Ptr(0, im.Ring(components, 0, 4));
@@ -308,7 +308,7 @@ void Layout::Fill() {
   im.Ptr(m_Presentation, im.Ring(slides, 0, 4));
   im.Ptr(m_Presentation + 4, m.activeSlide < 0 ? FEN_NULL : m_Slides[static_cast<std::size_t>(m.activeSlide)]);
   im.Name(m_Presentation + 12, m.name);
-  im.U32(m_Presentation + 44, LowerHash(m.name));
+  im.U32(m_Presentation + 44, LowerNameHash(m.name));
   for (std::size_t s = 0; s < m.slides.size(); ++s) FillSlide(static_cast<int>(s));
 }
 
@@ -323,7 +323,7 @@ void Layout::FillSlide(int s) {
   im.F32(at + 20, slide.duration);
   im.U32(at + 28, slide.mode);
   im.Name(at + 32, slide.name);
-  im.U32(at + 64, LowerHash(slide.name));
+  im.U32(at + 64, LowerNameHash(slide.name));
   for (std::size_t t = 0; t < slide.tracks.size(); ++t) {
     const Track& track = slide.tracks[t];
     const std::uint32_t anim = anims[t];
@@ -359,7 +359,7 @@ void Layout::FillInstance(int i) {
   im.F32(at + 16, inst.start);
   im.F32(at + 20, inst.duration);
   im.Name(at + 24, inst.name);
-  im.U32(at + 56, LowerHash(inst.name));
+  im.U32(at + 56, LowerNameHash(inst.name));
   im.Attrs(at + 60, inst.over);
   im.U32(at + 116, inst.overloadFlags);
   im.U32(at + 120, InstanceType(inst.kind));

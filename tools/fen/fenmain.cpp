@@ -2,9 +2,9 @@
 // command line.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
+#include "tools/common/flags.h"
 #include "tools/common/toolio.h"
 #include "tools/fen/fen_internal.h"
 #include "tools/fen/fenwriter.h"
@@ -133,27 +133,6 @@ void CheckLookup(const Model& m, const Lookup& lookup, std::vector<std::string>*
   }
 }
 
-// Writes contents through a temporary file and a rename.
-bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::vector<std::string>* errors) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  const fs::path temporary = path.string() + ".fen-tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      errors->push_back("cannot write " + temporary.string());
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    errors->push_back("cannot rename " + temporary.string() + " to " + path.string() + ": " + ec.message());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<PackageEntry> ParsePackageList(const std::string& text, const std::string& listName,
@@ -225,40 +204,17 @@ bool BuildPackage(const std::string& source, const std::string& sourceName, cons
 }
 
 int FenMain(int argc, char** argv) {
-  const char* usage = "usage: md_fen --list FILE --sources DIR --lookups FILE --out DIR\n";
   std::string list, sources, lookupsFile, outDir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "md_fen: %s needs a value\n%s", flag.c_str(), usage);
-      return 2;
-    }
-    const std::string value = argv[++i];
-    if (flag == "--list") {
-      list = value;
-    } else if (flag == "--sources") {
-      sources = value;
-    } else if (flag == "--lookups") {
-      lookupsFile = value;
-    } else if (flag == "--out") {
-      outDir = value;
-    } else {
-      std::fprintf(stderr, "md_fen: unknown option %s\n%s", flag.c_str(), usage);
-      return 2;
-    }
-  }
-  if (list.empty() || sources.empty() || lookupsFile.empty() || outDir.empty()) {
-    std::fprintf(stderr, "md_fen: --list, --sources, --lookups and --out are required\n%s", usage);
-    return 2;
-  }
+  FlagTable flags("md_fen", "builds the front-end packages of a list and checks the handlers' lookups in them");
+  flags.Text("--list", "FILE", &list, "the package list", FLAG_REQUIRED)
+      .Text("--sources", "DIR", &sources, "the folder of the package sources", FLAG_REQUIRED)
+      .Text("--lookups", "FILE", &lookupsFile, "the handlers' lookups", FLAG_REQUIRED)
+      .Text("--out", "DIR", &outDir, "where the packages are written", FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   std::vector<std::string> errors;
   std::string listText, lookupsText;
-  if (!tools::ReadWholeFile(list, &listText)) errors.push_back("cannot read the package list " + list);
-  if (!tools::ReadWholeFile(lookupsFile, &lookupsText)) errors.push_back("cannot read the lookups " + lookupsFile);
+  if (!ReadWholeFile(list, &listText)) errors.push_back("cannot read the package list " + list);
+  if (!ReadWholeFile(lookupsFile, &lookupsText)) errors.push_back("cannot read the lookups " + lookupsFile);
   std::vector<PackageEntry> entries;
   std::vector<Lookup> lookups;
   if (errors.empty()) {
@@ -277,7 +233,7 @@ int FenMain(int argc, char** argv) {
   for (const PackageEntry& entry : entries) {
     const fs::path sourceFile = fs::path(sources) / (entry.name + ".txt");
     std::string text;
-    if (!tools::ReadWholeFile(sourceFile, &text)) {
+    if (!ReadWholeFile(sourceFile, &text)) {
       errors.push_back(At(list, entry.line) + "cannot read " + sourceFile.string());
       continue;
     }
@@ -289,7 +245,7 @@ int FenMain(int argc, char** argv) {
   }
   // Nothing is written unless every package is sound.
   if (errors.empty()) {
-    for (const auto& [path, bytes] : built) WriteFile(path, bytes, &errors);
+    for (const auto& [path, bytes] : built) WriteWholeFile(path, bytes, &errors);
   }
   if (!errors.empty()) {
     for (const std::string& line : errors) std::fprintf(stderr, "md_fen: %s\n", line.c_str());

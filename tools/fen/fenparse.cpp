@@ -69,12 +69,6 @@ std::string Lower(const std::string& text) {
   return out;
 }
 
-std::uint32_t LowerHash(const std::string& text) {
-  std::uint32_t h = 0xFFFFFFFFu;
-  for (char c : Lower(text)) h = h * 33u + static_cast<unsigned char>(c);
-  return h;
-}
-
 namespace {
 
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
@@ -530,7 +524,7 @@ int Parser::InstanceLine(const Node& node, int slide) {
           Error(node.line, "loc names no string id");
           return -1;
         }
-        inst.locId = LowerHash(id);
+        inst.locId = LowerNameHash(id);
       }
     }
     if (Take(s, "align", &value)) {
@@ -797,7 +791,7 @@ bool Parser::Parse(const std::string& text, const std::string& packageName) {
   }
   if (m_Model->name.size() > FEN_MAX_NAME) Error(1, "the presentation's name \"" + m_Model->name + "\" is too long");
   if (m_Errors->empty()) Resolve();
-  if (m_Model->id == 0) m_Model->id = LowerHash(m_Model->name);
+  if (m_Model->id == 0) m_Model->id = LowerNameHash(m_Model->name);
   return m_Errors->empty();
 }
 

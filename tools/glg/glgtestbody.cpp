@@ -1,6 +1,7 @@
 // The test character's joints for the body builder.
 #include "tools/glg/glgtestbody.h"
 
+#include "tools/common/namehash.h"
 #include "tools/sanim/sanimwriter.h"
 
 namespace tools::glg {
@@ -11,7 +12,7 @@ std::vector<GlgBodyJoint> GlgTestCharacterJoints(const std::string& character) {
   for (const sanim::Joint& j : skeleton.joints) {
     GlgBodyJoint b;
     b.name = j.name;
-    b.key = sanim::LowerNameHash(j.name);
+    b.key = LowerNameHash(j.name);
     for (std::size_t p = 0; p < joints.size(); ++p)
       if (joints[p].name == j.parent) b.parent = static_cast<int>(p);
     for (int k = 0; k < 3; ++k) b.position[k] = j.offset[k] + (b.parent >= 0 ? joints[b.parent].position[k] : 0.0f);

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "tools/chunk/chunkwriter.h"
+#include "tools/common/namehash.h"
 
 namespace tools::glg {
 
-using chunk::NameHash;
 using chunk::PutF32;
 using chunk::PutS32;
 using chunk::PutU16;

@@ -24,7 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/chunk/chunkwriter.h"
+#include "tools/common/flags.h"
+#include "tools/common/namehash.h"
 #include "tools/common/toolio.h"
 #include "tools/glg/glgtestbody.h"
 #include "tools/glg/glgwriter.h"
@@ -64,7 +65,7 @@ void GiveOneBoneSkin(GlgGroup& group, GlgPacket& packet) {
   if (group.hasSkin) return;
   group.hasSkin = true;
   GlgBoneMatrix bone;
-  bone.key = tools::chunk::NameHash("bip01");
+  bone.key = tools::NameHash("bip01");
   group.skin.bones.push_back(bone);
   group.skin.boneMaps.push_back({GlgBoneMapEntry{bone.key, 0}});
   std::vector<GlgSkinPair> pairs;
@@ -178,15 +179,10 @@ void ParseLine(const tools::ListLine& line, Recipe& r) {
 
 int main(int argc, char** argv) {
   std::string recipePath, outPath;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i];
-    if (key == "--recipe") recipePath = argv[i + 1];
-    else if (key == "--out") outPath = argv[i + 1];
-  }
-  if (recipePath.empty() || outPath.empty()) {
-    std::fprintf(stderr, "usage: md_glg --recipe FILE --out FILE.glg\n");
-    return 2;
-  }
+  tools::FlagTable flags("md_glg", "writes a model file from a recipe of simple shapes");
+  flags.Text("--recipe", "FILE", &recipePath, "the recipe", tools::FLAG_REQUIRED)
+      .Text("--out", "FILE.glg", &outPath, "the model file to write", tools::FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != tools::FLAGS_PARSED) return exit;
   std::string text;
   if (!tools::ReadWholeFile(recipePath, &text)) {
     std::fprintf(stderr, "md_glg: cannot read %s\n", recipePath.c_str());
@@ -202,8 +198,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::uint8_t> bytes;
   if (recipe.errors.empty()) GlgWrite(recipe.file, &bytes, &recipe.errors);
-  std::string error;
-  if (recipe.errors.empty() && !tools::chunk::WriteFileBytes(outPath, bytes, &error)) recipe.errors.push_back(error);
+  if (recipe.errors.empty()) tools::WriteWholeFile(outPath, bytes, &recipe.errors);
   for (const std::string& e : recipe.errors) std::fprintf(stderr, "md_glg: %s: %s\n", recipePath.c_str(), e.c_str());
   return recipe.errors.empty() ? 0 : 1;
 }

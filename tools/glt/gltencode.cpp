@@ -9,14 +9,16 @@
 
 #include "tools/chunk/chunkwriter.h"
 
+namespace tools::glt {
+
 namespace {
 
 typedef std::uint8_t u8;
 typedef std::uint16_t u16;
 typedef std::uint32_t u32;
 
-using tools::chunk::PutU16;
-using tools::chunk::PutU32;
+using chunk::PutU16;
+using chunk::PutU32;
 
 struct Rgba {
   u8 r, g, b, a;
@@ -333,12 +335,6 @@ void GltTileSize(GltFormat format, std::uint32_t* width, std::uint32_t* height) 
 
 // ---- encoding -----------------------------------------------------------------------------------
 
-std::uint32_t GltHandle(const std::string& name) {
-  u32 h = 0xFFFFFFFFu;
-  for (char c : name) h = h * 33u + static_cast<unsigned char>(c);
-  return h;
-}
-
 GltImage GltHalve(const GltImage& image) {
   GltImage half;
   half.width = image.width > 1 ? image.width / 2 : 1;
@@ -423,3 +419,5 @@ bool GltEncodeTexture(const GltTexture& texture, std::vector<std::uint8_t>* reco
   }
   return true;
 }
+
+}  // namespace tools::glt

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
-#include <system_error>
 
 #include "tools/chunk/chunkwriter.h"
+#include "tools/common/flags.h"
+#include "tools/common/namehash.h"
 #include "tools/common/toolio.h"
+
+namespace tools::glt {
 
 namespace fs = std::filesystem;
 
@@ -127,7 +129,7 @@ bool BuildGlt(const std::vector<GltTexture>& textures, std::vector<std::uint8_t>
       errors->push_back(label + "names are written in lower case with '/'");
       continue;
     }
-    const u32 handle = GltHandle(texture.name);
+    const u32 handle = NameHash(texture.name);
     auto [it, added] = byHandle.emplace(handle, texture.name);
     if (!added) errors->push_back(label + "has the handle of \"" + it->second + "\"");
     std::vector<u8> record;
@@ -144,7 +146,7 @@ bool BuildGlt(const std::vector<GltTexture>& textures, std::vector<std::uint8_t>
   for (std::size_t i = 0; i < textures.size(); ++i) {
     const std::uint64_t offset =
         (dataBytes + GLTWRITER_RECORD_ALIGNMENT - 1) / GLTWRITER_RECORD_ALIGNMENT * GLTWRITER_RECORD_ALIGNMENT;
-    directory.push_back({GltHandle(textures[i].name), static_cast<u32>(offset), static_cast<u32>(records[i].size())});
+    directory.push_back({NameHash(textures[i].name), static_cast<u32>(offset), static_cast<u32>(records[i].size())});
     dataBytes = offset + records[i].size();
   }
   if (directoryEnd + dataBytes > 0xFFFFFFFFu) {
@@ -153,13 +155,13 @@ bool BuildGlt(const std::vector<GltTexture>& textures, std::vector<std::uint8_t>
     return false;
   }
   out->assign(directoryEnd + dataBytes, 0);
-  tools::chunk::SetU32(*out, 0, GLTWRITER_TAG);
-  tools::chunk::SetU32(*out, 4, static_cast<u32>(textures.size()));
+  chunk::SetU32(*out, 0, GLTWRITER_TAG);
+  chunk::SetU32(*out, 4, static_cast<u32>(textures.size()));
   for (std::size_t i = 0; i < directory.size(); ++i) {
     const std::size_t at = GLTWRITER_HEADER_BYTES + i * GLTWRITER_ENTRY_BYTES;
-    tools::chunk::SetU32(*out, at + 0, directory[i].handle);
-    tools::chunk::SetU32(*out, at + 4, directory[i].offset);
-    tools::chunk::SetU32(*out, at + 8, directory[i].size);
+    chunk::SetU32(*out, at + 0, directory[i].handle);
+    chunk::SetU32(*out, at + 4, directory[i].offset);
+    chunk::SetU32(*out, at + 8, directory[i].size);
     std::copy(records[i].begin(), records[i].end(), out->begin() + static_cast<std::ptrdiff_t>(directoryEnd + directory[i].offset));
   }
   if (entries != nullptr) *entries = directory;
@@ -170,27 +172,7 @@ bool WriteGlt(const std::vector<GltTexture>& textures, const std::string& outFil
               std::vector<std::string>* errors) {
   std::vector<u8> bytes;
   if (!BuildGlt(textures, &bytes, nullptr, errors)) return false;
-  std::error_code ec;
-  const fs::path path(outFile);
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  const fs::path temporary = outFile + ".glt-tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      errors->push_back("cannot write " + temporary.string());
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    errors->push_back("cannot move " + temporary.string() + " to " + outFile + ": " + ec.message());
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(outFile, bytes, errors);
 }
 
 // ---- recipes ----------------------------------------------------------------------------------------
@@ -198,7 +180,7 @@ bool WriteGlt(const std::vector<GltTexture>& textures, const std::string& outFil
 std::vector<GltTexture> ParseGltRecipe(const std::string& text, const std::string& name,
                                        std::vector<std::string>* errors) {
   std::vector<GltTexture> textures;
-  for (const tools::ListLine& listLine : tools::SplitListText(text)) {
+  for (const ListLine& listLine : SplitListText(text)) {
     const std::vector<std::string>& words = listLine.words;
     const std::string where = Where(name, listLine.number);
     if (words.size() < 4) {
@@ -285,35 +267,14 @@ std::vector<GltTexture> ParseGltRecipe(const std::string& text, const std::strin
 // ---- command line -----------------------------------------------------------------------------------
 
 int GltMain(int argc, char** argv) {
-  const char* usage = "usage: md_glt --recipe FILE --out FILE\n";
   std::string recipe, outFile;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "md_glt: %s needs a value\n%s", flag.c_str(), usage);
-      return 2;
-    }
-    const std::string value = argv[++i];
-    if (flag == "--recipe") {
-      recipe = value;
-    } else if (flag == "--out") {
-      outFile = value;
-    } else {
-      std::fprintf(stderr, "md_glt: unknown option %s\n%s", flag.c_str(), usage);
-      return 2;
-    }
-  }
-  if (recipe.empty() || outFile.empty()) {
-    std::fprintf(stderr, "md_glt: --recipe and --out are required\n%s", usage);
-    return 2;
-  }
+  FlagTable flags("md_glt", "writes one texture bundle from a recipe of generated pictures");
+  flags.Text("--recipe", "FILE", &recipe, "the recipe", FLAG_REQUIRED)
+      .Text("--out", "FILE", &outFile, "the bundle to write", FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   std::string text;
   std::vector<std::string> errors;
-  if (!tools::ReadWholeFile(recipe, &text)) {
+  if (!ReadWholeFile(recipe, &text)) {
     errors.push_back("cannot read the recipe " + recipe);
   } else {
     const std::vector<GltTexture> textures = ParseGltRecipe(text, fs::path(recipe).filename().string(), &errors);
@@ -326,3 +287,5 @@ int GltMain(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace tools::glt

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::glt {
+
 // ---- constants ------------------------------------------------------------------
 
 inline constexpr std::uint32_t GLTWRITER_HEADER_BYTES = 16;
@@ -95,9 +97,6 @@ void GltTileSize(GltFormat format, std::uint32_t* width, std::uint32_t* height);
 
 // ---- encoding -----------------------------------------------------------------------
 
-// The name hash: h = h * 33 + byte from 0xFFFFFFFF over the name as written.
-std::uint32_t GltHandle(const std::string& name);
-
 // The picture halved: each texel the rounded mean of a 2 x 2 block (a side of
 // 1 stays 1).
 GltImage GltHalve(const GltImage& image);
@@ -122,7 +121,8 @@ bool GltEncodeTexture(const GltTexture& texture, std::vector<std::uint8_t>* reco
 bool BuildGlt(const std::vector<GltTexture>& textures, std::vector<std::uint8_t>* out,
               std::vector<GltEntry>* entries, std::vector<std::string>* errors);
 
-// Writes the bundle to outFile through a temporary file and a rename.
+// Writes the bundle to outFile (as every tool writes, through a temporary file
+// and a rename).
 bool WriteGlt(const std::vector<GltTexture>& textures, const std::string& outFile,
               std::vector<std::string>* errors);
 
@@ -145,3 +145,5 @@ std::vector<GltTexture> ParseGltRecipe(const std::string& text, const std::strin
 
 // The command line: --recipe FILE --out FILE.  Returns the exit code.
 int GltMain(int argc, char** argv);
+
+}  // namespace tools::glt

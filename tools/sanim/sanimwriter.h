@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/chunk/chunkwriter.h"
+#include "tools/common/namehash.h"
 
 namespace tools::sanim {
 
@@ -36,10 +37,9 @@ constexpr int kMaxMorphChannels = 8;
 
 // ---- hashes ----------------------------------------------------------------------
 
-// The case-sensitive name hash (animation names): h * 33 + byte from 0xFFFFFFFF.
-using tools::chunk::NameHash;
-// The same over the text with A-Z lowered (joint names).
-uint32_t LowerNameHash(const std::string& text);
+// Animation names are hashed as written, joint and skeleton names lower-cased.
+using tools::NameHash;
+using tools::LowerNameHash;
 
 // ---- chunk trees -----------------------------------------------------------------
 
@@ -149,9 +149,6 @@ Skeleton TestSkeleton(const std::string& name);
 // The character's loops on that skeleton: "idle", "run" and "run_with_ball"
 // (the clip the run row of the field characters' property table names).
 std::vector<Animation> TestAnimations(const Skeleton& skeleton, std::vector<std::string>* errors);
-
-// Writes `bytes` to `path`, creating its folders; errors on failure.
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::vector<std::string>* errors);
 
 // The tool's command line.
 int SanimMain(int argc, char** argv);

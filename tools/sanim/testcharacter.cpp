@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <map>
 
+#include "tools/common/flags.h"
+#include "tools/common/toolio.h"
 #include "tools/sanim/sanimwriter.h"
 
 namespace tools::sanim {
@@ -154,32 +156,15 @@ std::vector<Animation> TestAnimations(const Skeleton& skeleton, std::vector<std:
 }
 
 int SanimMain(int argc, char** argv) {
-  const char* usage =
-      "usage: md_sanimtool --name NAME --shier FILE --sanim FILE --retarget FILE\n"
-      "  writes the test character NAME: its skeleton, its idle and run loops and its retarget list\n";
-  std::map<std::string, std::string> options{{"--name", ""}, {"--shier", ""}, {"--sanim", ""}, {"--retarget", ""}};
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    auto option = options.find(flag);
-    if (option == options.end() || i + 1 >= argc) {
-      std::fprintf(stderr, "md_sanimtool: %s %s\n%s", flag.c_str(), option == options.end() ? "is not an option" : "needs a value",
-                   usage);
-      return 2;
-    }
-    option->second = argv[++i];
-  }
-  for (const auto& [flag, value] : options) {
-    if (value.empty()) {
-      std::fprintf(stderr, "md_sanimtool: %s is required\n%s", flag.c_str(), usage);
-      return 2;
-    }
-  }
+  std::string name, shierFile, sanimFile, retargetFile;
+  FlagTable flags("md_sanimtool", "writes the test character NAME: its skeleton, its idle and run loops and its retarget list");
+  flags.Text("--name", "NAME", &name, "the character's skeleton name", FLAG_REQUIRED)
+      .Text("--shier", "FILE", &shierFile, "the skeleton to write", FLAG_REQUIRED)
+      .Text("--sanim", "FILE", &sanimFile, "the animations to write", FLAG_REQUIRED)
+      .Text("--retarget", "FILE", &retargetFile, "the retarget list to write", FLAG_REQUIRED);
+  if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   std::vector<std::string> errors;
-  const Skeleton skeleton = TestSkeleton(options["--name"]);
+  const Skeleton skeleton = TestSkeleton(name);
   ChunkBuilder shier;
   WriteSkeleton(shier, skeleton, &errors);
   ChunkBuilder sanim;
@@ -190,13 +175,13 @@ int SanimMain(int argc, char** argv) {
   list.retargets.push_back(Retarget{skeleton.hashId, MapByName(skeleton, skeleton, &errors)});
   WriteRetargetList(retarget, list);
   if (errors.empty()) {
-    WriteFile(options["--shier"], shier.Bytes(), &errors);
-    WriteFile(options["--sanim"], sanim.Bytes(), &errors);
-    WriteFile(options["--retarget"], retarget.Bytes(), &errors);
+    const std::pair<const std::string&, const ChunkBuilder&> outputs[] = {
+        {shierFile, shier}, {sanimFile, sanim}, {retargetFile, retarget}};
+    for (const auto& [path, built] : outputs) WriteWholeFile(path, built.Bytes(), &errors);
   }
   if (!errors.empty()) {
     for (const std::string& line : errors) std::fprintf(stderr, "md_sanimtool: %s\n", line.c_str());
-    std::fprintf(stderr, "md_sanimtool: the test character %s was not written\n", options["--name"].c_str());
+    std::fprintf(stderr, "md_sanimtool: the test character %s was not written\n", name.c_str());
     return 1;
   }
   return 0;

@@ -1,5 +1,8 @@
-// The audio front (interim: nothing loads or plays).
+// The audio front (interim but for the platform's start-up and the sound
+// project's files: no group is pushed and nothing plays).
 #include "global/src/audio/audioloader.h"
+
+#include "global/src/audio/soundtables.h"
 
 #include "engine/global/src/eventman/eventman.h"
 
@@ -13,6 +16,10 @@ bool AudioLoader::gbDisableReverb = false;
 
 AudioLoader TheAudioLoader;
 
+AudioFileData AudioLoader::brevanneAudioFileData = {
+    "/audio/data/brevanne.pool", "/audio/data/brevanne.samp", "/audio/data/brevanne.proj",
+    "/audio/data/brevanne.sdir", nullptr, nullptr, nullptr, nullptr, brevanneAudioGroups, kBrevanneNumSoundGroups};
+
 namespace {
 StreamTrackManager s_TrackManager;
 void SoundEventScriptHandler(Event*, void*) {}
@@ -21,8 +28,8 @@ EventHandler* s_pScriptHandler = nullptr;
 
 StreamTrackManager* g_pTrackManager = &s_TrackManager;
 
-void AudioLoader::Initialize() {}
-void AudioLoader::SetupSoundBuffers() {}
+void AudioLoader::Initialize() { PlatAudio::Initialize(false); }
+void AudioLoader::SetupSoundBuffers() { PlatAudio::SetupSoundBuffers(brevanneAudioFileData, true); }
 void AudioLoader::LoadPermanentSoundGroups() {}
 void AudioLoader::LoadFEAudioData() {}
 void AudioLoader::LoadFE() {}

@@ -2,10 +2,12 @@
 // switches the start-up sets, the streams, the crowd mood and the sound-event
 // script.
 //
-// Interim: no sound data is loaded and nothing plays; the switches are kept.
+// Interim: the platform audio starts and the sound project's files load, but
+// no group is pushed and nothing plays; the switches are kept.
 #pragma once
 
 #include "engine/global/src/core/types.h"
+#include "engine/lunabox/src/plataudio/plataudio.h"
 #include "engine/global/src/loader/loadingmanager.h"
 
 class Event;
@@ -35,6 +37,9 @@ public:
   static void StopStreaming();
   static void StartFEStream(const char* name, bool loop, const char* track);
   static void PlayFEMenuMusic();
+
+  // the game's one sound project
+  static AudioFileData brevanneAudioFileData;
 
   // switches set by the start-up
   static bool gbDisableAudio;

@@ -90,7 +90,7 @@ cCameraData* ReadKeys(const u8* begin, const u8* end, const u8* base, const char
       } else if (payloadBytes < 4) {
         fault = "the key count is cut off";
       } else {
-        const u32 count = tzChunkReadU32(payload);
+        const u32 count = tzReadBigU32(payload);
         // Every key takes at least one float of some stream, so the run bounds the count.
         const bool fits = static_cast<u64>(count) * 4 <= runBytes &&
                           static_cast<u64>(count) * sizeof(CameraKey) <= TZ_HEAP_MAX_REQUEST;
@@ -122,7 +122,7 @@ cCameraData* ReadKeys(const u8* begin, const u8* end, const u8* base, const char
         const u8* p = payload;
         for (u32 k = 0; k < data->m_uKeyCount; ++k) {
           f32* out = KeyFloats(data->m_pKey[k], stream->id);
-          for (u32 f = 0; f < stream->floatsPerKey; ++f, p += 4) out[f] = tzChunkReadF32(p);
+          for (u32 f = 0; f < stream->floatsPerKey; ++f, p += 4) out[f] = tzReadBigF32(p);
         }
       }
     }

@@ -375,8 +375,8 @@ void cCameraManager::PopUpVector() { m_UpVectorStackSize = 0; }
 void cCameraManager::SetUpVectorTilt(float a, float b) {
   // Degrees to binary angles as the boss's tilt always was: the product with
   // 65536 truncated, then divided by 360.
-  const u16 angleA = static_cast<u16>(static_cast<u32>(CameraMath::Truncate(a * 65536.0f) / 360));
-  const u16 angleB = static_cast<u16>(static_cast<u32>(CameraMath::Truncate(b * 65536.0f) / 360));
+  const u16 angleA = static_cast<u16>(static_cast<u32>(tzTruncateToIntOrZero(a * 65536.0f) / 360));
+  const u16 angleB = static_cast<u16>(static_cast<u32>(tzTruncateToIntOrZero(b * 65536.0f) / 360));
   f32 sa, ca, sb, cb;
   tzSinCos(&sa, &ca, angleA);
   tzSinCos(&sb, &cb, angleB);

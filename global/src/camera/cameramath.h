@@ -19,19 +19,14 @@ inline tzVector3 Lerp(const tzVector3& a, const tzVector3& b, f32 t) {
 inline f32 LengthSquared(const tzVector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 inline f32 Length(const tzVector3& v) { return tzSqrt(LengthSquared(v), /*precise=*/true); }
 
-// Toward zero, saturating; not a number gives 0.  Camera angles come from
+// Camera angles are truncated with tzTruncateToIntOrZero: they come from
 // frame times and tuning values, which a damaged file or a stalled frame can
-// push out of range.
-inline s32 Truncate(f32 v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  if (v < -2147483648.0f) return INT32_MIN;
-  return static_cast<s32>(v);
-}
+// push out of range or make not a number.
 
-// Degrees as a binary angle: degrees x 65536 / 360, truncated, low 16 bits.
+// Degrees as a binary angle: degrees x 65536 / 360 in single precision,
+// truncated, low 16 bits.
 inline u16 DegreesToAngle(f32 degrees) {
-  return static_cast<u16>(static_cast<u32>(Truncate(degrees * 65536.0f / 360.0f)));
+  return static_cast<u16>(static_cast<u32>(tzTruncateToIntOrZero(degrees * 65536.0f / 360.0f)));
 }
 
 }  // namespace CameraMath

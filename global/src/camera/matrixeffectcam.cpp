@@ -124,7 +124,7 @@ void MatrixEffectCam::Update(float dt) {
     return;
   }
   mCurrentPolarFromTarget.a =
-      static_cast<u16>(mCurrentPolarFromTarget.a + CameraMath::Truncate(dt * mfSpinRate * 65536.0f / 360.0f));
+      static_cast<u16>(mCurrentPolarFromTarget.a + tzTruncateToIntOrZero(dt * mfSpinRate * 65536.0f / 360.0f));
   if (mCurrentPolarFromTarget.r > mfDesiredDistanceFromTarget)
     mCurrentPolarFromTarget.r = ZoomToward(mCurrentPolarFromTarget.r, mfDesiredDistanceFromTarget, dt);
   if (std::fabs(mfCurrentCameraHeightAboveTarget - mfDesiredHeightAboveTarget) > MATRIX_CAM_HEIGHT_TOLERANCE)
@@ -135,7 +135,7 @@ void MatrixEffectCam::Update(float dt) {
 #else
 
 void MatrixEffectCam::SetInitialAngle(float radians) {
-  mCurrentPolarFromTarget.a = static_cast<u16>(static_cast<u32>(CameraMath::Truncate(radians * TZ_RADIANS_TO_ANGLE)));
+  mCurrentPolarFromTarget.a = tzRadiansToAngle(radians);
 }
 
 void MatrixEffectCam::SetInitialDistance(float distance) {
@@ -166,7 +166,7 @@ void MatrixEffectCam::Update(float dt) {
   if (mfElapsedTime > mfSpinDuration + mfPauseAfterSpin && mFinishedCallback != nullptr) mFinishedCallback(this);
   if (mfElapsedTime <= mfSpinDuration)
     mCurrentPolarFromTarget.a =
-        static_cast<u16>(mCurrentPolarFromTarget.a + CameraMath::Truncate(dt * mfSpinRate * 65536.0f / 360.0f));
+        static_cast<u16>(mCurrentPolarFromTarget.a + tzTruncateToIntOrZero(dt * mfSpinRate * 65536.0f / 360.0f));
   const f32 r = mCurrentPolarFromTarget.r;
   if (mbZoomingIn ? r > mfDesiredDistanceFromTarget : r < mfDesiredDistanceFromTarget)
     mCurrentPolarFromTarget.r = ZoomToward(r, mfDesiredDistanceFromTarget, dt);

@@ -18,6 +18,7 @@
 #include "sdk/hostio/hostio.h"
 #include "sdk/os/os.h"
 #include "sdk/pad/pad.h"
+#include "sdk/ai/ai.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
 
@@ -70,6 +71,16 @@ int RunProgram(int argc, char** argv) {
   if (line.display == COMMANDLINE_DISPLAY_HEADLESS) ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
   if (line.display == COMMANDLINE_DISPLAY_WINDOW) ZKSetDisplayMode(ZK_DISPLAY_WINDOW);
   if (line.fixedFrame) OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
+  // The sound goes to the audio device (SDL's dummy driver without a sound
+  // card), or is mixed on the main thread into the WAV file.
+  if (!line.audioOut.empty()) {
+    if (!AIHostSetOutput(AI_HOST_OUTPUT_WAV, line.audioOut.c_str())) {
+      std::fprintf(stderr, "%s: the audio output %s cannot be written\n", argv[0], line.audioOut.c_str());
+      return 1;
+    }
+  } else {
+    AIHostSetOutput(AI_HOST_OUTPUT_DEVICE, nullptr);
+  }
 
 #if !TZ_RELEASE
   g_MainThread = std::this_thread::get_id();

@@ -21,6 +21,7 @@
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glview.h"
+#include "engine/global/src/math/scalar.h"
 #include "engine/lunabox/src/pad/platpad.h"
 #include "global/src/ai/game.h"
 #include "global/src/audio/audioloader.h"
@@ -297,7 +298,7 @@ void BeginFrameTask::SetupMatrices() {
   SetMatrices(GLV_Anark3D_BG, projection, lookAt);
   SetMatrices(GLV_Anark3D_FG, projection, lookAt);
 
-  glMatrixPerspective(projection, cCameraManager::m_fFOV * DEGREES_TO_RADIANS, aspect, PERSPECTIVE_NEAR,
+  glMatrixPerspective(projection, cCameraManager::m_fFOV * TZ_DEGREES_TO_RADIANS, aspect, PERSPECTIVE_NEAR,
                       PERSPECTIVE_FAR);
   const u32 game = glAllocMatrix();
   glSetMatrix(game, projection);

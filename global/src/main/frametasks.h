@@ -50,7 +50,6 @@ constexpr f32 ORTHO_WIDTH = 640.0f;
 constexpr f32 ORTHO_HEIGHT = 480.0f;
 constexpr f32 ORTHO_ANARK_NEAR = 0.0f;
 constexpr f32 ORTHO_ANARK_FAR = 5000.0f;
-constexpr f32 DEGREES_TO_RADIANS = 3.14159265f / 180.0f;
 
 // ---- enums -----------------------------------------------------------------------
 

@@ -427,7 +427,7 @@ void TransitionTask::DestroyGameState() {
 
 void TransitionTask::InitializeGameState() {
   MemoryChannelReport("-- Memory upon Entering InitializeGameState \n");
-  tDebugPrintManager::Print(DC_MEMORY, "Free Audio Memory: %u\n", PlatAudio::GetFreeAudioMemory());
+  PlatAudio::PrintAvailableJRAMMemory();
   tDebugPrintManager::Print(DC_MEMORY, "%s", kMemorySeparator);
 
   GameInfoManager* info = GameInfoManager::s_pInstance;

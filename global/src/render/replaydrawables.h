@@ -6,8 +6,6 @@
 // format.  Nothing here draws anything yet.
 #pragma once
 
-#include <type_traits>
-
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/quaternion.h"
 #include "engine/global/src/math/vector.h"
@@ -24,15 +22,12 @@ constexpr int REPLAY_INTERVAL_NET_MESH = 1;
 // ---- helpers ----------------------------------------------------------------------
 
 namespace ReplayDetail {
-template <typename Frame>
-constexpr bool kIsLoading = std::is_same_v<Frame, LoadFrame>;
-
 // A visible byte recorded as a bool: on loading, the byte takes what was read.
 template <int N, typename Frame>
 bool ReplayVisibleFlag(Frame& frame, u8& visible) {
   bool flag = visible != 0;
   Replayable<N>(frame, flag);
-  if constexpr (kIsLoading<Frame>) visible = flag ? 1 : 0;
+  if constexpr (kReplayLoading<Frame>) visible = flag ? 1 : 0;
   return flag;
 }
 }  // namespace ReplayDetail
@@ -91,7 +86,7 @@ struct DrawableNetMesh : NotReplayablePod {
   template <typename Frame>
   void Replay(Frame& frame) {
     constexpr int N = REPLAY_INTERVAL_NET_MESH;
-    if constexpr (ReplayDetail::kIsLoading<Frame>) {
+    if constexpr (kReplayLoading<Frame>) {
       f32 jolt = mJolt;
       Replayable<N>(frame, jolt);
       if (jolt != mJolt) {

@@ -1,15 +1,11 @@
-// The animation-tag interpreters: the byte-code machine that runs the functions
-// of the characters' trigger files when their animation callbacks fire.
-//
-// AnimTagScriptInterpreter adds to the interpreter core the hook that hears of
-// each fired trigger; BrevanneAnimTagScriptInterpreter is the game's, whose
-// natives (play and stop sounds by name) are the generated table in
-// lunabox/artbuild/source.  The trigger-file set-up and the trigger handler
-// join these classes with the character triggers.
+// The game's animation-tag interpreter: the engine's interpreter with the
+// natives of the characters' trigger functions (play and stop sounds by name,
+// the generated table in lunabox/artbuild/source) and the hand-over of every
+// fired trigger to the character triggers.
 #pragma once
 
 #include "engine/global/src/core/types.h"
-#include "engine/global/src/script/interpretercore.h"
+#include "engine/global/src/triggers/animtagscriptinterpreter.h"
 
 // ---- enums -------------------------------------------------------------------------
 
@@ -26,30 +22,24 @@ enum eAnimTagFunction {
   ANIMTAG_NUM_FUNCTIONS = 6,
 };
 
-// ---- the interpreters --------------------------------------------------------------------
-
-class AnimTagScriptInterpreter : public InterpreterCore {
-public:
-  // An interpreter with a stack of stackWords words and no program.
-  explicit AnimTagScriptInterpreter(u32 stackWords) : InterpreterCore(stackWords) {}
-  ~AnimTagScriptInterpreter() override {}
-
-  // Called after a trigger's script function (if any) has run, with the
-  // trigger's identifier; does nothing here.
-  virtual void TriggerFired(u32 trigger) {}
-};
+// ---- the interpreter ----------------------------------------------------------------------
 
 class BrevanneAnimTagScriptInterpreter : public AnimTagScriptInterpreter {
 public:
-  // The game makes it with BC_GAME_STACK_WORDS words and then sets m_FireTriggers.
-  explicit BrevanneAnimTagScriptInterpreter(u32 stackWords) : AnimTagScriptInterpreter(stackWords) {}
-  ~BrevanneAnimTagScriptInterpreter() override {}
+  // The characters' creation makes it with BC_GAME_STACK_WORDS words and then
+  // sets m_FireTriggers.
+  explicit BrevanneAnimTagScriptInterpreter(u32 stackWords);
+  ~BrevanneAnimTagScriptInterpreter() override;
 
   // The six natives of the animation-tag scripts (eAnimTagFunction): each takes
   // the one word the compiled functions leave above its arguments, then the
   // arguments last to first, and starts or stops a sound.  Any other number is
   // a program error.
   void DoFunctionCall(u32 function) override;
+  // With m_FireTriggers set, hands the trigger to the character trigger
+  // handler (charactertriggers.h) for the character being updated, at
+  // intensity ANIMTAG_TRIGGER_INTENSITY; otherwise the trigger makes nothing.
+  void TriggerFired(u32 trigger) override;
 
   u8 m_FireTriggers = 0;   // when clear, scripts run but triggers make no effects
 };

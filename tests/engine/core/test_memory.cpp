@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -391,6 +392,37 @@ TEST(ProgramHeaps, AfterSetUpTheMainHeapIsOneFreeBlock) {
       << report;
   EXPECT_EQ(total, largest);
   EXPECT_GE(total, OS_ARENA_MAIN_HEAP_SIZE);
+}
+
+TEST(ProgramHeaps, FreshMainHeapBytesReadTheFill) {
+  // In a fresh process (the death-test child runs this case alone), a
+  // quarter of the heap from its top, which nothing has used yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const u32 size = 16u * 1024u * 1024u;
+        u8* p = static_cast<u8*>(TZ_MALLOC(size, 32, true, "test"));
+        u32 wrong = 0;
+        for (u32 i = 0; i < size; ++i) wrong += p[i] != TZ_HEAP_FILL;
+        std::fprintf(stderr, "%u bytes of %u differ\n", wrong, size);
+        std::exit(wrong == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "(^|\n)0 bytes of [0-9]+ differ");
+}
+
+TEST(ProgramHeaps, ArenaFillSetsExactlyItsRange) {
+  // An unaligned range across large-page boundaries in fresh memory.
+  const std::size_t mapped = 8u * 1024u * 1024u;
+  void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(block, MAP_FAILED);
+  u8* base = static_cast<u8*>(block);
+  OSFillArena(base + 1000, mapped - 5000, 0xCD);
+  EXPECT_EQ(base[999], 0);
+  EXPECT_EQ(base[1000], 0xCD);
+  EXPECT_EQ(base[mapped / 2], 0xCD);
+  EXPECT_EQ(base[mapped - 4001], 0xCD);
+  EXPECT_EQ(base[mapped - 4000], 0);
+  munmap(block, mapped);
 }
 
 TEST(ProgramHeaps, DebugAllocComesFromTheOSHeap) {

@@ -29,6 +29,7 @@
 namespace {
 
 using namespace tools::glg;
+using namespace tools::glt;
 using Bytes = std::vector<u8>;
 
 Bytes Write(const GlgFile& file) {

@@ -65,6 +65,31 @@ TEST_F(FrameSendTest, DemoQuadWithTexConfig01IsDrawnWhereItWasPut) {
   for (const Case& c : cases) EXPECT_TRUE(Near(ShotPixel(0, c.x, c.y), c.colour)) << c.where;
 }
 
+TEST_F(FrameSendTest, ScreenshotIsByteIdenticalToTheExactCopyPaths) {
+  ASSERT_TRUE(glxDemoFrame(/*screenshot=*/true));
+  ZKSetCopyPath(ZK_COPY_EXACT);
+  ASSERT_TRUE(glxDemoFrame(/*screenshot=*/true));
+  ZKSetCopyPath(ZK_COPY_GPU);
+  const std::string gpu = ReadShot(0), exact = ReadShot(1);
+  ASSERT_FALSE(gpu.empty());
+  EXPECT_TRUE(gpu == exact) << "the two screenshots differ";
+}
+
+TEST_F(FrameSendTest, EmptyFramesWithoutScreenshotsReadNothingBack) {
+  const u32 before = ZKGetReadBackCount();
+  for (int frame = 0; frame < 3; ++frame) {
+    glBeginFrame();
+    glEndFrame();
+    glSendFrame();
+  }
+  EXPECT_EQ(ZKGetReadBackCount(), before);
+  // A screenshot is a read-back of the frame buffer.
+  glBeginFrame();
+  glEndFrame();
+  SendFrameWithShot();
+  EXPECT_GT(ZKGetReadBackCount(), before);
+}
+
 TEST_F(FrameSendTest, PictureIsShownOnlyFromTheThirdSwapAfterBlanking) {
   glxSwapSetBlack();
   const bool black[] = {true, true, false};

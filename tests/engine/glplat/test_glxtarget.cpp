@@ -27,15 +27,22 @@ PlatTexture* ShadowTarget(u32 i) {
   return Target(name);
 }
 
+// A target's image bytes as the copies into it wrote them (the copies stay
+// on the graphics processor until asked for).
+const u8* Tiled(const PlatTexture* t, ZKTexFmt fmt) {
+  ZKResolveCopies(t->m_pTiled, ZKGetTexBufferSize(t->m_Width, t->m_Height, fmt, false, 0));
+  return t->m_pTiled;
+}
+
 // Texels of the tiled images: A8 in 8 x 4 tiles of bytes, RGB565 in 4 x 4
 // tiles of big-endian halfwords.
 u8 A8At(const PlatTexture* t, u32 x, u32 y) {
   const u32 tilesX = t->m_Width / 8;
-  return t->m_pTiled[((y / 4) * tilesX + x / 8) * 32 + (y % 4) * 8 + x % 8];
+  return Tiled(t, ZK_TF_A8)[((y / 4) * tilesX + x / 8) * 32 + (y % 4) * 8 + x % 8];
 }
 u16 Rgb565At(const PlatTexture* t, u32 x, u32 y) {
   const u32 tilesX = t->m_Width / 4;
-  const u8* p = t->m_pTiled + ((y / 4) * tilesX + x / 4) * 32 + ((y % 4) * 4 + x % 4) * 2;
+  const u8* p = Tiled(t, ZK_TF_RGB565) + ((y / 4) * tilesX + x / 4) * 32 + ((y % 4) * 4 + x % 4) * 2;
   return static_cast<u16>((p[0] << 8) | p[1]);
 }
 u16 Rgb565(u8 r, u8 g, u8 b) { return static_cast<u16>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }

@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace tools::bundle;
+
 std::string Bytes(std::size_t n, unsigned seed) {
   std::string s(n, '\0');
   for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 13 + seed);

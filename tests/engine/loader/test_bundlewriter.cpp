@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace tools::bundle;
+
 std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16) | (std::uint32_t(bytes[at + 2]) << 8) |
          std::uint32_t(bytes[at + 3]);

@@ -55,6 +55,68 @@ TEST(AngleConversion, OutOfRangeProductsSaturateLikeTheConsole) {
   EXPECT_EQ(0xFFFF, tzRadiansToAngle(kInf));
 }
 
+TEST(AngleConversion, DegreesToAngleIsWideAndTruncatesTowardZero) {
+  struct Case { f32 degrees; u16 angle; };
+  const Case cases[] = {
+      {0.0f, 0x0000},
+      {90.0f, 0x4000},
+      {-90.0f, 0xC000},
+      {359.999f, 0xFFFF},
+      {0.005f, 0x0000},                 // 0.91 units truncate to none
+      {-0.006f, 0xFFFF},                // -1.09 units truncate to -1
+      {3600045.0f, 0x2000},             // ten thousand turns and 45 degrees
+      {kNaN, 0x0000},
+      {1e30f, 0x0000},
+      {-kInf, 0x0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    EXPECT_EQ(c.angle, tzDegreesToAngle(c.degrees));
+  }
+}
+
+TEST(AngleConversion, DegreesToRadiansTwoRoundingsApart) {
+  EXPECT_SAME_FLOAT(TZ_PI, tzDegreesToRadians(180.0f));
+  EXPECT_SAME_FLOAT(-TZ_HALF_PI, tzDegreesToRadians(-90.0f));
+  EXPECT_EQ(0x3C8EFA35u, Bits(TZ_DEGREES_TO_RADIANS));
+  // pi x 5 / 180 and 5 x (pi / 180) land on neighbouring floats: the effects
+  // use the one, the camera's field of view the other.
+  EXPECT_EQ(Bits(tzDegreesToRadians(5.0f)), Bits(5.0f * TZ_DEGREES_TO_RADIANS) + 1);
+  EXPECT_SAME_FLOAT(180.0f, TZ_PI * TZ_RADIANS_TO_DEGREES);
+}
+
+// ---- truncation to an integer -----------------------------------------------------
+
+TEST(Truncation, TowardZeroSaturatingAndNotANumberAsTheConsole) {
+  struct Case { f64 value; s32 truncated; s32 orZero; };
+  const Case cases[] = {
+      {3.9, 3, 3},
+      {-3.9, -3, -3},
+      {-0.0, 0, 0},
+      {2147483520.0, 2147483520, 2147483520},     // the largest float below 2^31
+      {2147483647.5, INT32_MAX, INT32_MAX},
+      {2147483648.0, INT32_MAX, INT32_MAX},
+      {1e20, INT32_MAX, INT32_MAX},
+      {-2147483648.0, INT32_MIN, INT32_MIN},
+      {-2147483648.9, INT32_MIN, INT32_MIN},
+      {-1e20, INT32_MIN, INT32_MIN},
+      {kInf, INT32_MAX, INT32_MAX},
+      {-kInf, INT32_MIN, INT32_MIN},
+      {kNaN, INT32_MIN, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(c.truncated, tzTruncateToInt(c.value));
+    EXPECT_EQ(c.orZero, tzTruncateToIntOrZero(c.value));
+    const f32 single = static_cast<f32>(c.value);
+    if (static_cast<f64>(single) == c.value) {
+      EXPECT_EQ(c.truncated, tzTruncateToInt(single));
+      EXPECT_EQ(c.orZero, tzTruncateToIntOrZero(single));
+    }
+  }
+  static_assert(tzTruncateToInt(-7.5) == -7, "usable in constant expressions");
+}
+
 // ---- sine and cosine -------------------------------------------------------------
 
 TEST(Sin, QuarterTurns) {

@@ -77,10 +77,10 @@ TEST(AnimRetargetListTest, NameWordIsLeftAsStored) {
   std::vector<uint8_t> bytes = ListBytes(ThreeRecords());
   LoadedFile file(bytes);
   u8* header = sanimtest::Child(file.TopChunk(0), 0)->GetData();
-  tzChunkWriteU32(header, 0xDEADBEEFu);
+  tzWriteBigU32(header, 0xDEADBEEFu);
   AnimRetargetList* list = AnimRetargetList::Initialize(file.TopChunk(0));
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(tzChunkReadU32(header), 0xDEADBEEFu);
+  EXPECT_EQ(tzReadBigU32(header), 0xDEADBEEFu);
   delete list;
 }
 
@@ -109,7 +109,7 @@ TEST_P(AnimRetargetDamageTest, IsRefusedWithAReport) {
   LoadedFile file(ListBytes(ThreeRecords()));
   tzChunk* container = file.TopChunk(0);
   tzChunk* target = c.inRecords ? sanimtest::Child(sanimtest::Child(container, 1), 0) : sanimtest::Child(container, 0);
-  tzChunkWriteU32(target->GetData() + 4 * c.word, c.value);
+  tzWriteBigU32(target->GetData() + 4 * c.word, c.value);
   const std::string report = sanimtest::Reported([&] { EXPECT_EQ(AnimRetargetList::Initialize(container, "x.bin"), nullptr); });
   EXPECT_NE(report.find(c.message), std::string::npos) << c.what << ": " << report;
 }

@@ -409,7 +409,7 @@ TEST_P(SAnimDamageTest, IsRefusedWithAReport) {
   const AnimDamage& c = GetParam();
   LoadedFile file(AnimBytes({Probe()}));
   tzChunk* container = file.TopChunk(0);
-  tzChunkWriteU32(sanimtest::Child(container, c.chunk)->GetData() + 4 * c.word, c.value);
+  tzWriteBigU32(sanimtest::Child(container, c.chunk)->GetData() + 4 * c.word, c.value);
   const std::string report = sanimtest::Reported([&] { EXPECT_EQ(cSAnim::Initialize(container, "bad.sanim"), nullptr); });
   EXPECT_NE(report.find(c.message), std::string::npos) << c.what << ": " << report;
   EXPECT_NE(report.find("bad.sanim"), std::string::npos) << c.what << ": " << report;
@@ -430,7 +430,7 @@ TEST(SAnimDamageTest, ContainerEndingBeforeThePropertiesIsRefused) {
   LoadedFile file(AnimBytes({Probe()}));
   tzChunk* container = file.TopChunk(0);
   const u32 keep = static_cast<u32>(reinterpret_cast<u8*>(sanimtest::Child(container, 13)) - reinterpret_cast<u8*>(container->GetFirstChild()));
-  tzChunkWriteU32(&container->m_Size, keep);
+  tzWriteBigU32(&container->m_Size, keep);
   const std::string report = sanimtest::Reported([&] { EXPECT_EQ(cSAnim::Initialize(container), nullptr); });
   EXPECT_NE(report.find("ends before"), std::string::npos) << report;
 }
@@ -444,7 +444,7 @@ TEST(SAnimDamageTest, ChunkOffTheWordGridIsRefused) {
   tzChunk* container = file.TopChunk(0);
   // The skipped chunk before node 1 claims two bytes: every later header
   // lands between words.
-  tzChunkWriteU32(&sanimtest::Child(container, 8)->m_Size, 2);
+  tzWriteBigU32(&sanimtest::Child(container, 8)->m_Size, 2);
   const std::string report = sanimtest::Reported([&] { EXPECT_EQ(cSAnim::Initialize(container), nullptr); });
   EXPECT_NE(report.find("ends before"), std::string::npos) << report;
 }

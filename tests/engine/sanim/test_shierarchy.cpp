@@ -100,7 +100,7 @@ TEST(SHierarchyTest, OneNodeHasNoChildrenEntry) {
   cSHierarchy* s = cSHierarchy::Initialize(file.TopChunk(0));
   ASSERT_NE(s, nullptr);
   // The children chunk (child 6) holds -1: the node has no child list.
-  EXPECT_EQ(static_cast<s32>(tzChunkReadU32(sanimtest::Child(file.TopChunk(0), 5)->GetData())), SHIER_NO_CHILDREN);
+  EXPECT_EQ(static_cast<s32>(tzReadBigU32(sanimtest::Child(file.TopChunk(0), 5)->GetData())), SHIER_NO_CHILDREN);
   EXPECT_EQ(s->GetPushPop(0), 0);
   delete s;
 }
@@ -185,7 +185,7 @@ class SHierarchyDamageTest : public testing::TestWithParam<DamageCase> {};
 TEST_P(SHierarchyDamageTest, IsRefusedWithAReport) {
   const DamageCase& c = GetParam();
   LoadedFile file(RawSkeleton({-1, 0, 1, 0}));
-  tzChunkWriteU32(sanimtest::Child(file.TopChunk(0), c.chunk)->GetData() + 4 * c.word, c.value);
+  tzWriteBigU32(sanimtest::Child(file.TopChunk(0), c.chunk)->GetData() + 4 * c.word, c.value);
   const std::string report = sanimtest::Reported([&] { EXPECT_EQ(cSHierarchy::Initialize(file.TopChunk(0)), nullptr); });
   EXPECT_NE(report.find(c.message), std::string::npos) << c.what << ": " << report;
 }
@@ -207,7 +207,7 @@ TEST(SHierarchyTest, TruncatedContainerIsRefused) {
   LoadedFile full(bytes);
   tzChunk* container = full.TopChunk(0);
   const u32 keep = static_cast<u32>(reinterpret_cast<u8*>(sanimtest::Child(container, 5)) - reinterpret_cast<u8*>(container->GetFirstChild()));
-  tzChunkWriteU32(&container->m_Size, keep);
+  tzWriteBigU32(&container->m_Size, keep);
   const std::string report = sanimtest::Reported([&] { EXPECT_EQ(cSHierarchy::Initialize(container), nullptr); });
   EXPECT_NE(report.find("11 whole chunks"), std::string::npos) << report;
 }

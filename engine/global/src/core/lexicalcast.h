@@ -20,6 +20,7 @@
 
 #include "engine/global/src/core/basicstring.h"
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/math/scalar.h"
 
 #include <cstddef>
 
@@ -57,14 +58,6 @@ struct LexicalCastImpl;
 // standard conversion to double.  0.0 when the text starts with none (words
 // such as "inf" or "nan" and hexadecimal forms are not numbers here).
 double LexicalDecimal(const char* text);
-// A double truncated toward zero; beyond the 32-bit range the nearest bound,
-// not-a-number 0 (it holds no number).
-inline s32 LexicalTruncate(double value) {
-  if (value != value) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<s32>(value);
-}
 // True only for exactly "true".
 bool LexicalIsTrue(const char* text);
 // value formatted with "%i" / "%f" into the oldest buffer of the text ring.
@@ -103,15 +96,15 @@ struct LexicalCastImpl<int, int> {
 };
 template <>
 struct LexicalCastImpl<int, float> {
-  static int Do(const float& value) { return LexicalTruncate(value); }
+  static int Do(const float& value) { return tzTruncateToIntOrZero(value); }
 };
 template <>
 struct LexicalCastImpl<int, const char*> {
-  static int Do(const char* const& text) { return LexicalTruncate(LexicalDecimal(text)); }
+  static int Do(const char* const& text) { return tzTruncateToIntOrZero(LexicalDecimal(text)); }
 };
 template <>
 struct LexicalCastImpl<int, BasicString<char>> {
-  static int Do(const BasicString<char>& s) { return LexicalTruncate(LexicalDecimal(s.c_str())); }
+  static int Do(const BasicString<char>& s) { return tzTruncateToIntOrZero(LexicalDecimal(s.c_str())); }
 };
 
 // ---- to float --------------------------------------------------------------------------

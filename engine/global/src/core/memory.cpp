@@ -328,7 +328,7 @@ void tzInitMemory() {
     OSReport("tzInitMemory: the OS heap has no %u bytes for the main heap\n", mainSize);
     tzBreak("tzInitMemory: no main heap");
   }
-  std::memset(mainBlock, TZ_HEAP_FILL, mainSize);
+  OSFillArena(mainBlock, mainSize, TZ_HEAP_FILL);
 
   StandardAllocator.Initialize(mainBlock, mainSize);
   VirtualAllocator.Initialize(virtualBase, TZ_VIRTUAL_HEAP_SIZE);

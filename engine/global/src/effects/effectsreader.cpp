@@ -2,7 +2,6 @@
 #include "engine/global/src/effects/effectsreader.h"
 
 #include <cstdarg>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,13 +37,6 @@ s32 fxParseInt(const char* token) {
   const long long value = std::strtoll(token, nullptr, 10);
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
-  return s32(value);
-}
-
-s32 fxTruncateToInt(f32 value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
   return s32(value);
 }
 

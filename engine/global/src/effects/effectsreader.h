@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/math/scalar.h"
 #include "engine/global/src/parser/simpleparser.h"
 
 // ---- constants ---------------------------------------------------------------------
@@ -35,8 +36,10 @@ fxErrorSink fxSetErrorSink(fxErrorSink sink);
 f32 fxParseFloat(const char* token);
 // A decimal integer the same way, held to the range of s32.
 s32 fxParseInt(const char* token);
-// Truncation toward zero, held to the range of s32 (0 for not-a-number).
-s32 fxTruncateToInt(f32 value);
+// The effects' truncation: toward zero, held to the range of s32, and 0 for
+// not a number (tzTruncateToIntOrZero), so that a broken number in a file
+// makes an empty count or the first frame, never a far-out index.
+inline s32 fxTruncateToInt(f32 value) { return tzTruncateToIntOrZero(value); }
 
 // ---- the reader --------------------------------------------------------------------
 

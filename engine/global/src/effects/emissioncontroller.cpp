@@ -239,12 +239,6 @@ void EmissionController::Die() {
 
 namespace {
 
-// A callback's plain function as a word, for records that never leave the program.
-template <typename Frame>
-void ReplayCallbackWord(Frame& frame, EmissionCallbackFunction& function) {
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, function);
-}
-
 using Compressed = FloatCompressor<-255, 255, 6>;
 
 template <typename Frame>
@@ -256,53 +250,48 @@ void ReplayPlacement(Frame& frame, tzVector3& position, tzVector3& direction, tz
 
 }  // namespace
 
-void EmissionController::Replay(SaveFrame& frame) {
-  const cPoseAccumulator* pose = m_pPose;
-  const cPN_SAnimController* anim = m_pAnimController;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, pose);
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, anim);
+template <typename Frame>
+void EmissionController::Replay(Frame& frame) {
+  constexpr bool kLoading = kReplayLoading<Frame>;
+  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_pPose);
+  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_pAnimController);
   Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_uUserData);
   Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_fGround);
   Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_aFacing);
   Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_GlView);
   ReplayPlacement(frame, m_vPosition, m_vDirection, m_vVelocity);
-  m_Replaying = false;
-  m_ReplayDeltaTime = 0.0f;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_Age);
-  EmissionCallbackFunction update = mUpdateCallback.GetTag() == EmissionCallback::FREE_FUNCTION ? m_pfnUpdate : nullptr;
-  EmissionCallbackFunction finished =
-      mFinishedCallback.GetTag() == EmissionCallback::FREE_FUNCTION ? m_pfnFinished : nullptr;
-  ReplayCallbackWord(frame, update);
-  ReplayCallbackWord(frame, finished);
+  // A loaded record steps the systems from the effect's own age to the
+  // recorded one, moved on to the playback time.
+  m_Replaying = kLoading;
+  f32 age = m_Age;
+  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, age);
+  if constexpr (kLoading) {
+    const f32 now = age + frame.mNonBlendableAheadOfFrame;
+    m_ReplayDeltaTime = now - m_Age;
+    m_Age = now;
+  } else {
+    m_ReplayDeltaTime = 0.0f;
+  }
+  // Callbacks as the words of their plain functions (none for functors), for
+  // records that never leave the program; a loaded one replaces the callback.
+  EmissionCallbackFunction update = nullptr, finished = nullptr;
+  if constexpr (!kLoading) {
+    if (mUpdateCallback.GetTag() == EmissionCallback::FREE_FUNCTION) update = m_pfnUpdate;
+    if (mFinishedCallback.GetTag() == EmissionCallback::FREE_FUNCTION) finished = m_pfnFinished;
+  }
+  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, update);
+  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, finished);
+  if constexpr (kLoading) {
+    if (update != nullptr) {
+      mUpdateCallback = EmissionCallback(update);
+      m_pfnUpdate = update;
+    }
+    if (finished != nullptr) {
+      mFinishedCallback = EmissionCallback(finished);
+      m_pfnFinished = finished;
+    }
+  }
 }
 
-void EmissionController::Replay(LoadFrame& frame) {
-  const cPoseAccumulator* pose = nullptr;
-  const cPN_SAnimController* anim = nullptr;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, pose);
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, anim);
-  m_pPose = pose;
-  m_pAnimController = anim;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_uUserData);
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_fGround);
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_aFacing);
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_GlView);
-  ReplayPlacement(frame, m_vPosition, m_vDirection, m_vVelocity);
-  m_Replaying = true;
-  f32 age = 0.0f;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, age);
-  const f32 now = age + frame.mNonBlendableAheadOfFrame;
-  m_ReplayDeltaTime = now - m_Age;
-  m_Age = now;
-  EmissionCallbackFunction update = nullptr, finished = nullptr;
-  ReplayCallbackWord(frame, update);
-  ReplayCallbackWord(frame, finished);
-  if (update != nullptr) {
-    mUpdateCallback = EmissionCallback(update);
-    m_pfnUpdate = update;
-  }
-  if (finished != nullptr) {
-    mFinishedCallback = EmissionCallback(finished);
-    m_pfnFinished = finished;
-  }
-}
+template void EmissionController::Replay(SaveFrame&);
+template void EmissionController::Replay(LoadFrame&);

@@ -294,6 +294,20 @@ void EmissionManager::RemoveLingering() { --State().lingeringCount; }
 
 // ---- replay ------------------------------------------------------------------------------------------
 
+// The record: the count of the default view's controllers, then for each its
+// key and its own record.  Writing walks the controllers; reading matches the
+// keys against them, so the two directions share only the key.
+
+namespace {
+
+template <typename Frame>
+void ReplayControllerKey(Frame& frame, u16& id, EffectsGroup*& group) {
+  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, id);
+  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, group);
+}
+
+}  // namespace
+
 EmissionManager* EmissionManager::InstanceForReplayOnly() {
   static EmissionManager instance;
   return &instance;
@@ -327,8 +341,7 @@ void EmissionManager::Replay(SaveFrame& frame) {
       tzBreak();
 #endif
     }
-    Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, c->m_Id);
-    Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, group);
+    ReplayControllerKey(frame, c->m_Id, group);
     c->Replay(frame);
   }
 }
@@ -350,8 +363,7 @@ void EmissionManager::Replay(LoadFrame& frame) {
   for (s32 i = 0; i < count && !frame.mStream.mOverflowed; ++i) {
     u16 id = 0;
     EffectsGroup* group = nullptr;
-    Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, id);
-    Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, group);
+    ReplayControllerKey(frame, id, group);
     EmissionController* found = nullptr;
     for (EmissionController* c = scratch.Head(); c != nullptr; c = efList<EmissionController>::Next(c)) {
       if (c->m_Id == id) {

@@ -142,10 +142,10 @@ public:
 
   // ---- replay
 
-  // The controller's own record; saving clears the replaying state, loading
-  // sets it and the step from the recorded age.
-  void Replay(SaveFrame& frame);
-  void Replay(LoadFrame& frame);
+  // The controller's own record (SaveFrame or LoadFrame); saving clears the
+  // replaying state, loading sets it and the step from the recorded age.
+  template <typename Frame>
+  void Replay(Frame& frame);
 
   // fields, in the record's order
   EffectsGroup* m_pGroup;

@@ -22,11 +22,6 @@
 
 namespace {
 
-constexpr f32 kTwoPi = 6.283185307f;
-constexpr f32 kAngleToRadians = kTwoPi / 65536.0f;
-constexpr u16 kQuarterTurn = 16384;
-constexpr u16 kHalfTurn = 32768;
-
 // The sprite mesh of the fallback path needs no normals.
 class SpriteMeshWriter final : public GLMeshWriterCore {
 public:
@@ -47,7 +42,7 @@ void ParticleSystem::RenderAllParticles(eGLView view) {
       break;
     case EfBill_SoftwareControlled: {
       f32 sn, cs;
-      tzSinCos(&sn, &cs, u16(m_aFacing + kQuarterTurn));
+      tzSinCos(&sn, &cs, u16(m_aFacing + TZ_ANGLE_QUARTER_TURN));
       right = tzVector3{cs, sn, 0.0f};
       up = tzVector3{0.0f, 0.0f, 1.0f};
       break;
@@ -184,8 +179,8 @@ void ParticleSystem::RenderModels(eGLView view, const tzVector3& right, const tz
     ParticleReturn r;
     UpdateParticle(r, *p, m_pTemplate, right, up, localFrame);
     const f32 size = r.position[1].x;
-    f32 a = f32(M_PI) * r.position[1].y / 180.0f;
-    if (t.m_eBillboard == EfBill_Billboard) a += f32(u16(m_aFacing + kHalfTurn)) * kAngleToRadians;
+    f32 a = tzDegreesToRadians(r.position[1].y);
+    if (t.m_eBillboard == EfBill_Billboard) a += tzAngleToRadians(u16(m_aFacing + TZ_ANGLE_HALF_TURN));
     tzMatrix4 S, R, BS, M;
     tzMakeScaleMatrix(S, size, size, size);
     tzMakeRotationMatrixZ(R, a);

@@ -69,17 +69,6 @@ tzVector3 Cross(const tzVector3& a, const tzVector3& b) {
 }
 f32 Length(const tzVector3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
-// Radians as the 16-bit angle: truncated, then taken modulo one turn.
-u16 RadiansToAngle(f32 radians) { return u16(u32(fxTruncateToInt(radians * FX_RADIANS_TO_ANGLE))); }
-
-// Degrees as the 16-bit angle: 65536 x degrees truncated, divided by 360
-// toward zero, modulo one turn.  Wide, so a long-spinning quad keeps turning.
-u16 DegreesToAngle(f32 degrees) {
-  const f64 scaled = 65536.0 * f64(degrees);
-  if (!(std::fabs(scaled) < 9.0e18)) return 0;
-  return u16(u64(s64(scaled) / 360));
-}
-
 // The frame's rotation alone, and the rotation and translation, on a row vector.
 tzVector3 Rotate(const tzVector3& v, const tzMatrix4& m) {
   tzVector3 out;
@@ -221,10 +210,10 @@ tzVector3 ParticleSystem::LocalOffset() const {
 }
 
 void ParticleSystem::EmitCircle(tzVector3& position, tzVector3& direction) const {
-  const f32 a = RandomizedValue(0.0f, 2.0f * f32(M_PI));
+  const f32 a = RandomizedValue(0.0f, TZ_TWO_PI);
   const f32 r = Draw(m_pTemplate->m_rRadius);
   f32 sn, cs;
-  tzSinCos(&sn, &cs, RadiansToAngle(a));
+  tzSinCos(&sn, &cs, tzRadiansToAngle(a));
   const tzVector3 local = Add(Vec(r * cs, -r * sn, 0.0f), LocalOffset());
   position = m_pTemplate->m_bLocalSpace ? local : Transform(local, m_mCoordSys);
   (void)direction;
@@ -232,11 +221,11 @@ void ParticleSystem::EmitCircle(tzVector3& position, tzVector3& direction) const
 
 void ParticleSystem::EmitSphere(tzVector3& position, tzVector3& direction, bool hemisphere) const {
   const f32 z = hemisphere ? RandomizedValue(-0.5f, 1.0f) : RandomizedValue(0.0f, 2.0f);
-  const f32 a = RandomizedValue(2.0f * f32(M_PI));
+  const f32 a = RandomizedValue(TZ_TWO_PI);
   const f32 q2 = 1.0f - z * z;
   const f32 q = q2 > 0.0f ? std::sqrt(q2) : 0.0f;
   f32 sn, cs;
-  tzSinCos(&sn, &cs, RadiansToAngle(a));
+  tzSinCos(&sn, &cs, tzRadiansToAngle(a));
   const tzVector3 u = Vec(q * cs, q * sn, z);
   const f32 r = Draw(m_pTemplate->m_rRadius);
   const tzVector3 local = Add(Scale(u, r), LocalOffset());
@@ -250,25 +239,25 @@ void ParticleSystem::EmitSphere(tzVector3& position, tzVector3& direction, bool 
 }
 
 void ParticleSystem::EmitSpindle(tzVector3& position, tzVector3& direction) const {
-  const f32 a = RandomizedValue(0.0f, 2.0f * f32(M_PI));
+  const f32 a = RandomizedValue(0.0f, TZ_TWO_PI);
   const f32 r = Draw(m_pTemplate->m_rRadius);
   f32 sn, cs;
-  tzSinCos(&sn, &cs, RadiansToAngle(a));
+  tzSinCos(&sn, &cs, tzRadiansToAngle(a));
   tzVector3 P = Add(Vec(r * cs, -r * sn, 0.0f), LocalOffset());
 
   f32 e = Draw(m_pTemplate->m_rAngle);
   if (e <= -90.0f) e = -89.9f;
   if (e >= 90.0f) e = 89.9f;
-  const f32 t = tzTan(DegreesToAngle(-e));
+  const f32 t = tzTan(tzDegreesToAngle(-e));
   tzVector3 D = Vec(cs, -sn, t);
   const f32 length = Length(D);
   D = Scale(D, 1.0f / length);
 
   const f32 w = Draw(m_pTemplate->m_rTilt);
-  const f32 tilt = f32(M_PI) * (-w) / 180.0f;
+  const f32 tilt = tzDegreesToRadians(-w);
   if (tilt != 0.0f) {
     f32 ts, tc;
-    tzSinCos(&ts, &tc, RadiansToAngle(tilt));
+    tzSinCos(&ts, &tc, tzRadiansToAngle(tilt));
     P = Vec(P.x * tc + P.z * ts, P.y, -P.x * ts + P.z * tc);
     D = Vec(D.x * tc + D.z * ts, D.y, -D.x * ts + D.z * tc);
   }
@@ -374,7 +363,7 @@ void ParticleSystem::UpdateParticle(ParticleReturn& out, const Particle& particl
   out.texcoord[3] = tzVector2{cell.u + cell.s, cell.v + cell.s};
 
   f32 sn, cs;
-  tzSinCos(&sn, &cs, DegreesToAngle(angle));
+  tzSinCos(&sn, &cs, tzDegreesToAngle(angle));
   const tzVector3 A = Scale(Add(Scale(right, cs), Scale(up, sn)), h);
   const tzVector3 B = Scale(Sub(Scale(up, cs), Scale(right, sn)), h);
   out.position[0] = Add(Add(P, A), B);

@@ -28,8 +28,6 @@ constexpr int FX_MAX_TEXTURE_FRAMES = 36;
 constexpr int FX_MAX_PARTICLE_VIEWS = 8;
 // Gravity along z (up), units per second squared.
 constexpr f32 FX_GRAVITY = -9.81f;
-// Radians to the 16-bit angle unit.
-constexpr f32 FX_RADIANS_TO_ANGLE = 10430.378f;
 // Program quads and models are drawn with.
 constexpr const char* FX_PARTICLE_PROGRAM = "3d unlit";
 // The ground glow of light entries.

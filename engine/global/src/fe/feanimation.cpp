@@ -67,7 +67,7 @@ void FEAnimation::AnimateTargetAtTimeWithFloat(f32 t) {
   const u8 before = colour.c[TZ_COLOUR_ALPHA];
   // Truncated, low eight bits, as the console converted it (values out of
   // range saturate rather than being undefined).
-  colour.c[TZ_COLOUR_ALPHA] = static_cast<u8>(static_cast<u32>(tzTruncateToS32(value)) & 0xFFu);
+  colour.c[TZ_COLOUR_ALPHA] = static_cast<u8>(static_cast<u32>(tzTruncateToInt(value)) & 0xFFu);
   target->SetAssetColour(colour);
 #if !TZ_RELEASE
   // The release program plays cues from its sound keys instead.

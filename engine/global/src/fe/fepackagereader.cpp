@@ -209,15 +209,11 @@ bool KindAccepts(RefKind kind, ObjClass cls) {
   return false;
 }
 
-// ---- big-endian values ---------------------------------------------------------------------------
-
-u32 U32(const u8* p) { return tzChunkReadU32(p); }
-u16 U16(const u8* p) { return tzChunkReadU16(p); }
-f32 F32(const u8* p) { return tzChunkReadF32(p); }
+// ---- values made of big-endian words -------------------------------------------------------------
 
 feVector3 Vec3(const u8* p) {
   feVector3 v;
-  v.Set(F32(p), F32(p + 4), F32(p + 8));
+  v.Set(tzReadBigF32(p), tzReadBigF32(p + 4), tzReadBigF32(p + 8));
   return v;
 }
 
@@ -243,8 +239,8 @@ FELibObjectAttributes Attributes(const u8* p) {
 FETextLibObjectAttributes TextAttributes(const u8* p) {
   FETextLibObjectAttributes a = {};
   a.EffectColour = Colour(p);
-  a.BoxSize.x = F32(p + 4);
-  a.BoxSize.y = F32(p + 8);
+  a.BoxSize.x = tzReadBigF32(p + 4);
+  a.BoxSize.y = tzReadBigF32(p + 8);
   return a;
 }
 
@@ -363,7 +359,7 @@ FEPackage* PackageReader::Read() {
 
 bool PackageReader::ReadTable() {
   for (u32 i = 0; i < m_uEntries; ++i) {
-    const u32 offset = U32(m_pTable + 4 * i);
+    const u32 offset = tzReadBigU32(m_pTable + 4 * i);
     if (offset % 4 != 0 || u64{offset} + 4 > m_uLength) {
       return Refuse("relocation entry %u names data offset 0x%X, which is no word of the %u-byte image", i, offset,
                     m_uLength);
@@ -398,7 +394,7 @@ bool PackageReader::Resolve(u32 offset, RefKind kind, ObjClass* cls) {
     if (u64{offset} + at + 4 > m_uLength) {
       return Refuse("the %s at data offset 0x%X runs past the end of the image", KindName(kind), offset);
     }
-    *value = U32(m_pData + offset + at);
+    *value = tzReadBigU32(m_pData + offset + at);
     return true;
   };
   u32 type = 0;
@@ -448,7 +444,7 @@ bool PackageReader::Resolve(u32 offset, RefKind kind, ObjClass* cls) {
 bool PackageReader::Target(u32 fieldOffset, RefKind kind, const char* fieldName, u32* target) {
   *target = NONE;
   u8& flags = m_pWordFlags[fieldOffset / 4];
-  const u32 offset = U32(m_pData + fieldOffset);
+  const u32 offset = tzReadBigU32(m_pData + fieldOffset);
   if ((flags & WORD_LISTED) == 0) {
     if (offset == 0) return true;
     return Refuse("the %s field at data offset 0x%X holds 0x%X but is not in the relocation table", fieldName,
@@ -509,7 +505,7 @@ bool PackageReader::ReadObject(u32 index) {
     const FieldInfo& field = info.fields[f];
     RefKind kind = field.kind;
     if (kind == RK_KEYS) {
-      const u16 cast = U16(m_pData + obj.offset + ANIMATION_CAST_OFFSET);
+      const u16 cast = tzReadBigU16(m_pData + obj.offset + ANIMATION_CAST_OFFSET);
       if (cast != FE_ANIM_CAST_FLOAT && cast != FE_ANIM_CAST_VECTOR3) {
         return Refuse("the animation at data offset 0x%X has cast type %u", obj.offset, cast);
       }
@@ -719,32 +715,34 @@ void PackageReader::BuildObject(u32 index, u8* block) {
     inst->prev = instance(ref(1));
     inst->pChildren = instance(ref(2));
     inst->m_pLibRefObject = libObject(ref(3));
-    inst->m_fStartTime = F32(p + 16);
-    inst->m_fDuration = F32(p + 20);
+    inst->m_fStartTime = tzReadBigF32(p + 16);
+    inst->m_fDuration = tzReadBigF32(p + 20);
     std::memcpy(inst->m_szName, p + 24, FE_NAME_LENGTH);
-    inst->m_hashID = U32(p + 56);
+    inst->m_hashID = tzReadBigU32(p + 56);
     inst->m_overloadedAttributes = Attributes(p + 60);
-    inst->m_overloadFlags = U32(p + 116);
-    inst->type = static_cast<eTimeLineAssetType>(U32(p + 120));
-    inst->m_priority = U16(p + 124);
+    inst->m_overloadFlags = tzReadBigU32(p + 116);
+    inst->type = static_cast<eTimeLineAssetType>(tzReadBigU32(p + 120));
+    inst->m_priority = tzReadBigU16(p + 124);
     inst->m_bVisible = p[126];
   };
   auto fillLibObject = [&](FELibObject* lib) {
     lib->next = libObject(ref(0));
     lib->prev = libObject(ref(1));
     lib->m_attributes = Attributes(p + 8);
-    lib->m_hashID = U32(p + 64);
+    lib->m_hashID = tzReadBigU32(p + 64);
     std::memcpy(lib->m_szName, p + 68, FE_NAME_LENGTH);
-    lib->m_type = static_cast<eFELibObjectType>(static_cast<s32>(U32(p + 100)));
+    lib->m_type = static_cast<eFELibObjectType>(static_cast<s32>(tzReadBigU32(p + 100)));
   };
   auto fillResource = [&](FEResourceHandle* res) {
     // Whether it is loaded is the resource manager's to say: stored as 0.
     res->next = resource(ref(0));
     res->prev = resource(ref(1));
-    res->type = static_cast<eFEResourceType>(U32(p + 8));
-    res->m_hashID = U32(p + 12);
+    res->type = static_cast<eFEResourceType>(tzReadBigU32(p + 8));
+    res->m_hashID = tzReadBigU32(p + 12);
   };
-  auto key = [&](const u8* k) { return FEAnimationKeyframe{F32(k), F32(k + 4), F32(k + 8), F32(k + 12)}; };
+  auto key = [&](const u8* k) {
+    return FEAnimationKeyframe{tzReadBigF32(k), tzReadBigF32(k + 4), tzReadBigF32(k + 8), tzReadBigF32(k + 12)};
+  };
 
   switch (obj.cls) {
     case OC_PACKAGE: {
@@ -753,17 +751,17 @@ void PackageReader::BuildObject(u32 index, u8* block) {
       pkg->m_pFEPresentation = static_cast<FEPresentation*>(raw(ref(1)));
       pkg->m_pResourceList = resource(ref(2));
       pkg->m_pFEObjectLibrary = libObject(ref(3));
-      pkg->m_uUniqueID = U32(p + 16);
-      pkg->m_uResourceCount = U32(p + 20);
+      pkg->m_uUniqueID = tzReadBigU32(p + 16);
+      pkg->m_uResourceCount = tzReadBigU32(p + 20);
       break;
     }
     case OC_PRESENTATION: {
       FEPresentation* pres = new (at) FEPresentation();
       pres->pChildren = slide(ref(0));
       pres->m_pActiveSlide = slide(ref(1));
-      pres->m_fCurrentTime = F32(p + 8);
+      pres->m_fCurrentTime = tzReadBigF32(p + 8);
       std::memcpy(pres->m_szName, p + 12, FE_NAME_LENGTH);
-      pres->m_hashID = U32(p + 44);
+      pres->m_hashID = tzReadBigU32(p + 44);
       break;
     }
     case OC_SLIDE: {
@@ -772,12 +770,12 @@ void PackageReader::BuildObject(u32 index, u8* block) {
       s->prev = slide(ref(1));
       s->pChildren = instance(ref(2));
       s->m_pAnimationListHead = static_cast<FEAnimation*>(raw(ref(3)));
-      s->m_fStartTime = F32(p + 16);
-      s->m_fDuration = F32(p + 20);
-      s->m_fCurrentTime = F32(p + 24);
-      s->m_uPlayMode = static_cast<eTimeLinePlayMode>(U32(p + 28));
+      s->m_fStartTime = tzReadBigF32(p + 16);
+      s->m_fDuration = tzReadBigF32(p + 20);
+      s->m_fCurrentTime = tzReadBigF32(p + 24);
+      s->m_uPlayMode = static_cast<eTimeLinePlayMode>(tzReadBigU32(p + 28));
       std::memcpy(s->m_szName, p + 32, FE_NAME_LENGTH);
-      s->m_hashID = U32(p + 64);
+      s->m_hashID = tzReadBigU32(p + 64);
       break;
     }
     case OC_INSTANCE:
@@ -792,19 +790,19 @@ void PackageReader::BuildObject(u32 index, u8* block) {
     case OC_COMPONENT_INSTANCE: {
       TLComponentInstance* comp = new (at) TLComponentInstance();
       fillInstance(comp);
-      comp->m_fCurrentTime = F32(p + 128);
+      comp->m_fCurrentTime = tzReadBigF32(p + 128);
       break;
     }
     case OC_TEXT_INSTANCE: {
       // The text code's own fields (layout, strings) start empty.
       TLTextInstance* text = new (at) TLTextInstance();
       fillInstance(text);
-      text->m_LocStrId = U32(p + 128);
+      text->m_LocStrId = tzReadBigU32(p + 128);
       text->m_OverloadedAttributes = TextAttributes(p + 132);
-      text->m_OverloadFlags = U32(p + 144);
-      text->m_DrawOptions = U32(p + 240);
+      text->m_OverloadFlags = tzReadBigU32(p + 144);
+      text->m_DrawOptions = tzReadBigU32(p + 240);
       text->m_UseScissorRect = p[248];
-      for (int k = 0; k < 4; ++k) text->m_ScissorRect[k] = U16(p + 250 + 2 * k);
+      for (int k = 0; k < 4; ++k) text->m_ScissorRect[k] = tzReadBigU16(p + 250 + 2 * k);
       break;
     }
     case OC_LIBOBJECT:
@@ -829,7 +827,7 @@ void PackageReader::BuildObject(u32 index, u8* block) {
       comp->pChildren = slide(ref(2));
       comp->m_pActiveSlide = slide(ref(3));
       std::memcpy(comp->m_szName, p + 112, FE_NAME_LENGTH);
-      comp->m_hashID = U32(p + 144);
+      comp->m_hashID = tzReadBigU32(p + 144);
       break;
     }
     case OC_ANIMATION: {
@@ -837,8 +835,8 @@ void PackageReader::BuildObject(u32 index, u8* block) {
       anim->next = static_cast<FEAnimation*>(raw(ref(0)));
       anim->prev = static_cast<FEAnimation*>(raw(ref(1)));
       anim->m_pTLInstanceTarget = instance(ref(2));
-      anim->m_cast_type = static_cast<eFEAnimCastType>(U16(p + 16));
-      anim->m_type = static_cast<AnimType>(U32(p + 20));
+      anim->m_cast_type = static_cast<eFEAnimCastType>(tzReadBigU16(p + 16));
+      anim->m_type = static_cast<AnimType>(tzReadBigU32(p + 20));
       anim->m_pKeyframeRing = raw(ref(3));
       break;
     }
@@ -879,10 +877,10 @@ bool FEReadPackageHeader(const u8* bytes, u64 fileSize, const char* name, FE_FIL
              static_cast<unsigned long long>(fileSize), FE_FILE_HEADER_SIZE);
     return false;
   }
-  out->Thumbprint = U32(bytes);
-  out->Version = U32(bytes + 4);
-  out->DataLength = U32(bytes + 8);
-  out->PointerTableLength = U32(bytes + 12);
+  out->Thumbprint = tzReadBigU32(bytes);
+  out->Version = tzReadBigU32(bytes + 4);
+  out->DataLength = tzReadBigU32(bytes + 8);
+  out->PointerTableLength = tzReadBigU32(bytes + 12);
   const u64 expected = u64{FE_FILE_HEADER_SIZE} + out->DataLength + out->PointerTableLength;
   if (expected != fileSize) {
     OSReport("FEScene: package \"%s\" refused: its header gives %u bytes of data and %u of relocation table, "

@@ -5,12 +5,12 @@
 // Headers and payload words are big-endian as the file holds them; nothing
 // here swaps the buffer in place, so a tree can be walked any number of
 // times.  Headers may sit at any byte address (sizes need not be multiples of
-// four), so every word is read bytewise.
+// four), so every word is read bytewise (tzReadBigU32 and its kin).
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
+#include "engine/global/src/core/endian.h"
 #include "engine/global/src/core/types.h"
 
 // ---- constants ---------------------------------------------------------------------------
@@ -27,32 +27,6 @@ constexpr u32 TZ_CHUNK_MAX_ALIGN_EXPONENT = 31;
 // use (a world file holding physics containers) is four levels.
 constexpr u32 TZ_CHUNK_MAX_DEPTH = 32;
 
-// ---- big-endian words --------------------------------------------------------------------
-
-// Reads the big-endian word at p (any alignment).
-inline u32 tzChunkReadU32(const void* p) {
-  const u8* b = static_cast<const u8*>(p);
-  return (u32(b[0]) << 24) | (u32(b[1]) << 16) | (u32(b[2]) << 8) | u32(b[3]);
-}
-inline u16 tzChunkReadU16(const void* p) {
-  const u8* b = static_cast<const u8*>(p);
-  return static_cast<u16>((b[0] << 8) | b[1]);
-}
-inline f32 tzChunkReadF32(const void* p) {
-  const u32 bits = tzChunkReadU32(p);
-  f32 value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-// Writes value big-endian at p (any alignment): for readers that patch in place.
-inline void tzChunkWriteU32(void* p, u32 value) {
-  u8* b = static_cast<u8*>(p);
-  b[0] = static_cast<u8>(value >> 24);
-  b[1] = static_cast<u8>(value >> 16);
-  b[2] = static_cast<u8>(value >> 8);
-  b[3] = static_cast<u8>(value);
-}
-
 // ---- the header --------------------------------------------------------------------------
 
 // A chunk header inside a loaded buffer.  Only ever used through a pointer
@@ -65,8 +39,8 @@ struct __attribute__((packed)) tzChunk {
   u32 m_Size;   // as stored: big-endian; bytes after the header up to the next sibling
 
   // The identifier and size in host order.
-  u32 GetID() const { return tzChunkReadU32(&m_ID); }
-  u32 GetSize() const { return tzChunkReadU32(&m_Size); }
+  u32 GetID() const { return tzReadBigU32(&m_ID); }
+  u32 GetSize() const { return tzReadBigU32(&m_Size); }
 
   // The kind to compare against: alignment exponent cleared, container bit kept.
   u32 GetType() const { return GetID() & TZ_CHUNK_TYPE_MASK; }

@@ -2,12 +2,12 @@
 // the packets with their change flags.
 #include "engine/global/src/gl/glrenderlist.h"
 
-#include <cmath>
 #include <new>
 
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/math/matrix.h"
+#include "engine/global/src/math/scalar.h"
 
 namespace {
 
@@ -23,15 +23,6 @@ template <typename T>
 void DeleteStructure(T* structure) {
   structure->~T();
   tzFree(structure);
-}
-
-// The truncated 32-bit integer of v, saturated beyond the signed range; not a
-// number gives the lowest value, as the console's conversion did.
-s32 SaturatingInt(double v) {
-  if (std::isnan(v)) return s32(0x80000000u);
-  if (v >= 2147483647.0) return 0x7FFFFFFF;
-  if (v <= -2147483648.0) return s32(0x80000000u);
-  return s32(v);
 }
 
 // The view-space z of a point: the point as a row vector times the view matrix.
@@ -121,7 +112,7 @@ u32 GLRenderList::MatrixDepthKey(const glModelPacket* packet, const tzMatrix4& m
   position.x = pm.m41;
   position.y = pm.m42;
   position.z = pm.m43;
-  s32 d = SaturatingInt(double(-ViewZ(position, m)) * 100.0);
+  s32 d = tzTruncateToInt(double(-ViewZ(position, m)) * 100.0);
   return ((u32(d) & 0xFFFFFu) << 12) | (insertNumber & 0xFFFu);
 }
 
@@ -131,7 +122,7 @@ u32 GLRenderList::VertexDepthKey(const glModelPacket* packet, const tzMatrix4& m
   position.x = first[0];
   position.y = first[1];
   position.z = first[2];
-  return u32(SaturatingInt(double(-ViewZ(position, m)) * 2147483648.0));
+  return u32(tzTruncateToInt(double(-ViewZ(position, m)) * 2147483648.0));
 }
 
 bool GLRenderList::AttachModel(const glModel* model, u32 layer) {

@@ -263,26 +263,26 @@ glStateBundle* gl_GetCurrentStateBundle() { return &_bundle; }
 
 void gl_ReadStateBundle(const u8* record, glStateBundle& out) {
   out = glStateBundle{};
-  out.texturestate = (u64{tzChunkReadU32(record)} << 32) | tzChunkReadU32(record + 4);
-  out.materialstate = tzChunkReadU32(record + 8);
-  out.program = tzChunkReadU32(record + 12);
-  out.raster = tzChunkReadU32(record + 16);
-  out.matrix = tzChunkReadU32(record + 20);
-  for (int t = 0; t < GLTT_Num; ++t) out.texture[t] = tzChunkReadU32(record + 24 + 4 * t);
+  out.texturestate = (u64{tzReadBigU32(record)} << 32) | tzReadBigU32(record + 4);
+  out.materialstate = tzReadBigU32(record + 8);
+  out.program = tzReadBigU32(record + 12);
+  out.raster = tzReadBigU32(record + 16);
+  out.matrix = tzReadBigU32(record + 20);
+  for (int t = 0; t < GLTT_Num; ++t) out.texture[t] = tzReadBigU32(record + 24 + 4 * t);
   out.texconfig = record[48];
   out.pad = record[49];
-  out.userStateKey = tzChunkReadU32(record + 50);
+  out.userStateKey = tzReadBigU32(record + 50);
 }
 
 void gl_WriteStateBundle(const glStateBundle& in, u8* record) {
-  tzChunkWriteU32(record, static_cast<u32>(in.texturestate >> 32));
-  tzChunkWriteU32(record + 4, static_cast<u32>(in.texturestate));
-  tzChunkWriteU32(record + 8, in.materialstate);
-  tzChunkWriteU32(record + 12, in.program);
-  tzChunkWriteU32(record + 16, in.raster);
-  tzChunkWriteU32(record + 20, in.matrix);
-  for (int t = 0; t < GLTT_Num; ++t) tzChunkWriteU32(record + 24 + 4 * t, in.texture[t]);
+  tzWriteBigU32(record, static_cast<u32>(in.texturestate >> 32));
+  tzWriteBigU32(record + 4, static_cast<u32>(in.texturestate));
+  tzWriteBigU32(record + 8, in.materialstate);
+  tzWriteBigU32(record + 12, in.program);
+  tzWriteBigU32(record + 16, in.raster);
+  tzWriteBigU32(record + 20, in.matrix);
+  for (int t = 0; t < GLTT_Num; ++t) tzWriteBigU32(record + 24 + 4 * t, in.texture[t]);
   record[48] = in.texconfig;
   record[49] = in.pad;
-  tzChunkWriteU32(record + 50, in.userStateKey);
+  tzWriteBigU32(record + 50, in.userStateKey);
 }

@@ -10,6 +10,7 @@ static_assert(std::bit_cast<u32>(TZ_RADIANS_TO_ANGLE) == 0x4622F983u);
 static_assert(std::bit_cast<u32>(TZ_PI) == 0x40490FDBu);
 static_assert(std::bit_cast<u32>(TZ_TWO_PI) == 0x40C90FDBu);
 static_assert(std::bit_cast<u32>(TZ_HALF_PI) == 0x3FC90FDBu);
+static_assert(std::bit_cast<u32>(TZ_DEGREES_TO_RADIANS) == 0x3C8EFA35u);
 
 namespace {
 
@@ -55,12 +56,18 @@ constexpr f32 kATanVerticalX = 1e-05f;
 
 // The arc tangent's piece for u in [0, 1]; not a number falls into piece 0
 // rather than off the table.
-s32 ATanPiece(f32 u) { return std::clamp(tzTruncateToS32(8.0f * u), 0, kATanPieces - 1); }
+s32 ATanPiece(f32 u) { return std::clamp(tzTruncateToInt(8.0f * u), 0, kATanPieces - 1); }
 
 }  // namespace
 
 u16 tzRadiansToAngle(f32 radians) {
-  return static_cast<u16>(static_cast<u32>(tzTruncateToS32(radians * TZ_RADIANS_TO_ANGLE)));
+  return static_cast<u16>(static_cast<u32>(tzTruncateToInt(radians * TZ_RADIANS_TO_ANGLE)));
+}
+
+u16 tzDegreesToAngle(f32 degrees) {
+  const f64 scaled = 65536.0 * f64(degrees);
+  if (!(std::fabs(scaled) < 9.0e18)) return 0;
+  return u16(u64(s64(scaled) / 360));
 }
 
 f32 tzSin(u16 angle) {

@@ -1,5 +1,7 @@
-// Scalar maths: 16-bit binary angles and their trigonometry, square roots from
-// the processor's estimate, and the one-dimensional Bezier evaluator.
+// Scalar maths: pi, 16-bit binary angles, radians and degrees and the
+// conversions between them, the trigonometry of binary angles, truncation of
+// floats to integers, square roots from the processor's estimate, and the
+// one-dimensional Bezier evaluator.
 //
 // Speed mattered more than the last bits: sine and cosine are polynomials, the
 // arc tangent is piecewise linear and the arc cosine a fitted polynomial.  The
@@ -25,16 +27,51 @@ constexpr f32 TZ_TWO_PI      = 6.2831855f;
 constexpr f32 TZ_HALF_PI     = 1.5707964f;
 constexpr f32 TZ_THREE_HALF_PI = 4.712389f;
 
+// Degrees to radians and back as factors, each rounded once to float.
+constexpr f32 TZ_DEGREES_TO_RADIANS = TZ_PI / 180.0f;
+constexpr f32 TZ_RADIANS_TO_DEGREES = 180.0f / TZ_PI;
+
+// ---- truncation to an integer ----------------------------------------------------
+
+// The console's float-to-integer conversion: toward zero, beyond the 32-bit
+// range the nearest bound, and not a number the most negative integer.  Takes
+// f32 and f64 alike: every f32 is exactly an f64, and the bounds are exact in
+// both, so a float gives what the single-precision conversion gave.  Inline,
+// so that the core's colour conversion uses it without linking the maths.
+constexpr s32 tzTruncateToInt(f64 value) {
+  if (value != value) return INT32_MIN;
+  if (value >= 2147483648.0) return INT32_MAX;
+  if (value < -2147483648.0) return INT32_MIN;
+  return static_cast<s32>(value);
+}
+
+// The same, except that not a number gives 0.  For numbers read from text,
+// where not a number means that none was there (the effects files, the
+// lexical casts), and for the counts, frames and table indices the effects
+// compute from such numbers, where the most negative integer would point far
+// outside a table.
+constexpr s32 tzTruncateToIntOrZero(f64 value) { return value != value ? 0 : tzTruncateToInt(value); }
+
 // ---- angle conversion ------------------------------------------------------------
 
 // The angle in radians, 0 up to (not including) 2pi.
 inline f32 tzAngleToRadians(u16 angle) { return static_cast<f32>(angle) * TZ_ANGLE_TO_RADIANS; }
 
 // Every caller that turns radians into a binary angle does it this way: the
-// product truncated toward zero, low 16 bits kept, so negative radians wrap to
-// the equivalent angle.  Out-of-range products saturate as the console's
-// float-to-integer conversion does (not a number gives angle 0).
+// product truncated toward zero (tzTruncateToInt), low 16 bits kept, so
+// negative radians wrap to the equivalent angle and not a number gives angle 0.
 u16 tzRadiansToAngle(f32 radians);
+
+// Degrees as a binary angle: 65536 x degrees in double precision truncated,
+// divided by 360 toward zero, low 16 bits kept.  Wide, so an effect's quad
+// that has spun through many turns keeps turning; beyond +-9e18 (and for not a
+// number) angle 0.
+u16 tzDegreesToAngle(f32 degrees);
+
+// Degrees in radians as pi x degrees / 180, rounded at each step: the effects'
+// conversion, which can differ in the last bit from degrees x
+// TZ_DEGREES_TO_RADIANS; each caller keeps the one its pictures were made with.
+inline f32 tzDegreesToRadians(f32 degrees) { return TZ_PI * degrees / 180.0f; }
 
 // ---- trigonometry of binary angles -----------------------------------------------
 
@@ -71,19 +108,6 @@ f32 tzSqrt(f32 x, bool precise = false);
 // is accepted and has no effect.  0 gives +infinity, negative input and
 // not-a-number give not a number, +infinity gives 0.
 f32 tzRecipSqrt(f32 x, bool flag = false);
-
-// ---- conversion ------------------------------------------------------------------
-
-// Float to 32-bit integer the way the console's conversion instruction did
-// it: toward zero, out-of-range values saturate and not a number gives the
-// most negative integer.  A plain cast would be undefined for those.  Inline,
-// so that the core's colour conversion uses it without linking the maths.
-inline s32 tzTruncateToS32(f32 v) {
-  if (v != v) return INT32_MIN;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  if (v < -2147483648.0f) return INT32_MIN;
-  return static_cast<s32>(v);
-}
 
 // ---- curves ----------------------------------------------------------------------
 

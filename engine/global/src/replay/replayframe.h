@@ -106,11 +106,22 @@ struct LoadFrame {
   f32 mNonBlendableAheadOfFrame;
 };
 
+// Whether a field list written once for both directions is reading a frame:
+// for the few steps such a list takes in one direction only.
+//   template <typename Frame> void Replay(Frame& frame) {
+//     Replayable<1>(frame, mCount);
+//     if constexpr (kReplayLoading<Frame>) Rebuild();
+//   }
+template <typename Frame>
+inline constexpr bool kReplayLoading = std::is_same_v<Frame, LoadFrame>;
+
 // ---- tags and codecs ------------------------------------------------------------------
 
 // Base of every class that lists its fields in a member template
 //   template <typename Frame> void Replay(Frame& frame);
-// which Replayable calls instead of copying the object.
+// which Replayable calls instead of copying the object.  A template declared
+// in the header and defined in the class's source file instantiates itself
+// there for SaveFrame and LoadFrame.
 struct NotReplayablePod {};
 
 // A float stored as a fixed-point code: clamped to [Min, Max], offset by Min and

@@ -21,7 +21,7 @@ AnimRetargetList* AnimRetargetList::Initialize(tzChunk* container, const char* f
     return nullptr;
   }
   const u8* header = parts[0]->GetData();
-  const s32 count = static_cast<s32>(tzChunkReadU32(header + ANIM_RETARGET_OFFSET_COUNT));
+  const s32 count = static_cast<s32>(tzReadBigU32(header + ANIM_RETARGET_OFFSET_COUNT));
   const tzChunk* maps = parts[1];
   const u8* mapsEnd = maps->GetEnd();
   tzChunk* records = maps->GetFirstChild();
@@ -32,15 +32,15 @@ AnimRetargetList* AnimRetargetList::Initialize(tzChunk* container, const char* f
   }
 
   AnimRetargetList* list = new AnimRetargetList;
-  list->m_uHashID = tzChunkReadU32(header + ANIM_RETARGET_OFFSET_HASH_ID);
+  list->m_uHashID = tzReadBigU32(header + ANIM_RETARGET_OFFSET_HASH_ID);
   list->m_NumAnimRetargets = count;
   list->m_pAnimRetarget = count > 0 ? new AnimRetarget[count] : nullptr;
   const u8* record = records->GetData();
   tzChunk* map = records->GetNext();
   for (s32 j = 0; j < count; ++j, record += ANIM_RETARGET_RECORD_BYTES) {
     AnimRetarget& retarget = list->m_pAnimRetarget[j];
-    retarget.m_TargetHierarchySignature = tzChunkReadU32(record + ANIM_RETARGET_OFFSET_SIGNATURE);
-    retarget.m_NumBones = static_cast<s32>(tzChunkReadU32(record + ANIM_RETARGET_OFFSET_NUM_BONES));
+    retarget.m_TargetHierarchySignature = tzReadBigU32(record + ANIM_RETARGET_OFFSET_SIGNATURE);
+    retarget.m_NumBones = static_cast<s32>(tzReadBigU32(record + ANIM_RETARGET_OFFSET_NUM_BONES));
     if (retarget.m_NumBones < 0 || !sanimChunkFits(map, mapsEnd) ||
         !sanimPayloadHolds(map, static_cast<u64>(retarget.m_NumBones), MAP_ENTRY_BYTES)) {
       OSReport("sanim: retarget list in \"%s\" refused: the map of record %d (%d bones) is missing or short\n",

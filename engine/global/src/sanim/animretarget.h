@@ -42,7 +42,7 @@ struct AnimRetarget {
   // than the skeleton it is applied to.
   int GetMapEntry(int node) const {
     if (node < 0 || node >= m_NumBones) return ANIM_RETARGET_NO_NODE;
-    return static_cast<s16>(tzChunkReadU16(m_pMap + 2 * node));
+    return static_cast<s16>(tzReadBigU16(m_pMap + 2 * node));
   }
 };
 

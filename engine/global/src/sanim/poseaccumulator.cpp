@@ -23,9 +23,6 @@ constexpr const char* kCategoryScale = "Animation/PoseAccumulator/Vector of Scal
 constexpr const char* kCategoryTrans = "Animation/PoseAccumulator/Vector of Trans Accumulators";
 constexpr const char* kCategoryCallbacks = "Animation/PoseAccumulator/Vector of Callbacks";
 
-constexpr f32 kTwoPi = 6.28318530717958647692f;
-constexpr f32 kAngleUnitsPerTurn = 65536.0f;
-
 // count zero-filled elements (none at all for a count of 0).
 template <typename T>
 Vector<T> ZeroedArray(s32 count, const char* category) {
@@ -247,7 +244,7 @@ void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
     if (rot.bIdentity != 0) {
       local.SetIdentity();
     } else if (rot.quatAccumulatedWeight == 0.0f) {
-      tzMakeRotationMatrixZ(local, f32(rot.rotAroundZ) * kTwoPi / kAngleUnitsPerTurn);
+      tzMakeRotationMatrixZ(local, tzAngleToRadians(rot.rotAroundZ));
     } else {
       if (rot.rotAroundZAccumulatedWeight != 0.0f) {
         f32 s, c;

@@ -36,8 +36,6 @@ constexpr f32 POSE_FEATHER_MIN_WEIGHT = 0.001f;
 constexpr f32 POSE_FEATHER_DEFAULT_DURATION = 0.25f;
 // Children a replay record can count (one byte).
 constexpr int POSE_NODE_MAX_RECORDED_CHILDREN = 255;
-// 16-bit angle units per radian.
-constexpr f32 POSE_ANGLE_UNITS_PER_RADIAN = 10430.378f;
 
 // ---- enums -----------------------------------------------------------------------
 
@@ -122,11 +120,11 @@ public:
 
   // ---- replay records
 
-  // Writes the child count and every child's record; a count beyond one
-  // byte is reported and cut.
-  void ReplayBase(SaveFrame& frame);
-  // Reads the child count (0 leaves the array null) and every child's record.
-  void ReplayBase(LoadFrame& frame);
+  // The child count and every child's record (SaveFrame or LoadFrame).
+  // Writing, a count beyond one byte is reported and cut; reading, a count of
+  // 0 leaves the array null.
+  template <typename Frame>
+  void ReplayBase(Frame& frame);
 
 protected:
   // Updates child slot i if it is set and stores the node it returns.
@@ -176,8 +174,8 @@ public:
 
   // ---- replay records
 
-  void Replay(SaveFrame& frame);
-  void Replay(LoadFrame& frame);
+  template <typename Frame>
+  void Replay(Frame& frame);
 
   // fields, in the record's order; owners set the synchronisation ones directly
   cSAnim* m_pSAnim;
@@ -224,8 +222,8 @@ public:
   void BlendRootTrans(tzVector3& trans, f32 weight, f32& totalWeight) const override;
   void BlendRootRot(u16& rot, f32 weight, f32& totalWeight) const override;
 
-  void Replay(SaveFrame& frame);
-  void Replay(LoadFrame& frame);
+  template <typename Frame>
+  void Replay(Frame& frame);
 
   f32 m_fBlendTime;       // progress 0 to 1
   f32 m_fBlendDuration;   // seconds
@@ -258,8 +256,8 @@ public:
   void BlendRootTrans(tzVector3& trans, f32 weight, f32& totalWeight) const override;
   void BlendRootRot(u16& rot, f32 weight, f32& totalWeight) const override;
 
-  void Replay(SaveFrame& frame);
-  void Replay(LoadFrame& frame);
+  template <typename Frame>
+  void Replay(Frame& frame);
 
   f32 m_fSmoothedWeight;                       // 0 to 1 across the children
   tSingleAxisWeightCallback m_fWeightCallback;
@@ -313,8 +311,8 @@ public:
   void SetChildFeatherWeight(int node, f32 weight);
   void ClearNodeWeights();
 
-  void Replay(SaveFrame& frame);
-  void Replay(LoadFrame& frame);
+  template <typename Frame>
+  void Replay(Frame& frame);
 
   f32* m_pFeatherWeights;                          // owned, one per skeleton node
   f32 m_fBlendTime;                                // overlay fade 0 to 1

@@ -193,7 +193,7 @@ tzVector3 cPN_SAnimController::RootTransDelta() const {
   u16 heading;
   m_pSAnim->GetRootRot(m_fPrevTime, heading);
   if (m_bMirror == 0) return Turned(v, u16(-heading));
-  const u16 beta = u16(s32(tzATan2f(v.y, v.x) * POSE_ANGLE_UNITS_PER_RADIAN));
+  const u16 beta = tzRadiansToAngle(tzATan2f(v.y, v.x));
   return Turned(v, u16(heading - 2 * beta));
 }
 

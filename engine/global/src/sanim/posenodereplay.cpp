@@ -35,79 +35,70 @@ void BadNodeType(const char* direction, int type) {
 
 // ---- the base ----------------------------------------------------------------------------
 
-void cPoseNode::ReplayBase(SaveFrame& frame) {
+template <typename Frame>
+void cPoseNode::ReplayBase(Frame& frame) {
   int count = m_nNumChildren;
-  if (count > POSE_NODE_MAX_RECORDED_CHILDREN) {
+  if (!kReplayLoading<Frame> && count > POSE_NODE_MAX_RECORDED_CHILDREN) {
     OSReport("PoseNode: a node of %d children keeps only its first %d in the replay\n", count,
              POSE_NODE_MAX_RECORDED_CHILDREN);
     count = POSE_NODE_MAX_RECORDED_CHILDREN;
   }
   u8 byteCount = u8(count);
   Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, byteCount);
+  if constexpr (kReplayLoading<Frame>) {
+    if (byteCount == 0) return;
+    m_nNumChildren = count = byteCount;
+    m_aChildren = new cPoseNode*[m_nNumChildren]();
+  }
   for (int i = 0; i < count; ++i) ReplayablePolymorphic<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_aChildren[i]);
-}
-
-void cPoseNode::ReplayBase(LoadFrame& frame) {
-  u8 byteCount = 0;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, byteCount);
-  if (byteCount == 0) return;
-  m_nNumChildren = byteCount;
-  m_aChildren = new cPoseNode*[m_nNumChildren]();
-  for (int i = 0; i < m_nNumChildren; ++i) ReplayablePolymorphic<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_aChildren[i]);
 }
 
 // ---- the classes' records ----------------------------------------------------------------
 
-void cPN_Blender::Replay(SaveFrame& frame) {
-  ReplayBase(frame);
-  f32 time = m_fBlendTime;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, tByteFraction(time));
-}
-
-void cPN_Blender::Replay(LoadFrame& frame) {
+template <typename Frame>
+void cPN_Blender::Replay(Frame& frame) {
   ReplayBase(frame);
   Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, tByteFraction(m_fBlendTime));
 }
 
-void cPN_SingleAxisBlender::Replay(SaveFrame& frame) {
-  ReplayBase(frame);
-  f32 weight = m_fSmoothedWeight;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, tByteFraction(weight));
-}
-
-void cPN_SingleAxisBlender::Replay(LoadFrame& frame) {
+template <typename Frame>
+void cPN_SingleAxisBlender::Replay(Frame& frame) {
   ReplayBase(frame);
   Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, tByteFraction(m_fSmoothedWeight));
 }
 
-void cPN_Feather::Replay(SaveFrame& frame) { ReplayBase(frame); }
-
-void cPN_Feather::Replay(LoadFrame& frame) {
+// The overlay's fade is not recorded: a rebuilt feather starts it from 0.
+template <typename Frame>
+void cPN_Feather::Replay(Frame& frame) {
   ReplayBase(frame);
-  m_fBlendTime = 0.0f;
+  if constexpr (kReplayLoading<Frame>) m_fBlendTime = 0.0f;
 }
 
-void cPN_SAnimController::Replay(SaveFrame& frame) {
+template <typename Frame>
+void cPN_SAnimController::Replay(Frame& frame) {
   ReplayBase(frame);
-  f32 time = m_fTime;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, tWordFraction(time));
+  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, tWordFraction(m_fTime));
   const void* animWord =
       reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(m_pSAnim) | (m_bMirror != 0 ? kMirrorBit : 0));
   Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, animWord);
-  const AnimRetarget* retarget = m_pAnimRetarget;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, retarget);
-}
-
-void cPN_SAnimController::Replay(LoadFrame& frame) {
-  ReplayBase(frame);
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, tWordFraction(m_fTime));
-  const void* animWord = nullptr;
-  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, animWord);
-  const std::uintptr_t word = reinterpret_cast<std::uintptr_t>(animWord);
-  m_bMirror = (word & kMirrorBit) != 0 ? 1 : 0;
-  m_pSAnim = reinterpret_cast<cSAnim*>(word & ~kMirrorBit);
+  if constexpr (kReplayLoading<Frame>) {
+    const std::uintptr_t word = reinterpret_cast<std::uintptr_t>(animWord);
+    m_bMirror = (word & kMirrorBit) != 0 ? 1 : 0;
+    m_pSAnim = reinterpret_cast<cSAnim*>(word & ~kMirrorBit);
+  }
   Replayable<REPLAY_INTERVAL_EVERY_FRAME>(frame, m_pAnimRetarget);
 }
+
+template void cPoseNode::ReplayBase(SaveFrame&);
+template void cPoseNode::ReplayBase(LoadFrame&);
+template void cPN_Blender::Replay(SaveFrame&);
+template void cPN_Blender::Replay(LoadFrame&);
+template void cPN_SingleAxisBlender::Replay(SaveFrame&);
+template void cPN_SingleAxisBlender::Replay(LoadFrame&);
+template void cPN_Feather::Replay(SaveFrame&);
+template void cPN_Feather::Replay(LoadFrame&);
+template void cPN_SAnimController::Replay(SaveFrame&);
+template void cPN_SAnimController::Replay(LoadFrame&);
 
 // ---- by type -----------------------------------------------------------------------------
 

@@ -49,48 +49,95 @@ u64 ChannelKeys(u32 properties, u32 constantBit, u32 numKeys) {
   return (properties & constantBit) != 0 ? 1u : numKeys;
 }
 
-}  // namespace
+// The key chunks of a node container; false when one runs past the container.
+bool FindNodeKeys(const tzChunk* node, NodeKeys* keys) {
+  const u8* nodeEnd = node->GetEnd();
+  for (const tzChunk* k = node->GetFirstChild(); reinterpret_cast<const u8*>(k) != nodeEnd; k = k->GetNext()) {
+    if (!sanimChunkFits(k, nodeEnd)) return false;
+    switch (k->GetType()) {
+      case SANIM_ROT_KEYS_CHUNK_TYPE: keys->rot = k; break;
+      case SANIM_TRANS_KEYS_CHUNK_TYPE: keys->trans = k; break;
+      case SANIM_SCALE_KEYS_CHUNK_TYPE: keys->scale = k; break;
+      default: break;
+    }
+  }
+  return true;
+}
 
-cSAnim* cSAnim::Initialize(tzChunk* container, const char* fileName) {
+// True when each key chunk holds the keys the node's property word asks for.
+bool NodeKeysFit(const NodeKeys& keys, u32 properties, u32 numKeys) {
+  const u32 rotBytes = (properties & SANIM_PROP_ROT_AROUND_Z) != 0 ? SANIM_ANGLE_KEY_BYTES : SANIM_QUAT_KEY_BYTES;
+  return (keys.rot == nullptr ||
+          sanimPayloadHolds(keys.rot, ChannelKeys(properties, SANIM_PROP_ROT_CONSTANT, numKeys), rotBytes)) &&
+         (keys.trans == nullptr || sanimPayloadHolds(keys.trans, ChannelKeys(properties, SANIM_PROP_TRANS_CONSTANT,
+                                                                             numKeys), SANIM_TRANS_KEY_BYTES)) &&
+         (keys.scale == nullptr || sanimPayloadHolds(keys.scale, ChannelKeys(properties, SANIM_PROP_SCALE_CONSTANT,
+                                                                             numKeys), SANIM_SCALE_KEY_BYTES));
+}
+
+// What the check found in a well-formed animation container, for the fill.
+struct CheckedAnimation {
   tzChunk* lead[LEADING_CHILDREN];
+  tzChunk* trail[TRAILING_CHILDREN];
+  tzChunk* firstNode;
+  const u8* record;
+  const char* name;
+  u32 numKeys;
+  u32 numNodes;
+  u32 numMorphs;
+  u32 numRootKeys;
+  u32 morphStart[SANIM_MAX_MORPH_CHANNELS];
+};
+
+// ---- the check: each step reports the first fault with the file's name ----
+
+// The leading chunks and the header's counts.
+bool CheckHeader(tzChunk* container, const char* fileName, CheckedAnimation* a) {
+  tzChunk** lead = a->lead;
   if (!sanimTakeChildren(container, lead, LEADING_CHILDREN) ||
       !sanimPayloadHolds(lead[LEAD_HEADER], 1, SANIM_HEADER_BYTES) || !HoldsText(lead[LEAD_NAME])) {
     OSReport("sanim: animation in \"%s\" refused: it lacks the %u-byte header, a terminated name or the key "
              "tables\n", fileName, SANIM_HEADER_BYTES);
-    return nullptr;
+    return false;
   }
-  const u8* record = lead[LEAD_HEADER]->GetData();
-  const char* name = reinterpret_cast<const char*>(lead[LEAD_NAME]->GetData());
-  const u32 numKeys = tzChunkReadU32(record + SANIM_OFFSET_NUM_KEYS);
-  const u32 numNodes = tzChunkReadU32(record + SANIM_OFFSET_NUM_NODES);
-  const u32 numMorphs = tzChunkReadU32(record + SANIM_OFFSET_NUM_MORPHS);
-  const u32 numRootKeys = tzChunkReadU32(record + SANIM_OFFSET_NUM_ROOT_KEYS);
+  a->record = lead[LEAD_HEADER]->GetData();
+  a->name = reinterpret_cast<const char*>(lead[LEAD_NAME]->GetData());
+  const char* name = a->name;
+  const u32 numKeys = a->numKeys = tzReadBigU32(a->record + SANIM_OFFSET_NUM_KEYS);
+  a->numNodes = tzReadBigU32(a->record + SANIM_OFFSET_NUM_NODES);
+  const u32 numMorphs = a->numMorphs = tzReadBigU32(a->record + SANIM_OFFSET_NUM_MORPHS);
+  const u32 numRootKeys = a->numRootKeys = tzReadBigU32(a->record + SANIM_OFFSET_NUM_ROOT_KEYS);
   if (numKeys == 0) {
     OSReport("sanim: animation \"%s\" in \"%s\" refused: it has no keys (its duration would be 0)\n", name,
              fileName);
-    return nullptr;
+    return false;
   }
   if (numMorphs > SANIM_MAX_MORPH_CHANNELS) {
     OSReport("sanim: animation \"%s\" in \"%s\" refused: %u morph channels, at most %u are held\n", name, fileName,
              numMorphs, SANIM_MAX_MORPH_CHANNELS);
-    return nullptr;
+    return false;
   }
   if (!sanimPayloadHolds(lead[LEAD_ROOT_ROT], numRootKeys, SANIM_ANGLE_KEY_BYTES) ||
       !sanimPayloadHolds(lead[LEAD_ROOT_TRANS], numRootKeys, SANIM_TRANS_KEY_BYTES)) {
     OSReport("sanim: animation \"%s\" in \"%s\" refused: its root tracks hold fewer than %u keys\n", name, fileName,
              numRootKeys);
-    return nullptr;
+    return false;
   }
+  return true;
+}
 
-  // Find the run of node containers and the four chunks after it.
+// The run of node containers and the four chunks after it.
+bool FindTrailingChunks(tzChunk* container, const char* fileName, CheckedAnimation* a) {
+  const char* name = a->name;
   const u8* end = container->GetEnd();
-  tzChunk* child = lead[LEADING_CHILDREN - 1]->GetNext();
+  a->firstNode = a->lead[LEADING_CHILDREN - 1]->GetNext();
+  tzChunk* child = a->firstNode;
   u32 numContainers = 0;
   for (;; child = child->GetNext()) {
     if (!sanimChunkFits(child, end)) {
       OSReport("sanim: animation \"%s\" in \"%s\" refused: it ends before its morph and property chunks\n", name,
                fileName);
-      return nullptr;
+      return false;
     }
     const u32 type = child->GetType();
     if (type == SANIM_NODE_CHUNK_TYPE) {
@@ -99,100 +146,115 @@ cSAnim* cSAnim::Initialize(tzChunk* container, const char* fileName) {
       break;
     }
   }
-  tzChunk* firstNode = lead[LEADING_CHILDREN - 1]->GetNext();
-  tzChunk* trail[TRAILING_CHILDREN];
+  tzChunk** trail = a->trail;
   for (u32 k = 0; k < TRAILING_CHILDREN; ++k, child = child->GetNext()) {
     if (!sanimChunkFits(child, end)) {
       OSReport("sanim: animation \"%s\" in \"%s\" refused: it ends before its morph and property chunks\n", name,
                fileName);
-      return nullptr;
+      return false;
     }
     trail[k] = child;
   }
-  if (numContainers > numNodes || !sanimPayloadHolds(trail[TRAIL_PROPERTIES], numNodes, WORD_BYTES)) {
+  if (numContainers > a->numNodes || !sanimPayloadHolds(trail[TRAIL_PROPERTIES], a->numNodes, WORD_BYTES)) {
     OSReport("sanim: animation \"%s\" in \"%s\" refused: %u node containers and %u property bytes for %u nodes\n",
-             name, fileName, numContainers, trail[TRAIL_PROPERTIES]->GetDataSize(), numNodes);
-    return nullptr;
+             name, fileName, numContainers, trail[TRAIL_PROPERTIES]->GetDataSize(), a->numNodes);
+    return false;
   }
+  return true;
+}
+
+// The morph tables: a count and an identifier per channel, and their keys.
+bool CheckMorphTables(const char* fileName, CheckedAnimation* a) {
+  const char* name = a->name;
+  const u32 numMorphs = a->numMorphs;
+  tzChunk** trail = a->trail;
   if (!sanimPayloadHolds(trail[TRAIL_MORPH_COUNTS], numMorphs, WORD_BYTES) ||
       !sanimPayloadHolds(trail[TRAIL_MORPH_IDS], numMorphs, WORD_BYTES)) {
     OSReport("sanim: animation \"%s\" in \"%s\" refused: the morph tables hold fewer than %u channels\n", name,
              fileName, numMorphs);
-    return nullptr;
+    return false;
   }
   const u8* morphCounts = trail[TRAIL_MORPH_COUNTS]->GetData();
   u64 morphKeys = 0;
-  u32 morphStart[SANIM_MAX_MORPH_CHANNELS] = {};
   for (u32 k = 0; k < numMorphs; ++k) {
-    const u32 count = tzChunkReadU32(morphCounts + WORD_BYTES * k);
+    const u32 count = tzReadBigU32(morphCounts + WORD_BYTES * k);
     if (count == 0) {
       OSReport("sanim: animation \"%s\" in \"%s\" refused: morph channel %u has no keys\n", name, fileName, k);
-      return nullptr;
+      return false;
     }
-    morphStart[k] = static_cast<u32>(morphKeys);
+    a->morphStart[k] = static_cast<u32>(morphKeys);
     morphKeys += count;
   }
   if (!sanimPayloadHolds(trail[TRAIL_MORPH_KEYS], morphKeys, 1)) {
     OSReport("sanim: animation \"%s\" in \"%s\" refused: %llu morph keys in %u bytes\n", name, fileName,
              static_cast<unsigned long long>(morphKeys), trail[TRAIL_MORPH_KEYS]->GetDataSize());
-    return nullptr;
+    return false;
   }
+  return true;
+}
 
+// Each node's key chunks, which must hold the keys its property word asks for.
+bool CheckNodeKeys(const char* fileName, const CheckedAnimation& a) {
+  const char* name = a.name;
+  const u32 numKeys = a.numKeys;
+  const u8* properties = a.trail[TRAIL_PROPERTIES]->GetData();
+  u32 node = 0;
+  for (const tzChunk* c = a.firstNode; c != a.trail[TRAIL_MORPH_COUNTS]; c = c->GetNext()) {
+    if (c->GetType() != SANIM_NODE_CHUNK_TYPE) continue;
+    NodeKeys keys;
+    if (!FindNodeKeys(c, &keys)) {
+      OSReport("sanim: animation \"%s\" in \"%s\" refused: a key chunk of node %u runs past its container\n", name,
+               fileName, node);
+      return false;
+    }
+    if (!NodeKeysFit(keys, tzReadBigU32(properties + WORD_BYTES * node), numKeys)) {
+      OSReport("sanim: animation \"%s\" in \"%s\" refused: node %u holds fewer keys than its %u keys ask for\n",
+               name, fileName, node, numKeys);
+      return false;
+    }
+    ++node;
+  }
+  return true;
+}
+
+// Every count, size and chunk of the container against the others; true when
+// the animation can be read without another check.
+bool CheckAnimation(tzChunk* container, const char* fileName, CheckedAnimation* a) {
+  return CheckHeader(container, fileName, a) && FindTrailingChunks(container, fileName, a) &&
+         CheckMorphTables(fileName, a) && CheckNodeKeys(fileName, *a);
+}
+
+}  // namespace
+
+cSAnim* cSAnim::Initialize(tzChunk* container, const char* fileName) {
+  CheckedAnimation checked{};
+  if (!CheckAnimation(container, fileName, &checked)) return nullptr;
+
+  // The checked container, read without further checks.
+  const u32 numNodes = checked.numNodes;
   cSAnim* anim = new cSAnim;
-  anim->m_szName = name;
-  anim->m_uHashID = tzChunkReadU32(record + SANIM_OFFSET_HASH_ID);
-  anim->m_nNumKeys = numKeys;
+  anim->m_szName = checked.name;
+  anim->m_uHashID = tzReadBigU32(checked.record + SANIM_OFFSET_HASH_ID);
+  anim->m_nNumKeys = checked.numKeys;
   anim->m_nNumNodes = numNodes;
-  anim->m_nNumMorphChannels = numMorphs;
-  anim->m_nNumRootKeys = numRootKeys;
-  anim->m_nHierarchySignature = tzChunkReadU32(record + SANIM_OFFSET_SIGNATURE);
-  anim->m_pRootRot = lead[LEAD_ROOT_ROT]->GetData();
-  anim->m_pRootTrans = lead[LEAD_ROOT_TRANS]->GetData();
-  anim->m_pNumMorphKeys = morphCounts;
-  anim->m_nMorphIds = trail[TRAIL_MORPH_IDS]->GetData();
-  anim->m_pMorphKeys = trail[TRAIL_MORPH_KEYS]->GetData();
-  anim->m_pNodeProperties = trail[TRAIL_PROPERTIES]->GetData();
-  for (u32 k = 0; k < numMorphs; ++k) anim->m_aMorphKeyStart[k] = morphStart[k];
+  anim->m_nNumMorphChannels = checked.numMorphs;
+  anim->m_nNumRootKeys = checked.numRootKeys;
+  anim->m_nHierarchySignature = tzReadBigU32(checked.record + SANIM_OFFSET_SIGNATURE);
+  anim->m_pRootRot = checked.lead[LEAD_ROOT_ROT]->GetData();
+  anim->m_pRootTrans = checked.lead[LEAD_ROOT_TRANS]->GetData();
+  anim->m_pNumMorphKeys = checked.trail[TRAIL_MORPH_COUNTS]->GetData();
+  anim->m_nMorphIds = checked.trail[TRAIL_MORPH_IDS]->GetData();
+  anim->m_pMorphKeys = checked.trail[TRAIL_MORPH_KEYS]->GetData();
+  anim->m_pNodeProperties = checked.trail[TRAIL_PROPERTIES]->GetData();
+  for (u32 k = 0; k < checked.numMorphs; ++k) anim->m_aMorphKeyStart[k] = checked.morphStart[k];
   anim->m_pRotKeys = new const u8*[numNodes > 0 ? numNodes : 1]();
   anim->m_pTransKeys = new const u8*[numNodes > 0 ? numNodes : 1]();
   anim->m_pScaleKeys = new const u8*[numNodes > 0 ? numNodes : 1]();
-
-  // Fill the key references node by node; each key chunk must hold the keys
-  // its node's property word asks for.
   u32 node = 0;
-  for (tzChunk* c = firstNode; c != trail[TRAIL_MORPH_COUNTS]; c = c->GetNext()) {
+  for (const tzChunk* c = checked.firstNode; c != checked.trail[TRAIL_MORPH_COUNTS]; c = c->GetNext()) {
     if (c->GetType() != SANIM_NODE_CHUNK_TYPE) continue;
     NodeKeys keys;
-    const u8* nodeEnd = c->GetEnd();
-    for (tzChunk* k = c->GetFirstChild(); reinterpret_cast<u8*>(k) != nodeEnd; k = k->GetNext()) {
-      if (!sanimChunkFits(k, nodeEnd)) {
-        OSReport("sanim: animation \"%s\" in \"%s\" refused: a key chunk of node %u runs past its container\n",
-                 name, fileName, node);
-        delete anim;
-        return nullptr;
-      }
-      switch (k->GetType()) {
-        case SANIM_ROT_KEYS_CHUNK_TYPE: keys.rot = k; break;
-        case SANIM_TRANS_KEYS_CHUNK_TYPE: keys.trans = k; break;
-        case SANIM_SCALE_KEYS_CHUNK_TYPE: keys.scale = k; break;
-        default: break;
-      }
-    }
-    const u32 properties = anim->GetNodeProperties(static_cast<int>(node));
-    const u32 rotBytes = (properties & SANIM_PROP_ROT_AROUND_Z) != 0 ? SANIM_ANGLE_KEY_BYTES : SANIM_QUAT_KEY_BYTES;
-    const bool fits =
-        (keys.rot == nullptr ||
-         sanimPayloadHolds(keys.rot, ChannelKeys(properties, SANIM_PROP_ROT_CONSTANT, numKeys), rotBytes)) &&
-        (keys.trans == nullptr || sanimPayloadHolds(keys.trans, ChannelKeys(properties, SANIM_PROP_TRANS_CONSTANT,
-                                                                            numKeys), SANIM_TRANS_KEY_BYTES)) &&
-        (keys.scale == nullptr || sanimPayloadHolds(keys.scale, ChannelKeys(properties, SANIM_PROP_SCALE_CONSTANT,
-                                                                            numKeys), SANIM_SCALE_KEY_BYTES));
-    if (!fits) {
-      OSReport("sanim: animation \"%s\" in \"%s\" refused: node %u holds fewer keys than its %u keys ask for\n",
-               name, fileName, node, numKeys);
-      delete anim;
-      return nullptr;
-    }
+    FindNodeKeys(c, &keys);
     if (keys.rot != nullptr) anim->m_pRotKeys[node] = keys.rot->GetData();
     if (keys.trans != nullptr) anim->m_pTransKeys[node] = keys.trans->GetData();
     if (keys.scale != nullptr) anim->m_pScaleKeys[node] = keys.scale->GetData();
@@ -238,38 +300,38 @@ sanimKeyPosition cSAnim::KeyPosition(u32 n, f32 t) {
 }
 
 u32 cSAnim::GetNodeProperties(int animNode) const {
-  return InRange(animNode) ? tzChunkReadU32(m_pNodeProperties + WORD_BYTES * animNode) : 0;
+  return InRange(animNode) ? tzReadBigU32(m_pNodeProperties + WORD_BYTES * animNode) : 0;
 }
 
 u16 cSAnim::GetRotAngleKey(int animNode, u32 k) const {
-  return tzChunkReadU16(m_pRotKeys[animNode] + SANIM_ANGLE_KEY_BYTES * k);
+  return tzReadBigU16(m_pRotKeys[animNode] + SANIM_ANGLE_KEY_BYTES * k);
 }
 
 tzQuaternion cSAnim::GetRotQuatKey(int animNode, u32 k) const {
   const u8* p = m_pRotKeys[animNode] + SANIM_QUAT_KEY_BYTES * k;
   tzQuaternion q;
-  for (int c = 0; c < 4; ++c) q.e[c] = static_cast<f32>(static_cast<s16>(tzChunkReadU16(p + 2 * c))) * SANIM_QUAT_KEY_SCALE;
+  for (int c = 0; c < 4; ++c) q.e[c] = static_cast<f32>(static_cast<s16>(tzReadBigU16(p + 2 * c))) * SANIM_QUAT_KEY_SCALE;
   return q;
 }
 
 tzVector3 cSAnim::GetTransKey(int animNode, u32 k) const {
   const u8* p = m_pTransKeys[animNode] + SANIM_TRANS_KEY_BYTES * k;
-  return tzVector3{{{tzChunkReadF32(p), tzChunkReadF32(p + 4), tzChunkReadF32(p + 8)}}};
+  return tzVector3{{{tzReadBigF32(p), tzReadBigF32(p + 4), tzReadBigF32(p + 8)}}};
 }
 
 tzVector3 cSAnim::GetScaleKey(int animNode, u32 k) const {
   const u8* p = m_pScaleKeys[animNode] + SANIM_SCALE_KEY_BYTES * k;
   tzVector3 s;
-  for (int c = 0; c < 3; ++c) s.e[c] = static_cast<f32>(static_cast<s16>(tzChunkReadU16(p + 2 * c))) * SANIM_SCALE_KEY_SCALE;
+  for (int c = 0; c < 3; ++c) s.e[c] = static_cast<f32>(static_cast<s16>(tzReadBigU16(p + 2 * c))) * SANIM_SCALE_KEY_SCALE;
   return s;
 }
 
 tzVector3 cSAnim::GetRootTransKey(u32 k) const {
   const u8* p = m_pRootTrans + SANIM_TRANS_KEY_BYTES * k;
-  return tzVector3{{{tzChunkReadF32(p), tzChunkReadF32(p + 4), tzChunkReadF32(p + 8)}}};
+  return tzVector3{{{tzReadBigF32(p), tzReadBigF32(p + 4), tzReadBigF32(p + 8)}}};
 }
 
-u16 cSAnim::GetRootRotKey(u32 k) const { return tzChunkReadU16(m_pRootRot + SANIM_ANGLE_KEY_BYTES * k); }
+u16 cSAnim::GetRootRotKey(u32 k) const { return tzReadBigU16(m_pRootRot + SANIM_ANGLE_KEY_BYTES * k); }
 
 void cSAnim::GetRootRot(f32 t, u16& out) const {
   if (m_nNumRootKeys == 0) {
@@ -305,7 +367,7 @@ void cSAnim::GetRootTrans(f32 t, tzVector3& out) const {
 
 f32 cSAnim::GetMorphWeight(u32 channel, f32 t) const {
   if (channel >= m_nNumMorphChannels) return 0.0f;
-  const u32 n = tzChunkReadU32(m_pNumMorphKeys + WORD_BYTES * channel);
+  const u32 n = tzReadBigU32(m_pNumMorphKeys + WORD_BYTES * channel);
   const u8* keys = m_pMorphKeys + m_aMorphKeyStart[channel];
   const sanimKeyPosition at = KeyPosition(n, t);
   if (at.single) return static_cast<f32>(keys[at.i]) / SANIM_MORPH_KEY_MAX;
@@ -314,7 +376,7 @@ f32 cSAnim::GetMorphWeight(u32 channel, f32 t) const {
 }
 
 u32 cSAnim::GetMorphID(u32 channel) const {
-  return channel < m_nNumMorphChannels ? tzChunkReadU32(m_nMorphIds + WORD_BYTES * channel) : 0;
+  return channel < m_nNumMorphChannels ? tzReadBigU32(m_nMorphIds + WORD_BYTES * channel) : 0;
 }
 
 // ---- callbacks -------------------------------------------------------------------

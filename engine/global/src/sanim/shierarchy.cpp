@@ -42,10 +42,10 @@ cSHierarchy* cSHierarchy::Initialize(tzChunk* container, const char* fileName) {
   const u8* record = header->GetData();
   cSHierarchy* skeleton = new cSHierarchy;
   skeleton->m_szName = reinterpret_cast<const char*>(chunks[SHIER_CHUNK_NAME]->GetData());
-  skeleton->m_uHashID = tzChunkReadU32(record + SHIER_OFFSET_HASH_ID);
-  skeleton->m_nNumNodes = static_cast<s32>(tzChunkReadU32(record + SHIER_OFFSET_NUM_NODES));
-  skeleton->m_nPelvisNodeIndex = static_cast<s32>(tzChunkReadU32(record + SHIER_OFFSET_PELVIS));
-  skeleton->m_nSpineNodeIndex = static_cast<s32>(tzChunkReadU32(record + SHIER_OFFSET_SPINE));
+  skeleton->m_uHashID = tzReadBigU32(record + SHIER_OFFSET_HASH_ID);
+  skeleton->m_nNumNodes = static_cast<s32>(tzReadBigU32(record + SHIER_OFFSET_NUM_NODES));
+  skeleton->m_nPelvisNodeIndex = static_cast<s32>(tzReadBigU32(record + SHIER_OFFSET_PELVIS));
+  skeleton->m_nSpineNodeIndex = static_cast<s32>(tzReadBigU32(record + SHIER_OFFSET_SPINE));
   skeleton->m_pNodeID = chunks[SHIER_CHUNK_NODE_IDS]->GetData();
   skeleton->m_pParent = chunks[SHIER_CHUNK_PARENTS]->GetData();
   skeleton->m_pNumChildren = chunks[SHIER_CHUNK_NUM_CHILDREN]->GetData();
@@ -64,7 +64,7 @@ cSHierarchy* cSHierarchy::Initialize(tzChunk* container, const char* fileName) {
   s32 position = 0;
   for (int i = 0; i < skeleton->m_nNumNodes; ++i) {
     const s32 count = skeleton->GetNumChildren(i);
-    tzChunkWriteU32(skeleton->m_pChildren + WORD_BYTES * i,
+    tzWriteBigU32(skeleton->m_pChildren + WORD_BYTES * i,
                     static_cast<u32>(count > 0 ? position : SHIER_NO_CHILDREN));
     position += count;
   }
@@ -169,15 +169,15 @@ bool cSHierarchy::Validate(const tzChunk* const* chunks, const char* fileName) c
 
 void cSHierarchy::BuildPushPopFlags(int node, int level, int& current) {
   if (level != current) {
-    tzChunkWriteU32(m_pPushPop + WORD_BYTES * (node - 1), static_cast<u32>(level - current));
+    tzWriteBigU32(m_pPushPop + WORD_BYTES * (node - 1), static_cast<u32>(level - current));
     current = level;
   }
   const int count = GetNumChildren(node);
   if (count == 0) {
-    tzChunkWriteU32(m_pPushPop + WORD_BYTES * node, 0);
+    tzWriteBigU32(m_pPushPop + WORD_BYTES * node, 0);
     return;
   }
-  tzChunkWriteU32(m_pPushPop + WORD_BYTES * node, 1);
+  tzWriteBigU32(m_pPushPop + WORD_BYTES * node, 1);
   ++current;
   const int childLevel = current;
   for (int k = 0; k < count; ++k) BuildPushPopFlags(GetChild(node, k), childLevel, current);
@@ -192,5 +192,5 @@ int cSHierarchy::GetNodeIndexByID(u32 id) const {
 
 tzVector3 cSHierarchy::GetTranslationOffset(int i) const {
   const u8* p = m_pV3TranslationOffset + VECTOR_BYTES * i;
-  return tzVector3{{{tzChunkReadF32(p), tzChunkReadF32(p + 4), tzChunkReadF32(p + 8)}}};
+  return tzVector3{{{tzReadBigF32(p), tzReadBigF32(p + 4), tzReadBigF32(p + 8)}}};
 }

@@ -79,7 +79,7 @@ public:
 
   // ---- per-node tables (plain reads: 0 <= i < N, 0 <= k < GetNumChildren(i))
 
-  u32 GetNodeID(int i) const { return tzChunkReadU32(m_pNodeID + 4 * i); }
+  u32 GetNodeID(int i) const { return tzReadBigU32(m_pNodeID + 4 * i); }
   // The parent's index; -1 for the root.
   int GetParent(int i) const { return ReadS32(m_pParent, i); }
   int GetNumChildren(int i) const { return ReadS32(m_pNumChildren, i); }
@@ -96,7 +96,7 @@ public:
   bool PreserveBoneLength(int i) const { return m_pPreserveBoneLength[i] != 0; }
 
 private:
-  static int ReadS32(const u8* table, int i) { return static_cast<s32>(tzChunkReadU32(table + 4 * i)); }
+  static int ReadS32(const u8* table, int i) { return static_cast<s32>(tzReadBigU32(table + 4 * i)); }
   // Checks every count and index the tables hold; false with a report.
   bool Validate(const tzChunk* const* chunks, const char* fileName) const;
   // The recursive push/pop pass; `current` is shared by the whole walk.

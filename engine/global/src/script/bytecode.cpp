@@ -30,7 +30,7 @@ bool Refuse(const char* name, const char* format, ...) {
 bool ValidateCode(const ByteCodeHeader& h, const char* name) {
   const u32 dataWords = h.dataSegmentSize / BC_DATA_WORD_SIZE;
   for (u32 at = 0; at < h.codeSegmentSize; at += BC_UNIT_SIZE) {
-    const u16 unit = bcReadU16(h.m_CodeSegment + at);
+    const u16 unit = tzReadBigU16(h.m_CodeSegment + at);
     const u32 operand = bcUnitOperand(unit);
     switch (bcUnitClass(unit)) {
       case BC_PUSH_DATA:
@@ -67,11 +67,11 @@ bool bcValidateImage(const void* image, u32 size, const char* name, ByteCodeHead
     return Refuse(name, "%u bytes cannot hold the %u-byte header", size, BC_HEADER_SIZE);
 
   ByteCodeHeader h{};
-  h.signature = bcReadU32(bytes + BC_OFFSET_SIGNATURE);
-  h.numFunctions = bcReadU32(bytes + BC_OFFSET_NUM_FUNCTIONS);
-  h.dataSegmentSize = bcReadU32(bytes + BC_OFFSET_DATA_SIZE);
-  h.codeSegmentSize = bcReadU32(bytes + BC_OFFSET_CODE_SIZE);
-  h.stringSegmentSize = bcReadU32(bytes + BC_OFFSET_STRING_SIZE);
+  h.signature = tzReadBigU32(bytes + BC_OFFSET_SIGNATURE);
+  h.numFunctions = tzReadBigU32(bytes + BC_OFFSET_NUM_FUNCTIONS);
+  h.dataSegmentSize = tzReadBigU32(bytes + BC_OFFSET_DATA_SIZE);
+  h.codeSegmentSize = tzReadBigU32(bytes + BC_OFFSET_CODE_SIZE);
+  h.stringSegmentSize = tzReadBigU32(bytes + BC_OFFSET_STRING_SIZE);
 
   // 64-bit sums: the counts are the file's word and may be anything.
   const u64 tableEnd = BC_HEADER_SIZE + static_cast<u64>(h.numFunctions) * BC_FUNCTION_ENTRY_SIZE;

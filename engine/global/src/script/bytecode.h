@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/global/src/core/endian.h"
 #include "engine/global/src/core/types.h"
 
 // ---- constants ------------------------------------------------------------------
@@ -100,17 +101,10 @@ struct ByteCodeHeader {
 
 // ---- reading the image -----------------------------------------------------------------
 
-// Big-endian reads at any alignment.
-inline u16 bcReadU16(const u8* p) { return static_cast<u16>((p[0] << 8) | p[1]); }
-inline u32 bcReadU32(const u8* p) {
-  return (static_cast<u32>(p[0]) << 24) | (static_cast<u32>(p[1]) << 16) |
-         (static_cast<u32>(p[2]) << 8) | static_cast<u32>(p[3]);
-}
-
 // Record number index of a checked header's function table (index < numFunctions).
 inline FunctionEntryPoint bcFunctionEntry(const ByteCodeHeader& header, u32 index) {
   const u8* p = header.m_FunctionTable + index * BC_FUNCTION_ENTRY_SIZE;
-  return FunctionEntryPoint{bcReadU32(p), bcReadU32(p + 4)};
+  return FunctionEntryPoint{tzReadBigU32(p), tzReadBigU32(p + 4)};
 }
 
 // Fields of a unit.

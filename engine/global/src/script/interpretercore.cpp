@@ -254,7 +254,7 @@ void InterpreterCore::Step() {
     Fail("the instruction pointer (0x%X) is outside the %u-byte code segment", m_IP, m_Header.codeSegmentSize);
     return;
   }
-  const u16 unit = bcReadU16(m_Header.m_CodeSegment + m_IP);
+  const u16 unit = tzReadBigU16(m_Header.m_CodeSegment + m_IP);
   const u32 operand = bcUnitOperand(unit);
   bool advance = true;
   switch (bcUnitClass(unit)) {
@@ -263,7 +263,7 @@ void InterpreterCore::Step() {
         Fail("data word %u of %u", operand, m_Header.dataSegmentSize / BC_DATA_WORD_SIZE);
         return;
       }
-      advance = PushWord(bcReadU32(m_Header.m_DataSegment + operand * BC_DATA_WORD_SIZE));
+      advance = PushWord(tzReadBigU32(m_Header.m_DataSegment + operand * BC_DATA_WORD_SIZE));
       break;
     case BC_PUSH_STRING:
       if (operand >= m_Header.stringSegmentSize) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr float kRadiansToDegrees = 180.0f / TZ_PI;
-
 float Dot(const tzVector3& a, const tzVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 tzVector3 Cross(const tzVector3& a, const tzVector3& b) {
@@ -72,7 +70,7 @@ void glplatMatrixLookAt(tzMatrix4& m, const tzVector3& eye, const tzVector3& tar
 
 void glplatMatrixPerspective(tzMatrix4& m, float fovX, float aspect, float nearZ, float farZ) {
   const float fovY = 2.0f * std::atan(std::tan(fovX / 2.0f) / aspect);
-  ZKMtxPerspective(m.e2, fovY * kRadiansToDegrees, aspect, nearZ, farZ);
+  ZKMtxPerspective(m.e2, fovY * TZ_RADIANS_TO_DEGREES, aspect, nearZ, farZ);
 }
 
 void glplatMatrixOrthographicCentered(tzMatrix4& m, float width, float height, float nearZ, float farZ) {

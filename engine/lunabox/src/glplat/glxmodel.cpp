@@ -125,14 +125,14 @@ void ModelFileLoad::CopyData() {
   if (g.indices != nullptr) {
     const u32 count = g.indices->GetDataSize() / GLG_INDEX_BYTES;
     m_Indices = static_cast<u16*>(glplatResourceAlloc(g.indices->GetDataSize(), GLM_IndexData));
-    for (u32 i = 0; i < count; ++i) m_Indices[i] = tzChunkReadU16(g.indices->GetData() + i * GLG_INDEX_BYTES);
+    for (u32 i = 0; i < count; ++i) m_Indices[i] = tzReadBigU16(g.indices->GetData() + i * GLG_INDEX_BYTES);
     DCFlushRange(m_Indices, g.indices->GetDataSize());
   }
   if (g.matrices != nullptr && g.numMatrices > 0) {
     m_Matrices = static_cast<GLMatrix*>(glplatResourceAlloc(g.numMatrices * GLG_MATRIX_BYTES, GLM_Matrix));
     for (u32 m = 0; m < g.numMatrices; ++m) {
       tzMatrix4 matrix;
-      for (u32 e = 0; e < 16; ++e) matrix.e[e] = tzChunkReadF32(g.matrices->GetData() + m * GLG_MATRIX_BYTES + 4 * e);
+      for (u32 e = 0; e < 16; ++e) matrix.e[e] = tzReadBigF32(g.matrices->GetData() + m * GLG_MATRIX_BYTES + 4 * e);
       m_Matrices[m].Set(matrix);
     }
     m_MatrixHandles = static_cast<u32*>(TZ_MALLOC(g.numMatrices * sizeof(u32), 4, false, "model matrix handles"));
@@ -148,10 +148,10 @@ void ModelFileLoad::Models(const tzChunk* chunk) {
   for (u32 m = 0; m < count; ++m) {
     const u8* record = chunk->GetData() + m * GL_MODEL_RECORD_BYTES;
     glModel& model = m_Models[m];
-    model.numPackets = tzChunkReadU32(record);
-    model.id = tzChunkReadU32(record + 4);
-    model.pad = tzChunkReadU32(record + 8);
-    model.packets = m_Packets != nullptr ? m_Packets + tzChunkReadU32(record + 12) / GL_PACKET_RECORD_BYTES : nullptr;
+    model.numPackets = tzReadBigU32(record);
+    model.id = tzReadBigU32(record + 4);
+    model.pad = tzReadBigU32(record + 8);
+    model.packets = m_Packets != nullptr ? m_Packets + tzReadBigU32(record + 12) / GL_PACKET_RECORD_BYTES : nullptr;
     if (s_IgnoreDuplicateModels && glInventory.GetModel(model.id) != nullptr) continue;
     glInventory.AddModel(model.id, &model);
   }
@@ -173,30 +173,30 @@ void ModelFileLoad::Skin(const tzChunk* chunk) {
 
 void ModelFileLoad::TextureAnim(const tzChunk* chunk) {
   const u8* data = chunk->GetData();
-  const u32 hash = tzChunkReadU32(data);
+  const u32 hash = tzReadBigU32(data);
   if (glInventory.GetTextureAnim(hash) != nullptr) {
     tDebugPrintManager::Print(DC_LOADER, "skipping duplicate texanim 0x%08X\n", hash);
     OSReport("%s: skipping duplicate texanim 0x%08X\n", m_Name, hash);
     return;
   }
-  const s32 count = static_cast<s32>(tzChunkReadU32(data + 4));
+  const s32 count = static_cast<s32>(tzReadBigU32(data + 4));
   GLTextureAnim* anim = new GLTextureAnim;
   anim->m_uHashID = hash;
   anim->SetNumTextures(count);
-  anim->m_ePlayMode = static_cast<eGLTexAnimMode>(tzChunkReadU32(data + 8));
-  anim->SetFrame(static_cast<int>(tzChunkReadF32(data + 12)));
+  anim->m_ePlayMode = static_cast<eGLTexAnimMode>(tzReadBigU32(data + 8));
+  anim->SetFrame(static_cast<int>(tzReadBigF32(data + 12)));
   for (s32 i = 0; i < count; ++i) {
     const u8* entry = data + GLG_TEXTURE_ANIM_HEADER + i * GLG_TEXTURE_ANIM_ENTRY;
-    anim->SetTexture(i, GLAnimTex{tzChunkReadU32(entry), tzChunkReadF32(entry + 4)});
+    anim->SetTexture(i, GLAnimTex{tzReadBigU32(entry), tzReadBigF32(entry + 4)});
   }
   if (glInventory.AddTextureAnim(hash, anim) == 0) delete anim;
 }
 
 void ModelFileLoad::VertexAnim(const tzChunk* chunk) {
   const u8* data = chunk->GetData();
-  const u32 hash = tzChunkReadU32(data);
-  const u32 frames = tzChunkReadU32(data + 4);
-  const u32 vertices = tzChunkReadU32(data + 8);
+  const u32 hash = tzReadBigU32(data);
+  const u32 frames = tzReadBigU32(data + 4);
+  const u32 vertices = tzReadBigU32(data + 8);
   glModel* model = glInventory.GetModel(hash);
   // The animation's frames stand in for the model's position stream, so
   // they must hold every vertex the model's packets draw.
@@ -216,14 +216,14 @@ void ModelFileLoad::VertexAnim(const tzChunk* chunk) {
   }
   const u32 floats = frames * vertices * 3;
   f32* positions = static_cast<f32*>(glplatResourceAlloc(floats * sizeof(f32), GLM_VertexData));
-  for (u32 i = 0; i < floats; ++i) positions[i] = tzChunkReadF32(data + GLG_VERTEX_ANIM_HEADER + 4 * i);
+  for (u32 i = 0; i < floats; ++i) positions[i] = tzReadBigF32(data + GLG_VERTEX_ANIM_HEADER + 4 * i);
   DCFlushRange(positions, floats * sizeof(f32));
 
   GLVertexAnim* anim = new GLVertexAnim;
   anim->m_uHashID = hash;
   anim->m_nNumFrames = static_cast<s32>(frames);
   anim->m_nNumVertices = static_cast<s32>(vertices);
-  anim->m_fFrameRate = static_cast<f32>(tzChunkReadU32(data + 12));
+  anim->m_fFrameRate = static_cast<f32>(tzReadBigU32(data + 12));
   anim->m_pVertices = reinterpret_cast<tzVector3*>(positions);
   anim->m_pModel = model;
   anim->Reset();
@@ -232,12 +232,12 @@ void ModelFileLoad::VertexAnim(const tzChunk* chunk) {
 
 void ModelFileLoad::MaterialList(const tzChunk* chunk) {
   const u8* data = chunk->GetData();
-  const u32 hash = tzChunkReadU32(data);
-  const u32 count = tzChunkReadU32(data + 4);
+  const u32 hash = tzReadBigU32(data);
+  const u32 count = tzReadBigU32(data + 4);
   GLMaterialEntry* entries = static_cast<GLMaterialEntry*>(tzMalloc(count * sizeof(GLMaterialEntry) + 1));
   for (u32 i = 0; i < count; ++i) {
     const u8* entry = data + GLG_MATERIAL_LIST_HEADER + i * GLG_MATERIAL_ENTRY;
-    entries[i] = GLMaterialEntry{tzChunkReadU32(entry), tzChunkReadU32(entry + 4), tzChunkReadU32(entry + 8)};
+    entries[i] = GLMaterialEntry{tzReadBigU32(entry), tzReadBigU32(entry + 4), tzReadBigU32(entry + 8)};
   }
   GLMaterialList* list = new GLMaterialList;
   list->m_uHashID = hash;
@@ -289,7 +289,7 @@ void ModelFileLoad::Patch() {
   const GLXGroupChunks& g = m_Chunks;
   for (u32 s = 0; s < g.numStreams; ++s) {
     const u8* record = g.streams->GetData() + s * GL_STREAM_RECORD_BYTES;
-    m_Streams[s].address = m_Vertices != nullptr ? m_Vertices + tzChunkReadU32(record) : nullptr;
+    m_Streams[s].address = m_Vertices != nullptr ? m_Vertices + tzReadBigU32(record) : nullptr;
     m_Streams[s].id = record[4];
     m_Streams[s].stride = record[5];
   }
@@ -297,17 +297,17 @@ void ModelFileLoad::Patch() {
     const u8* record = g.packets->GetData() + p * GL_PACKET_RECORD_BYTES;
     glModelPacket& packet = m_Packets[p];
     packet.userData = nullptr;
-    const u32 indexOffset = tzChunkReadU32(record + GLG_PACKET_INDEX);
+    const u32 indexOffset = tzReadBigU32(record + GLG_PACKET_INDEX);
     packet.indexBuffer = m_Indices != nullptr ? reinterpret_cast<uintptr_t>(m_Indices + indexOffset / GLG_INDEX_BYTES) : 0;
-    packet.numVertices = tzChunkReadU16(record + GLG_PACKET_NUM_VERTICES);
+    packet.numVertices = tzReadBigU16(record + GLG_PACKET_NUM_VERTICES);
     packet.primType = record[GLG_PACKET_PRIMITIVE];
     packet.numStreams = record[GLG_PACKET_NUM_STREAMS];
-    const u32 streamOffset = tzChunkReadU32(record + GLG_PACKET_STREAMS);
+    const u32 streamOffset = tzReadBigU32(record + GLG_PACKET_STREAMS);
     packet.streams = m_Streams != nullptr ? m_Streams + streamOffset / GL_STREAM_RECORD_BYTES : nullptr;
     gl_ReadStateBundle(record + GLG_PACKET_STATE, packet.state);
-    packet.state.matrix = MatrixHandle(tzChunkReadU32(record + GLG_PACKET_MATRIX));
-    packet.materialset = tzChunkReadU32(record + GLG_PACKET_MATERIAL_SET);
-    if (tzChunkReadU32(record + GLG_PACKET_USER_DATA) != 0)
+    packet.state.matrix = MatrixHandle(tzReadBigU32(record + GLG_PACKET_MATRIX));
+    packet.materialset = tzReadBigU32(record + GLG_PACKET_MATERIAL_SET);
+    if (tzReadBigU32(record + GLG_PACKET_USER_DATA) != 0)
       OSReport("%s: packet %u carries a user-data word; files hold none, it is ignored\n", m_Name, p);
     AdjustAlpha(packet);
 
@@ -318,7 +318,7 @@ void ModelFileLoad::Patch() {
       const glModelStream& stream = packet.streams[s];
       const u32 word = glxStreamWordBytes(stream.id);
       if (word <= 1) continue;
-      const u32 base = tzChunkReadU32(g.streams->GetData() + (streamOffset / GL_STREAM_RECORD_BYTES + s) * GL_STREAM_RECORD_BYTES);
+      const u32 base = tzReadBigU32(g.streams->GetData() + (streamOffset / GL_STREAM_RECORD_BYTES + s) * GL_STREAM_RECORD_BYTES);
       const u32 element = static_cast<u32>(gl_stream_stride[stream.id]);
       for (u32 v = 0; v < packet.numVertices; ++v) {
         const u32 at = base + (indices != nullptr ? indices[v] : v) * stream.stride;

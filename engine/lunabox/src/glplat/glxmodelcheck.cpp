@@ -95,8 +95,8 @@ bool ModelFileCheck::Group(const tzChunk* group) {
 bool ModelFileCheck::Models(const GLXGroupChunks& g) {
   for (u32 m = 0; m < g.numModels; ++m) {
     const u8* record = g.models->GetData() + m * GL_MODEL_RECORD_BYTES;
-    const ull count = tzChunkReadU32(record);
-    const ull offset = tzChunkReadU32(record + 12);
+    const ull count = tzReadBigU32(record);
+    const ull offset = tzReadBigU32(record + 12);
     if (offset % GL_PACKET_RECORD_BYTES != 0 || offset / GL_PACKET_RECORD_BYTES + count > g.numPackets)
       return Refuse(g.models, "a model's %llu packets at byte 0x%llx lie outside the packets chunk", count, offset);
   }
@@ -109,8 +109,8 @@ bool ModelFileCheck::Packet(const GLXGroupChunks& g, u32 index) {
   if (primitive >= DL_NUM_PRIMITIVES)
     return Refuse(g.packets, "packet %u has primitive %u, which is not a known one", index, primitive);
 
-  const ull vertices = tzChunkReadU16(packet + GLG_PACKET_NUM_VERTICES);
-  const ull indexOffset = tzChunkReadU32(packet + GLG_PACKET_INDEX);
+  const ull vertices = tzReadBigU16(packet + GLG_PACKET_NUM_VERTICES);
+  const ull indexOffset = tzReadBigU32(packet + GLG_PACKET_INDEX);
   if (g.indices == nullptr) {
     if (indexOffset != 0) return Refuse(g.packets, "packet %u names index byte 0x%llx without an index chunk", index, indexOffset);
   } else if (indexOffset % GLG_INDEX_BYTES != 0 ||
@@ -118,7 +118,7 @@ bool ModelFileCheck::Packet(const GLXGroupChunks& g, u32 index) {
     return Refuse(g.packets, "packet %u's indices at byte 0x%llx run past the index chunk", index, indexOffset);
   }
 
-  const ull matrixOffset = tzChunkReadU32(packet + GLG_PACKET_MATRIX);
+  const ull matrixOffset = tzReadBigU32(packet + GLG_PACKET_MATRIX);
   if (g.matrices == nullptr) {
     if (matrixOffset != 0) return Refuse(g.packets, "packet %u names matrix byte 0x%llx without a matrix chunk", index, matrixOffset);
   } else if (matrixOffset % GLG_MATRIX_BYTES != 0 || matrixOffset / GLG_MATRIX_BYTES >= g.numMatrices) {
@@ -129,13 +129,13 @@ bool ModelFileCheck::Packet(const GLXGroupChunks& g, u32 index) {
 
 bool ModelFileCheck::Streams(const GLXGroupChunks& g, const u8* packet, u32 index) {
   const ull count = packet[GLG_PACKET_NUM_STREAMS];
-  const ull offset = tzChunkReadU32(packet + GLG_PACKET_STREAMS);
+  const ull offset = tzReadBigU32(packet + GLG_PACKET_STREAMS);
   if (offset % GL_STREAM_RECORD_BYTES != 0 || offset / GL_STREAM_RECORD_BYTES + count > g.numStreams)
     return Refuse(g.packets, "packet %u's streams at byte 0x%llx lie outside the streams chunk", index, offset);
 
-  const u32 vertices = tzChunkReadU16(packet + GLG_PACKET_NUM_VERTICES);
+  const u32 vertices = tzReadBigU16(packet + GLG_PACKET_NUM_VERTICES);
   const u8* indices =
-      g.indices != nullptr ? g.indices->GetData() + tzChunkReadU32(packet + GLG_PACKET_INDEX) : nullptr;
+      g.indices != nullptr ? g.indices->GetData() + tzReadBigU32(packet + GLG_PACKET_INDEX) : nullptr;
   const ull vertexBytes = g.vertices != nullptr ? g.vertices->GetDataSize() : 0;
   for (ull s = 0; s < count; ++s) {
     const u8* stream = g.streams->GetData() + offset + s * GL_STREAM_RECORD_BYTES;
@@ -144,10 +144,10 @@ bool ModelFileCheck::Streams(const GLXGroupChunks& g, const u8* packet, u32 inde
     if (id >= GLStream_Num) return Refuse(g.streams, "a stream of packet %u has kind %u, which is not a known one", index, id);
     const u32 word = glxStreamWordBytes(id);
     if (word == 0) continue;   // matrix slots travel in the display list itself
-    const ull base = tzChunkReadU32(stream);
+    const ull base = tzReadBigU32(stream);
     const u32 element = static_cast<u32>(gl_stream_stride[id]);
     for (u32 v = 0; v < vertices; ++v) {
-      const ull vertex = indices != nullptr ? tzChunkReadU16(indices + v * GLG_INDEX_BYTES) : v;
+      const ull vertex = indices != nullptr ? tzReadBigU16(indices + v * GLG_INDEX_BYTES) : v;
       const ull at = base + vertex * stride;
       if (at + element > vertexBytes)
         return Refuse(g.packets, "packet %u reads vertex data at byte 0x%llx, past the vertex chunk", index, at);
@@ -168,8 +168,8 @@ bool ModelFileCheck::TextureAnim(const tzChunk* chunk) {
   const ull length = chunk->GetDataSize();
   if (length < GLG_TEXTURE_ANIM_HEADER) return Refuse(chunk, "a texture animation of %llu bytes lacks its header", length);
   const u8* data = chunk->GetData();
-  const ull textures = tzChunkReadU32(data + 4);
-  const ull mode = tzChunkReadU32(data + 8);
+  const ull textures = tzReadBigU32(data + 4);
+  const ull mode = tzReadBigU32(data + 8);
   if (GLG_TEXTURE_ANIM_HEADER + textures * GLG_TEXTURE_ANIM_ENTRY > length)
     return Refuse(chunk, "a texture animation of %llu textures does not fit its %llu bytes", textures, length);
   if (mode > GLAnimMode_Hold) return Refuse(chunk, "a texture animation has play mode %llu, which is not a known one", mode);
@@ -180,8 +180,8 @@ bool ModelFileCheck::VertexAnim(const tzChunk* chunk) {
   const ull length = chunk->GetDataSize();
   if (length < GLG_VERTEX_ANIM_HEADER) return Refuse(chunk, "a vertex animation of %llu bytes lacks its header", length);
   const u8* data = chunk->GetData();
-  const ull frames = tzChunkReadU32(data + 4);
-  const ull vertices = tzChunkReadU32(data + 8);
+  const ull frames = tzReadBigU32(data + 4);
+  const ull vertices = tzReadBigU32(data + 8);
   if (frames == 0 || frames > 0x7FFFFFFF || vertices > 0x7FFFFFFF)
     return Refuse(chunk, "a vertex animation of %llu frames of %llu vertices is out of range", frames, vertices);
   if (frames * vertices > (length - GLG_VERTEX_ANIM_HEADER) / GLG_VERTEX_ANIM_POSITION)
@@ -192,7 +192,7 @@ bool ModelFileCheck::VertexAnim(const tzChunk* chunk) {
 bool ModelFileCheck::MaterialList(const tzChunk* chunk) {
   const ull length = chunk->GetDataSize();
   if (length < GLG_MATERIAL_LIST_HEADER) return Refuse(chunk, "a material list of %llu bytes lacks its header", length);
-  const ull entries = tzChunkReadU32(chunk->GetData() + 4);
+  const ull entries = tzReadBigU32(chunk->GetData() + 4);
   if (entries > 0x7FFFFFFF || GLG_MATERIAL_LIST_HEADER + entries * GLG_MATERIAL_ENTRY > length)
     return Refuse(chunk, "a material list of %llu entries does not fit its %llu bytes", entries, length);
   return true;

@@ -20,7 +20,7 @@ namespace {
 
 tzMatrix4 ReadMatrix(const u8* p) {
   tzMatrix4 m;
-  for (int i = 0; i < 16; ++i) m.e[i] = tzChunkReadF32(p + 4 * i);
+  for (int i = 0; i < 16; ++i) m.e[i] = tzReadBigF32(p + 4 * i);
   return m;
 }
 
@@ -30,7 +30,7 @@ void BoneMatrices(ShaderSkinMesh& mesh, const tzChunk* c, const char* name) {
   const u32 n = glxSkinRecords(c, GLX_SKIN_BONE_RECORD);
   for (u32 i = 0; i < n; ++i) {
     const u8* record = c->GetData() + i * GLX_SKIN_BONE_RECORD;
-    const u32 key = tzChunkReadU32(record);
+    const u32 key = tzReadBigU32(record);
     tzMatrix4 inverse;
     if (!tzInvertMatrix(inverse, ReadMatrix(record + 4))) {
       OSReport("%s: bone 0x%08X has a bind matrix without an inverse; it is skinned by the identity\n", name, key);
@@ -47,24 +47,24 @@ void BoneMap(ShaderSkinMesh& mesh, const tzChunk* c) {
   for (u32 i = 0; i < n; ++i) {
     const u8* record = c->GetData() + i * GLX_SKIN_MAP_RECORD;
     GLSkinBoneMap::Entry* existing = nullptr;
-    const u32 key = tzChunkReadU32(record), slot = tzChunkReadU32(record + 4);
+    const u32 key = tzReadBigU32(record), slot = tzReadBigU32(record + 4);
     if (!map->Add(key, slot, &existing) && existing != nullptr) existing->value = slot;
   }
 }
 
 void Morphs(ShaderSkinMesh& mesh, const tzChunk* c) {
   const u8* data = c->GetData();
-  const u32 morphs = tzChunkReadU32(data);
+  const u32 morphs = tzReadBigU32(data);
   mesh.numMorphs = s32(morphs);
-  mesh.numBaseVerts = s32(tzChunkReadU32(data + 4));
+  mesh.numBaseVerts = s32(tzReadBigU32(data + 4));
   u32 ids[GL_SKIN_MAX_MORPHS] = {}, counts[GL_SKIN_MAX_MORPHS] = {};
   for (u32 m = 0; m < morphs; ++m) {
-    ids[m] = tzChunkReadU32(data + 8 + 4 * m);
-    counts[m] = tzChunkReadU32(data + 8 + 4 * (morphs + m));
+    ids[m] = tzReadBigU32(data + 8 + 4 * m);
+    counts[m] = tzReadBigU32(data + 8 + 4 * (morphs + m));
   }
   mesh.SetMorphIDs(ids);
   mesh.SetMorphNumDeltas(counts);
-  const u32 total = tzChunkReadU32(data + 8 + 8 * morphs);
+  const u32 total = tzReadBigU32(data + 8 + 8 * morphs);
   if (total == 0) {
     mesh.SetMorphDeltas(0, nullptr);
     return;
@@ -73,8 +73,8 @@ void Morphs(ShaderSkinMesh& mesh, const tzChunk* c) {
   const u8* from = data + 8 + 8 * morphs + 4;
   for (u32 d = 0; d < total; ++d) {
     const u8* record = from + d * GLX_SKIN_DELTA_RECORD;
-    deltas[d].delta.Set(tzChunkReadF32(record), tzChunkReadF32(record + 4), tzChunkReadF32(record + 8));
-    deltas[d].index = static_cast<s32>(tzChunkReadU32(record + 12));
+    deltas[d].delta.Set(tzReadBigF32(record), tzReadBigF32(record + 4), tzReadBigF32(record + 8));
+    deltas[d].index = static_cast<s32>(tzReadBigU32(record + 12));
   }
   mesh.SetMorphDeltas(s32(total), deltas);
   tzFree(deltas);
@@ -86,7 +86,7 @@ void SoftwareVertices(ShaderSkinMesh& mesh, const tzChunk* c) {
   SkinVertex* vertices = static_cast<SkinVertex*>(TZ_MALLOC(n * sizeof(SkinVertex), 8, false, "skin/vertices"));
   for (u32 v = 0; v < n; ++v) {
     const u8* record = c->GetData() + v * GLX_SKIN_VERTEX_RECORD;
-    vertices[v].position.Set(tzChunkReadF32(record), tzChunkReadF32(record + 4), tzChunkReadF32(record + 8));
+    vertices[v].position.Set(tzReadBigF32(record), tzReadBigF32(record + 4), tzReadBigF32(record + 8));
     std::memcpy(vertices[v].packed_normal, record + 12, 4);
   }
   mesh.AdoptSoftwareVertices(s32(n), vertices);
@@ -101,15 +101,15 @@ void Pairs(ShaderSkinMesh& mesh, const tzChunk* c) {
   SkinPair* pairs = static_cast<SkinPair*>(TZ_MALLOC(n * sizeof(SkinPair), 8, false, "skin/pairs"));
   for (u32 i = 0; i < n; ++i) {
     const u8* record = c->GetData() + i * GLX_SKIN_PAIR_RECORD;
-    pairs[i] = SkinPair{tzChunkReadU16(record), tzChunkReadU16(record + 2)};
+    pairs[i] = SkinPair{tzReadBigU16(record), tzReadBigU16(record + 2)};
   }
   mesh.AdoptSkinPairList(s32(n), pairs);
 }
 
 void Stitching(ShaderSkinMesh& mesh, const tzChunk* c, const char* name) {
   const u8* data = c->GetData();
-  const u32 packets = tzChunkReadU32(data);
-  const u32 packet = tzChunkReadU32(data + 4);
+  const u32 packets = tzReadBigU32(data);
+  const u32 packet = tzReadBigU32(data + 4);
   u32 size = c->GetDataSize() - GLX_SKIN_STITCH_HEADER;
   // The display list is stitched for every vertex the packet draws.
   const glModel* model = mesh.pModel;

@@ -95,7 +95,7 @@ bool SkinCheck::BoneMap(const tzChunk* c) {
   ++m_Counts.boneMaps;
   if (first) m_Counts.firstMapEntries = n;
   for (u32 i = 0; i < n; ++i) {
-    const u32 value = tzChunkReadU32(data + i * GLX_SKIN_MAP_RECORD + 4);
+    const u32 value = tzReadBigU32(data + i * GLX_SKIN_MAP_RECORD + 4);
     if (first) {
       if (value >= n) return Refuse("the first bone map names matrix %u of %u", value, n);
     } else if (value >= GLX_SKIN_MAX_PACKET_BONES) {
@@ -112,7 +112,7 @@ bool SkinCheck::Morphs(const tzChunk* c) {
   const u64 size = c->GetDataSize();
   const u8* data = c->GetData();
   if (size < 8) return Refuse("its morph chunk of %u bytes has no counts", u32(size));
-  const u32 morphs = tzChunkReadU32(data);
+  const u32 morphs = tzReadBigU32(data);
   if (morphs > u32(GL_SKIN_MAX_MORPHS)) return Refuse("%u morphs (at most %u)", morphs, u32(GL_SKIN_MAX_MORPHS));
   if (m_Counts.softwareVerts > u32(GL_SKIN_MORPH_BUFFER_VERTS) && morphs > 0)
     return Refuse("%u morphed vertices (at most %u)", m_Counts.softwareVerts, u32(GL_SKIN_MORPH_BUFFER_VERTS));
@@ -120,14 +120,14 @@ bool SkinCheck::Morphs(const tzChunk* c) {
   const u64 header = 8 + 8ull * morphs + 4;
   if (size < header) return Refuse("its morph chunk of %u bytes cannot hold %u morphs", u32(size), morphs);
   u64 sum = 0;
-  for (u32 m = 0; m < morphs; ++m) sum += tzChunkReadU32(data + 8 + 4 * (morphs + m));
-  const u32 total = tzChunkReadU32(data + 8 + 8 * morphs);
+  for (u32 m = 0; m < morphs; ++m) sum += tzReadBigU32(data + 8 + 4 * (morphs + m));
+  const u32 total = tzReadBigU32(data + 8 + 8 * morphs);
   if (sum != total) return Refuse("the morphs' delta counts add up to %u, the chunk says %u", u32(sum), total);
   if (header + u64(total) * GLX_SKIN_DELTA_RECORD > size)
     return Refuse("%u morph deltas do not fit %u bytes", total, u32(size));
   const u8* deltas = data + header;
   for (u32 d = 0; d < total; ++d) {
-    const s32 index = static_cast<s32>(tzChunkReadU32(deltas + d * GLX_SKIN_DELTA_RECORD + 12));
+    const s32 index = static_cast<s32>(tzReadBigU32(deltas + d * GLX_SKIN_DELTA_RECORD + 12));
     if (index < 0 || u32(index) >= m_Counts.softwareVerts)
       return Refuse("a morph delta moves vertex %u of %u", u32(index), m_Counts.softwareVerts);
   }
@@ -139,7 +139,7 @@ bool SkinCheck::Pairs(const tzChunk* c) {
   ++m_Counts.pairLists;
   const u32 n = glxSkinRecords(c, GLX_SKIN_PAIR_RECORD);
   for (u32 i = 0; i < n; ++i) {
-    const u32 vertex = tzChunkReadU16(c->GetData() + i * GLX_SKIN_PAIR_RECORD);
+    const u32 vertex = tzReadBigU16(c->GetData() + i * GLX_SKIN_PAIR_RECORD);
     if (vertex >= m_Counts.softwareVerts)
       return Refuse("a weight names vertex %u of %u", vertex, m_Counts.softwareVerts);
   }
@@ -149,8 +149,8 @@ bool SkinCheck::Pairs(const tzChunk* c) {
 bool SkinCheck::Stitch(const tzChunk* c) {
   const u32 size = c->GetDataSize();
   if (size < GLX_SKIN_STITCH_HEADER) return Refuse("a stitching chunk of %u bytes has no header", size);
-  const u32 packets = tzChunkReadU32(c->GetData());
-  const u32 packet = tzChunkReadU32(c->GetData() + 4);
+  const u32 packets = tzReadBigU32(c->GetData());
+  const u32 packet = tzReadBigU32(c->GetData() + 4);
   if (packet >= packets) return Refuse("stitching of packet %u of %u", packet, packets);
   for (u32 i = GLX_SKIN_STITCH_HEADER; i < size; ++i)
     if (c->GetData()[i] >= GLX_SKIN_MAX_PACKET_BONES)

@@ -97,10 +97,12 @@ void CopyRect(void* image, u32 x, u32 y, u32 width, u32 height, u32 dstWidth, u3
 }
 
 // The throw-away halved copy of the whole frame buffer that clears it (as far
-// as the write switches let it).
+// as the write switches let it).  Nothing reads clearz_mem, so the copy is
+// only its clear.
 void ClearByCopy() {
-  CopyRect(clearz_mem, 0, 0, ZK_EFB_WIDTH, ZK_EFB_HEIGHT, ZK_EFB_WIDTH / 2, ZK_EFB_HEIGHT / 2, ZK_CTF_R8,
-           /*box=*/true, /*clear=*/true);
+  ZKSetTexCopySrc(0, 0, static_cast<u16>(ZK_EFB_WIDTH), static_cast<u16>(ZK_EFB_HEIGHT));
+  ZKSetTexCopyDst(static_cast<u16>(ZK_EFB_WIDTH / 2), static_cast<u16>(ZK_EFB_HEIGHT / 2), ZK_CTF_R8, /*mipmap=*/true);
+  ZKCopyTexClearOnly();
 }
 
 void ReportMissingGrab(bool& reported, const char* grab, const char* view) {

@@ -203,13 +203,13 @@ void LBSwizzle(void* dst, const void* src, u32 width, u32 height, eZKTextureForm
 bool LBReadTextureHeader(const void* data, u32 size, ZKTextureHeader* header) {
   if (size < ZK_TEXTURE_HEADER_SIZE) return false;
   const u8* p = static_cast<const u8*>(data);
-  header->numLevels = tzChunkReadU32(p + 0);
-  header->format = tzChunkReadU32(p + 4);
+  header->numLevels = tzReadBigU32(p + 0);
+  header->format = tzReadBigU32(p + 4);
   std::memcpy(header->bits, p + 8, LB_NUM_CHANNELS);
   header->missing = p[12];
-  header->width = tzChunkReadU16(p + 14);
-  header->height = tzChunkReadU16(p + 16);
-  header->numPaletteEntries = tzChunkReadU32(p + 20);
+  header->width = tzReadBigU16(p + 14);
+  header->height = tzReadBigU16(p + 16);
+  header->numPaletteEntries = tzReadBigU32(p + 20);
   return true;
 }
 
@@ -238,19 +238,19 @@ bool LBCheckTextureHeader(const ZKTextureHeader& header, u32 size, const char** 
 bool LBReadBundleHeader(const void* data, u32 size, glTexBundleHeader* header) {
   if (size < GL_TEX_BUNDLE_HEADER_SIZE) return false;
   const u8* p = static_cast<const u8*>(data);
-  header->tag = tzChunkReadU32(p + 0);
-  header->numTextures = tzChunkReadU32(p + 4);
-  header->reserved[0] = tzChunkReadU32(p + 8);
-  header->reserved[1] = tzChunkReadU32(p + 12);
+  header->tag = tzReadBigU32(p + 0);
+  header->numTextures = tzReadBigU32(p + 4);
+  header->reserved[0] = tzReadBigU32(p + 8);
+  header->reserved[1] = tzReadBigU32(p + 12);
   return true;
 }
 
 void LBReadBundleDict(const void* directory, u32 index, glTexBundleDict* entry) {
   const u8* p = static_cast<const u8*>(directory) + u64(index) * GL_TEX_BUNDLE_DICT_SIZE;
-  entry->handle = tzChunkReadU32(p + 0);
-  entry->offset = tzChunkReadU32(p + 4);
-  entry->size = tzChunkReadU32(p + 8);
-  entry->reserved = tzChunkReadU32(p + 12);
+  entry->handle = tzReadBigU32(p + 0);
+  entry->offset = tzReadBigU32(p + 4);
+  entry->size = tzReadBigU32(p + 8);
+  entry->reserved = tzReadBigU32(p + 12);
 }
 
 u64 LBBundleDataStart(u32 numTextures) {
