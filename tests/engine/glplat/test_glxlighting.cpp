@@ -205,8 +205,8 @@ TEST_F(FrameLightingTest, MobileDiffuseSweepsTheDiffuseCoordinateOverFiveFrames)
 
 TEST_F(FrameLightingTest, TheShadowMapTestShadowsWhereTheMapsRedIsAtMostSixtyFour) {
   glConstantSet(GLX_CONST_SHADOW_PASS0, Vector(0.0f, 0.0f, 1.0f, 1.0f));
-  // The map: red 60 left (in shadow), 70 right (lit).
-  glplattest::HalvesTexture("test/shadow map", 0x3C0000, 0x460000);
+  // The map: red 64 left (in shadow), 65 right (lit), either side of the compare.
+  glplattest::HalvesTexture("test/shadow map", 0x400000, 0x410000);
   // Constant alphas of one for the three stages, as the combiner starts.
   for (int stage = 0; stage < 3; ++stage) ZKSetTevKAlphaSel(static_cast<ZKTevStageID>(stage), ZK_TEV_KASEL_8_8);
   SceneQuad ground(0, 0, 640, 480, 0x606060FFu, "2d unlit", 0x00);
@@ -218,8 +218,8 @@ TEST_F(FrameLightingTest, TheShadowMapTestShadowsWhereTheMapsRedIsAtMostSixtyFou
   shadow.Raster(GLS_AlphaBlend, GLB_Standard);
   *shadow.Add<u32>(GLUD_ShadowVolume) = 3;
   const int shot = Send({&ground, &shadow});
-  EXPECT_TRUE(NearRgb(At(shot, 180, 240), Rgb{0, 0, 255}, kTolerance)) << "red 60: the shadow colour";
-  EXPECT_TRUE(NearRgb(At(shot, 460, 240), Rgb{0x60, 0x60, 0x60}, kTolerance)) << "red 70: transparent";
+  EXPECT_TRUE(NearRgb(At(shot, 180, 240), Rgb{0, 0, 255}, kTolerance)) << "red 64: the shadow colour";
+  EXPECT_TRUE(NearRgb(At(shot, 460, 240), Rgb{0x60, 0x60, 0x60}, kTolerance)) << "red 65: transparent";
   EXPECT_TRUE(NearRgb(At(shot, 50, 240), Rgb{0x60, 0x60, 0x60}, kTolerance)) << "outside the shadow";
 }
 

@@ -4,14 +4,18 @@
 // run in order, each from the state the previous one left.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/taskman.h"
+#include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/gl/glconstant.h"
+#include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glmatrix.h"
+#include "engine/global/src/gl/glrenderlist.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/sanim/posenode.h"
@@ -23,6 +27,7 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/main/gameframe.h"
+#include "global/src/main/frametasks.h"
 #include "global/src/main/gamestates.h"
 #include "global/src/main/transitiontask.h"
 #include "global/src/render/presentation.h"
@@ -246,6 +251,39 @@ TEST_F(BootedGame, WaitVblankIsReadOnceAndTheWaitModeSetsTheSwapsRetraceWait) {
     g_eWaitMode = m.mode;
     Frames(1);
     EXPECT_EQ(vwait(), m.vwait) << "mode " << m.mode;
+  }
+}
+
+// The switch of the registered development row with this label.
+bool* TweakSwitch(const char* label) {
+  for (s32 r = 0; r < numInitRecords; ++r)
+    for (s32 i = 0; i < gTweakerInitRecords[r].numTweaks; ++i) {
+      const Tweakable& row = gTweakerInitRecords[r].pTweaks[i];
+      if (row.type == TWEAK_Bool && std::strcmp(row.name, label) == 0) return static_cast<bool*>(row.pointer);
+    }
+  return nullptr;
+}
+
+TEST_F(BootedGame, TheTopScenesNameAndTheCrowdTimingPrintIntoTheDebugViewWhileTheirRowsAreOn) {
+  ASSERT_NE(OverlayManager::s_pInstance, nullptr);
+  ASSERT_NE(OverlayManager::s_pInstance->GetTopScene(), nullptr) << "the match's overlays: a top scene to name";
+  for (const char* label : {"Print Top Most Scene Name", "crowd timing"}) {
+    bool* row = TweakSwitch(label);
+    ASSERT_NE(row, nullptr) << label;
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(testing::Message() << label << (on ? " on" : " off"));
+      *row = on;
+      BeginFrameTask begin;
+      FrontEndTask frontEnd;
+      begin.Run(0.0f);
+      frontEnd.Run(0.0f);
+      *row = false;
+      EXPECT_EQ(gl_ViewGetRenderList(GLV_Debug)->IsEmpty(), !on);
+      // Aborted, not sent: no swap, so the fixed clock does not move on.
+      glEndFrame();
+      glDiscardFrame(1);
+      glSendFrame();
+    }
   }
 }
 
