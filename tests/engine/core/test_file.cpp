@@ -425,32 +425,37 @@ TEST_P(FileTest, TheReleaseWatchSavesTheLoadingStateChecksForResetAndShowsTheRet
   tzRegDiscGraphicsStateCB(LogSave, LogRestore);
   struct Case {
     const char* name;
-    bool read;         // a read meets the trouble (disc mode only), else the idle watch
+    u32 reads;         // reads that meet the trouble (disc mode only); 0: the idle watch
     int status;
     std::vector<std::string> release, development;
   };
   const Case cases[] = {
-      {"cover open while idle", false, DVD_STATE_COVER_OPEN,
+      {"cover open while idle", 0, DVD_STATE_COVER_OPEN,
        {"save", "message 5", "check", "restore", "all clear 0"}, {"message 5", "all clear 0"}},
-      {"wrong disc, then the right one", false, DVD_STATE_WRONG_DISK,
+      {"wrong disc, then the right one", 0, DVD_STATE_WRONG_DISK,
        {"save", "message 6", "check", "message 5", "check", "restore", "all clear 0"},
        {"message 6", "message 5", "all clear 0"}},
-      {"a read retried", true, DVD_STATE_RETRY,
+      {"a read retried", 1, DVD_STATE_RETRY,
        {"save", "message 11", "check", "retry 1", "check", "restore", "all clear 0"},
        {"message 11", "all clear 0"}},
+      // One spell of trouble for the loading state; a retry for each time the drive reads again.
+      {"a read retried twice", 2, DVD_STATE_RETRY,
+       {"save", "message 11", "check", "retry 1", "check", "message 11", "check", "retry 1", "check", "restore",
+        "all clear 0"},
+       {"message 11", "message 11", "all clear 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.read && !Disc()) continue;
+    if (c.reads > 0 && !Disc()) continue;
     g_WaitLog.clear();
     g_ResetChecks = 0;
     g_Completions.clear();
     tzFile* file = nullptr;
     alignas(32) u8 buffer[128];
-    if (c.read) {
+    if (c.reads > 0) {
       file = tzOpen("data.bin");
       ASSERT_NE(file, nullptr);
-      ASSERT_TRUE(DVDFaultFailNextReads(1, c.status, 3));
+      ASSERT_TRUE(DVDFaultFailNextReads(c.reads, c.status, 3));
       // The drive reads again slowly after the trouble, long enough to show the retry.
       DVDFaultSetReadBusyPolls(4);
       ASSERT_TRUE(tzReadAsync(file, buffer, 100, RecordCompletion, 0));

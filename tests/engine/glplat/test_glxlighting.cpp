@@ -149,23 +149,26 @@ TEST_F(FrameLightingTest, ASpecularLightShinesAFifthAboveItsColour) {
 TEST_F(FrameLightingTest, EnvironmentDiffuseSamplesTheGlossTextureByTheNormal) {
   // Left half blue, right half green: the normal (0.6, 0, 0.8), given twice
   // as long, maps to s = 0.8 once normalised (unnormalised it would wrap to
-  // 0.1); the quad's own coordinate is 0.25.
+  // 0.1); the quad's own coordinate is 0.25.  The gloss colour is weighted by
+  // the vertices' alpha.
   glplattest::HalvesTexture("test/gloss halves", 0x0000FF, 0x00FF00);
   struct Case {
     const char* name;
     bool env;
     float nx;
+    u8 alpha;
     Rgb colour;
   };
   const Case cases[] = {
-      {"from the normal, normalised", true, 1.2f, {0, 255, 0}},
-      {"from the normal leaning left", true, -1.2f, {0, 0, 255}},
+      {"from the normal, normalised", true, 1.2f, 255, {0, 255, 0}},
+      {"from the normal leaning left", true, -1.2f, 255, {0, 0, 255}},
+      {"weighted by the vertex alpha", true, 1.2f, 128, {0, 128, 0}},
       // Without the block the gloss stage adds the specular channel, unlit here.
-      {"without the block", false, 1.2f, {0, 0, 0}},
+      {"without the block", false, 1.2f, 255, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SceneQuad quad(310, 230, 330, 250, 0xFFFFFFFFu, kLit, 0x11);
+    SceneQuad quad(310, 230, 330, 250, 0xFFFFFF00u | c.alpha, kLit, 0x11);
     GlossQuad(quad, "test/gloss halves");
     quad.Normal(c.nx, 0.0f, 1.6f);
     if (c.env) *quad.Add<u32>(GLUD_EnvDiffuse) = 0;
@@ -356,6 +359,7 @@ TEST_F(FrameLightingTest, TheWarbleBlendSamplesTheGrabbedColourThroughTheOffsets
     EXPECT_EQ(warps[0].stage, ZK_TEVSTAGE0);
     EXPECT_EQ(warps[0].indStage, ZK_INDTEXSTAGE0);
     EXPECT_EQ(warps[0].mtx, ZK_ITM_0);
+    EXPECT_EQ(warps[0].bias, ZK_ITB_STU) << "signed offsets: the grey middle of the offsets moves nothing";
     // ... and everything off again after the draw.
     EXPECT_EQ(stages[1].v, 0);
     EXPECT_EQ(warps[1].stage, ZK_TEVSTAGE0);

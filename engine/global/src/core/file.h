@@ -238,8 +238,8 @@ void tzRegHandleDVDMessageCB(const Function<void (*)(int)>& callback);
 void tzRegHandleDVDAllClearCB(const Function<void (*)(int)>& callback);
 
 // The release program's disc waits (the development program never calls these
-// three): the retry handler, called once with 1 when the drive is busy again
-// after trouble; the reset check, called on every pass of a wait for the drive
+// three): the retry handler, called with 1 once each time the drive is busy
+// again after trouble; the reset check, called on every pass of a wait for the drive
 // so that the console's reset still works under a disc message; and the
 // graphics layer's loading state, saved before the first message of a spell of
 // trouble and restored at its all clear.  Each replaces what was registered.

@@ -44,9 +44,6 @@ void WaitPass() { OSYieldThread(); }
 // reset check still runs, so the console can be reset out of it).
 void DriveWatch() {
   bool shown = false;
-#if TZ_RELEASE
-  bool retried = false;
-#endif
   s32 status;
   do {
     status = DVDGetDriveStatus();
@@ -61,9 +58,9 @@ void DriveWatch() {
       } while (DVDGetDriveStatus() == status);
 #if TZ_RELEASE
     } else if (status == DVD_STATE_BUSY && shown) {
-      // The drive is reading again after the trouble: the retry is shown once.
-      if (!retried && !g_HandleDVDRetryCB.IsEmpty()) g_HandleDVDRetryCB(1);
-      retried = true;
+      // The drive is reading again after the trouble: the retry is shown once
+      // for each such spell.
+      if (!g_HandleDVDRetryCB.IsEmpty()) g_HandleDVDRetryCB(1);
       do {
         WaitPass();
       } while (DVDGetDriveStatus() == DVD_STATE_BUSY);
