@@ -43,6 +43,25 @@ inline void HalvesTexture(const char* name, u32 left, u32 right) {
 
 inline void OneColourTexture(const char* name, u32 rgb) { HalvesTexture(name, rgb, rgb); }
 
+// A user-data block of the type, in frame memory, put into the table: one
+// holding a count and that many records, or one payload.
+template <typename Record>
+Record* AddUserRecords(void** table, eGLUserData type, u32 count) {
+  void* block = glUserAlloc(type, 4 + count * sizeof(Record), /*resource=*/false);
+  EXPECT_NE(block, nullptr);
+  table[type] = block;
+  auto* payload = static_cast<u8*>(glUserGetData(block));
+  *reinterpret_cast<u32*>(payload) = count;
+  return reinterpret_cast<Record*>(payload + 4);
+}
+template <typename Payload>
+Payload* AddUserPayload(void** table, eGLUserData type) {
+  void* block = glUserAlloc(type, sizeof(Payload), /*resource=*/false);
+  EXPECT_NE(block, nullptr);
+  table[type] = block;
+  return static_cast<Payload*>(glUserGetData(block));
+}
+
 // A quad over the screen rectangle (x0, y0) to (x1, y1) at depth 0, facing the
 // viewer (+z), drawn in order without indices, no culling, depth or blending.
 struct SceneQuad {
@@ -98,24 +117,16 @@ struct SceneQuad {
   void Raster(eGLState field, u32 value) { glSetRasterState(packet.state.raster, field, value); }
   void TextureState(eGLTextureState field, u32 value) { glSetTextureState(packet.state.texturestate, field, value); }
 
-  // A user-data block of the type holding a count and that many records.
+  // User-data blocks of the packet (AddUserRecords, AddUserPayload).
   template <typename Record>
   Record* AddRecords(eGLUserData type, u32 count) {
-    void* block = glUserAlloc(type, 4 + count * sizeof(Record), /*resource=*/false);
-    EXPECT_NE(block, nullptr);
-    table[type] = block;
     packet.userData = table;
-    auto* payload = static_cast<u8*>(glUserGetData(block));
-    *reinterpret_cast<u32*>(payload) = count;
-    return reinterpret_cast<Record*>(payload + 4);
+    return AddUserRecords<Record>(table, type, count);
   }
   template <typename Payload>
   Payload* Add(eGLUserData type) {
-    void* block = glUserAlloc(type, sizeof(Payload), /*resource=*/false);
-    EXPECT_NE(block, nullptr);
-    table[type] = block;
     packet.userData = table;
-    return static_cast<Payload*>(glUserGetData(block));
+    return AddUserPayload<Payload>(table, type);
   }
 };
 

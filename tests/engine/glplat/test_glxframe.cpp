@@ -20,6 +20,7 @@
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "engine/lunabox/src/glplat/glxtev.h"
 #include "sdk/hostio/hostio.h"
+#include "tests/engine/glplat/frame_scene.h"
 #include "tests/engine/glplat/headless_frame.h"
 #include "tests/sdk/sdk_test_folder.h"
 
@@ -426,19 +427,11 @@ struct UserDataPacket {
   }
   template <typename Record>
   Record* AddRecords(eGLUserData type, u32 count) {
-    void* block = glUserAlloc(type, 4 + count * sizeof(Record), /*resource=*/false);
-    EXPECT_NE(block, nullptr);
-    table[type] = block;
-    auto* payload = static_cast<u8*>(glUserGetData(block));
-    *reinterpret_cast<u32*>(payload) = count;
-    return reinterpret_cast<Record*>(payload + 4);
+    return glplattest::AddUserRecords<Record>(table, type, count);
   }
   template <typename Payload>
   Payload* Add(eGLUserData type) {
-    void* block = glUserAlloc(type, sizeof(Payload), /*resource=*/false);
-    EXPECT_NE(block, nullptr);
-    table[type] = block;
-    return static_cast<Payload*>(glUserGetData(block));
+    return glplattest::AddUserPayload<Payload>(table, type);
   }
 };
 
