@@ -170,26 +170,12 @@ TEST_F(FrameSendTest, DisabledViewIsSkipped) {
 
 // ---- textures -------------------------------------------------------------------------------------
 
-// Registers a one-colour texture under the name when it is not there yet.
-void SolidTexture(const char* name, u32 rgb) {
-  const u32 handle = glHash(name);
-  if (glx_GetTex(handle, false, false) != nullptr) return;
-  PlatTexture* texture = glx_CreatePlatTexture();
-  texture->Create(8, 8, ZKTex_RGBA8, 1, /*keepLinear=*/true, /*mainHeap=*/false);
-  for (u32 i = 0; i < 64; ++i) {
-    texture->m_pLinear[i * 4 + 0] = static_cast<u8>(rgb >> 16);
-    texture->m_pLinear[i * 4 + 1] = static_cast<u8>(rgb >> 8);
-    texture->m_pLinear[i * 4 + 2] = static_cast<u8>(rgb);
-    texture->m_pLinear[i * 4 + 3] = 255;
-  }
-  texture->Swizzle(true);
-  texture->Prepare();
-  ASSERT_TRUE(glx_AddTex(handle, texture));
-}
+// One-colour textures, registered once per name.
+using glplattest::OneColourTexture;
 
 TEST_F(FrameSendTest, UnknownTextureBlinksWhiteAndMagentaEveryFourFrames) {
-  SolidTexture(GLX_TEX_WHITE, 0xFFFFFF);
-  SolidTexture(GLX_TEX_MAGENTA, 0xFF00FF);
+  OneColourTexture(GLX_TEX_WHITE, 0xFFFFFF);
+  OneColourTexture(GLX_TEX_MAGENTA, 0xFF00FF);
   struct Case {
     u32 frame;
     Rgb colour;
