@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/debug/tweak.h"
@@ -245,7 +246,7 @@ class IniFile : public ::testing::Test {
 protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("md_inifile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ("md_inifile_" + std::to_string(getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
