@@ -1,5 +1,6 @@
 // sdk/zk: the command FIFO, its breakpoint, draw-done markers, draw-sync
 // tokens, display-list recording, and start-up.
+#include <cfenv>
 #include <cstdarg>
 #include <cstdio>
 
@@ -182,6 +183,12 @@ bool ZkRunFifo() {
   static bool s_Running = false;
   if (!c.initialized || s_Running) return false;
   s_Running = true;
+  // The commands run on the host's graphics driver, which stands for the
+  // console's graphics processor: the game's floating-point traps (the
+  // release program enables them) are not its own, so they are held while
+  // it works and restored after.
+  std::fenv_t environment;
+  std::feholdexcept(&environment);
   bool held = false;
   while (c.readOffset != c.writeOffset) {
     if (c.breakEnabled && c.readOffset == c.breakOffset) {
@@ -205,6 +212,7 @@ bool ZkRunFifo() {
     c.readOffset += used;
     if (c.readOffset == c.fifoSize) c.readOffset = 0;
   }
+  std::fesetenv(&environment);
   s_Running = false;
   return held;
 }

@@ -155,9 +155,45 @@ std::vector<Animation> TestAnimations(const Skeleton& skeleton, std::vector<std:
   return out;
 }
 
+namespace {
+
+// --rig FILE --shier FILE --sanim FILE: a rig's skeleton and animation.
+int RigMain(const std::map<std::string, std::string>& options) {
+  std::vector<std::string> errors;
+  const std::string& rigPath = options.at("--rig");
+  std::string text;
+  if (!tools::ReadWholeFile(rigPath, &text)) errors.push_back("cannot read " + rigPath);
+  Skeleton skeleton;
+  Animation anim;
+  ChunkBuilder shier, sanim;
+  if (errors.empty() && BuildRig(text, &skeleton, &anim, &errors)) {
+    WriteSkeleton(shier, skeleton, &errors);
+    WriteAnimation(sanim, anim, &errors);
+  }
+  if (errors.empty()) {
+    WriteWholeFile(options.at("--shier"), shier.Bytes(), &errors);
+    WriteWholeFile(options.at("--sanim"), sanim.Bytes(), &errors);
+  }
+  for (const std::string& line : errors) std::fprintf(stderr, "md_sanimtool: %s: %s\n", rigPath.c_str(), line.c_str());
+  return errors.empty() ? 0 : 1;
+}
+
+}  // namespace
+
 int SanimMain(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--rig") {
+    std::map<std::string, std::string> options{{"--rig", ""}, {"--shier", ""}, {"--sanim", ""}};
+    FlagTable rigFlags("md_sanimtool", "writes the skeleton and animation of a rig of joints and keys (sanimwriter.h)");
+    rigFlags.Text("--rig", "FILE", &options["--rig"], "the rig to read", FLAG_REQUIRED)
+        .Text("--shier", "FILE", &options["--shier"], "the skeleton to write", FLAG_REQUIRED)
+        .Text("--sanim", "FILE", &options["--sanim"], "the animation to write", FLAG_REQUIRED);
+    if (const int exit = rigFlags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
+    return RigMain(options);
+  }
   std::string name, shierFile, sanimFile, retargetFile;
-  FlagTable flags("md_sanimtool", "writes the test character NAME: its skeleton, its idle and run loops and its retarget list");
+  FlagTable flags("md_sanimtool",
+                  "writes the test character NAME: its skeleton, its idle and run loops and its retarget list\n"
+                  "  (with --rig FILE first: a rig's skeleton and animation; md_sanimtool --rig FILE --help)");
   flags.Text("--name", "NAME", &name, "the character's skeleton name", FLAG_REQUIRED)
       .Text("--shier", "FILE", &shierFile, "the skeleton to write", FLAG_REQUIRED)
       .Text("--sanim", "FILE", &sanimFile, "the animations to write", FLAG_REQUIRED)

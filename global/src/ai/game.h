@@ -14,6 +14,7 @@
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/net.h"
 
+class DrawableObject;
 class Event;
 class cTeam;
 
@@ -50,6 +51,8 @@ public:
   virtual void ResetEffects() {}
 
   tzVector3 m_v3Position = {};
+  // The character's class (eCharacterClass): 0 to 12 the field characters.
+  s32 m_eCharacterClass = -1;
   // Where the character was last drawn on screen, as the renderer projected it.
   tzVector3 m_v3ScreenPosition = {};
 
@@ -76,6 +79,8 @@ public:
   tzVector3 m_v3Position = {};
   tzVector3 m_v3PrevPosition = {};
   void* m_pPhysicsBody = nullptr;
+  // The drawn ball, found in the world by name; the match rendering draws it.
+  DrawableObject* m_pDrawableBall = nullptr;
   // The player holding the ball, and the player a pass is travelling to.
   cPlayer* m_pOwner = nullptr;
   cPlayer* m_pPassTarget = nullptr;
@@ -124,6 +129,8 @@ public:
   // Regulation time in seconds, from the tuning table when the match is made.
   f32 m_fGameDuration = 0.0f;
   bool mbCaptainShotToScoreOn = false;
+  // The player a goal would credit (after a goal, its scorer); null when none.
+  cPlayer* m_pScorer = nullptr;
   u32 m_nUpdates = 0;
 };
 
@@ -156,6 +163,19 @@ void AIEventHandler(Event* event, void* param);
 namespace Goalie {
 void EventHandler(Event* event, void* param);
 }
+
+// The goalkeepers' save records, once a frame (interim: none are kept).
+class GoalieSave {
+public:
+  static void Update(float dt) {}
+};
+
+// ---- power-ups ------------------------------------------------------------------------
+
+// The power-up model pool, filled when the stadium loads (interim: nothing is
+// pooled; counts its calls).
+void InitializePowerups();
+extern u32 g_nPowerupInitializations;
 
 class AILoader : public Loader {
 public:

@@ -19,7 +19,7 @@
 #include "global/src/main/fixedupdate.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/screeneffects.h"
-#include "global/src/world/worldmanager.h"
+#include "global/src/world/world.h"
 #include "sdk/os/os.h"
 
 namespace {

@@ -14,6 +14,17 @@ const char* const kTeamNames[TEAM_NUM] = {"fennet", "hulgar", "belmo",   "vantor
                                           "skelvin", "grumbo", "pokko", "derivev"};
 const char* const kSidekickNames[SK_NUM] = {"nibbet", "drubble", "clango", "snouta"};
 
+const char* const kTrophyModelNames[NUM_BATTLE_TROPHIES] = {
+    "gameplay/MushroomCup",      "gameplay/FlowerCup",      "gameplay/StarCup",      "gameplay/GorathCup",
+    "gameplay/SuperMushroomCup", "gameplay/SuperFlowerCup", "gameplay/SuperStarCup", "gameplay/SuperGorathCup"};
+
+// The first stadium whose world name equals the text in any letter case, else STAD_INVALID.
+eStadiumID StadiumByName(const char* text) {
+  for (s32 s = 0; s < STAD_NUM; ++s)
+    if (tzStrICmp(g_szStadiumName[s], text) == 0) return static_cast<eStadiumID>(s);
+  return STAD_INVALID;
+}
+
 // The AI difficulty of a side by skill level: a side a pad plays gets the
 // human difficulty (the computer then runs only the pad's teammates).
 struct DifficultyMapRow {
@@ -163,6 +174,7 @@ void GameInfoManager::OnPreGameState() {
     mCurGameGameplayOptions.GameTime = 59940;
   }
   ApplyDifficultySettings();
+  if (ConfiguredName("stadium", name)) SetStadium(StadiumByName(name.c_str()));
 }
 
 void GameInfoManager::ApplyDifficultySettings() {
@@ -173,6 +185,14 @@ void GameInfoManager::ApplyDifficultySettings() {
     for (unsigned short pad = 0; pad < GAMEINFO_MAX_PADS; ++pad) human = human || GetPlayingSide(pad) == side;
     mCurrentDifficulty[side] = human ? kDifficultyMap[level].withPad : kDifficultyMap[level].withoutPad;
   }
+}
+
+const char* const g_szStadiumName[STAD_NUM] = {"Vantor_Stadium", "The_Palace",    "HG_Fennet",     "Grumbo_Stadium",
+                                               "Pokko_Stadium",  "Super_Stadium", "Forbidden_Dome"};
+
+const char* GetThrophyModelName(eTrophyType trophy) {
+  if (trophy < 0 || trophy >= NUM_BATTLE_TROPHIES) return "invalid eTrophyType";
+  return kTrophyModelNames[trophy];
 }
 
 bool SaveLoad::CardBusy() { return false; }

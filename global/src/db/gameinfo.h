@@ -73,6 +73,26 @@ enum eStadiumID : s32 {
   STAD_NUM = 7
 };
 
+// The stadiums' world file names, by eStadiumID (the world loader's table).
+extern const char* const g_szStadiumName[STAD_NUM];
+
+// The cup trophies (the milestone trophies follow them).
+enum eTrophyType : s32 {
+  INVALID_TROPHY = -1,
+  TROPHY_MUSHROOM_CUP = 0,
+  TROPHY_FLOWER_CUP = 1,
+  TROPHY_STAR_CUP = 2,
+  TROPHY_GORATH_CUP = 3,
+  TROPHY_SUPER_MUSHROOM_CUP = 4,
+  TROPHY_SUPER_FLOWER_CUP = 5,
+  TROPHY_SUPER_STAR_CUP = 6,
+  TROPHY_SUPER_GORATH_CUP = 7,
+  NUM_BATTLE_TROPHIES = 8
+};
+
+// The model a cup trophy is shown with; "invalid eTrophyType" for any other value.
+const char* GetThrophyModelName(eTrophyType trophy);
+
 // The skill of the computer-controlled teams.
 enum eSkillLevel : s32 {
   TRAINING = 0,
@@ -188,11 +208,17 @@ public:
   void SetSidekick(short side, eSidekickID sidekick);
   eStadiumID GetStadium() const;
   void SetStadium(eStadiumID stadium);
+  // Whether the match can decide a cup, and the current mode's trophy (no
+  // cups yet: never, and none).
+  bool IsPossibleCupMatch() const { return false; }
+  eTrophyType GetTrophyTypeByCurrentMode() const { return INVALID_TROPHY; }
 
   // the match's course
   // Before a match is built: fixes the gameplay settings of the match, takes
   // "team1", "team2", "sidekick1" and "sidekick2" from the configuration when
-  // present, and gives each side its AI difficulty.
+  // present, gives each side its AI difficulty, and takes the stadium from
+  // "stadium" when present (the world name, any letter case; -1 when none
+  // matches).
   void OnPreGameState();
   // Each time the front end is entered: the profile's settings apply again.
   void OnPostGameState() { mUseCurGameSettings = false; }

@@ -78,4 +78,3 @@ void SceneStack::PopEntireStack() {
 
 BaseSceneHandler* SceneStack::GetTopScene() { return m_nCount > 0 ? m_apScenes[m_nCount - 1] : nullptr; }
 
-void ScreenTransitionManager::CancelAllTransitions() {}

@@ -167,12 +167,6 @@ public:
   void Update(float dt) {}
 };
 
-class ScreenTransitionManager {
-public:
-  // Stops every running screen transition.
-  static void CancelAllTransitions();
-};
-
 // ---- the front end's loader of a match -------------------------------------------------
 
 class FELoader : public Loader {

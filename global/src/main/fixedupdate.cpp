@@ -16,7 +16,7 @@
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/presentation.h"
 #include "global/src/render/screeneffects.h"
-#include "global/src/world/worldmanager.h"
+#include "global/src/world/stadium.h"
 
 f32 g_fFixedUpdateTick = FIXED_UPDATE_TICK;
 f32 g_fSimulationTick = g_fFixedUpdateTick;
@@ -62,6 +62,13 @@ void FixedUpdateTask::ReadConfig() {
   s_RunSimAndRenderInLockStep = Config::Global().Get<bool>("lockstep", false);
 }
 
+#if TZ_RELEASE
+void FixedUpdateTask::SetFrameLock(float seconds) {
+  mfFrameLockTime = seconds;
+  tzTaskManager::SetNextState(GAMESTATE_PAUSED);
+}
+#endif
+
 void FixedUpdateTask::SamplePads() { SampleAndDetectFlicks(g_fFixedUpdateTick); }
 
 void FixedUpdateTask::SimulateSubStep(float tick) {
@@ -71,7 +78,7 @@ void FixedUpdateTask::SimulateSubStep(float tick) {
     g_pGame->Update(tick);
     CProfileManager::Stop_Profile();
   }
-  Stadium* stadium = WorldManager::GetCurrentStadium();
+  BasicStadium* stadium = BasicStadium::GetCurrentStadium();
   if (stadium != nullptr && stadium->mpNPCManager != nullptr) stadium->mpNPCManager->UpdateAINPCs(tick);
 
   CProfileManager::Start_Profile("Pre Physics Update");

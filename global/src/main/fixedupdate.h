@@ -36,6 +36,11 @@ public:
   static float GetPhysicsUpdateTick();
   // The release program reads "lockstep" once at start-up.
   static void ReadConfig();
+#if TZ_RELEASE
+  // Holds the frame for the seconds: the game pauses (the cameras stop) until
+  // the match render task has run the lock out and resumes match play.
+  static void SetFrameLock(float seconds);
+#endif
 
   // Frame time not yet consumed by sub-steps (starts at one tick).
   static f32 mAccumulatedDeltaT;
@@ -43,7 +48,7 @@ public:
   static f32 mSimulationTime;
   // Slow-motion factor on frame time.
   static f32 mTimeScale;
-  // While above 0 the cameras are not updated.
+  // While above 0 the cameras are not updated; the match render task runs it down.
   static f32 mfFrameLockTime;
 
 protected:

@@ -33,6 +33,7 @@
 #include "global/src/main/commandline.h"
 #include "global/src/main/devtasks.h"
 #include "global/src/main/fixedupdate.h"
+#include "global/src/main/gamerendertask.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/gamestates.h"
 #include "global/src/main/particledebug.h"
@@ -386,8 +387,6 @@ void WorldUpdateTask::Run(float dt) {
   WorldManager::UpdateWorld(frozen ? 0.0f : dt);
   CProfileManager::Stop_Profile();
 }
-
-void GameRenderTask::Run(float) {}
 
 void ParticleUpdateTask::Run(float dt) {
   EmissionManager::Update(dt);

@@ -155,13 +155,6 @@ public:
   const char* GetName() override { return "World"; }
 };
 
-class GameRenderTask : public tzTask {
-public:
-  // The match render task; its drawing comes with the match rendering.
-  void Run(float dt) override;
-  const char* GetName() override { return "Game Render"; }
-};
-
 class FrontEndTask : public tzTask {
 public:
   void Run(float dt) override;

@@ -18,7 +18,7 @@
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/global/src/math/random.h"
-#include "engine/global/src/transitions/screentransition.h"
+#include "engine/global/src/transitions/modeledtransition.h"
 #include "engine/lunabox/src/card/memcard.h"
 #include "engine/lunabox/src/com/comlistener.h"
 #include "engine/lunabox/src/pad/platpad.h"
@@ -36,6 +36,7 @@
 #include "global/src/render/presentation.h"
 #include "engine/global/src/effects/particlesystem.h"
 #include "global/src/render/screeneffects.h"
+#include "global/src/world/world.h"
 #include "sdk/os/os.h"
 #if TZ_RELEASE
 #include "engine/lunabox/src/glplat/glxtexture.h"
@@ -245,6 +246,7 @@ void Initialize() {
 #if !TZ_RELEASE
   InitializeTweaker();
   RegisterFrameTaskTweaks();
+  RegisterWorldTweaks();
 #endif
   Wiper::Initialize();
   DepthOfFieldManager::Initialize();

@@ -9,6 +9,7 @@
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/debug/devtools.h"
 #include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/font/fontmanager.h"
 #include "engine/global/src/effects/effectsgroup.h"
 #include "engine/global/src/effects/effectstemplate.h"
 #include "engine/global/src/effects/emissionmanager.h"
@@ -16,6 +17,7 @@
 #include "engine/global/src/gl/glmemory.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/sanim/posenode.h"
+#include "engine/global/src/transitions/screentransition.h"
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/pad/platpad.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
@@ -417,7 +419,8 @@ void TransitionTask::DestroyGameState() {
   StatsTracker::s_pInstance->DestroyEventHandler();
 
   glResourceRelease(m_GameResourceMark);
-  ScreenTransitionManager::CancelAllTransitions();
+  if (ScreenTransitionManager* transitions = ScreenTransitionManager::s_pInstance)
+    transitions->CancelAllTransitions();
   // Every pose tree went with the match's characters.
   FreePoseNodePools();
   CompactTweakerSlotPools();
@@ -509,12 +512,7 @@ void TransitionTask::InitializeGameState() {
   else
     cPlatPad::m_bDisableRumble = Config::Global().Get<bool>("no_pad_rumble", false);
 
-  AudioLoader::StopStreaming();
-  PlatAudio::ConfigureStreamBuffers(MATCH_STREAM_BUFFERS);
-  g_pTrackManager->Reset();
-  g_pTrackManager->AddTrack("Announcer", ANNOUNCER_TRACK_STREAMS);
-  g_pTrackManager->AddTrack("Music", MUSIC_TRACK_STREAMS);
-  Audio::CreatePriorityStreams();
+  Audio::SetupMatchStreams();
   InitializeElectricFence();
 
   OSReport("-- Memory upon Exiting InitializeGameState\n");

@@ -28,4 +28,7 @@ public:
   static NetMesh* GetNet(int side);
   // The nets are simulated.
   static bool s_bAnimatedNetMeshEnabled;
+  // The net texture keeps its lowest level out of use (release stadium set-up).
+  static void SetDontUseLowestNetTextureLOD(bool flag) { sbDontUseLowestNetTextureLOD = flag; }
+  static bool sbDontUseLowestNetTextureLOD;
 };

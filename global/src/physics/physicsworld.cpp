@@ -9,3 +9,5 @@ void PhysicsUpdate(PhysicsWorld*, float) {}
 void PhysicsLoader::DestroyPhysics() {}
 NetMesh* NetMesh::GetNet(int) { return nullptr; }
 void BallPrediction::DestroyWorld() {}
+
+u32 FakeBallWorld::s_nUpdates = 0;

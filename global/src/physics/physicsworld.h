@@ -39,3 +39,11 @@ class BallPrediction {
 public:
   static void DestroyWorld();
 };
+
+// The AI's ball-prediction world, once a frame (interim: nothing is
+// predicted; counts its calls).
+class FakeBallWorld {
+public:
+  static void Update(float dt) { ++s_nUpdates; }
+  static u32 s_nUpdates;
+};

@@ -1,6 +1,8 @@
 // The match's presentation (interim: nothing runs or draws).
 #include "global/src/render/presentation.h"
 
+bool DrawableCharacter::sSTSLighting = false;
+
 namespace {
 ReplayManager s_ReplayManager;
 ReplayChoreo s_ReplayChoreo;

@@ -36,6 +36,14 @@ public:
   void PrepareForRecording() {}
   // One snapshot per fixed sub-step.
   void GrabSnapshot() { ++m_nSnapshotsGrabbed; }
+  // Draws the frame between the last two snapshots (nothing is recorded, so
+  // nothing is drawn); counts the calls.
+  void RenderSnapshotAt(float dt) { ++m_nSnapshotsRendered; }
+  // Seconds into the replay being played back.
+  f32 GetPlaybackTime() const { return m_fPlaybackTime; }
+
+  u32 m_nSnapshotsRendered = 0;
+  f32 m_fPlaybackTime = 0.0f;
 
   u32 m_nSnapshotsGrabbed = 0;
   // The replay frame being drawn, or null.
@@ -63,6 +71,9 @@ public:
   static Presentation* Instance();
   static void EventHandler(Event* event, void* param);
   void Reset() {}
+  // The script's timers, once a frame (paused too); the time is kept.
+  void Update(float dt) { m_fTimeUpdated += dt; }
+  f32 m_fTimeUpdated = 0.0f;
   // The letterbox of replays and cut-scenes.
   bool mLetterBoxEnabled = false;
   float mDisplayLetterBox = 0.0f;
@@ -76,6 +87,9 @@ public:
   static void EventHandler(Event* event, void* param);
   void Initialize() {}
   void Uninitialize() {}
+  // The crowd's animation; the last time given is kept.
+  void Update(float dt) { m_fLastUpdate = dt; }
+  f32 m_fLastUpdate = -1.0f;
   // The development timing of the crowd's drawing: milliseconds summed since
   // the last reset (nothing draws the crowd yet, so 0).
   static f32 GetTimeSpent() { return 0.0f; }
@@ -87,4 +101,16 @@ public:
   static Jumbotron* Instance();
   void Initialize() {}
   void Uninitialize() {}
+  // The big screen's pictures; the last time given is kept.
+  void Update(float dt) { m_fLastUpdate = dt; }
+  f32 m_fLastUpdate = -1.0f;
+};
+
+// ---- characters as drawn -------------------------------------------------------------
+
+class DrawableCharacter {
+public:
+  // The characters' super-shot lighting; the world switches it off while no
+  // captain super shot is under way.
+  static bool sSTSLighting;
 };

@@ -15,7 +15,23 @@ void FlareHandler::Initialize() {}
 void FlareHandler::Cleanup() {}
 void BlurManager::Shutdown() {}
 void glAppStartup() {}
-float GetCoPlanarZ() { return 0.0f; }
+FlareHandler FlareHandler::instance;
+u32 BlurManager::s_nUpdates = 0;
+u32 g_nIndicatorUpdates = 0;
+
+namespace {
+// The planar shadows' settings until the stadium sets them.
+float s_CoPlanarZ = 0.0f;
+float s_PlanarShadowOpacity = 0.3f;
+}  // namespace
+
+void DepthOfFieldManager::Update() {}
+float GetCoPlanarZ() { return s_CoPlanarZ; }
+void SetCoPlanarZ(float height) { s_CoPlanarZ = height; }
+void SetPlanarShadowOpacity(float opacity) { s_PlanarShadowOpacity = opacity; }
+float GetPlanarShadowOpacity() { return s_PlanarShadowOpacity; }
+void SetCharacterShadowUpdated(int, bool) {}
+void UpdateAndRenderIndicators(float) { ++g_nIndicatorUpdates; }
 void InitializeElectricFence() {}
 void FreeElectricFence() {}
 void SidelineExplodableManager::Update(float) {}

@@ -9,6 +9,7 @@
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/loader/loadingmanager.h"
+#include "engine/global/src/math/matrix.h"
 
 // ---- screen effects ----------------------------------------------------------------
 
@@ -22,6 +23,8 @@ public:
   static void Initialize();
   static void TurnOn();
   static void TurnOff();
+  // The pass's focus, once a frame.
+  static void Update();
   static bool s_bOn;
   // The developer's view of the focus ("Dof Debug").
   static bool s_bDebug;
@@ -35,12 +38,56 @@ class FlareHandler {
 public:
   static void Initialize();
   static void Cleanup();
+  // Lens-flare halos and glows at placed frames (counted, not drawn).
+  void AddHalo(const tzMatrix4& matrix) { ++m_nHalos; }
+  void AddGlow(const tzMatrix4& matrix) { ++m_nGlows; }
+  // Draws the flares, once a frame.
+  static void Render() {}
+
+  static FlareHandler instance;
+  s32 m_nHalos = 0;
+  s32 m_nGlows = 0;
 };
 
 class BlurManager {
 public:
   static void Shutdown();
+  // The motion trails, once a frame outside the replays.
+  static void Update(float dt) { ++s_nUpdates; }
+  static u32 s_nUpdates;
 };
+
+// The stadium's photo flashes, the darkening around a super shot, the
+// super-shot meter and the player indicators, drawn once a frame.
+class PhotoFlash {
+public:
+  static void Render(float dt) {}
+};
+
+class WorldDarkening {
+public:
+  static void UpdateAndRender(float dt) {}
+};
+
+class ShootToScoreMeter {
+public:
+  static void UpdateAndRender(float dt) {}
+};
+
+// Counts its calls.
+void UpdateAndRenderIndicators(float dt);
+extern u32 g_nIndicatorUpdates;
+
+// ---- shadows ------------------------------------------------------------------------
+
+// Projected character shadows the renderer keeps.
+constexpr int MaxProjectedShadows = 4;
+// Marks a projected shadow as (not) updated this frame.
+void SetCharacterShadowUpdated(int index, bool updated);
+// The planar shadows' height above the ground and their opacity.
+void SetCoPlanarZ(float height);
+void SetPlanarShadowOpacity(float opacity);
+float GetPlanarShadowOpacity();
 
 // The application's hooks into the GL layer (start-up).
 void glAppStartup();
@@ -61,10 +108,25 @@ public:
   static void CleanUp();
 };
 
+// The side-line objects the stadium loads (interim: nothing, always loaded).
+class StaticModelExplodable {
+public:
+  static bool LoadGeometry() { return true; }
+  static void CreateExplodablesFromHelperObjects() {}
+};
+
+class AnimatedModelExplodable {
+public:
+  static bool LoadGeometry() { return true; }
+};
+
 class NPCManager {
 public:
   // Side-line characters, once per fixed sub-step.
   void UpdateAINPCs(float dt) {}
+  // Every frame: the stadium's characters' animation and drawing.
+  void UpdateNPCs(float dt) {}
+  void RenderNPCs() {}
 };
 
 // ---- the loaders of a match ----------------------------------------------------------

@@ -46,8 +46,13 @@ protected:
     if (s_Booted) return;
     s_Disc = new ScratchFolder();
     s_Host = new ScratchFolder();
+    // The start-up textures, and what a match loads (the stadium and the
+    // gameplay models); the ini files stay on the host, which is empty.
     std::filesystem::create_directories(*s_Disc / "art");
     std::filesystem::copy_file(std::string(MD_DISC_DIR) + "/art/global.glt", *s_Disc / "art/global.glt");
+    for (const char* folder : {"environment", "gameplay"})
+      std::filesystem::copy(std::string(MD_DISC_DIR) + "/art/" + folder, *s_Disc / "art" / folder,
+                            std::filesystem::copy_options::recursive);
     ASSERT_TRUE(DVDSetRoot(s_Disc->Path().c_str()));
     ASSERT_TRUE(HostIOSetRoot(s_Host->Path().c_str()));
     ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);

@@ -1,0 +1,127 @@
+// The match render task: the frame lock, what freezes while paused, the
+// graphics constants read each frame, and the calls it makes around the
+// world's drawing.
+#include <gtest/gtest.h>
+
+#include "engine/global/src/core/config.h"
+#include "engine/global/src/core/taskman.h"
+#include "engine/global/src/gl/glconstant.h"
+#include "global/src/main/fixedupdate.h"
+#include "global/src/main/gamerendertask.h"
+#include "global/src/main/gamestates.h"
+#include "global/src/physics/physicsworld.h"
+#include "global/src/render/presentation.h"
+#include "global/src/render/screeneffects.h"
+#include "tests/global/world/world_fixture.h"
+
+namespace {
+
+using namespace worldtest;
+
+class GameRenderTaskTest : public WorldTest {
+protected:
+  void SetUp() override {
+    glBeginFrame();
+    const tzTaskManager& tasks = *tzTaskManager::m_pInstance;
+    m_Saved = Saved{tasks.m_CurrState, tasks.m_PendingState, tasks.m_PrevState};
+  }
+  void TearDown() override {
+    tzTaskManager::m_pInstance->m_CurrState = m_Saved.m_CurrState;
+    tzTaskManager::m_pInstance->m_PendingState = m_Saved.m_PendingState;
+    tzTaskManager::m_pInstance->m_PrevState = m_Saved.m_PrevState;
+    FixedUpdateTask::mfFrameLockTime = 0.0f;
+    g_bRenderWorld = true;
+    WorldManager::s_World = nullptr;
+  }
+  void InState(u32 state) {
+    tzTaskManager::m_pInstance->m_CurrState = state;
+    tzTaskManager::m_pInstance->m_PendingState = state;
+  }
+  struct Saved {
+    u32 m_CurrState, m_PendingState, m_PrevState;
+  };
+  Saved m_Saved{};
+  GameRenderTask m_Task;
+};
+
+TEST_F(GameRenderTaskTest, PausedTheBigScreenAndCrowdFreezeWhileThePresentationRuns) {
+  InState(GAMESTATE_PAUSED);
+  const f32 before = Presentation::Instance()->m_fTimeUpdated;
+  m_Task.Run(0.25f);
+  EXPECT_FLOAT_EQ(Jumbotron::Instance()->m_fLastUpdate, 0.0f);
+  EXPECT_FLOAT_EQ(CrowdManager::Instance()->m_fLastUpdate, 0.0f);
+  EXPECT_FLOAT_EQ(Presentation::Instance()->m_fTimeUpdated, before + 0.25f);
+
+  InState(GAMESTATE_MATCH_PLAY);
+  const u32 predictions = FakeBallWorld::s_nUpdates, snapshots = ReplayManager::Instance()->m_nSnapshotsRendered;
+  const u32 blurs = BlurManager::s_nUpdates, indicators = g_nIndicatorUpdates;
+  m_Task.Run(0.25f);
+  EXPECT_FLOAT_EQ(Jumbotron::Instance()->m_fLastUpdate, 0.25f);
+  EXPECT_FLOAT_EQ(CrowdManager::Instance()->m_fLastUpdate, 0.25f);
+  EXPECT_EQ(FakeBallWorld::s_nUpdates, predictions + 1);
+  EXPECT_EQ(ReplayManager::Instance()->m_nSnapshotsRendered, snapshots + 1);
+  EXPECT_EQ(BlurManager::s_nUpdates, blurs + 1);
+  EXPECT_EQ(g_nIndicatorUpdates, indicators + 1);
+
+  InState(GAMESTATE_AUTO_REPLAY);
+  m_Task.Run(0.25f);
+  EXPECT_EQ(BlurManager::s_nUpdates, blurs + 1) << "no blur update in the replays";
+  EXPECT_EQ(g_nIndicatorUpdates, indicators + 1);
+}
+
+TEST_F(GameRenderTaskTest, TheShadowColourIsReadEveryFrame) {
+  InState(GAMESTATE_MATCH_PLAY);
+  m_Task.Run(0.02f);
+  tzVector4 colour = glConstantGet("shadow/pass0_colour");
+  EXPECT_FLOAT_EQ(colour.x, 1.0f);
+  EXPECT_FLOAT_EQ(colour.z, 1.0f);
+  EXPECT_NEAR(colour.w, 0.251f, 0.0005f);
+  EXPECT_TRUE(Config::Global().Exists("shadow_volumes/colour_a")) << "stored with its default";
+  Config::Global().Set("shadow_volumes/colour_a", 128.0f);
+  m_Task.Run(0.02f);
+  EXPECT_NEAR(glConstantGet("shadow/pass1_colour").w, 128.0f / 255.0f, 1e-6f);
+  Config::Global().Set("shadow_volumes/colour_a", 64.0f);
+  EXPECT_FLOAT_EQ(glConstantGet("lighting/range").x, 2.0f);
+  EXPECT_FLOAT_EQ(glConstantGet("warble/divisor").x, 32.0f);
+}
+
+TEST_F(GameRenderTaskTest, TheFrameLockResumesMatchPlayWhenItRunsOutExactly) {
+  InState(GAMESTATE_PAUSED);
+  FixedUpdateTask::mfFrameLockTime = 0.5f;
+  m_Task.Run(0.25f);
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mfFrameLockTime, 0.25f);
+  EXPECT_EQ(tzTaskManager::m_pInstance->m_PendingState, GAMESTATE_PAUSED);
+  m_Task.Run(0.25f);
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mfFrameLockTime, 0.0f);
+  EXPECT_EQ(tzTaskManager::m_pInstance->m_PendingState, GAMESTATE_MATCH_PLAY) << "exactly 0 resumes";
+  InState(GAMESTATE_PAUSED);
+  m_Task.Run(0.25f);
+  EXPECT_EQ(tzTaskManager::m_pInstance->m_PendingState, GAMESTATE_PAUSED) << "no lock, no resume";
+#if TZ_RELEASE
+  InState(GAMESTATE_MATCH_PLAY);
+  FixedUpdateTask::SetFrameLock(0.75f);
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mfFrameLockTime, 0.75f);
+  EXPECT_EQ(tzTaskManager::m_pInstance->m_PendingState, GAMESTATE_PAUSED);
+#endif
+}
+
+TEST_F(GameRenderTaskTest, WithTheWorldSwitchedOffOnlyTheShadowLightIsChosen) {
+  TestWorld world;
+  LightObject* light = new LightObject;
+  light->m_uHashID = 1;
+  light->m_uEmitFlags = LF_SHADOW;
+  world.m_lightMap.Add(1, light);
+  WorldManager::s_World = &world;
+  InState(GAMESTATE_MATCH_PLAY);
+  g_bRenderWorld = false;
+  const f32 before = Presentation::Instance()->m_fTimeUpdated;
+  m_Task.Run(0.25f);
+  EXPECT_EQ(world.m_pShadowLight, light);
+  EXPECT_FLOAT_EQ(Presentation::Instance()->m_fTimeUpdated, before);
+  g_bRenderWorld = true;
+  m_Task.Run(0.25f);
+  EXPECT_FLOAT_EQ(Presentation::Instance()->m_fTimeUpdated, before + 0.25f);
+  EXPECT_NE(world.m_pSTSIntensity, nullptr) << "the world was drawn";
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The stadium: its names and fog, the seven generated stadiums loaded from the
+// disc, the tuning files and their defaults, the sky, and the goal lights.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/global/src/core/config.h"
+#include "engine/global/src/core/strings.h"
+#include "engine/global/src/eventman/eventman.h"
+#include "engine/lunabox/src/glplat/glxframe.h"
+#include "global/src/ai/field.h"
+#include "global/src/ai/game.h"
+#include "global/src/ai/net.h"
+#include "global/src/gevent/gameevents.h"
+#include "global/src/physics/characterphysicsdata.h"
+#include "global/src/physics/netmesh.h"
+#include "global/src/physics/physicsnet.h"
+#include "global/src/render/screeneffects.h"
+#include "engine/global/src/gl/glmemory.h"
+#include "tests/global/world/world_fixture.h"
+
+namespace {
+
+using namespace worldtest;
+
+// The built disc's tuning files, where the program reads them.
+class StadiumTest : public WorldTest {
+protected:
+  void SetUp() override {
+    for (const char* ini : {"Stadium.ini", "GoalPostDimensions.ini", "PlanarShadow.ini"})
+      WriteIni(ini, s_Disc->Read(Stored(ini)));
+    m_Mark = glResourceMark();
+  }
+  void TearDown() override {
+    WorldManager::DestroyWorld();
+    glResourceRelease(m_Mark);
+  }
+  u64 m_Mark = 0;
+};
+
+TEST_F(StadiumTest, NamesAndFogFollowTheFileName) {
+  struct Case {
+    const char* file;
+    const char* base;
+    s32 fog;
+  };
+  const Case cases[] = {{"Vantor_Stadium", "vantor_stadium", 0},
+                        {"The_Palace", "the_palace", 1},
+#if TZ_RELEASE
+                        {"HG_Fennet", "hg_fennet", 2},
+#else
+                        {"HG_Fennet", "hg_fennet", -1},
+#endif
+                        {"Grumbo_Stadium", "grumbo_stadium", -1}};
+  for (const Case& c : cases) {
+    BasicStadium stadium(c.file);
+    EXPECT_STREQ(stadium.GetBaseName(), c.base);
+    EXPECT_EQ(stadium.m_nFogPreset, c.fog) << c.file;
+    EXPECT_EQ(BasicStadium::GetCurrentStadium(), &stadium);
+    const std::string environment = std::string("Environment/") + c.base + "/" + c.base;
+    EXPECT_EQ(BasicStadium::GetEnvironmentName(), environment);
+  }
+  EXPECT_EQ(BasicStadium::GetCurrentStadium(), nullptr) << "destruction clears the current stadium";
+
+  glx_SetFog(-1);
+  {
+    BasicStadium vantor("Vantor_Stadium");
+    EXPECT_TRUE(glx_bFog);
+    EXPECT_EQ(glx_FogColour.c[0], 174);
+    EXPECT_EQ(glx_FogColour.c[1], 115);
+  }
+  glx_SetFog(-1);
+
+  Config::Global().Set("sunset", true);
+  {
+    BasicStadium vantor("Vantor_Stadium");
+#if TZ_RELEASE
+    EXPECT_STREQ(BasicStadium::GetEnvironmentName(), "Environment/vantor_stadium/vantor_stadium");
+#else
+    EXPECT_STREQ(BasicStadium::GetEnvironmentName(), "Environment/vantor_stadium/vantor_stadium_sunset");
+#endif
+  }
+  Config::Global().Set("sunset", false);
+#if TZ_RELEASE
+  { BasicStadium super("Super_Stadium"); EXPECT_FLOAT_EQ(g_fSkyboxRotationTime, 800.0f); }
+  { BasicStadium dome("Forbidden_Dome"); EXPECT_FLOAT_EQ(g_fSkyboxRotationTime, 1420.0f); }
+#endif
+}
+
+TEST_F(StadiumTest, EverySeventStadiumLoadsFromTheDisc) {
+  const eTerrain terrains[STAD_NUM] = {T_Grass, T_Grass, T_Wood, T_Concrete, T_BlueGrass, T_Metal, T_Metal};
+  for (s32 s = 0; s < STAD_NUM; ++s) {
+    const char* name = WorldLoader::GetStadiumFilename(static_cast<eStadiumID>(s));
+    // The penalty box's corner comes from the stadium's helper, not from what was there.
+    cField::mfPenaltyBoxX = cField::mfPenaltyBoxY = 0.0f;
+    ASSERT_TRUE(WorldManager::LoadWorld(name, false)) << name;
+    BasicStadium* stadium = BasicStadium::GetCurrentStadium();
+    ASSERT_NE(stadium, nullptr);
+    ASSERT_EQ(WorldManager::s_World, stadium);
+    const std::string base = stadium->GetBaseName();
+    const auto find = [&](const std::string& own) { return stadium->FindDrawableObject(stadium->GetHashIdForGenericName(own.c_str())); };
+    ASSERT_NE(find("pitch"), nullptr) << base;
+    ASSERT_NE(find("boards"), nullptr) << base;
+    ASSERT_NE(find("NetMesh"), nullptr) << base;
+    ASSERT_NE(find("NetMesh01"), nullptr) << base;
+    EXPECT_NE(find("stand_near")->m_uObjectCreationFlags & eOC_HIDE_SIDE_CAMERA, 0u) << base;
+    EXPECT_EQ(find("stand_far")->m_uObjectCreationFlags & eOC_HIDE_SIDE_CAMERA, 0u) << base;
+    ASSERT_NE(stadium->m_pSkybox, nullptr) << base;
+    EXPECT_NE(stadium->m_pSkybox->m_uObjectCreationFlags & eOC_SKYBOX, 0u);
+    ASSERT_NE(stadium->m_pClouds, nullptr) << base;
+    EXPECT_EQ(stadium->GetTerrainType(tzVector3{0, 0, 0}), terrains[s]) << base;
+    EXPECT_EQ(g_StadiumTerrain[s], terrains[s]) << base;
+    EXPECT_EQ(stadium->m_nNumCameraFlashPositions, 4) << base;
+    ASSERT_NE(stadium->GetShadowLight(tzVector3{0, 0, 0}, 1e10f), nullptr) << base;
+    EXPECT_FALSE(g_GoalLightEnabled);
+
+    // The ball, its two hidden extra clones, the hidden power-ups and (in the
+    // development program) the hidden alternative balls.
+    DrawableObject* ball = stadium->FindDrawableObject(tzStringLowerHash("gameplay/ball"));
+    ASSERT_NE(ball, nullptr) << base;
+    EXPECT_FLOAT_EQ(ball->m_fBoundingRadius, 0.36f) << "the ball's box, 2 x 0.18";
+    for (const char* extra : {"extra_ball_0", "extra_ball_1"}) {
+      DrawableObject* clone = stadium->FindDrawableObject(tzStringHash(extra));
+      ASSERT_NE(clone, nullptr) << extra;
+      EXPECT_EQ(clone->m_uObjectFlags & DRAWABLE_FLAG_VISIBLE, 0u) << extra;
+    }
+    for (const char* powerup : {"gameplay/greenshell", "gameplay/star", "gameplay/blastik"}) {
+      DrawableObject* model = stadium->FindDrawableObject(tzStringLowerHash(powerup));
+      ASSERT_NE(model, nullptr) << powerup;
+      EXPECT_EQ(model->m_uObjectFlags & DRAWABLE_FLAG_VISIBLE, 0u) << powerup;
+    }
+#if !TZ_RELEASE
+    for (int i = 0; i < STADIUM_NUM_ALTERNATIVE_BALLS; ++i) {
+      DrawableObject* alternative = stadium->FindDrawableObject(g_AlternativeBallHashes[i]);
+      ASSERT_NE(alternative, nullptr) << i;
+      EXPECT_EQ(alternative->m_uObjectFlags & DRAWABLE_FLAG_VISIBLE, 0u);
+      EXPECT_FLOAT_EQ(alternative->GetWorldMatrix().GetTranslation().y, 1.0f + i);
+    }
+#endif
+    // The tuning files agree with the goals that were built.
+    EXPECT_FLOAT_EQ(cNet::GetNetWidth(), 4.0f) << base;
+    EXPECT_FLOAT_EQ(cNet::GetNetHeight(), 2.0f) << base;
+    EXPECT_FLOAT_EQ(cNet::m_fNetPostRadius, 0.1f) << base;
+    EXPECT_FLOAT_EQ(PhysicsNet::sfPhysicsNetDepth, 1.5f) << base;
+    EXPECT_FLOAT_EQ(GetCoPlanarZ(), 0.1f);
+    EXPECT_FLOAT_EQ(GetPlanarShadowOpacity(), 0.3f);
+    const HelperObject* corner = stadium->FindHelperObject(stadium->GetHashIdForGenericName("FieldCorner"));
+    ASSERT_NE(corner, nullptr) << base;
+    EXPECT_FLOAT_EQ(corner->m_Matrix.GetTranslation().x, 20.60211f) << "the marked pitch's corner";
+    EXPECT_FLOAT_EQ(corner->m_Matrix.GetTranslation().y, 12.0825f);
+    EXPECT_FLOAT_EQ(cField::mfPenaltyBoxX, 13.5f);
+    EXPECT_FLOAT_EQ(cField::mfPenaltyBoxY, 4.5f);
+    ASSERT_NE(stadium->m_pPhysicsData, nullptr);
+    EXPECT_EQ(stadium->m_pPhysicsData->physicsElementCount, 4u) << "the ball-only planes above the boards";
+    WorldManager::DestroyWorld();
+    EXPECT_EQ(BasicStadium::GetCurrentStadium(), nullptr);
+  }
+}
+
+TEST_F(StadiumTest, TuningDefaultsStandInForMissingKeys) {
+  WriteIni("Stadium.ini", "# no pitch\n");
+  WriteIni("GoalPostDimensions.ini", "vantor_stadium physics net softness = -1\n");
+  PhysicsNet::sfWallSoftness = PHYSICS_NET_DEFAULT_WALL_SOFTNESS;
+  {
+    BasicStadium stadium("Vantor_Stadium");
+    ASSERT_TRUE(stadium.DoInitialize());
+    EXPECT_EQ(stadium.GetTerrainType(tzVector3{}), T_Grass) << "no pitch key: grass";
+    EXPECT_FLOAT_EQ(PhysicsNet::sfWallSoftness, 0.03f) << "-1 keeps the goals' own softness";
+    EXPECT_FLOAT_EQ(cNet::GetNetWidth(), 0.0f) << "missing sizes are 0";
+  }
+  WriteIni("Stadium.ini", "vantor_stadium pitch = Grass\n");
+  WriteIni("GoalPostDimensions.ini", "vantor_stadium physics net softness = 0\n");
+  {
+    BasicStadium stadium("Vantor_Stadium");
+    ASSERT_TRUE(stadium.DoInitialize());
+    EXPECT_EQ(stadium.GetTerrainType(tzVector3{}), T_Num) << "the names are lower case and compared exactly";
+    EXPECT_FLOAT_EQ(PhysicsNet::sfWallSoftness, 0.0f);
+  }
+  PhysicsNet::sfWallSoftness = PHYSICS_NET_DEFAULT_WALL_SOFTNESS;
+  RemoveIni("Stadium.ini");
+  RemoveIni("GoalPostDimensions.ini");
+  RemoveIni("PlanarShadow.ini");
+  {
+    BasicStadium stadium("The_Palace");
+    ASSERT_TRUE(stadium.DoInitialize());
+    EXPECT_EQ(stadium.GetTerrainType(tzVector3{}), T_Grass);
+    EXPECT_FLOAT_EQ(GetCoPlanarZ(), 0.1f) << "no file: the defaults";
+    EXPECT_FLOAT_EQ(GetPlanarShadowOpacity(), 0.3f);
+  }
+}
+
+TEST_F(StadiumTest, TheSkyTurnsOnceInItsTimeAndTheFlashesNeedPositions) {
+  ASSERT_TRUE(WorldManager::LoadWorld("Vantor_Stadium", false));
+  BasicStadium* stadium = BasicStadium::GetCurrentStadium();
+  const tzMatrix4 base = BasicStadium::s_SkyboxBaseMatrix;
+  stadium->Update(0.02f);
+  EXPECT_NEAR(stadium->m_fSkyboxAngle, 0.0000885f, 0.0000001f);
+  EXPECT_NEAR(stadium->m_fCloudAngle, 0.02f * 6.2831853f / 720.0f, 1e-8f);
+  tzMatrix4 turn, expected;
+  tzMakeRotationMatrixZ(turn, stadium->m_fSkyboxAngle);
+  tzMultMatrices(expected, turn, base);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(stadium->m_pSkybox->GetWorldMatrix().e[i], expected.e[i]) << i;
+  // A whole turn and a bit wraps.
+  stadium->Update(1420.0f);
+  EXPECT_NEAR(stadium->m_fSkyboxAngle, 0.0000885f, 0.00001f);
+
+  // The flashes fire only when switched on, and only with positions.
+  const s32 before = EmissionManager::GetContainer().Count();
+  stadium->Update(1.0f);
+  EXPECT_EQ(EmissionManager::GetContainer().Count(), before);
+  stadium->m_bCameraFlashesEnabled = 1;
+  stadium->m_nNumCameraFlashPositions = 0;
+  stadium->Update(1.0f);
+  EXPECT_EQ(EmissionManager::GetContainer().Count(), before);
+}
+
+TEST_F(StadiumTest, AGoalSwitchesTheGoalLightsOnUntilTheKickOff) {
+  ASSERT_TRUE(WorldManager::LoadWorld("Vantor_Stadium", false));
+  EXPECT_FALSE(g_GoalLightEnabled);
+  GameEvents::Raise(GE_GOAL_SCORED);
+  g_pEventManager->DispatchEvents();
+  EXPECT_TRUE(g_GoalLightEnabled);
+  GameEvents::Raise(GE_GAME_PAUSED);
+  g_pEventManager->DispatchEvents();
+  EXPECT_TRUE(g_GoalLightEnabled) << "other events change nothing";
+  GameEvents::Raise(GE_KICKOFF);
+  g_pEventManager->DispatchEvents();
+  EXPECT_FALSE(g_GoalLightEnabled);
+  WorldManager::DestroyWorld();
+  GameEvents::Raise(GE_GOAL_SCORED);
+  g_pEventManager->DispatchEvents();
+  EXPECT_FALSE(g_GoalLightEnabled) << "the handler goes with the stadium";
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// md_stadiumbuilder: the generated stadiums.  From one line of the stadium
+// list it builds an environment's models (".glg"), textures (".glt") and
+// world object file (".wld"), in a day and a sunset palette, and the three
+// stadium tuning files for the whole list.
+//
+// Every stadium has the same simple, complete layout, in metres with the
+// pitch centred on the origin (x along its length, z up):
+// - "pitch": the grass, a grid over the marked pitch and a margin around it;
+//   "pitchlines": goal lines and side lines at +-20.60211 x +-12.0825, the
+//   halfway line, the centre circle and spot, the penalty boxes; "ground":
+//   the floor around it all;
+// - "boards": one metre high round the pitch, with 3 m rounded corners and a
+//   gap at each goal mouth;
+// - "goal01" (+x) and "goal02" (-x): posts of radius 0.1, 4 m apart and 2 m
+//   high, 1.5 m deep; the nets "NetMesh" (+x) and "NetMesh01" (-x), one
+//   triangle strip each over the two sides and the back;
+// - four stands of tiers, the near one (negative y) hidden from the side
+//   cameras (creation flag 0x2000); the sky dome "skybox back" and the cloud
+//   layer "skybox clouds" (0x100);
+// - four floodlights (the first the shadow light, 0x1), helpers for the
+//   pitch and penalty-box corners, camera flashes, smoke, goal effects and
+//   flares; ball-only finite planes above the boards.
+// Object names are "<base>/<object>" in lower case.  Adding an element is
+// adding one Add... call to BuildStadium.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/glg/glgwriter.h"
+#include "tools/glt/gltwriter.h"
+#include "tools/wld/wldwriter.h"
+
+namespace tools::stadium {
+
+// ---- constants --------------------------------------------------------------------------
+
+inline constexpr float STADIUM_GOAL_LINE_X = 20.60211f;
+inline constexpr float STADIUM_SIDE_LINE_Y = 12.0825f;
+inline constexpr float STADIUM_CORNER_RADIUS = 3.0f;
+inline constexpr float STADIUM_PENALTY_BOX_X = 13.5f;
+inline constexpr float STADIUM_PENALTY_BOX_Y = 4.5f;
+inline constexpr float STADIUM_GOAL_WIDTH = 4.0f;
+inline constexpr float STADIUM_GOAL_HEIGHT = 2.0f;
+inline constexpr float STADIUM_GOAL_DEPTH = 1.5f;
+inline constexpr float STADIUM_POST_RADIUS = 0.1f;
+inline constexpr float STADIUM_BOARD_HEIGHT = 1.0f;
+
+// The creation flags the builder sets.
+inline constexpr std::uint32_t STADIUM_FLAG_SHADOW_LIGHT = 0x1u;
+inline constexpr std::uint32_t STADIUM_FLAG_SPECULAR_LIGHT = 0x2u;
+inline constexpr std::uint32_t STADIUM_FLAG_SKYBOX = 0x100u;
+inline constexpr std::uint32_t STADIUM_FLAG_HIDE_SIDE = 0x2000u;
+
+// ---- the list -----------------------------------------------------------------------------
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+
+// One stadium: its world file name (as the game names it), its pitch terrain
+// and its palette.
+struct StadiumSpec {
+  std::string file;   // "Vantor_Stadium"
+  std::string base;   // "vantor_stadium": the file name in lower case
+  std::string terrain;
+  Rgb grass, boards, stands, skyTop, skyHorizon;
+};
+
+// Lines "<file> <terrain> grass=R,G,B boards=R,G,B stands=R,G,B sky=R,G,B
+// horizon=R,G,B" ('#' starts a comment).  Every fault is a line of errors.
+std::vector<StadiumSpec> ParseStadiumList(const std::string& text, std::vector<std::string>* errors);
+
+// ---- one environment --------------------------------------------------------------------------
+
+struct StadiumContent {
+  glg::GlgFile models;
+  std::vector<glt::GltTexture> textures;
+  wld::WldFile world;
+};
+
+// The environment of the stadium; sunset gives its evening palette.
+StadiumContent BuildStadium(const StadiumSpec& spec, bool sunset);
+
+// The environment's file name without extension: "art/environment/<base>/<base>"
+// and "_sunset".
+std::string EnvironmentPath(const StadiumSpec& spec, bool sunset);
+
+// ---- the tuning files -----------------------------------------------------------------------
+
+// "Stadium.ini": "<base> pitch = <terrain>" per stadium.
+std::string StadiumIni(const std::vector<StadiumSpec>& specs);
+// "GoalPostDimensions.ini": the posts, the mouth and the physics net per stadium.
+std::string GoalPostIni(const std::vector<StadiumSpec>& specs);
+// "PlanarShadow.ini": shadow height and opacity per stadium.
+std::string PlanarShadowIni(const std::vector<StadiumSpec>& specs);
+
+// The command line: --list FILE --out DIR.  Writes every environment under
+// DIR and the three tuning files into DIR.  Returns the exit code.
+int StadiumMain(int argc, char** argv);
+
+}  // namespace tools::stadium
