@@ -394,6 +394,20 @@ std::uint32_t OSGetConsoleType() {
 #endif
 }
 
+// ---- reset button ---------------------------------------------------------------
+
+namespace {
+OSResetButtonSource s_ResetButtonSource = nullptr;
+}  // namespace
+
+OSResetButtonSource OSSetResetButtonSource(OSResetButtonSource source) {
+  const OSResetButtonSource previous = s_ResetButtonSource;
+  s_ResetButtonSource = source;
+  return previous;
+}
+
+bool OSGetResetButtonState() { return s_ResetButtonSource != nullptr && s_ResetButtonSource(); }
+
 // ---- threads --------------------------------------------------------------------
 
 void OSRecordMainThread() {

@@ -65,6 +65,17 @@ constexpr std::uint32_t OS_CONSOLE_RETAIL = 0x00000003u;
 constexpr std::uint32_t OS_CONSOLE_HDEV   = 0x20000000u;   // host-development console
 std::uint32_t OSGetConsoleType();
 
+// ---- reset button --------------------------------------------------------------
+// The console's reset button.  The host has none: the controller library
+// (sdk/pad) installs a source that reads it from a key or from the scripted
+// pads; without a source the button is up.
+typedef bool (*OSResetButtonSource)();
+// Replaces the source (null: none); returns the previous one.
+OSResetButtonSource OSSetResetButtonSource(OSResetButtonSource source);
+// True while the button is held.  Every call asks the source afresh, so the
+// button is seen even while the program waits for the disc.
+bool OSGetResetButtonState();
+
 // ---- threads -------------------------------------------------------------------
 // The main thread is the one that first reaches OSRecordMainThread (the first
 // engine allocation, during static initialisation or tzInit).

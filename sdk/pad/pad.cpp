@@ -31,6 +31,13 @@ void ClampCircle(std::int8_t& x, std::int8_t& y, int radius) {
   y = static_cast<std::int8_t>(std::trunc(iy * scale));
 }
 
+// The reset button: the script's reset lines while a script drives the pads
+// (as of its last read), otherwise the keyboard's key.
+bool ResetButtonSource() {
+  if (s_ScriptLoaded) return s_ReadCount > 0 && PadScriptResetButton(s_ReadCount - 1);
+  return PadDevicesResetButton();
+}
+
 }  // namespace
 
 void PadScriptSetLoaded(bool loaded) {
@@ -39,6 +46,7 @@ void PadScriptSetLoaded(bool loaded) {
 }
 
 bool PADInit() {
+  if (!s_Initialized) OSSetResetButtonSource(ResetButtonSource);
   s_Initialized = true;
   return true;
 }

@@ -28,6 +28,8 @@
 //   C            Z          Enter    Start
 //   Q            L (trigger fully in)
 //   Left Shift   R (trigger fully in)
+//   Backspace    the console's reset button (not a controller's: sdk/os's
+//                OSGetResetButtonState reads it while a window has the keyboard)
 //
 // A game controller's mapping: A, B, X, Y and Start as labelled, the d-pad,
 // the left stick as the main stick, the right stick as the second stick, the
@@ -38,13 +40,16 @@
 // '#' starts a comment; blank lines are skipped.
 //   FRAME PAD BUTTONS [STICKX STICKY [SUBX SUBY [TRIGL TRIGR]]]
 //   FRAME PAD unplugged | notready | error
+//   FRAME reset down | up
 // FRAME is the read number (0 for the first PADRead after loading), PAD the
 // channel 0 to 3, BUTTONS "-" for none or names joined by '+' (left right
 // down up z r l a b x y start, any case).  Sticks are -1 to 1 and triggers 0
 // to 1 of full travel (missing values are 0).  A line holds from its frame
 // until the next line of its channel; a channel that no line has named yet
 // reads as unplugged.  "error" reads as a transfer error, "notready" as a
-// controller not yet ready.  Lines may come in any order.
+// controller not yet ready.  A "reset" line presses or lets go of the
+// console's reset button (OSGetResetButtonState) from the read of its frame
+// on; it is up until the first such line.  Lines may come in any order.
 #pragma once
 
 #include <cstdint>

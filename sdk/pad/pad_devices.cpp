@@ -204,6 +204,14 @@ void PadDevicesRead(PADStatus* status) {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) ReadKeyboard(status[0]);
 }
 
+bool PadDevicesResetButton() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  // Asked between frames too (disc waits), when nothing else moves SDL's state on.
+  SDL_PumpEvents();
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  return keys != nullptr && keys[SDL_SCANCODE_BACKSPACE] != 0;
+}
+
 void PadDevicesReset(std::uint32_t mask) {
   if (s_Start == START_UP) TakeUpControllers(mask);
 }

@@ -14,6 +14,8 @@ void PadScriptSetLoaded(bool loaded);
 // Fills the four channels from the script for the given read number.  False
 // (nothing written) when no script is loaded.
 bool PadScriptRead(std::uint32_t readNumber, PADStatus* status);
+// The reset button at the given read number, by the script's reset lines.
+bool PadScriptResetButton(std::uint32_t readNumber);
 
 // ---- devices ---------------------------------------------------------------------------
 
@@ -23,3 +25,5 @@ void PadDevicesRead(PADStatus* status);
 void PadDevicesReset(std::uint32_t mask);
 // Drives a channel's motor (no device on the channel: nothing).
 void PadDevicesMotor(int chan, std::uint32_t command);
+// The reset button's key, read afresh; up without a window.
+bool PadDevicesResetButton();

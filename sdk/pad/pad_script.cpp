@@ -68,6 +68,18 @@ typedef std::vector<ScriptChange, SystemAllocator<ScriptChange>> ChangeList;
 
 ChangeList s_Changes[PAD_MAX_CONTROLLERS];
 
+// The reset button's lines: held from the frame of a "down" line to the next "up".
+struct ResetChange {
+  std::uint32_t frame;
+  std::size_t order;
+  bool down;
+};
+typedef std::vector<ResetChange, SystemAllocator<ResetChange>> ResetList;
+ResetList s_ResetChanges;
+
+// The channel word of a reset line, instead of a pad number.
+constexpr const char* kResetWord = "reset";
+
 bool ParseWhole(const std::string& text, unsigned long long limit, std::uint32_t& out) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
   char* end = nullptr;
@@ -109,18 +121,31 @@ bool ParseTravel(const std::string& text, double low, int full, int& out) {
   return true;
 }
 
+// The channel ParseLine gives a reset line (its button word 1 for down).
+constexpr int kResetLine = -1;
+
 // One line into a change; false with the reason when malformed.
 bool ParseLine(const std::string& line, ScriptChange& change, int& chan, std::string& reason) {
   std::istringstream in(line);
   std::vector<std::string> fields;
   for (std::string field; in >> field;) fields.push_back(field);
   if (fields.size() < 3) {
-    reason = "a line needs FRAME PAD and BUTTONS or a state word";
+    reason = "a line needs FRAME PAD and BUTTONS or a state word, or FRAME reset down|up";
     return false;
   }
   if (!ParseWhole(fields[0], 0xFFFFFFFFull, change.frame)) {
     reason = "the frame \"" + fields[0] + "\" is not a whole number";
     return false;
+  }
+  if (strcasecmp(fields[1].c_str(), kResetWord) == 0) {
+    chan = kResetLine;
+    if (fields.size() != 3 || (strcasecmp(fields[2].c_str(), "down") != 0 && strcasecmp(fields[2].c_str(), "up") != 0)) {
+      reason = "a reset line is FRAME reset down or FRAME reset up";
+      return false;
+    }
+    change.status = PADStatus{};
+    change.status.button = strcasecmp(fields[2].c_str(), "down") == 0 ? 1 : 0;
+    return true;
   }
   std::uint32_t pad = 0;
   if (!ParseWhole(fields[1], PAD_MAX_CONTROLLERS - 1, pad)) {
@@ -177,6 +202,7 @@ bool PADLoadScriptText(const char* text, const char* name) {
     return false;
   }
   ChangeList changes[PAD_MAX_CONTROLLERS];
+  ResetList resets;
   std::istringstream in(text);
   std::string line;
   std::size_t lineNumber = 0;
@@ -203,8 +229,14 @@ bool PADLoadScriptText(const char* text, const char* name) {
       return false;
     }
     change.order = lineNumber;
-    changes[chan].push_back(change);
+    if (chan == kResetLine)
+      resets.push_back(ResetChange{change.frame, lineNumber, change.status.button != 0});
+    else
+      changes[chan].push_back(change);
   }
+  std::stable_sort(resets.begin(), resets.end(),
+                   [](const ResetChange& a, const ResetChange& b) { return a.frame < b.frame; });
+  s_ResetChanges = std::move(resets);
   for (int chan = 0; chan < PAD_MAX_CONTROLLERS; ++chan) {
     std::stable_sort(changes[chan].begin(), changes[chan].end(),
                      [](const ScriptChange& a, const ScriptChange& b) { return a.frame < b.frame; });
@@ -235,7 +267,14 @@ bool PADLoadScript(const char* path) {
 
 void PADClearScript() {
   for (ChangeList& changes : s_Changes) changes.clear();
+  s_ResetChanges.clear();
   PadScriptSetLoaded(false);
+}
+
+bool PadScriptResetButton(std::uint32_t readNumber) {
+  auto after = std::upper_bound(s_ResetChanges.begin(), s_ResetChanges.end(), readNumber,
+                                [](std::uint32_t frame, const ResetChange& c) { return frame < c.frame; });
+  return after != s_ResetChanges.begin() && (after - 1)->down;
 }
 
 bool PadScriptRead(std::uint32_t readNumber, PADStatus* status) {

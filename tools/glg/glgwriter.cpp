@@ -50,7 +50,16 @@ bool KnownProgram(const std::string& name) {
 // The records of one group, built side by side.
 struct GroupBytes {
   Bytes models, packets, streams, vertices, indices;
+  // Each distinct placement once, the identity first.
+  std::vector<std::array<float, 16>> matrices = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 };
+
+// The byte offset of the packet's placement in the matrix chunk.
+std::uint32_t MatrixOffset(GroupBytes& g, const std::array<float, 16>& matrix) {
+  std::size_t index = std::find(g.matrices.begin(), g.matrices.end(), matrix) - g.matrices.begin();
+  if (index == g.matrices.size()) g.matrices.push_back(matrix);
+  return static_cast<std::uint32_t>(index * 64);
+}
 
 bool CheckPacket(const GlgModel& model, std::size_t p, const GlgPacket& packet, std::vector<std::string>* errors) {
   const std::string where = "model \"" + model.name + "\" packet " + std::to_string(p) + ": ";
@@ -130,7 +139,7 @@ void WritePacket(GroupBytes& g, const GlgPacket& packet) {
   PutU32(out, GlgMaterialWord());
   PutU32(out, NameHash(packet.program));
   PutU32(out, GlgRasterWord(packet));
-  PutU32(out, 0);   // the group's one matrix
+  PutU32(out, MatrixOffset(g, packet.matrix));
   PutU32(out, packet.diffuse.empty() ? GLG_NO_HANDLE : NameHash(packet.diffuse));
   for (std::uint32_t t = 1; t < kTextureSlots; ++t) PutU32(out, GLG_NO_HANDLE);
   PutU8(out, packet.diffuse.empty() ? 0 : 1);   // tex config: the diffuse slot
@@ -230,9 +239,10 @@ bool WriteGroup(chunk::ChunkWriter& w, const GlgGroup& group, std::vector<std::s
   if (!ok) return false;
 
   w.Open(GLG_ID_GROUP);
-  Bytes identity;
-  for (int i = 0; i < 16; ++i) PutF32(identity, i % 5 == 0 ? 1.0f : 0.0f);
-  w.Leaf(GLG_ID_MATRICES, identity);
+  Bytes matrices;
+  for (const std::array<float, 16>& m : g.matrices)
+    for (float f : m) PutF32(matrices, f);
+  w.Leaf(GLG_ID_MATRICES, matrices);
   w.Leaf(GLG_ID_MODELS, g.models);
   w.Leaf(GLG_ID_PACKETS, g.packets);
   w.Leaf(GLG_ID_STREAMS, g.streams);

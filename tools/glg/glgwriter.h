@@ -6,7 +6,9 @@
 // every value big-endian): a file is one container 0x8001B100 around its
 // groups, or the groups alone; a group is a container 0x80000001 holding,
 // in this order:
-// - 0x1B002 matrices, 64 bytes each (one identity, which every packet names);
+// - 0x1B002 matrices, 64 bytes each: the identity first, then each other
+//   placement a packet names, once (16 floats, rows of the engine's matrices,
+//   the translation in the fourth row);
 // - 0x1B003 models, 16 bytes: packet count, name hash, 0, byte offset of the
 //   first packet in the packets chunk;
 // - 0x1B004 packets, 74 bytes: user data 0, byte offset of its indices in the
@@ -101,6 +103,8 @@ struct GlgPacket {
   bool skinned = false;                 // the raster word's solid-offset bit: drawn through the skin
   std::vector<std::uint8_t> boneSlots;  // skinned: the bone-map slot of each packet vertex
   std::uint32_t materialSet = 0;
+  // The packet's placement within its model (row vectors, translation in row 4).
+  std::array<float, 16> matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
 struct GlgModel {

@@ -7,8 +7,9 @@
 //   group                        starts another group (the first is implicit)
 //   model <name>                 starts a model in the current group
 //   packet <shape> <size> <program> [texture <name>] [colour R G B A]
-//          [blend | additive] [nodepthwrite] [noculling] [skinned]
-//                                adds a packet to the current model; shapes
+//          [blend | additive] [nodepthwrite] [noculling] [skinned] [at X Y Z]
+//                                adds a packet to the current model (placed at
+//                                X Y Z within it with "at"); shapes
 //                                quad, box, sphere; programs written with '_'
 //                                for blanks ("3d_unlit" is "3d unlit")
 //   texanim <name> <mode> <seconds> <texture>...   a texture animation
@@ -118,6 +119,8 @@ void ParseLine(const tools::ListLine& line, Recipe& r) {
         packet.culling = 0;
       } else if (w[i] == "skinned") {
         skinned = true;
+      } else if (w[i] == "at" && i + 3 < w.size()) {
+        for (int k = 0; k < 3; ++k) packet.matrix[12 + k] = std::stof(w[++i]);
       } else {
         r.errors.push_back(at + "unknown packet word \"" + w[i] + "\"");
         return;

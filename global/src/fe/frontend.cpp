@@ -20,6 +20,27 @@ bool SaveLoadScene::IsIOEnabled() {
   return !Config::Global().Get<bool>("DisableMemCard", false);
 }
 
+const char* GameSceneManager::GetFileName(SceneList scene) {
+  switch (scene) {
+    case SCENE_LEGAL: return "art/fe/englegal.fen";
+    case SCENE_TITLE: return "art/fe/start_screen_v2.fen";
+    case SCENE_MAIN_MENU: return "art/fe/main_menuv2.fen";
+    case SCENE_CHOOSE_CAPTAINS: return "/art/fe/choose_captains_v3.fen";
+    case SCENE_TOURNAMENT_STANDINGS_ANIM: return "art/fe/cup_standings_v2.fen";
+    case SCENE_SAVE: return "art/fe/saving_loading.fen";
+    case SCENE_SUPER_LOADING: return "art/fe/loadingtest.fen";
+    case OVERLAY_TEXT: return "art/fe/ingame_text.fen";
+    case OVERLAY_HUD: return "art/fe/hud.fen";
+    case OVERLAY_LESSON_TICKER: return "art/fe/igticker.fen";
+    case OVERLAY_GOAL: return "art/fe/goal_overlay.fen";
+    case OVERLAY_DEMO: return "art/fe/demo_overlay.fen";
+    case SCENE_PROGRESSIVE_SCAN:
+    case SCENE_60HZ: return "art/fe/progressive_scan.fen";
+    case SCENE_HEALTH_WARNING: return "art/fe/health_and_safety.fen";
+    default: return nullptr;
+  }
+}
+
 void FrontEnd::FEEventHandler(Event*, void*) {}
 void FrontEnd::Update(float) {}
 void FrontEnd::Destroy() {}

@@ -157,6 +157,8 @@ public:
 class GameSceneManager : public SceneStack, public tzSingleton<GameSceneManager> {
 public:
   ~GameSceneManager() { PopEntireStack(); }
+  // The scene's package file name; null for a value that names no scene.
+  static const char* GetFileName(SceneList scene);
 };
 
 class FEAnimModelManager : public tzSingleton<FEAnimModelManager> {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "engine/global/src/clock/clock.h"
@@ -14,6 +15,7 @@
 #include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/gl/glconstant.h"
+#include "engine/global/src/gl/glfont.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glimmediate.h"
 #include "engine/global/src/gl/glstate.h"
@@ -75,6 +77,11 @@ bool g_bUseDebugLocStrings = false;
 bool s_bDebugLocStringsShown = false;
 bool g_bPrintTopMostSceneName = false;
 bool g_bTweakerWithJustZ = false;
+bool g_bCrowdTiming = false;
+// Debug-font rows of the begin-frame and front-end tasks' lines.
+constexpr f32 kCrowdTimingRow = 6.0f;
+constexpr f32 kTopSceneRow = 7.0f;
+constexpr f32 kGraphicsStatisticsRow = 9.0f;
 #endif
 
 // The frame tasks, each one static object.
@@ -104,8 +111,11 @@ float s_ResetHoldTime[PAD_MAX_PADS] = {};
 bool s_bResetButtonWasDown = false;
 #endif
 
-// This host has no reset button.
-bool ResetButtonDown() { return false; }
+// The console's reset button, a host input (sdk/os: a key or a scripted-pad line).
+bool ResetButtonDown() { return OSGetResetButtonState(); }
+
+// The reset check's step: one frame's look at the button and the pads.
+constexpr f32 kResetCheckStep = 1.0f / 60.0f;
 
 // The console's reset: restarting the program, or leaving it for the menu
 // (on this host: ending the run).
@@ -230,6 +240,12 @@ void ResetTask::Run(float dt) {
   ResetConsole(s_ResetMode);
 }
 
+void ResetTask::FSCheckForReset() { Run(kResetCheckStep); }
+
+void RegisterDiscResetCheck() {
+  tzRegCheckForResetFromFSCB(Function<void (*)()>(Bind<void>(MemFun(&ResetTask::FSCheckForReset), &s_ResetTask)));
+}
+
 // ---- begin frame -----------------------------------------------------------------
 
 void BeginFrameTask::Run(float dt) {
@@ -321,6 +337,12 @@ s32 BeginFrameTask::ChooseModelType(u32 state, bool worldLoaded, bool captainSho
   return type;
 }
 
+eWaitMode WaitModeFromConfigValue(const char* value) {
+  if (value != nullptr && std::strcmp(value, "never") == 0) return WaitMode_Never;
+  if (value != nullptr && std::strcmp(value, "always") == 0) return WaitMode_Always;
+  return WaitMode_Default;
+}
+
 void BeginFrameTask::SetupRenderInfo() {
   cCharacter::m_ModelType = ChooseModelType(CurrentGameState(), WorldManager::IsWorldLoaded(),
                                             g_pGame != nullptr && g_pGame->mbCaptainShotToScoreOn);
@@ -329,15 +351,19 @@ void BeginFrameTask::SetupRenderInfo() {
   if (!s_bWaitModeRead) {
     s_bWaitModeRead = true;
     BasicString<char> wait = Config::Global().Get<BasicString<char>>("wait_vblank", BasicString<char>("default"));
-    if (wait == "never")
-      g_eWaitMode = WaitMode_Never;
-    else if (wait == "always")
-      g_eWaitMode = WaitMode_Always;
-    else
-      g_eWaitMode = WaitMode_Default;
+    g_eWaitMode = WaitModeFromConfigValue(wait.c_str());
   }
   const float wait = g_eWaitMode == WaitMode_Never ? 0.0f : 1.0f;
   glConstantSet("glxswap/vwait", tzVector4{{{wait, wait, wait, wait}}});
+
+#if !TZ_RELEASE
+  if (g_bCrowdTiming) {
+    glFontBegin(/*shadow=*/false);
+    glFontPrintf(GLV_Debug, 0.0f, kCrowdTimingRow, "crowd: %0.3f ms", static_cast<double>(CrowdManager::GetTimeSpent()));
+    glFontEnd();
+    CrowdManager::ResetTiming();
+  }
+#endif
 }
 
 // ---- pads, clocks, events ------------------------------------------------------------
@@ -373,6 +399,27 @@ void ParticleUpdateTask::Run(float dt) {
 }
 
 // ---- front end -------------------------------------------------------------------------
+
+#if !TZ_RELEASE
+namespace {
+
+// The top scene of the front end's stack, or of the overlays' without one.
+void PrintTopMostSceneName() {
+  SceneStack* stack = GameSceneManager::s_pInstance;
+  if (stack == nullptr) stack = OverlayManager::s_pInstance;
+  BaseSceneHandler* top = stack != nullptr ? stack->GetTopScene() : nullptr;
+  if (top == nullptr) return;
+  const char* file = GameSceneManager::GetFileName(top->m_eScene);
+  glFontBegin(/*shadow=*/false);
+  if (file != nullptr)
+    glFontPrintf(GLV_Debug, 0.0f, kTopSceneRow, "%s", file);
+  else
+    glFontPrintf(GLV_Debug, 0.0f, kTopSceneRow, "scene %d (no file)", static_cast<int>(top->m_eScene));
+  glFontEnd();
+}
+
+}  // namespace
+#endif
 
 void FrontEndTask::CheckResetCombination(float dt) {
   if (g_bEnableLunaboxPadMonkey) return;
@@ -413,6 +460,7 @@ void FrontEndTask::Run(float dt) {
     s_bDebugLocStringsShown = g_bUseDebugLocStrings;
     g_pLocalization->Load(g_bUseDebugLocStrings ? tzLocalization::LangYemp : g_CurrentLanguage, false);
   }
+  if (g_bPrintTopMostSceneName) PrintTopMostSceneName();
 #endif
   FEInput::Update(dt);
   CheckResetCombination(dt);
@@ -494,8 +542,26 @@ void ToggleGameState() {
     tzTaskManager::SetNextState(GAMESTATE_PAUSED);
 }
 
+// "General": the profiler's graphs to their file, every frame while on.
+void DumpProfileData() { ScrollingGraph::ContinuouslyDumpGraphDataToFile(); }
+
+// "General": the graphics statistics' table, a placeholder until the graphics
+// layer counts what it draws.
+void ShowGraphicsStatistics() {
+  static const char* const kRows[] = {"packets", "triangles", "vertices", "textures"};
+  glFontBegin(/*shadow=*/false);
+  glFontPrintf(GLV_Debug, 0.0f, kGraphicsStatisticsRow, "graphics statistics");
+  for (size_t i = 0; i < std::size(kRows); ++i)
+    glFontPrintf(GLV_Debug, 0.0f, kGraphicsStatisticsRow + 1.0f + static_cast<f32>(i), "  %-10s -", kRows[i]);
+  glFontEnd();
+}
+
 TweakCFunc s_InstallFPEHandler = {0, InstallFloatingPointExceptionHandler};
 TweakCFunc s_ToggleGameState = {0, ToggleGameState};
+TweakCFunc s_DumpProfileData = {0, DumpProfileData};
+TweakCFunc s_ShowGraphicsStatistics = {0, ShowGraphicsStatistics};
+TweakMemberFunc<FrameCounter> s_DisplayFrameRate(&g_FrameCounter, &FrameCounter::DisplayFrameRate);
+TweakMemberFunc<FrameCounter> s_DisplayFrameTicker(&g_FrameCounter, &FrameCounter::DisplayFrameTicker);
 
 const Tweakable kFrameTaskTweaks[] = {
     {TWEAK_Title, nullptr, "Game Frame", 1.0f, 0.0f, 0.0f, nullptr},
@@ -515,11 +581,16 @@ const Tweakable kFrameTaskTweaks[] = {
     {TWEAK_Bool, &g_bUseDebugLocStrings, "Use Debug LOC Strings", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bPrintTopMostSceneName, "Print Top Most Scene Name", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bTweakerWithJustZ, "Tweaker with just Z Button", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &g_bCrowdTiming, "crowd timing", 0.0f, 1.0f, 1.0f, nullptr},
 };
 
 const Tweakable kGeneralTweaks[] = {
     {TWEAK_Title, nullptr, "General", 1.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Func, &s_InstallFPEHandler, "Install Floating Point Exception Handler", 0.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Func, &s_DumpProfileData, "Dump profile data to file", 0.0f, 0.0f, 1.0f, nullptr},
+    {TWEAK_MembFunc, &s_DisplayFrameRate, "Display Frame Rate", 0.0f, 0.0f, 1.0f, nullptr},
+    {TWEAK_MembFunc, &s_DisplayFrameTicker, "Draw Frame Ticker", 0.0f, 0.0f, 1.0f, nullptr},
+    {TWEAK_Func, &s_ShowGraphicsStatistics, "Graphics Statistics", 0.0f, 0.0f, 1.0f, nullptr},
     {TWEAK_Func, &s_ToggleGameState, "Toggle Game State", 0.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Bool, &cPlatPad::m_bDisableRumble, "Disable Pad Rumble", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Float, &g_fFixedUpdateTick, "Fixed Update Tick", 0.005f, 0.1f, 0.001f, nullptr},

@@ -98,6 +98,9 @@ public:
   // the console once a reset has been started.
   void Run(float dt) override;
   const char* GetName() override { return "Reset"; }
+  // The file service's reset check while it waits for the disc: Run with a
+  // 1/60 s step, so a reset asked for under a disc message is carried out.
+  void FSCheckForReset();
 
   static RESET_STATE s_ResetState;
   static u32 s_ResetMode;
@@ -192,6 +195,13 @@ void RegisterFrameTaskTweaks();
 // Start-up step 19: registers every frame task in the table's order.  The
 // host-link task only with comListener, the test task only with testTask.
 void RegisterFrameTasks(bool comListener, bool testTask);
+
+// "wait_vblank": "never" and "always" as they read, anything else the default.
+eWaitMode WaitModeFromConfigValue(const char* value);
+
+// Release program's start-up, with the disc callbacks: makes the reset task's
+// FSCheckForReset the file service's reset check.
+void RegisterDiscResetCheck();
 
 // The language the developer tools show (SetLanguageForTweaker).
 extern tzLocalization::tzLanguage g_CurrentLanguage;

@@ -185,6 +185,9 @@ void Initialize() {
 #endif
   tzRegHandleDVDMessageCB(Function<void (*)(int)>(DisplayDVDMessageBrevanne));
   tzRegHandleDVDAllClearCB(Function<void (*)(int)>(DVDAllClearBrevanne));
+#if TZ_RELEASE
+  RegisterDiscResetCheck();
+#endif
   tzSetRandomSeed(OSGetTick(), &tzDefaultSeed);
 
   // 4-5: the configuration, then the command line's overrides.

@@ -72,6 +72,15 @@ constexpr const char* kArialFont = "Arial16";
 // The three-letter font prefixes, LangEnglish to LangYemp.
 const char* const kFontPrefixes[] = {"eng", "fre", "deu", "spa", "ita", "jpn", "uke", "lng", "yem"};
 
+// Gives every block of the four pose-node pools back, so the next state
+// starts from one block each.
+void FreePoseNodePools() {
+  SlotPoolBase::BaseFreeBlocks(&cPN_SAnimController::m_SAnimControllerSlotPool, sizeof(cPN_SAnimController));
+  SlotPoolBase::BaseFreeBlocks(&cPN_Blender::m_BlenderSlotPool, sizeof(cPN_Blender));
+  SlotPoolBase::BaseFreeBlocks(&cPN_SingleAxisBlender::m_SingleAxisBlenderSlotPool, sizeof(cPN_SingleAxisBlender));
+  SlotPoolBase::BaseFreeBlocks(&cPN_Feather::m_FeatherSlotPool, sizeof(cPN_Feather));
+}
+
 void MemoryChannelReport(const char* title) {
   tDebugPrintManager::Print(DC_MEMORY, "%s", title);
   tDebugPrintManager::Print(DC_MEMORY, "Free Memory: %u\n", StandardAllocator.TotalFreeMemory());
@@ -236,6 +245,8 @@ void TransitionTask::TearDownFrontEnd() {
   AudioLoader::UnloadFE();
   if (g_pLocalization != nullptr) g_pLocalization->Free();
   glResourceRelease(s_FontResourceMark);
+  // The front end's animated models held pose trees; the match builds its own.
+  FreePoseNodePools();
   CompactTweakerSlotPools();
   glViewCompact();
 }
@@ -410,12 +421,8 @@ void TransitionTask::DestroyGameState() {
   glResourceRelease(m_GameResourceMark);
   if (ScreenTransitionManager* transitions = ScreenTransitionManager::s_pInstance)
     transitions->CancelAllTransitions();
-  // Every pose tree went with the match's characters; give the pools' blocks
-  // back so the next match starts from one block each.
-  SlotPoolBase::BaseFreeBlocks(&cPN_SAnimController::m_SAnimControllerSlotPool, sizeof(cPN_SAnimController));
-  SlotPoolBase::BaseFreeBlocks(&cPN_Blender::m_BlenderSlotPool, sizeof(cPN_Blender));
-  SlotPoolBase::BaseFreeBlocks(&cPN_SingleAxisBlender::m_SingleAxisBlenderSlotPool, sizeof(cPN_SingleAxisBlender));
-  SlotPoolBase::BaseFreeBlocks(&cPN_Feather::m_FeatherSlotPool, sizeof(cPN_Feather));
+  // Every pose tree went with the match's characters.
+  FreePoseNodePools();
   CompactTweakerSlotPools();
   glViewCompact();
   cFuzzyDebugger::ClearAllTrees();

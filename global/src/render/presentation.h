@@ -90,6 +90,10 @@ public:
   // The crowd's animation; the last time given is kept.
   void Update(float dt) { m_fLastUpdate = dt; }
   f32 m_fLastUpdate = -1.0f;
+  // The development timing of the crowd's drawing: milliseconds summed since
+  // the last reset (nothing draws the crowd yet, so 0).
+  static f32 GetTimeSpent() { return 0.0f; }
+  static void ResetTiming() {}
 };
 
 class Jumbotron {

@@ -1,6 +1,7 @@
 // The configuration store: slots and their hash, the type a text chooses,
 // typed reads with defaults, and the refusals of a full store.
 #include "engine/global/src/core/config.h"
+#include "engine/global/src/core/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,30 @@ TEST(ConfigPool, WhenFullNewKeysGetTheirDefaultAndOldValuesStay) {
   store->Set("P", 2.5f);
   EXPECT_EQ(store->Get("P", 0.0f), 2.5f);
 }
+
+#if TZ_RELEASE
+TEST(ConfigHeap, TheReleaseStoresTablesComeFromTheHeapEndAskedAndGoBack) {
+  const u32 before = StandardAllocator.TotalFreeMemory();
+  void* low = TZ_MALLOC(64, 8, false, "Tests/Low");
+  {
+    Config high(ALLOCATE_HIGH);
+    Config bottom(ALLOCATE_LOW);
+    EXPECT_LT(StandardAllocator.TotalFreeMemory(), before);
+    high.Set("key", 5);
+    bottom.Set("key", 6);
+    const Config::TagValuePair* h = high.FindTvp("key");
+    const Config::TagValuePair* b = bottom.FindTvp("key");
+    // Slots and pooled names lie in the main heap, the high store's above the low one's.
+    EXPECT_TRUE(StandardAllocator.Owns(h) && StandardAllocator.Owns(h->tag));
+    EXPECT_GT(static_cast<const void*>(h), static_cast<const void*>(b));
+    EXPECT_GT(static_cast<const void*>(h->tag), static_cast<const void*>(b->tag));
+    EXPECT_EQ(high.Get("key", 0), 5);
+    EXPECT_EQ(bottom.Get("key", 0), 6) << "two stores, two tables";
+  }
+  tzFree(low);
+  EXPECT_EQ(StandardAllocator.TotalFreeMemory(), before) << "the destructor gave both tables back";
+}
+#endif
 
 TEST(ConfigGlobal, IsOneStore) {
   Config& global = Config::Global();

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "sdk/hostio/hostio.h"
 
@@ -205,7 +206,7 @@ class DebugFile : public ::testing::Test {
 protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("md_debugfile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ("md_debugfile_" + std::to_string(getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);

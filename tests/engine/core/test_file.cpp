@@ -403,6 +403,85 @@ TEST_P(FileTest, DriveTroubleDuringAReadIsWaitedOutAndTheReadGoesOn) {
   }
 }
 
+// The order of what the disc waits call, as one log.
+std::vector<std::string> g_WaitLog;
+int g_ResetChecks = 0;
+void LogSave() { g_WaitLog.push_back("save"); }
+void LogRestore() { g_WaitLog.push_back("restore"); }
+void LogRetry(int status) { g_WaitLog.push_back("retry " + std::to_string(status)); }
+void LogMessage(int status) { g_WaitLog.push_back("message " + std::to_string(status)); }
+void LogAllClear(int status) { g_WaitLog.push_back("all clear " + std::to_string(status)); }
+void CountResetCheck() {
+  // One entry per spell of checks keeps the log readable.
+  if (g_WaitLog.empty() || g_WaitLog.back() != "check") g_WaitLog.push_back("check");
+  ++g_ResetChecks;
+}
+
+TEST_P(FileTest, TheReleaseWatchSavesTheLoadingStateChecksForResetAndShowsTheRetry) {
+  tzRegHandleDVDMessageCB(Function<void (*)(int)>(LogMessage));
+  tzRegHandleDVDAllClearCB(Function<void (*)(int)>(LogAllClear));
+  tzRegHandleDVDRetryCB(Function<void (*)(int)>(LogRetry));
+  tzRegCheckForResetFromFSCB(Function<void (*)()>(CountResetCheck));
+  tzRegDiscGraphicsStateCB(LogSave, LogRestore);
+  struct Case {
+    const char* name;
+    u32 reads;         // reads that meet the trouble (disc mode only); 0: the idle watch
+    int status;
+    std::vector<std::string> release, development;
+  };
+  const Case cases[] = {
+      {"cover open while idle", 0, DVD_STATE_COVER_OPEN,
+       {"save", "message 5", "check", "restore", "all clear 0"}, {"message 5", "all clear 0"}},
+      {"wrong disc, then the right one", 0, DVD_STATE_WRONG_DISK,
+       {"save", "message 6", "check", "message 5", "check", "restore", "all clear 0"},
+       {"message 6", "message 5", "all clear 0"}},
+      {"a read retried", 1, DVD_STATE_RETRY,
+       {"save", "message 11", "check", "retry 1", "check", "restore", "all clear 0"},
+       {"message 11", "all clear 0"}},
+      // One spell of trouble for the loading state; a retry for each time the drive reads again.
+      {"a read retried twice", 2, DVD_STATE_RETRY,
+       {"save", "message 11", "check", "retry 1", "check", "message 11", "check", "retry 1", "check", "restore",
+        "all clear 0"},
+       {"message 11", "message 11", "all clear 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.reads > 0 && !Disc()) continue;
+    g_WaitLog.clear();
+    g_ResetChecks = 0;
+    g_Completions.clear();
+    tzFile* file = nullptr;
+    alignas(32) u8 buffer[128];
+    if (c.reads > 0) {
+      file = tzOpen("data.bin");
+      ASSERT_NE(file, nullptr);
+      ASSERT_TRUE(DVDFaultFailNextReads(c.reads, c.status, 3));
+      // The drive reads again slowly after the trouble, long enough to show the retry.
+      DVDFaultSetReadBusyPolls(4);
+      ASSERT_TRUE(tzReadAsync(file, buffer, 100, RecordCompletion, 0));
+      ASSERT_TRUE(ServiceUntil(1));
+    } else {
+      ASSERT_TRUE(DVDFaultSetDriveStatus(c.status, 3));
+      if (c.status == DVD_STATE_WRONG_DISK) {
+        ASSERT_TRUE(DVDFaultQueueDriveStatus(DVD_STATE_COVER_OPEN, 3));
+      }
+      tzServiceFileSystem();
+    }
+#if TZ_RELEASE
+    EXPECT_EQ(g_WaitLog, c.release);
+    EXPECT_GT(g_ResetChecks, 0);
+#else
+    EXPECT_EQ(g_WaitLog, c.development);
+    EXPECT_EQ(g_ResetChecks, 0) << "the development program's waits only yield";
+#endif
+    if (file != nullptr) tzClose(file);
+    DVDFaultReset();
+  }
+  tzRegHandleDVDRetryCB(Function<void (*)(int)>());
+  tzRegCheckForResetFromFSCB(Function<void (*)()>());
+  tzRegDiscGraphicsStateCB(nullptr, nullptr);
+}
+
 TEST_P(FileTest, TroubleWithoutARegisteredDisplayIsReported) {
   tzRegHandleDVDMessageCB(Function<void (*)(int)>());
   ASSERT_TRUE(DVDFaultSetDriveStatus(DVD_STATE_NO_DISK, 2));
@@ -661,13 +740,17 @@ TEST_P(FileTest, AsyncLoadsToVirtualMemoryAreRefusedWhenTheyCannotAllBeQueued) {
   tzClose(file);
 }
 
-TEST_P(FileTest, FlushFileIsReadAndForgotten) {
+TEST_P(FileTest, FlushFileIsReadAndForgottenExceptInTheReleaseProgram) {
   tzFlushFileCash();   // missing: nothing
   m_Disc.Write("flushfile.txt", Pattern(5000));
+  DVDFaultReset();
   testing::internal::CaptureStderr();
   tzFlushFileCash();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(QueueEmpty());
+  if (Disc()) {
+    EXPECT_EQ(DVDFaultIssuedReadCount() > 0, !TZ_RELEASE);
+  }
 }
 
 }  // namespace

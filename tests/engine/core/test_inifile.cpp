@@ -11,9 +11,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/debug/tweak.h"
+#include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 
 namespace {
@@ -244,11 +246,14 @@ class IniFile : public ::testing::Test {
 protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("md_inifile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ("md_inifile_" + std::to_string(getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     ASSERT_TRUE(HostIOSetRoot(root_.c_str()));
+    // The development program reads its ini files from the host folder, the
+    // release program from the disc; one folder serves as both.
+    ASSERT_TRUE(DVDSetRoot(root_.c_str()));
     // The reads flush the file layer's cache around themselves.
     tzInitFileSystem();
     config_ = std::make_unique<Config>();

@@ -303,6 +303,29 @@ TEST(ProgramHeaps, TzFreeRoutesByAddress) {
   EXPECT_EQ(StandardAllocator.TotalFreeMemory(), mainBefore);
 }
 
+TEST(ProgramHeaps, VirtualBlocksComeFromTheEndAsked) {
+  const u32 before = tzVirtualTotalFree();
+#if TZ_RELEASE
+  // The release program's virtual allocation takes the end it is asked for.
+  void* bottom = tzVirtualAlloc(256, /*fromTop=*/false);
+  void* top = tzVirtualAlloc(256, /*fromTop=*/true);
+  void* next = tzVirtualAlloc(256, /*fromTop=*/false);
+  EXPECT_GT(top, next) << "the top block stays above later bottom blocks";
+  EXPECT_GT(next, bottom);
+  EXPECT_TRUE(VirtualAllocator.Owns(top));
+  tzFree(next);
+#else
+  // The development program's always come from the bottom.
+  void* bottom = tzVirtualAlloc(256, __FILE__, __LINE__, "Tests/Bottom");
+  void* top = tzVirtualAlloc(256, __FILE__, __LINE__, "Tests/Next");
+  EXPECT_GT(top, bottom);
+  EXPECT_LT(static_cast<u8*>(top) - static_cast<u8*>(bottom), 1024) << "the next block up, not the top";
+#endif
+  tzFree(bottom);
+  tzFree(top);
+  EXPECT_EQ(tzVirtualTotalFree(), before);
+}
+
 struct alignas(64) Wide {
   u8 bytes[64];
 };

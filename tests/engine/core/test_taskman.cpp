@@ -122,6 +122,7 @@ TEST(TaskTicker, FollowsTheOsTickCounter) {
 
 // ---- start-up ------------------------------------------------------------------------
 
+#if !TZ_RELEASE
 // Run in a fresh process, so that no earlier case has stored the key yet.
 TEST(TaskStartupDeathTest, MissingTimescaleIsStoredWithOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -136,6 +137,7 @@ TEST(TaskStartupDeathTest, MissingTimescaleIsStoredWithOne) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 TEST_F(TaskManagerTest, StartupSetsEveryStateWordAndAnEmptyRing) {
   tzTaskManager* m = tzTaskManager::m_pInstance;
@@ -317,7 +319,8 @@ TEST_F(TaskManagerTest, EveryRunningTaskGetsTheClampedScaledFrameTime) {
     RecordingTask* b = Add("b", 2);
     if (c.framesPerSecond != 0) OSAdvanceFixedFrame();
     tzTaskManager::RunAllTasks();
-    const float expected = c.expectedUnscaled * c.timeScale * c.dilation;
+    // The release program has no time scale: only the dilation applies.
+    const float expected = c.expectedUnscaled * (TZ_RELEASE ? 1.0f : c.timeScale) * c.dilation;
     for (RecordingTask* t : {a, b}) {
       ASSERT_EQ(t->m_Dts.size(), 1u) << c.what;
       EXPECT_FLOAT_EQ(t->m_Dts[0], expected) << c.what;
@@ -336,17 +339,19 @@ TEST_F(TaskManagerTest, ATaskWakingAfterOtherStatesGetsOnlyOneFrame) {
   EXPECT_FLOAT_EQ(sleeper->m_Dts[0], tzGetTickerDifference(0, OS_TIMER_CLOCK / 20u) / 1000.0f);
 }
 
-TEST_F(TaskManagerTest, TimescaleFromTheConfigurationScalesEveryDt) {
+TEST_F(TaskManagerTest, TimescaleFromTheConfigurationScalesEveryDtInTheDevelopmentProgram) {
   Config::Global().Set("timescale", 0.5f);
   Begin(20);
   Config::Global().Set("timescale", 1.0f);
-  EXPECT_EQ(g_TimeScale, 0.5f);
+  // The release program neither reads the key nor scales by it.
+  const float scale = TZ_RELEASE ? 1.0f : 0.5f;
+  EXPECT_EQ(g_TimeScale, TZ_RELEASE ? 1.0f : 0.5f);
   RecordingTask* a = Add("a", 1);
   RecordingTask* b = Add("b", 2);
   Frame();
   const float full = tzGetTickerDifference(0, OS_TIMER_CLOCK / 20u) / 1000.0f;
-  EXPECT_FLOAT_EQ(a->m_Dts.at(0), full * 0.5f);
-  EXPECT_FLOAT_EQ(b->m_Dts.at(0), full * 0.5f);
+  EXPECT_FLOAT_EQ(a->m_Dts.at(0), full * scale);
+  EXPECT_FLOAT_EQ(b->m_Dts.at(0), full * scale);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 #include "engine/global/src/core/file.h"
 #include "sdk/dvd/dvd.h"
@@ -23,7 +24,8 @@ protected:
   void SetUp() override {
     tzInitFileSystem();
     root_ = std::filesystem::temp_directory_path() /
-            ("md_printcfg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("md_printcfg_" + std::to_string(getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     ASSERT_TRUE(DVDSetRoot(root_.c_str()));

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/strings.h"
@@ -352,7 +353,7 @@ class EffectsDisc : public ::testing::Test {
 protected:
   void SetUp() override {
     tzInitFileSystem();
-    root_ = std::filesystem::temp_directory_path() / "md_effects_disc";
+    root_ = std::filesystem::temp_directory_path() / ("md_effects_disc_" + std::to_string(getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "art" / "effects");
     ASSERT_TRUE(DVDSetRoot(root_.c_str()));

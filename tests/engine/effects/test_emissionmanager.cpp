@@ -3,6 +3,8 @@
 // effect lights, the error log and replay records.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <vector>
 
 #include "tests/engine/effects/particletesthelpers.h"
@@ -102,7 +104,7 @@ TEST_F(EmissionTest, JointEntryWithoutPosePlaysAtThePositionAndLogsOnce) {
   const s32 errors = EmissionManager::GetNumErrors();
   EmissionManager::Update(0.1f);
   EmissionManager::Update(0.1f);
-  EXPECT_EQ(EmissionManager::GetNumErrors(), errors + 1);
+  EXPECT_EQ(EmissionManager::GetNumErrors(), errors + (TZ_RELEASE ? 0 : 1));
   const ParticleSystem* s = c->m_Systems.Head();
   EXPECT_EQ(s->m_vPosition.x, 3.0f);
   EXPECT_FLOAT_EQ(s->m_vPosition.z, FX_DEFAULT_GROUND + 0.5f) << "ground height, then the offset";
@@ -170,14 +172,21 @@ TEST_F(EmissionTest, OneOverTheLimitMakesTheOldestNonExemptDieInTheNextUpdate) {
 }
 
 TEST_F(EmissionTest, KillOldestTakesStrictlyYoungerOnEachPassAndNeverAgeZero) {
-  EmissionController* a = EmissionManager::Create(&m_Forever.group, 0);
-  EmissionController* b = EmissionManager::Create(&m_Forever.group, 0);
-  EmissionManager::Update(0.1f);
-  EmissionController* fresh = EmissionManager::Create(&m_Forever.group, 0);
-  EmissionManager::KillOldest(3, /*lingeringOnly=*/false);
-  EXPECT_TRUE(Dying(a));
-  EXPECT_FALSE(Dying(b)) << "same age as the first: not strictly younger, the eviction ends";
-  EXPECT_FALSE(Dying(fresh)) << "age 0 is never chosen";
+  // In creation order, each pass takes the first controller younger than the
+  // last one taken: 0.4, then 0.2 (not the second 0.4), then 0.1; the next
+  // pass finds only age 0 and ends the eviction.
+  struct Row {
+    f32 age;
+    bool dies;
+  };
+  const Row rows[] = {{0.4f, true}, {0.4f, false}, {0.2f, true}, {0.3f, false}, {0.1f, true}, {0.0f, false}};
+  std::vector<EmissionController*> all;
+  for (const Row& row : rows) {
+    all.push_back(EmissionManager::Create(&m_Forever.group, 0));
+    all.back()->m_Age = row.age;
+  }
+  EmissionManager::KillOldest(5, /*lingeringOnly=*/false);
+  for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(Dying(all[i]), rows[i].dies) << "controller " << i;
 }
 
 TEST_F(EmissionTest, ThirteenthLingeringEffectEndsTheOldestLingeringAtOnce) {
@@ -238,11 +247,19 @@ TEST_F(EmissionTest, AtMostThreeEffectLightsAFrameAndRenderStartsAFreshFrame) {
   EXPECT_EQ(EmissionManager::GetNumLights(), 0);
 }
 
-TEST_F(EmissionTest, ReaderErrorsReachTheLogThroughTheSink) {
+TEST_F(EmissionTest, ReaderErrorsReachTheLogThroughTheSinkExceptInTheReleaseProgram) {
   const s32 before = EmissionManager::GetNumErrors();
+  testing::internal::CaptureStderr();
   fxAddError("a %s problem", "reader");
-  EmissionManager::AddError("%d", 42);
+  EmissionManager::AddError("the %d effect", 42);
+  const std::string printed = testing::internal::GetCapturedStderr();
+#if TZ_RELEASE
+  EXPECT_EQ(EmissionManager::GetNumErrors(), before) << "the release program keeps no log";
+  EXPECT_EQ(printed.find("the 42 effect"), std::string::npos) << "nor prints it";
+#else
   EXPECT_EQ(EmissionManager::GetNumErrors(), before + 2);
+  EXPECT_NE(printed.find("the 42 effect"), std::string::npos);
+#endif
 }
 
 // ---- replay -------------------------------------------------------------------------------------------

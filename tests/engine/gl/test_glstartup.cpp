@@ -10,6 +10,7 @@
 #include "engine/global/src/gl/glfont.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/glu/glinventory.h"
+#include "engine/lunabox/src/glplat/glplat.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "sdk/dvd/dvd.h"
 #include "tests/engine/glplat/glplat_fixture.h"
@@ -38,21 +39,31 @@ TEST_F(GLStartupTest, StartupLoadsTheStartupBundleAndMakesTheFont) {
   const bool started = glStartup();
   const std::string report = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(started) << report;
+#if TZ_RELEASE
+  // The release program's start-up loads the bundle itself, right after.
+  ASSERT_TRUE(glplatLoadTextureBundle("global.glt"));
+#endif
   EXPECT_NE(glx_GetTex(tzStringHash("global/white"), false, false), nullptr);
   EXPECT_NE(glx_GetTex(tzStringHash("global/magenta"), false, false), nullptr);
   EXPECT_NE(glx_GetTex(tzStringHash("font/fixed8x8"), false, false), nullptr);
   EXPECT_EQ(glGetCurrentFrame(), 0u);
 }
 
-TEST_F(GLStartupTest, AMissingStartupBundleStopsTheStartupNamingTheFile) {
+TEST_F(GLStartupTest, AMissingStartupBundleStopsTheDevelopmentStartupNamingTheFile) {
   ScratchFolder emptyDisc;
   UseDisc(emptyDisc.Path().c_str());
   testing::internal::CaptureStderr();
   const bool started = glStartup();
   const std::string report = testing::internal::GetCapturedStderr();
+#if TZ_RELEASE
+  // The release program's GL start-up reads nothing from the disc.
+  EXPECT_TRUE(started) << report;
+  EXPECT_EQ(report.find("global.glt"), std::string::npos) << report;
+#else
   EXPECT_FALSE(started);
   EXPECT_NE(report.find("file 'art/global.glt' not found"), std::string::npos) << report;
   EXPECT_NE(report.find("start-up texture bundle 'global.glt' could not be loaded"), std::string::npos) << report;
+#endif
 }
 
 TEST_F(GLStartupTest, LoadingForwardersReachTheDisc) {

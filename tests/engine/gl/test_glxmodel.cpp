@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -159,6 +160,47 @@ TEST_F(ModelLoadTest, WrappedAndBareFilesLoadIntoTheSameNativeModel) {
     const s8* normal = static_cast<const s8*>(p.streams[1].address);
     EXPECT_EQ(normal[3 * v + 2], static_cast<s8>(box.vertices[v].normal[2] * 64));
   }
+}
+
+TEST_F(ModelLoadTest, APacketsOwnMatrixGetsAHandleThatLivesAsLongAsItsModel) {
+  gl_MatrixStartup();
+  GlgPacket placed = GlgBox(1.0f);
+  placed.matrix[12] = 3.0f;
+  placed.matrix[13] = -2.0f;
+  placed.matrix[14] = 5.0f;
+  GlgFile file = OneModel("test/placed", GlgBox(1.0f));
+  file.groups[0].models[0].packets.push_back(placed);
+  file.groups[0].models[0].packets.push_back(placed);
+  const u64 mark = glResourceMark();
+  glModel* model = Load(Write(file));
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->numPackets, 3u);
+  EXPECT_EQ(model->packets[0].state.matrix, GL_MATRIX_IDENTITY) << "an identity keeps the identity's handle";
+  const u32 handle = model->packets[1].state.matrix;
+  EXPECT_GE(handle, GL_MATRIX_RESOURCE_FIRST);
+  EXPECT_EQ(model->packets[2].state.matrix, handle) << "one record, one handle";
+  ASSERT_TRUE(InResource(gl_GetMatrixBlock(handle)));
+  tzMatrix4 m;
+  m.SetIdentity();
+  glGetMatrix(handle, m);
+  EXPECT_EQ(m.m41, 3.0f);
+  EXPECT_EQ(m.m42, -2.0f);
+  EXPECT_EQ(m.m43, 5.0f);
+  EXPECT_EQ(m.m11, 1.0f);
+
+  // Releasing the model's level forgets the handle; a later load does not revive it.
+  glResourceRelease(mark);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gl_GetMatrixBlock(handle), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("released"), std::string::npos);
+  glInventory.Delete();
+  glInventory.Create();
+  glModel* again = Load(Write(file));
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->packets[1].state.matrix, handle);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gl_GetMatrixBlock(handle), nullptr);
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(ModelLoadTest, EachGroupIsPatchedWithItsOwnChunksAndTheLastGroupIsReturned) {
@@ -478,6 +520,26 @@ TEST_F(DisplayListTest, HandlesThatAreNotListsAnswerAsIndexBuffers) {
   EXPECT_EQ(dlGetStruct(handle), nullptr);
   EXPECT_EQ(dlGetDisplayList(handle), nullptr);
   EXPECT_EQ(dlGetSize(handle), 0u);
+
+  // A buffer of one index holds two bytes: nothing past them is read (the
+  // sanitizer build sees any read of the heap block's end).
+  u16* one = static_cast<u16*>(std::malloc(sizeof(u16)));
+  *one = 0xF00D;   // the magic's low half, as a little-endian host stores it
+  EXPECT_FALSE(dlIsDisplayList(reinterpret_cast<uintptr_t>(one)));
+  EXPECT_EQ(dlGetIndices(reinterpret_cast<uintptr_t>(one)), one);
+  std::free(one);
+  // Outside graphics memory no record can be, whatever the bytes say.
+  alignas(32) u8 aligned[32] = {};
+  const u32 magicWord = DL_MAGIC;
+  std::memcpy(aligned, &magicWord, sizeof magicWord);
+  EXPECT_FALSE(dlIsDisplayList(reinterpret_cast<uintptr_t>(aligned)));
+  // The magic's bytes off a record's boundary, even in graphics memory, are indices.
+  u8* resource = static_cast<u8*>(glplatResourceAlloc(64, GLM_IndexData));
+  const u32 magic = DL_MAGIC;
+  std::memcpy(resource + 2, &magic, sizeof magic);
+  EXPECT_FALSE(dlIsDisplayList(reinterpret_cast<uintptr_t>(resource + 2)));
+  std::memcpy(resource, &magic, sizeof magic);
+  EXPECT_TRUE(dlIsDisplayList(reinterpret_cast<uintptr_t>(resource)));
 }
 
 TEST_F(DisplayListTest, APacketWithoutIndicesListsItsVerticesInOrderInFrameMemory) {
@@ -556,7 +618,7 @@ TEST_F(ModelLoadTest, TheDefaultDiscsModelFilesLoadWithTheirModels) {
     std::vector<const char*> models;
   };
   const Case cases[] = {
-      {"art/debug/debug.glg", {"debug/sphere", "debug/box", "debug/quad"}},
+      {"art/debug/debug.glg", {"debug/sphere", "debug/box", "debug/quad", "debug/axes"}},
       {"art/effects/meshes.glg", {"effects/quad", "effects/box", "effects/shard", "effects/sphere"}},
   };
   for (const Case& c : cases) {
@@ -566,6 +628,18 @@ TEST_F(ModelLoadTest, TheDefaultDiscsModelFilesLoadWithTheirModels) {
     ASSERT_NE(Load(bytes, &count, c.file), nullptr) << c.file;
     EXPECT_EQ(count, c.models.size()) << c.file;
     for (const char* name : c.models) EXPECT_NE(glInventory.GetModel(tzStringHash(name)), nullptr) << name;
+  }
+  // The axis marker's boxes sit a unit along each axis through their own matrices.
+  const glModel* axes = glInventory.GetModel(tzStringHash("debug/axes"));
+  ASSERT_NE(axes, nullptr);
+  ASSERT_EQ(axes->numPackets, 4u);
+  EXPECT_EQ(axes->packets[0].state.matrix, GL_MATRIX_IDENTITY);
+  for (u32 p = 1; p < 4; ++p) {
+    tzMatrix4 m;
+    m.SetIdentity();
+    glGetMatrix(axes->packets[p].state.matrix, m);
+    const float translation[3] = {m.m41, m.m42, m.m43};
+    for (u32 k = 0; k < 3; ++k) EXPECT_EQ(translation[k], k + 1 == p ? 1.0f : 0.0f) << "packet " << p;
   }
 }
 

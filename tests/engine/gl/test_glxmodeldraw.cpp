@@ -84,4 +84,46 @@ TEST_F(ModelDrawTest, ALoadedQuadIsDrawnThroughItsDisplayListWhereItWasPut) {
   EXPECT_TRUE(glplattest::NearRgb(outside, glplattest::Rgb{0, 0, 0}, 3));
 }
 
+TEST_F(ModelDrawTest, APacketWithItsOwnMatrixIsPlacedByItThenByTheView) {
+  const u8 red[4] = {0xFF, 0x00, 0x00, 0xFF}, green[4] = {0x00, 0xFF, 0x00, 0xFF};
+  GlgPacket moved = ScreenQuad(40, 200, 200, 280, green);
+  moved.matrix[12] = 360.0f;   // x 400 to 560 before the view
+  GlgFile file;
+  file.groups.emplace_back();
+  file.groups[0].models.push_back(GlgModel{"draw/placed", {ScreenQuad(40, 200, 200, 280, red), moved}});
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(GlgWrite(file, &bytes, &errors));
+  glModel* model = glxLoadModelFromMemory(bytes.data(), static_cast<u32>(bytes.size()), "placed.glg", nullptr);
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(model->packets[1].state.matrix, glGetIdentityMatrix());
+
+  glBeginFrame();
+  ScreenProjection(kView);
+  // The view halves everything about the top left, after the packet's own move.
+  tzMatrix4 half;
+  half.SetIdentity();
+  half.m11 = half.m22 = 0.5f;
+  const u32 view = glAllocMatrix();
+  glSetMatrix(view, half);
+  glViewSetViewMatrix(kView, view);
+  for (u32 p = 0; p < model->numPackets; ++p) ASSERT_TRUE(glViewAttachPacket(kView, &model->packets[p]));
+  glEndFrame();
+  SendFrameWithShot();
+
+  const int y = static_cast<int>(120 * kYScale);
+  struct Case {
+    const char* where;
+    int x;
+    glplattest::Rgb colour;
+  };
+  const Case cases[] = {
+      {"the unmoved packet, halved: x 20 to 100", 60, {255, 0, 0}},
+      {"the moved packet, moved then halved: x 200 to 280", 240, {0, 255, 0}},
+      {"where halving before the move would put it: x 380 to 460", 420, {0, 0, 0}},
+      {"where the unhalved quads would be", 150, {0, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(glplattest::NearRgb(ShotPixel(0, c.x, y), c.colour, 3)) << c.where;
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "engine/lunabox/src/glplat/glxtev.h"
 #include "sdk/hostio/hostio.h"
+#include "tests/engine/glplat/frame_scene.h"
 #include "tests/engine/glplat/headless_frame.h"
 #include "tests/sdk/sdk_test_folder.h"
 
@@ -169,26 +170,12 @@ TEST_F(FrameSendTest, DisabledViewIsSkipped) {
 
 // ---- textures -------------------------------------------------------------------------------------
 
-// Registers a one-colour texture under the name when it is not there yet.
-void SolidTexture(const char* name, u32 rgb) {
-  const u32 handle = glHash(name);
-  if (glx_GetTex(handle, false, false) != nullptr) return;
-  PlatTexture* texture = glx_CreatePlatTexture();
-  texture->Create(8, 8, ZKTex_RGBA8, 1, /*keepLinear=*/true, /*mainHeap=*/false);
-  for (u32 i = 0; i < 64; ++i) {
-    texture->m_pLinear[i * 4 + 0] = static_cast<u8>(rgb >> 16);
-    texture->m_pLinear[i * 4 + 1] = static_cast<u8>(rgb >> 8);
-    texture->m_pLinear[i * 4 + 2] = static_cast<u8>(rgb);
-    texture->m_pLinear[i * 4 + 3] = 255;
-  }
-  texture->Swizzle(true);
-  texture->Prepare();
-  ASSERT_TRUE(glx_AddTex(handle, texture));
-}
+// One-colour textures, registered once per name.
+using glplattest::OneColourTexture;
 
 TEST_F(FrameSendTest, UnknownTextureBlinksWhiteAndMagentaEveryFourFrames) {
-  SolidTexture(GLX_TEX_WHITE, 0xFFFFFF);
-  SolidTexture(GLX_TEX_MAGENTA, 0xFF00FF);
+  OneColourTexture(GLX_TEX_WHITE, 0xFFFFFF);
+  OneColourTexture(GLX_TEX_MAGENTA, 0xFF00FF);
   struct Case {
     u32 frame;
     Rgb colour;
@@ -262,13 +249,31 @@ TEST(GlxFogPresets, PresetsSetTheStadiumFogAndLeaveAlphaAlone) {
     EXPECT_EQ(glx_FogStart, c.start);
     EXPECT_EQ(glx_FogEnd, c.end);
   }
-  // An unknown preset changes nothing (2 exists only in the release program); below 0 is off.
   glx_SetFog(2);
+#if TZ_RELEASE
+  // The release program's third stadium fog.
+  EXPECT_TRUE(glx_GetFog());
+  EXPECT_EQ(glx_FogType, GLXFog_Exp2);
+  EXPECT_TRUE(glx_bFogSky);
+  EXPECT_EQ(glx_FogColour.c[TZ_COLOUR_RED], 250);
+  EXPECT_EQ(glx_FogColour.c[TZ_COLOUR_GREEN], 230);
+  EXPECT_EQ(glx_FogColour.c[TZ_COLOUR_BLUE], 185);
+  EXPECT_EQ(glx_FogColour.c[TZ_COLOUR_ALPHA], 77);
+  EXPECT_EQ(glx_FogIntensity, 1.0f);
+  EXPECT_EQ(glx_FogStart, 45.0f);
+  EXPECT_EQ(glx_FogEnd, 160.0f);
+  const s32 afterLast = GLXFog_Exp2;
+#else
+  // Elsewhere an unknown preset changes nothing.
   EXPECT_TRUE(glx_GetFog());
   EXPECT_EQ(glx_FogType, GLXFog_RevExp2);
+  const s32 afterLast = GLXFog_RevExp2;
+#endif
+  glx_SetFog(3);
+  EXPECT_EQ(glx_FogType, afterLast) << "no fourth preset";
   glx_SetFog(-1);
   EXPECT_FALSE(glx_GetFog());
-  EXPECT_EQ(glx_FogType, GLXFog_RevExp2);
+  EXPECT_EQ(glx_FogType, afterLast) << "off keeps the settings";
 }
 
 }  // namespace
@@ -408,19 +413,11 @@ struct UserDataPacket {
   }
   template <typename Record>
   Record* AddRecords(eGLUserData type, u32 count) {
-    void* block = glUserAlloc(type, 4 + count * sizeof(Record), /*resource=*/false);
-    EXPECT_NE(block, nullptr);
-    table[type] = block;
-    auto* payload = static_cast<u8*>(glUserGetData(block));
-    *reinterpret_cast<u32*>(payload) = count;
-    return reinterpret_cast<Record*>(payload + 4);
+    return glplattest::AddUserRecords<Record>(table, type, count);
   }
   template <typename Payload>
   Payload* Add(eGLUserData type) {
-    void* block = glUserAlloc(type, sizeof(Payload), /*resource=*/false);
-    EXPECT_NE(block, nullptr);
-    table[type] = block;
-    return static_cast<Payload*>(glUserGetData(block));
+    return glplattest::AddUserPayload<Payload>(table, type);
   }
 };
 

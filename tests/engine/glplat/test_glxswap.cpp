@@ -1,11 +1,13 @@
 // The buffer swap: the mode chosen by "swapmode", the three-swap blanking,
-// the retrace decision of the Kappel swap, break mode's waits and the
-// screenshot files.
+// the retrace decision of the Kappel swap, break mode's waits, the screenshot
+// files and the loading indicator's switches.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include "engine/lunabox/src/glplat/glxloading.h"
+#include "engine/lunabox/src/glplat/glxstartup.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "tests/engine/glplat/glplat_fixture.h"
 #include "tests/sdk/sdk_test_folder.h"
@@ -43,8 +45,10 @@ TEST_F(SwapTest, SwapModeWordPicksTheStrategyExactly) {
     const char* word;
     eGLXSwapMode mode;
   };
+  // The release program has no break mode: "break" is Kappel there.
+  const eGLXSwapMode breakMode = TZ_RELEASE ? GLXSwap_Kappel : GLXSwap_Break;
   const Case cases[] = {
-      {"kappel", GLXSwap_Kappel}, {"simple", GLXSwap_Simple}, {"break", GLXSwap_Break},
+      {"kappel", GLXSwap_Kappel}, {"simple", GLXSwap_Simple}, {"break", breakMode},
       {"Simple", GLXSwap_Kappel}, {"BREAK", GLXSwap_Kappel},  {"vsync", GLXSwap_Kappel},
       {"", GLXSwap_Kappel},
   };
@@ -130,6 +134,7 @@ TEST_F(SwapTest, KappelWaitsForARetraceOnlyWhenTheFrameWasOnTimeOrAskedTo) {
   }
 }
 
+#if !TZ_RELEASE
 TEST_F(SwapTest, BreakModeCountsFrameBytesAndItsDrawDoneWaitNeverHangs) {
   StartSwap("break");
   glxSwapPre(true);
@@ -150,6 +155,7 @@ TEST_F(SwapTest, BreakModeCountsFrameBytesAndItsDrawDoneWaitNeverHangs) {
   glxSwapPost(true);
   Frame();
 }
+#endif
 
 // ---- screenshots -------------------------------------------------------------------------------
 
@@ -206,6 +212,40 @@ TEST_F(ScreenshotTest, SimpleModeTakesNoScreenshotAndAnUnwritableHostWritesNothi
   EXPECT_EQ(glx_GetScreenCaptureCount(), 1);
   ASSERT_TRUE(HostIOSetRoot(m_Host.Path().c_str()));
   EXPECT_FALSE(HostIOExists("shot000.tga"));
+}
+
+// ---- the loading indicator -------------------------------------------------------------------
+
+// Nothing else in this program switches the indicator, so the first switch here is the first after start-up.
+TEST(LoadingIndicator, OnlyTheFirstSwitchWaitsAndADiscMessageHidesItUntilTheAllClear) {
+  glxSwapLoading(true);
+  EXPECT_TRUE(glx_bLoadingIndicator);
+  EXPECT_EQ(glx_nLoadWaitFrames, GLX_LOAD_FIRST_WAIT_SECONDS * static_cast<s32>(glx_TargetFPS));
+  glxSwapLoading(false);
+  EXPECT_FALSE(glx_bLoadingIndicator);
+  glxSwapLoading(true);
+  EXPECT_EQ(glx_nLoadWaitFrames, 0) << "later switches draw at once";
+
+  // A disc message: off while it is up, on again (at once) at the all clear.
+  glx_nLoadFrame = 7;
+  glxLoadSaveState();
+  EXPECT_FALSE(glx_bLoadingIndicator);
+  glxLoadRestoreState();
+  EXPECT_TRUE(glx_bLoadingIndicator);
+  EXPECT_EQ(glx_nLoadWaitFrames, 0);
+  EXPECT_EQ(glx_nLoadFrame, 0) << "switched on afresh";
+
+  // Off before the message: off after it; a second all clear restores nothing.
+  glxSwapLoading(false);
+  glxLoadSaveState();
+  glxLoadRestoreState();
+  EXPECT_FALSE(glx_bLoadingIndicator);
+  glxSwapLoading(true);
+  glxLoadSaveState();
+  glxLoadRestoreState();
+  glxSwapLoading(false);
+  glxLoadRestoreState();
+  EXPECT_FALSE(glx_bLoadingIndicator) << "nothing saved";
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(ReplayTest, WrappingDropsTheOldestFramesFirst) {
 
 // ---- playback ------------------------------------------------------------------------------
 
-TEST_F(ReplayTest, PlayLoadsThePairAroundTheTimeAtEveryIntervalAcrossAWrap) {
+TEST_F(ReplayTest, PlayLoadsTheFirstIntervalWithAPairAndTheCoarseRecordsAcrossAWrap) {
   Replay replay(block, kBlock, kMaxFrame);
   RecordTicks(replay, 0, 250);
   std::map<int, std::vector<s32>> ticks = TicksByInterval(replay);
@@ -202,42 +202,54 @@ TEST_F(ReplayTest, PlayLoadsThePairAroundTheTimeAtEveryIntervalAcrossAWrap) {
   f32 end = replay.EndTime();
   ASSERT_GT(begin, 0.0f) << "the ring has not wrapped";
 
+  bool playedAnotherThanOne = false;
   for (f32 t = begin; t < end; t += 0.125f) {
     SCOPED_TRACE(testing::Message() << "t " << t);
     Snapshot a, b;
     f32 fractions[3] = {-1.0f, -1.0f, -1.0f};
     replay.Play(t, a, b, fractions);
+    // The expected pair of each interval from the recorded run.
+    s32 earlier[4] = {-1, -1, -1, -1}, later[4] = {-1, -1, -1, -1};
+    int played = 0;
+    for (int interval = 1; interval <= 3; ++interval) {
+      for (s32 k : ticks[interval]) {
+        if (f32(k) * kTick <= t) earlier[interval] = k;
+        if (later[interval] < 0 && f32(k) * kTick > t) later[interval] = k;
+      }
+      if (played == 0 && earlier[interval] >= 0 && later[interval] >= 0) played = interval;
+    }
+    ASSERT_NE(played, 0);
+    if (played != 1) playedAnotherThanOne = true;
     for (int interval = 1; interval <= 3; ++interval) {
       SCOPED_TRACE(testing::Message() << "interval " << interval);
-      // The expected pair from the recorded run of this interval.
-      s32 earlier = -1;
-      s32 later = -1;
-      for (s32 k : ticks[interval]) {
-        if (f32(k) * kTick <= t) earlier = k;
-        if (later < 0 && f32(k) * kTick > t) later = k;
-      }
-      if (earlier < 0 || later < 0) {
+      const bool loaded = interval == played || (interval == 3 && earlier[3] >= 0 && later[3] >= 0);
+      if (!loaded) {
         EXPECT_EQ(a.mLoadedTick[interval], -1);
         EXPECT_EQ(fractions[interval - 1], -1.0f);
         continue;
       }
-      EXPECT_EQ(a.mLoadedTick[interval], earlier);
-      EXPECT_EQ(b.mLoadedTick[interval], later);
-      EXPECT_FLOAT_EQ(fractions[interval - 1], (t - earlier * kTick) / ((later - earlier) * kTick));
+      EXPECT_EQ(a.mLoadedTick[interval], earlier[interval]);
+      EXPECT_EQ(b.mLoadedTick[interval], later[interval]);
+      EXPECT_FLOAT_EQ(fractions[interval - 1],
+                      (t - earlier[interval] * kTick) / ((later[interval] - earlier[interval]) * kTick));
       EXPECT_EQ(a.mMode[interval], REPLAY_NON_BLENDABLES);
       EXPECT_EQ(b.mMode[interval], DO_NOT_REPLAY_NON_BLENDABLES);
-      EXPECT_EQ(a.mAhead[interval], t - earlier * kTick);
+      EXPECT_EQ(a.mAhead[interval], t - earlier[interval] * kTick);
       EXPECT_EQ(b.mAhead[interval], 0.0f);
     }
-    // Fields come from the frames of their own interval.
-    if (a.mLoadedTick[1] >= 0) {
-      EXPECT_EQ(a.mFine, 2.0f * f32(a.mLoadedTick[1]));
-      EXPECT_EQ(a.mPayload[0], u8(a.mLoadedTick[1]));
+    // Fields in every frame come from the played interval, whose fraction blends them.
+    EXPECT_EQ(a.mTick, earlier[played]);
+    EXPECT_EQ(b.mTick, later[played]);
+    if (played == 1) {
+      EXPECT_EQ(a.mFine, 2.0f * f32(earlier[1]));
+      EXPECT_EQ(a.mPayload[0], u8(earlier[1]));
     }
+    // Fields of interval 3 come from its own frames.
     if (a.mLoadedTick[3] >= 0) {
       EXPECT_EQ(a.mCoarse, 3.0f * f32(a.mLoadedTick[3]));
     }
   }
+  EXPECT_TRUE(playedAnotherThanOne) << "the wrap left no time whose interval-1 frames were dropped";
 }
 
 TEST_F(ReplayTest, BlendMixesEachFieldWithTheFractionOfItsInterval) {

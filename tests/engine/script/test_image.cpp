@@ -235,11 +235,21 @@ TEST(ByteCodeRun, BadStartsAreRefusedWithAMessage) {
   EXPECT_EQ(vm.values, std::vector<s32>({42}));
 }
 
-TEST(ByteCodeRunDeathTest, AnUnknownNativeHaltsTheDevelopmentProgram) {
+TEST(ByteCodeRunDeathTest, AnUnknownNativeHaltsTheDevelopmentProgramAndFailsTheReleaseRun) {
   const std::vector<u8> bytes = Edited([](RawImage& r) { r.code[1] = static_cast<u16>(0x8000 | 99); });
   TestInterpreter vm;
   ASSERT_TRUE(vm.LoadByteCode(bytes.data(), static_cast<u32>(bytes.size()), "art/native.byte_code"));
+#if TZ_RELEASE
+  // The release program reports it and ends the run; the program goes on.
+  testing::internal::CaptureStderr();
+  vm.CallFunction(tzStringHash("F"));
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(vm.HasFailed());
+  EXPECT_TRUE(vm.IsFinished());
+  EXPECT_NE(report.find("native function 99 is not one of this interpreter's"), std::string::npos) << report;
+#else
   EXPECT_DEATH(vm.CallFunction(tzStringHash("F")), "native function 99 is not one of this interpreter's");
+#endif
 }
 
 }   // namespace

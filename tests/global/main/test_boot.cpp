@@ -4,12 +4,21 @@
 // run in order, each from the state the previous one left.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/taskman.h"
+#include "engine/global/src/debug/tweak.h"
+#include "engine/global/src/gl/glconstant.h"
+#include "engine/global/src/gl/glframe.h"
+#include "engine/global/src/gl/glmatrix.h"
+#include "engine/global/src/gl/glrenderlist.h"
+#include "engine/global/src/gl/glview.h"
+#include "engine/global/src/loader/loadingmanager.h"
+#include "engine/global/src/sanim/posenode.h"
 #include "engine/lunabox/src/com/comlistener.h"
 #include "global/src/ai/game.h"
 #include "global/src/audio/audioloader.h"
@@ -18,6 +27,7 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/main/gameframe.h"
+#include "global/src/main/frametasks.h"
 #include "global/src/main/gamestates.h"
 #include "global/src/main/transitiontask.h"
 #include "global/src/render/presentation.h"
@@ -147,8 +157,44 @@ TEST_F(BootedGame, BootEntersTheFrontEndOnceWithTheLegalScene) {
   EXPECT_EQ(g_pGame, nullptr);
 }
 
+// Holds the loading manager's queue, so that the match's loaders wait in it in
+// the order they were queued.
+class HoldingLoader : public Loader {
+public:
+  bool StartLoad(LoadingManager*) override { return false; }
+  bool Update() override { return released; }
+  const char* GetName() override { return "Holding"; }
+  bool released = false;
+};
+
 TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
+  // The front end's pose trees leave their pools' blocks behind.
+  void* poseNodes[] = {cPN_SAnimController::m_SAnimControllerSlotPool.Allocate(), cPN_Blender::m_BlenderSlotPool.Allocate(),
+                       cPN_SingleAxisBlender::m_SingleAxisBlenderSlotPool.Allocate(),
+                       cPN_Feather::m_FeatherSlotPool.Allocate()};
+  for (void* node : poseNodes) ASSERT_NE(node, nullptr);
+  HoldingLoader holding;
+  ASSERT_TRUE(g_pTheLoadingManagerTask->QueueLoader(&holding));
   GoTo(GAMESTATE_MATCH_PLAY);
+  EXPECT_EQ(cPN_SAnimController::m_SAnimControllerSlotPool.CountBlocks(), 0u);
+  EXPECT_EQ(cPN_Blender::m_BlenderSlotPool.CountBlocks(), 0u);
+  EXPECT_EQ(cPN_SingleAxisBlender::m_SingleAxisBlenderSlotPool.CountBlocks(), 0u);
+  EXPECT_EQ(cPN_Feather::m_FeatherSlotPool.CountBlocks(), 0u);
+  std::vector<std::string> queued;
+  LoadingManager* loading = g_pTheLoadingManagerTask;
+  for (u32 i = 0; i < loading->m_NumEntries; ++i)
+    queued.push_back(loading->m_LoaderQueue[(loading->m_CurrEntry + i) % loading->m_MaxEntries]->GetName());
+  EXPECT_EQ(queued, (std::vector<std::string>{"Holding", "GraphicsLoader", "FELoader", "WorldLoader", "AudioLoader",
+                                              "PhysicsLoader", "NPCLoader", "AILoader", "CameraLoader",
+                                              "SwitchToStartScreen"}));
+  // The match's loaders finish in their start (a queue they do not head would
+  // wait for an update that never reports them done): start them in that
+  // order, as an unheld queue does.
+  std::vector<Loader*> loaders;
+  for (u32 i = 1; i < loading->m_NumEntries; ++i)
+    loaders.push_back(loading->m_LoaderQueue[(loading->m_CurrEntry + i) % loading->m_MaxEntries]);
+  loading->m_NumEntries = 0;
+  for (Loader* loader : loaders) EXPECT_TRUE(loader->StartLoad(loading)) << loader->GetName();
   ASSERT_NE(g_pGame, nullptr);
   EXPECT_EQ(GameSceneManager::s_pInstance, nullptr);
   EXPECT_EQ(FEAnimModelManager::s_pInstance, nullptr);
@@ -161,10 +207,89 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
   EXPECT_NE(g_TransitionTask.m_pGoalieHandler, nullptr);
   EXPECT_TRUE(Config::Global().Exists("no_pad_rumble"));
 
-  // The loaders run one a frame; the last puts the front end into its start screen.
+  // The last loader put the front end into its start screen.
   Frames(12);
   EXPECT_EQ(FrontEnd::m_feStateCurrent, eFE_START_SCREEN);
   EXPECT_EQ(g_pTheLoadingManagerTask->m_NumEntries, 0u);
+}
+
+TEST_F(BootedGame, TheViewsTakeTheFourByThreeOrTheWideAspect) {
+  GameInfoManager* info = GameInfoManager::s_pInstance;
+  struct Case {
+    bool wide;
+    float aspect;
+  };
+  const Case cases[] = {{false, 1.25f}, {true, 1.666f}, {false, 1.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wide ? "widescreen" : "4:3");
+    info->mUserInfo.mVisualOptions.mIsWidescreen = c.wide ? 1 : 0;
+    Frames(1);
+    tzMatrix4 game, scene, want;
+    glViewGetProjectionMatrix(GLV_Shadowed, game);
+    glMatrixPerspective(want, cCameraManager::m_fFOV * 3.14159265f / 180.0f, c.aspect, 0.25f, 1024.0f);
+    for (int e = 0; e < 16; ++e) EXPECT_FLOAT_EQ(game.e[e], want.e[e]) << "game perspective element " << e;
+    glViewGetProjectionMatrix(GLV_Transitions3D, scene);
+    glMatrixPerspective(want, 0.471239f, c.aspect, 0.25f, 1024.0f);
+    for (int e = 0; e < 16; ++e) EXPECT_FLOAT_EQ(scene.e[e], want.e[e]) << "scene perspective element " << e;
+  }
+  info->mUserInfo.mVisualOptions.mIsWidescreen = 0;
+}
+
+TEST_F(BootedGame, WaitVblankIsReadOnceAndTheWaitModeSetsTheSwapsRetraceWait) {
+  auto vwait = [] {
+    const tzVector4 v = glConstantGet("glxswap/vwait");
+    EXPECT_TRUE(v.x == v.y && v.y == v.z && v.z == v.w) << "every component alike";
+    return v.x;
+  };
+  EXPECT_EQ(vwait(), 1.0f) << "\"wait_vblank\" is unset: the swap waits";
+  Config::Global().Set("wait_vblank", "never");
+  Frames(1);
+  EXPECT_EQ(g_eWaitMode, WaitMode_Default) << "read at the first frame only";
+  EXPECT_EQ(vwait(), 1.0f);
+  Config::Global().Set("wait_vblank", "default");
+  // The developer's "Wait Mode" row.
+  const struct {
+    eWaitMode mode;
+    float vwait;
+  } modes[] = {{WaitMode_Never, 0.0f}, {WaitMode_Always, 1.0f}, {WaitMode_Default, 1.0f}};
+  for (const auto& m : modes) {
+    g_eWaitMode = m.mode;
+    Frames(1);
+    EXPECT_EQ(vwait(), m.vwait) << "mode " << m.mode;
+  }
+}
+
+// The switch of the registered development row with this label.
+bool* TweakSwitch(const char* label) {
+  for (s32 r = 0; r < numInitRecords; ++r)
+    for (s32 i = 0; i < gTweakerInitRecords[r].numTweaks; ++i) {
+      const Tweakable& row = gTweakerInitRecords[r].pTweaks[i];
+      if (row.type == TWEAK_Bool && std::strcmp(row.name, label) == 0) return static_cast<bool*>(row.pointer);
+    }
+  return nullptr;
+}
+
+TEST_F(BootedGame, TheTopScenesNameAndTheCrowdTimingPrintIntoTheDebugViewWhileTheirRowsAreOn) {
+  ASSERT_NE(OverlayManager::s_pInstance, nullptr);
+  ASSERT_NE(OverlayManager::s_pInstance->GetTopScene(), nullptr) << "the match's overlays: a top scene to name";
+  for (const char* label : {"Print Top Most Scene Name", "crowd timing"}) {
+    bool* row = TweakSwitch(label);
+    ASSERT_NE(row, nullptr) << label;
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(testing::Message() << label << (on ? " on" : " off"));
+      *row = on;
+      BeginFrameTask begin;
+      FrontEndTask frontEnd;
+      begin.Run(0.0f);
+      frontEnd.Run(0.0f);
+      *row = false;
+      EXPECT_EQ(gl_ViewGetRenderList(GLV_Debug)->IsEmpty(), !on);
+      // Aborted, not sent: no swap, so the fixed clock does not move on.
+      glEndFrame();
+      glDiscardFrame(1);
+      glSendFrame();
+    }
+  }
 }
 
 TEST_F(BootedGame, MatchPlayStepsAtFiftyHertz) {

@@ -2,11 +2,19 @@
 // button presses the statistics count, and the console reset itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "engine/global/src/core/file.h"
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/lunabox/src/pad/platpad.h"
 #include "global/src/main/frametasks.h"
 #include "global/src/main/gamestates.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/dvd/dvd_faults.h"
+#include "sdk/os/os.h"
+#include "sdk/pad/pad.h"
+#include "tests/sdk/sdk_test_folder.h"
 
 namespace {
 
@@ -39,9 +47,16 @@ protected:
     cPadManager::m_Transitions = true;
   }
   void TearDown() override {
+    PADClearScript();
     for (int i = 0; i < PAD_MAX_PADS; ++i) cPadManager::m_aPads[i] = saved[i];
     ResetTask::s_ResetState = RS_RUNNING;
     g_bEnableLunaboxPadMonkey = false;
+  }
+
+  // One read of the controllers, which moves the scripted reset button.
+  static void ReadPads() {
+    PADStatus status[PAD_MAX_CONTROLLERS];
+    PADRead(status);
   }
 
   static constexpr u32 kResetCombination = PAD_BUTTON_START | PAD_BUTTON_X | PAD_BUTTON_B;
@@ -116,5 +131,59 @@ TEST_F(FrameTaskTest, AStartedResetEndsTheProgram) {
       },
       ::testing::ExitedWithCode(0), "Reset: leaving the program");
 }
+
+TEST_F(FrameTaskTest, TheResetButtonResetsWhenPressedOrInTheReleaseProgramWhenLetGo) {
+  if (tzTaskManager::m_pInstance == nullptr) tzTaskManager::Startup(TZ_STATE_BOOT);
+  PADInit();
+  ASSERT_TRUE(PADLoadScriptText("0 reset down\n2 reset up\n", "reset button"));
+  ResetTask task;
+  ReadPads();
+  ASSERT_TRUE(OSGetResetButtonState());
+#if TZ_RELEASE
+  // In a process of its own: a reset on the press would end the test program.
+  EXPECT_EXIT(
+      {
+        for (int frame = 0; frame < 2; ++frame) {
+          task.Run(1.0f / 60.0f);
+          if (ResetTask::s_ResetState != RS_RUNNING) std::exit(1);
+          ReadPads();
+        }
+        OSReport("held: no reset\n");
+        if (OSGetResetButtonState()) std::exit(2);
+        task.Run(1.0f / 60.0f);
+      },
+      ::testing::ExitedWithCode(0), "held: no reset.*Reset: leaving the program");
+#else
+  EXPECT_EXIT(task.Run(1.0f / 60.0f), ::testing::ExitedWithCode(0), "Reset: leaving the program");
+#endif
+}
+
+#if TZ_RELEASE
+TEST_F(FrameTaskTest, TheReleaseProgramResetsOutOfADiscMessage) {
+  if (tzTaskManager::m_pInstance == nullptr) tzTaskManager::Startup(TZ_STATE_BOOT);
+  ScratchFolder disc;
+  tzInitFileSystem();
+  ASSERT_TRUE(DVDSetRoot(disc.Path().c_str()));
+  RegisterDiscResetCheck();
+  PADInit();
+  // The player holds the button as the cover opens and lets go while the message is up.
+  ASSERT_TRUE(PADLoadScriptText("0 reset down\n1 reset up\n", "reset under a message"));
+  DVDFaultReset();
+  // In a process of its own, as anything that may reset.
+  EXPECT_EXIT(
+      {
+        ReadPads();
+        g_CheckForResetCB();   // a frame with the button held
+        OSReport("held: no reset\n");
+        ReadPads();
+        // Long enough for any number of checks, but a watch that never checks ends.
+        if (!DVDFaultSetDriveStatus(DVD_STATE_COVER_OPEN, 10000)) std::exit(1);
+        tzServiceFileSystem();
+      },
+      ::testing::ExitedWithCode(0), "held: no reset.*Reset: leaving the program");
+  DVDFaultReset();
+  tzRegCheckForResetFromFSCB(Function<void (*)()>());
+}
+#endif
 
 }  // namespace

@@ -68,6 +68,16 @@ TEST(StartupValues, SkinningValuesAreComparedExactly) {
   for (const Case& c : cases) EXPECT_EQ(SkinFromConfigValue(c.value), c.expected) << c.value;
 }
 
+TEST(StartupValues, WaitVblankValuesAreComparedExactly) {
+  struct Case {
+    const char* value;
+    eWaitMode expected;
+  };
+  const Case cases[] = {{"never", WaitMode_Never},     {"always", WaitMode_Always}, {"default", WaitMode_Default},
+                        {"Never", WaitMode_Default},   {"", WaitMode_Default},      {nullptr, WaitMode_Default}};
+  for (const Case& c : cases) EXPECT_EQ(WaitModeFromConfigValue(c.value), c.expected) << (c.value ? c.value : "null");
+}
+
 TEST(StartupValues, FontPrefixes) {
   const char* const expected[] = {"eng", "fre", "deu", "spa", "ita", "jpn", "uke", "lng"};
   for (int language = 0; language < 8; ++language)

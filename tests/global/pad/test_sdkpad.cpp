@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "sdk/os/os.h"
 #include "sdk/pad/pad.h"
 
 namespace {
@@ -61,6 +62,20 @@ TEST_F(SdkPadTest, AScriptDrivesButtonsSticksAndTriggersFrameByFrame) {
   EXPECT_EQ(PADGetReadCount(), 10u);
 }
 
+TEST_F(SdkPadTest, ResetLinesHoldTheConsolesResetButtonFromTheirRead) {
+  PADInit();
+  ASSERT_TRUE(PADLoadScriptText("0 0 a\n3 reset up\n1 RESET down\n", "reset"));
+  EXPECT_FALSE(OSGetResetButtonState()) << "before the first read";
+  const bool expected[] = {false, true, true, false, false};
+  for (bool down : expected) {
+    ReadOne(0);
+    EXPECT_EQ(OSGetResetButtonState(), down) << "after read " << PADGetReadCount() - 1;
+  }
+  EXPECT_EQ(ReadOne(0).button, PAD_BTN_A) << "a reset line is no pad's";
+  PADClearScript();
+  EXPECT_FALSE(OSGetResetButtonState()) << "without a script or a window the button is up";
+}
+
 TEST_F(SdkPadTest, FullTravelReachesTheConsoleRanges) {
   ASSERT_TRUE(PADLoadScriptText("0 2 - 1 -1 -1 1 1 0.5\n", "ranges"));
   const PADStatus s = ReadOne(2);
@@ -90,7 +105,8 @@ TEST_F(SdkPadTest, MalformedLinesAreRefusedAndTheScriptInUseStays) {
   const char* const bad[] = {
       "x 0 a",         "-1 0 a",         "0 4 a",        "0 -1 a",       "0 0 q",
       "0 0 a+",        "0 0",            "0 0 a 1.5",    "0 0 a nan",    "0 0 a 0 0 0 0 -0.1 0",
-      "0 0 a 0 0 0 0 0 0 0", "0 0 unplugged 1", "99999999999 0 a",
+      "0 0 a 0 0 0 0 0 0 0", "0 0 unplugged 1", "99999999999 0 a", "0 reset", "0 reset held",
+      "0 reset down 1",
   };
   for (const char* line : bad) {
     EXPECT_FALSE(PADLoadScriptText(line, "bad")) << line;

@@ -16,6 +16,8 @@ LBFileSystem fileSystem = eLB_UNKNOWN;
 AsyncManager* s_pAsyncManager = nullptr;
 Function<void (*)(int)> g_HandleDVDMessageCallback;
 Function<void (*)(int)> g_HandleDVDAllClearCallback;
+Function<void (*)(int)> g_HandleDVDRetryCB;
+Function<void (*)()> g_CheckForResetCB;
 
 namespace {
 
@@ -251,6 +253,10 @@ bool tzSelectFileSystem(LBFileSystem mode) {
 void tzRegHandleDVDMessageCB(const Function<void (*)(int)>& callback) { g_HandleDVDMessageCallback = callback; }
 
 void tzRegHandleDVDAllClearCB(const Function<void (*)(int)>& callback) { g_HandleDVDAllClearCallback = callback; }
+
+void tzRegHandleDVDRetryCB(const Function<void (*)(int)>& callback) { g_HandleDVDRetryCB = callback; }
+
+void tzRegCheckForResetFromFSCB(const Function<void (*)()>& callback) { g_CheckForResetCB = callback; }
 
 // ---- opening and plain access -------------------------------------------------------------
 

@@ -218,6 +218,9 @@ extern LBFileSystem fileSystem;
 extern AsyncManager* s_pAsyncManager;
 extern Function<void (*)(int)> g_HandleDVDMessageCallback;
 extern Function<void (*)(int)> g_HandleDVDAllClearCallback;
+// The release program's disc waits: the retry handler and the reset check.
+extern Function<void (*)(int)> g_HandleDVDRetryCB;
+extern Function<void (*)()> g_CheckForResetCB;
 
 // ---- start-up and callbacks -------------------------------------------------------------
 
@@ -233,6 +236,16 @@ bool tzSelectFileSystem(LBFileSystem mode);
 void tzRegHandleDVDMessageCB(const Function<void (*)(int)>& callback);
 // The all-clear handler: called with 0 once the trouble is over.
 void tzRegHandleDVDAllClearCB(const Function<void (*)(int)>& callback);
+
+// The release program's disc waits (the development program never calls these
+// three): the retry handler, called with 1 once each time the drive is busy
+// again after trouble; the reset check, called on every pass of a wait for the drive
+// so that the console's reset still works under a disc message; and the
+// graphics layer's loading state, saved before the first message of a spell of
+// trouble and restored at its all clear.  Each replaces what was registered.
+void tzRegHandleDVDRetryCB(const Function<void (*)(int)>& callback);
+void tzRegCheckForResetFromFSCB(const Function<void (*)()>& callback);
+void tzRegDiscGraphicsStateCB(void (*save)(), void (*restore)());
 
 // ---- opening and plain access -------------------------------------------------------------
 

@@ -24,22 +24,54 @@ void ShowDiscMessage(s32 status) {
   g_HandleDVDMessageCallback(status);
 }
 
+#if TZ_RELEASE
+// The graphics layer's loading state, kept off the screen while a message is up.
+void (*s_SaveGraphicsState)() = nullptr;
+void (*s_RestoreGraphicsState)() = nullptr;
+
+// One pass of a wait for the drive: give the thread away, then let the game
+// look at its reset button and pads.
+void WaitPass() {
+  OSYieldThread();
+  if (!g_CheckForResetCB.IsEmpty()) g_CheckForResetCB();
+}
+#else
+void WaitPass() { OSYieldThread(); }
+#endif
+
 // Waits out drive trouble.  A fatal error is shown once and then waited on for
-// good: the program stops there with the message up.
+// good: the program stops there with the message up (the release program's
+// reset check still runs, so the console can be reset out of it).
 void DriveWatch() {
   bool shown = false;
   s32 status;
   do {
     status = DVDGetDriveStatus();
     if (DVDIsTroubleStatus(status)) {
+#if TZ_RELEASE
+      if (!shown && s_SaveGraphicsState != nullptr) s_SaveGraphicsState();
+#endif
       ShowDiscMessage(status);
       shown = true;
       do {
-        OSYieldThread();
+        WaitPass();
       } while (DVDGetDriveStatus() == status);
+#if TZ_RELEASE
+    } else if (status == DVD_STATE_BUSY && shown) {
+      // The drive is reading again after the trouble: the retry is shown once
+      // for each such spell.
+      if (!g_HandleDVDRetryCB.IsEmpty()) g_HandleDVDRetryCB(1);
+      do {
+        WaitPass();
+      } while (DVDGetDriveStatus() == DVD_STATE_BUSY);
+#endif
     }
   } while (status != DVD_STATE_END && status != DVD_STATE_FATAL_ERROR);
-  if (shown && !g_HandleDVDAllClearCallback.IsEmpty()) g_HandleDVDAllClearCallback(0);
+  if (!shown) return;
+#if TZ_RELEASE
+  if (s_RestoreGraphicsState != nullptr) s_RestoreGraphicsState();
+#endif
+  if (!g_HandleDVDAllClearCallback.IsEmpty()) g_HandleDVDAllClearCallback(0);
 }
 
 // A transfer in trouble: the drive watch, then wait until the file's read is
@@ -49,7 +81,7 @@ void WaitOutTrouble(LBFile* file) {
   for (;;) {
     const s32 status = file->GetReadStatus();
     if (status == DVD_STATE_END || status == DVD_STATE_BUSY || status == DVD_STATE_WAITING) return;
-    OSYieldThread();
+    WaitPass();
   }
 }
 
@@ -116,6 +148,18 @@ bool CheckQueue(const char* caller) {
 }
 
 }  // namespace
+
+// ---- the release program's disc waits --------------------------------------------------------
+
+void tzRegDiscGraphicsStateCB(void (*save)(), void (*restore)()) {
+#if TZ_RELEASE
+  s_SaveGraphicsState = save;
+  s_RestoreGraphicsState = restore;
+#else
+  (void)save;
+  (void)restore;
+#endif
+}
 
 // ---- queuing -------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/math/random.h"
 #include "engine/lunabox/src/glplat/glplat.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 
 void tzInitTicker() {}
 
@@ -14,4 +15,8 @@ void tzInit() {
   tzInitTicker();
   tzInitRandom();
   tzInitFileSystem();
+#if TZ_RELEASE
+  // The loading dots must not draw over a disc message.
+  tzRegDiscGraphicsStateCB(glxLoadSaveState, glxLoadRestoreState);
+#endif
 }

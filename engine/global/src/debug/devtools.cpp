@@ -15,5 +15,9 @@ void ShapeRender::DrawLine3D(const tzVector3&, const tzVector3&, const tzColour&
 void FrameCounter::StartTimer(int) {}
 void FrameCounter::DisplayFrameSmiler() {}
 void FrameCounter::FinishTiming() {}
+void FrameCounter::DisplayFrameRate() {}
+void FrameCounter::DisplayFrameTicker() {}
+FrameCounter g_FrameCounter;
+void ScrollingGraph::ContinuouslyDumpGraphDataToFile() {}
 void UpdateProfile() {}
 void cFuzzyDebugger::ClearAllTrees() {}

@@ -53,6 +53,21 @@ public:
   static void DisplayFrameSmiler();
   // Ends the frame's timing.
   static void FinishTiming();
+  // The developer's "General" rows, every frame while on: the frame-rate line
+  // and the frame ticker.
+  void DisplayFrameRate();
+  void DisplayFrameTicker();
+};
+
+// The one frame counter, for the member-function rows.
+extern FrameCounter g_FrameCounter;
+
+// The profiler's scrolling graphs.
+class ScrollingGraph {
+public:
+  // Every frame while the "Dump profile data to file" row is on: appends the
+  // graphs' latest samples to their file.
+  static void ContinuouslyDumpGraphDataToFile();
 };
 
 // After every pass of the task loop: the profiler's frame step.

@@ -267,6 +267,10 @@ const EffectsLight* EmissionManager::GetLight(s32 i) {
 // ---- error log ------------------------------------------------------------------------------------
 
 void EmissionManager::AddError(const char* format, ...) {
+#if TZ_RELEASE
+  // The release program keeps no effects log: nothing is formatted, printed or shown.
+  (void)format;
+#else
   char message[FX_ERROR_MESSAGE_SIZE];
   va_list args;
   va_start(args, format);
@@ -274,6 +278,7 @@ void EmissionManager::AddError(const char* format, ...) {
   va_end(args);
   OSReport("effects: %s\n", message);
   RecordError(message);
+#endif
 }
 
 s32 EmissionManager::GetNumErrors() { return State().errors.Count(); }

@@ -22,8 +22,32 @@ u32 SlotOf(u32 handle) { return handle % GL_MATRIX_TABLE_SIZE; }
 u32 TakeHandle() {
   const u32 handle = s_NextHandle;
   ++s_NextHandle;
-  if (s_NextHandle == GL_MATRIX_INVALID) s_NextHandle = GL_MATRIX_FIRST_FRAME;
+  if (s_NextHandle == GL_MATRIX_RESOURCE_FIRST) s_NextHandle = GL_MATRIX_FIRST_FRAME;
   return handle;
+}
+
+// The resource matrices held, oldest first: handles and levels only grow
+// along the stack, so a release pops from its top and a lookup halves it.
+struct ResourceMatrix {
+  u32 handle;
+  int level;
+  GLMatrix* block;
+};
+ResourceMatrix s_Resource[GL_MATRIX_RESOURCE_TABLE_SIZE];
+u32 s_NumResource = 0;
+u32 s_NextResourceHandle = GL_MATRIX_RESOURCE_FIRST;
+int s_ResourceLevel = 0;
+
+GLMatrix* FindResourceMatrix(u32 handle) {
+  u32 low = 0, high = s_NumResource;
+  while (low < high) {
+    const u32 middle = (low + high) / 2;
+    if (s_Resource[middle].handle < handle)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low < s_NumResource && s_Resource[low].handle == handle ? s_Resource[low].block : nullptr;
 }
 
 }  // namespace
@@ -40,6 +64,8 @@ void GLMatrix::Get(tzMatrix4& out) const { std::memcpy(&out, &matrix, sizeof(mat
 // ---- handles ----------------------------------------------------------------------------------------
 
 void gl_MatrixStartup() {
+  s_NumResource = 0;
+  s_ResourceLevel = 0;
   void* block = glResourceAlloc(GL_MATRIX_BYTES, GLM_Matrix);
   if (block == nullptr) {
     OSReport("gl_MatrixStartup: no resource memory for the identity matrix\n");
@@ -73,12 +99,43 @@ GLMatrix* gl_GetMatrixBlock(u32 handle) {
     if (s_IdentityBlock == nullptr) OSReport("gl_GetMatrixBlock: the identity matrix is not made yet\n");
     return s_IdentityBlock;
   }
+  if (handle >= GL_MATRIX_RESOURCE_FIRST) {
+    GLMatrix* block = FindResourceMatrix(handle);
+    if (block == nullptr)
+      OSReport("gl_GetMatrixBlock: matrix handle 0x%08X refused: its model's resource level was released\n", handle);
+    return block;
+  }
   const u32 slot = SlotOf(handle);
   if (handle == 0 || s_FrameHandles[slot] != handle) {
     OSReport("gl_GetMatrixBlock: matrix handle 0x%08X refused: it names no current frame matrix\n", handle);
     return nullptr;
   }
   return s_FrameBlocks[slot];
+}
+
+u32 gl_AddResourceMatrix(GLMatrix* block) {
+  if (block == nullptr) {
+    OSReport("gl_AddResourceMatrix: refused: no block\n");
+    return GL_MATRIX_INVALID;
+  }
+  if (s_NumResource == GL_MATRIX_RESOURCE_TABLE_SIZE || s_NextResourceHandle == GL_MATRIX_INVALID) {
+    OSReport("gl_AddResourceMatrix: refused: all %u model matrices are held\n", GL_MATRIX_RESOURCE_TABLE_SIZE);
+    return GL_MATRIX_INVALID;
+  }
+  const u32 handle = s_NextResourceHandle++;
+  s_Resource[s_NumResource++] = ResourceMatrix{handle, s_ResourceLevel, block};
+  return handle;
+}
+
+void gl_MatrixMarkerAdvance() { ++s_ResourceLevel; }
+
+void gl_MatrixMarkerBackup(int level) {
+  if (level < 0 || level > s_ResourceLevel) {
+    OSReport("gl_MatrixMarkerBackup: level %d refused: the current level is %d\n", level, s_ResourceLevel);
+    return;
+  }
+  while (s_NumResource > 0 && s_Resource[s_NumResource - 1].level > level) --s_NumResource;
+  s_ResourceLevel = level;
 }
 
 void glSetMatrix(u32 handle, const tzMatrix4& m) {

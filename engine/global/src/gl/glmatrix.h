@@ -9,6 +9,12 @@
 // default), so every handle still in use resolves; a handle old enough to
 // have been overwritten is reported, never mistaken for another.
 //
+// The matrices a model file brings (its packets' own placement) live in
+// resource memory as long as the model does.  They get handles from
+// GL_MATRIX_RESOURCE_FIRST up, each remembered with the resource level it was
+// made at; releasing the level forgets them, so a handle of a released model
+// is refused rather than read from memory that a later load reuses.
+//
 // Main thread only.
 #pragma once
 
@@ -29,6 +35,11 @@ constexpr u32 GL_MATRIX_FIRST_FRAME = 2u;
 // Frame matrices the handle table remembers: 64-byte blocks filling two
 // frames of a 1 MiB matrix pool.
 constexpr u32 GL_MATRIX_TABLE_SIZE = 32768u;
+// Frame handles stay below this; resource (model) matrices count up from it
+// and are never given twice in a run.
+constexpr u32 GL_MATRIX_RESOURCE_FIRST = 0x80000000u;
+// Resource matrices that can be held at once, over every loaded model.
+constexpr u32 GL_MATRIX_RESOURCE_TABLE_SIZE = 4096u;
 // Bytes of a matrix block.
 constexpr u32 GL_MATRIX_BYTES = 64u;
 
@@ -46,7 +57,8 @@ static_assert(sizeof(GLMatrix) == GL_MATRIX_BYTES, "a matrix block is 64 bytes")
 
 // ---- handles and blocks ------------------------------------------------------------------------
 
-// Called once by glStartup: makes the identity block in resource memory.
+// Called once by glStartup: makes the identity block in resource memory and
+// forgets every resource matrix (the resource memory starts again).
 void gl_MatrixStartup();
 // A new 64-byte frame matrix (contents undefined) valid until the frame is
 // sent; GL_MATRIX_INVALID when frame memory is exhausted.
@@ -55,8 +67,19 @@ u32 glAllocMatrix();
 inline u32 glGetIdentityMatrix() { return GL_MATRIX_IDENTITY; }
 // The block behind a handle, for the platform's copies and the frame send;
 // null, reported, for GL_MATRIX_INVALID, an unknown or an overwritten handle,
-// or the identity before gl_MatrixStartup.
+// a resource matrix whose level was released, or the identity before
+// gl_MatrixStartup.
 GLMatrix* gl_GetMatrixBlock(u32 handle);
+
+// Called by the model loader for a matrix it copied into resource memory: a
+// handle valid until the current resource level is released.
+// GL_MATRIX_INVALID, reported, when GL_MATRIX_RESOURCE_TABLE_SIZE are held.
+u32 gl_AddResourceMatrix(GLMatrix* block);
+// Called by the platform's resource marks and releases, in step with the
+// other per-level stores: a mark opens the next level; a release back to a
+// level forgets the matrices of the levels above it.
+void gl_MatrixMarkerAdvance();
+void gl_MatrixMarkerBackup(int level);
 
 // Copy the 64 bytes into or out of the handle's block through the platform.
 // A handle that names no block is refused with a report (out stays as it was).

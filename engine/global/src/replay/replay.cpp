@@ -172,6 +172,17 @@ LoadFrame Replay::MakeLoadFrame(const Frame* frame, ReplayNonBlendables nonBlend
   return LoadFrame(frame->mInterval, frame->mBegin, frame->mSize, nonBlendables, ahead);
 }
 
+bool Replay::FindPair(f32 t, int interval, const Frame*& earlier, const Frame*& later) const {
+  earlier = nullptr;
+  later = nullptr;
+  for (const Frame* f = First(mReelIdx); f != nullptr; f = Next(f, mReelIdx)) {
+    if (f->mInterval != interval) continue;
+    if (later == nullptr && f->mTime > t) later = f;
+    if (f->mTime <= t) earlier = f;
+  }
+  return earlier != nullptr && later != nullptr;
+}
+
 void Replay::ReportOverrun(const Frame* frame) {
   OSReport("Replay: frame of interval %d at time %.3f (%u bytes) read past its end; "
            "the fields read are not the ones written\n",

@@ -69,12 +69,15 @@ public:
 
   // playback
 
-  // For interval 1, then 2, then 3: when the interval has a frame at or before
-  // time t (clamped to the recorded range) and one after it, loads the earlier
-  // into a (replaying non-blendables) and the later into b, and sets
-  // fractions[interval - 1] to where t lies between them.  An interval without
-  // such a pair loads nothing and keeps its fraction.  Every interval is
-  // visited, so fields recorded at interval 3 are replayed too.
+  // Plays the first of intervals 1, 2 and 3 that has a frame at or before time
+  // t (clamped to the recorded range) and one after it: loads the earlier into
+  // a (replaying non-blendables, t's lead over it given) and the later into b,
+  // and sets fractions[interval - 1] to where t lies between them.  When that
+  // is not interval 3, interval 3's own pair (if any) is loaded first, since
+  // the records kept only in its frames (effects, power-ups, fragments) are
+  // in no other frame; the played interval's frames then set every field they
+  // hold.  Fractions of intervals not loaded keep their values; with no pair
+  // at all nothing is loaded.
   template <typename T>
   void Play(f32 t, T& a, T& b, f32* fractions) const;
 
@@ -121,6 +124,12 @@ private:
   void CommitFrame(const SaveFrame& frame, f32 time, u32 events);
   // The stream over a recorded frame.
   static LoadFrame MakeLoadFrame(const Frame* frame, ReplayNonBlendables nonBlendables, f32 ahead);
+  // The last frame of the interval at or before t and the first after it on
+  // reel mReelIdx; false when either is missing.
+  bool FindPair(f32 t, int interval, const Frame*& earlier, const Frame*& later) const;
+  // Loads a pair found by FindPair into a and b and sets its fraction.
+  template <typename T>
+  static void LoadPair(f32 t, const Frame* earlier, const Frame* later, T& a, T& b, f32* fractions);
   // Reports a frame whose records read past its end.
   static void ReportOverrun(const Frame* frame);
 };
@@ -147,27 +156,33 @@ void Replay::Record(f32 time, T& object, u32 events) {
 }
 
 template <typename T>
+void Replay::LoadPair(f32 t, const Frame* earlier, const Frame* later, T& a, T& b, f32* fractions) {
+  fractions[earlier->mInterval - 1] = (t - earlier->mTime) / (later->mTime - earlier->mTime);
+  LoadFrame first = MakeLoadFrame(earlier, REPLAY_NON_BLENDABLES, t - earlier->mTime);
+  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(first, a);
+  if (first.mStream.mOverflowed) ReportOverrun(earlier);
+  LoadFrame second = MakeLoadFrame(later, DO_NOT_REPLAY_NON_BLENDABLES, 0.0f);
+  Replayable<REPLAY_INTERVAL_EVERY_FRAME>(second, b);
+  if (second.mStream.mOverflowed) ReportOverrun(later);
+}
+
+template <typename T>
 void Replay::Play(f32 t, T& a, T& b, f32* fractions) const {
   if (First(mReelIdx) == nullptr) return;
   f32 begin = BeginTime();
   f32 end = EndTime();
   if (t < begin) t = begin;
   if (t > end) t = end;
-  for (int interval = 1; interval <= REPLAY_NUM_INTERVALS; ++interval) {
-    const Frame* later = nullptr;     // the first frame after t
-    const Frame* earlier = nullptr;   // the last frame at or before t
-    for (const Frame* f = First(mReelIdx); f != nullptr; f = Next(f, mReelIdx)) {
-      if (f->mInterval != interval) continue;
-      if (later == nullptr && f->mTime > t) later = f;
-      if (f->mTime <= t) earlier = f;
-    }
-    if (later == nullptr || earlier == nullptr) continue;
-    fractions[interval - 1] = (t - earlier->mTime) / (later->mTime - earlier->mTime);
-    LoadFrame first = MakeLoadFrame(earlier, REPLAY_NON_BLENDABLES, t - earlier->mTime);
-    Replayable<REPLAY_INTERVAL_EVERY_FRAME>(first, a);
-    if (first.mStream.mOverflowed) ReportOverrun(earlier);
-    LoadFrame second = MakeLoadFrame(later, DO_NOT_REPLAY_NON_BLENDABLES, 0.0f);
-    Replayable<REPLAY_INTERVAL_EVERY_FRAME>(second, b);
-    if (second.mStream.mOverflowed) ReportOverrun(later);
+  const Frame* earlier = nullptr;   // the last frame at or before t
+  const Frame* later = nullptr;     // the first frame after t
+  int played = 0;
+  for (int interval = 1; interval <= REPLAY_NUM_INTERVALS && played == 0; ++interval) {
+    if (FindPair(t, interval, earlier, later)) played = interval;
   }
+  if (played == 0) return;
+  const Frame* coarseEarlier = nullptr;
+  const Frame* coarseLater = nullptr;
+  if (played != REPLAY_NUM_INTERVALS && FindPair(t, REPLAY_NUM_INTERVALS, coarseEarlier, coarseLater))
+    LoadPair(t, coarseEarlier, coarseLater, a, b, fractions);
+  LoadPair(t, earlier, later, a, b, fractions);
 }

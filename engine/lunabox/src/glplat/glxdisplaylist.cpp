@@ -29,10 +29,13 @@ bool HasMatrixSlot(const glModelPacket* packet) {
   return false;
 }
 
-// The record's magic, read without assuming the handle's alignment: a plain
-// index buffer may start on any even address.
+// Records are made only in graphics memory, on its 32-byte boundaries, so a
+// handle anywhere else is a plain index buffer and is not read at all: a
+// buffer of one index holds two bytes, fewer than the magic.  Inside the pools
+// the four bytes are there whatever the handle is.
 bool HasMagic(uintptr_t handle) {
-  if (handle == 0) return false;
+  if (handle == 0 || (handle & (DL_ALIGNMENT - 1)) != 0) return false;
+  if (!glxIsGraphicsMemory(reinterpret_cast<const void*>(handle), sizeof(u32))) return false;
   u32 magic;
   std::memcpy(&magic, reinterpret_cast<const void*>(handle), sizeof magic);
   return magic == DL_MAGIC;

@@ -9,6 +9,7 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/gl/glconstant.h"
+#include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/lunabox/src/glplat/glxpending.h"
 #include "sdk/os/os.h"
@@ -231,6 +232,19 @@ void* glplatResourceAlloc(u32 size, eGLMemory kind) {
 
 u32 glxResourceFree() { return ResourceMemSize - n_phys; }
 
+bool glxIsGraphicsMemory(const void* p, u32 bytes) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  auto inside = [&](const u8* base, u32 size) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(base);
+    return base != nullptr && at >= start && at - start <= size && bytes <= size - (at - start);
+  };
+  if (inside(p_phys, ResourceMemSize)) return true;
+  for (u32 f = 0; f < GLX_NUM_FRAMES; ++f)
+    for (u32 pool = 0; pool < GLXPool_Num; ++pool)
+      if (inside(p_frame[f][pool], FrameMemSizes[pool])) return true;
+  return false;
+}
+
 u64 glplatResourceMark() {
   // The accounting table, the texture registry and the constant store all
   // hold 16 levels; one more would write past every one of them.
@@ -242,6 +256,7 @@ u64 glplatResourceMark() {
   const u32 fill = n_phys;
   glx_AdvanceTexMarkerLevel();
   gl_ConstantMarkerAdvance();
+  gl_MatrixMarkerAdvance();
   glInventory.ResourceMark();
   ++g_uResourceMarker;
   for (u32& bytes : g_uResourceAlloc[g_uResourceMarker].m_uBytes) bytes = 0;
@@ -263,6 +278,7 @@ void glplatResourceRelease(u64 mark) {
   n_phys = fill;
   glx_BackupTexMarkerLevel(static_cast<s32>(level));
   gl_ConstantMarkerBackup(static_cast<int>(level));
+  gl_MatrixMarkerBackup(static_cast<int>(level));
   glInventory.ResourceRelease(static_cast<int>(level));
   while (g_uResourceMarker != level) --g_uResourceMarker;
   PrintResourceTotals();

@@ -94,6 +94,10 @@ void* glx_FrameAlloc(u32 size, eGLMemory kind, bool allowFail);
 // Bytes of resource memory not yet handed out.
 u32 glxResourceFree();
 
+// Whether [p, p + bytes) lies inside the resource region or one of the frame
+// pools (handed out or not).
+bool glxIsGraphicsMemory(const void* p, u32 bytes);
+
 // Bracket a load: the first notes the free resource bytes, the second prints
 // on the platform channel what the load took and what is left.
 void glx_FreeMemory0();

@@ -32,10 +32,10 @@ void* Copy(const void* from, u32 bytes, eGLMemory kind) {
   return to;
 }
 
-bool IsIdentity(const u8* matrix) {
+bool IsIdentity(const tzMatrix4& m) {
   for (u32 r = 0; r < 4; ++r)
     for (u32 c = 0; c < 4; ++c)
-      if (tzReadBigF32(matrix + 4 * (4 * r + c)) != (r == c ? 1.0f : 0.0f)) return false;
+      if (m.e2[r][c] != (r == c ? 1.0f : 0.0f)) return false;
   return true;
 }
 
@@ -69,7 +69,6 @@ private:
   const char* m_Name;
   unsigned long* m_OutCount;
   bool m_HasSkin = false;
-  bool m_ReportedMatrix = false;
   glModel* m_LastModels = nullptr;
   // The group being loaded: its chunks and their copies.
   GLXGroupChunks m_Chunks = {};
@@ -78,6 +77,9 @@ private:
   glModelStream* m_Streams = nullptr;
   u8* m_Vertices = nullptr;
   u16* m_Indices = nullptr;
+  GLMatrix* m_Matrices = nullptr;
+  // The handle of each matrix record, made when a packet first names it (0: not yet).
+  u32* m_MatrixHandles = nullptr;
 };
 
 void ModelFileLoad::Group(const tzChunk* group) {
@@ -87,6 +89,7 @@ void ModelFileLoad::Group(const tzChunk* group) {
   m_Streams = nullptr;
   m_Vertices = nullptr;
   m_Indices = nullptr;
+  m_Matrices = nullptr;
   CopyData();
   for (const tzChunk* c = group->GetFirstChild(); reinterpret_cast<const u8*>(c) != group->GetEnd(); c = c->GetNext()) {
     switch (c->GetType()) {
@@ -98,6 +101,8 @@ void ModelFileLoad::Group(const tzChunk* group) {
     }
   }
   Patch();
+  tzFree(m_MatrixHandles);
+  m_MatrixHandles = nullptr;
   MakeDisplayLists();
   // Vertex animations attach to a model of this group too, so they wait
   // until its packets are patched.
@@ -122,6 +127,16 @@ void ModelFileLoad::CopyData() {
     m_Indices = static_cast<u16*>(glplatResourceAlloc(g.indices->GetDataSize(), GLM_IndexData));
     for (u32 i = 0; i < count; ++i) m_Indices[i] = tzReadBigU16(g.indices->GetData() + i * GLG_INDEX_BYTES);
     DCFlushRange(m_Indices, g.indices->GetDataSize());
+  }
+  if (g.matrices != nullptr && g.numMatrices > 0) {
+    m_Matrices = static_cast<GLMatrix*>(glplatResourceAlloc(g.numMatrices * GLG_MATRIX_BYTES, GLM_Matrix));
+    for (u32 m = 0; m < g.numMatrices; ++m) {
+      tzMatrix4 matrix;
+      for (u32 e = 0; e < 16; ++e) matrix.e[e] = tzReadBigF32(g.matrices->GetData() + m * GLG_MATRIX_BYTES + 4 * e);
+      m_Matrices[m].Set(matrix);
+    }
+    m_MatrixHandles = static_cast<u32*>(TZ_MALLOC(g.numMatrices * sizeof(u32), 4, false, "model matrix handles"));
+    for (u32 m = 0; m < g.numMatrices; ++m) m_MatrixHandles[m] = 0;
   }
 }
 
@@ -231,17 +246,25 @@ void ModelFileLoad::MaterialList(const tzChunk* chunk) {
   if (glInventory.AddMaterialList(hash, list) == 0) delete list;
 }
 
-// The engine names packet matrices by handle, and only frame matrices and
-// the identity have one; a model's own matrices are identities in every file
-// the tools write.  Anything else is reported once and drawn untransformed.
+// The packet's own placement: identities share the identity's handle (the
+// frame send skips the product for it); any other record gets one handle,
+// living as long as the model, however many packets name it.
 u32 ModelFileLoad::MatrixHandle(u32 offset) {
-  if (m_Chunks.matrices == nullptr) return GL_MATRIX_IDENTITY;
-  const u8* matrix = m_Chunks.matrices->GetData() + offset;
-  if (!IsIdentity(matrix) && !m_ReportedMatrix) {
-    m_ReportedMatrix = true;
-    OSReport("%s: packet matrix at byte 0x%x is not the identity; drawn with the identity\n", m_Name, offset);
+  if (m_Matrices == nullptr) return GL_MATRIX_IDENTITY;
+  const u32 record = offset / GLG_MATRIX_BYTES;
+  if (m_MatrixHandles[record] != 0) return m_MatrixHandles[record];
+  tzMatrix4 matrix;
+  m_Matrices[record].Get(matrix);
+  u32 handle = GL_MATRIX_IDENTITY;
+  if (!IsIdentity(matrix)) {
+    handle = gl_AddResourceMatrix(&m_Matrices[record]);
+    if (handle == GL_MATRIX_INVALID) {
+      OSReport("%s: packet matrix at byte 0x%x has no handle; its packets draw untransformed\n", m_Name, offset);
+      handle = GL_MATRIX_IDENTITY;
+    }
   }
-  return GL_MATRIX_IDENTITY;
+  m_MatrixHandles[record] = handle;
+  return handle;
 }
 
 void ModelFileLoad::AdjustAlpha(glModelPacket& packet) {
