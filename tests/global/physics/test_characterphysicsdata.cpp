@@ -220,6 +220,12 @@ TEST(CharacterPhysicsFile, DamagedFilesAreRefusedWholeAndLeaveTheTableEmpty) {
   EXPECT_NE(said.find("follow"), std::string::npos) << said;
   EXPECT_FALSE(Load({}, &data));
   EXPECT_EQ(data.physicsElementCount, 0u);
+  // The file's chunk without the container bit still has its children checked.
+  std::vector<std::uint8_t> leaf = w.Bytes();
+  leaf[0] &= 0x7F;
+  leaf[8 + 12 + 7] = 0xFF;   // the elements claim more than the file holds
+  EXPECT_FALSE(Load(leaf, &data, &said));
+  EXPECT_NE(said.find("claims"), std::string::npos) << said;
 }
 
 class ShippedVolumes : public ::testing::Test {

@@ -126,6 +126,15 @@ TEST_F(Prediction, ThePlaneQuestion) {
   // The cache now holds the stop: found before its end.
   EXPECT_FLOAT_EQ(FakeBallWorld::GetPredictedPlaneIntersectTime(ahead, p, v), FAKE_BALL_PLANE_STOPS);
 
+  // A ball that has come to rest stops approaching too, although the match
+  // ball still says it moves.
+  FakeBallWorld::InvalidateBallCache();
+  ball_.m_pPhysicsBall->SetLinearVelocity(V(0.0f, 0.0f, 0.0f));
+  ball_.m_v3Velocity = V(1.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(FakeBallWorld::GetPredictedPlaneIntersectTime(ahead, p, v), FAKE_BALL_PLANE_STOPS_EXTENDED);
+  EXPECT_LT(FakeBallWorld::mfLastCacheTime, 0.1f) << "found at once, not after 6 s";
+  SyncBall();
+
   // Behind the plane, and moving away from it.
   const tzVector4 behind = {{{1.0f, 0.0f, 0.0f, 1.0f}}};   // x = 1 facing +x: the ball at 0 is behind
   EXPECT_FLOAT_EQ(FakeBallWorld::GetPredictedPlaneIntersectTime(behind, p, v), FAKE_BALL_PLANE_BEHIND);
@@ -181,6 +190,13 @@ TEST_F(Prediction, TheDistanceQuestion) {
       << "it stops rolling long before";
   EXPECT_FLOAT_EQ(FakeBallWorld::GetPredictedPosAtDistance(1000.0f, p, v), FAKE_BALL_DISTANCE_STOPS);
 
+  // Come to rest while the match ball still says it moves: it no longer
+  // moves away.
+  FakeBallWorld::InvalidateBallCache();
+  ball_.m_pPhysicsBall->SetLinearVelocity(V(0.0f, 0.0f, 0.0f));
+  EXPECT_FLOAT_EQ(FakeBallWorld::GetPredictedPosAtDistance(1.0f, p, v), FAKE_BALL_DISTANCE_STOPS_EXTENDED);
+  EXPECT_LT(FakeBallWorld::mfLastCacheTime, 0.1f) << "found at once, not after 6 s";
+
   // Fast enough to roll on for 6 s.
   FakeBallWorld::InvalidateBallCache();
   ball_.m_pPhysicsBall->SetLinearVelocity(V(50.0f, 0.0f, 0.0f));
@@ -200,6 +216,15 @@ TEST_F(Prediction, TheHeightQuestion) {
   EXPECT_LE(v.z, 0.0f);
   // Not falling is allowed: the start is already low enough.
   EXPECT_FLOAT_EQ(FakeBallWorld::GetPredictedHeightLimitTime(1.5f, 0.0f, p, v, false), 0.0f);
+  // Low now, high at the start time: the samples before it do not count.
+  FakeBallWorld::InvalidateBallCache();
+  ball_.m_pPhysicsBall->SetPosition(V(0.0f, 0.0f, 0.4f), WORLD_COORDINATES);
+  ball_.m_pPhysicsBall->SetLinearVelocity(V(0.0f, 0.0f, 6.0f));
+  SyncBall();
+  t = FakeBallWorld::GetPredictedHeightLimitTime(0.5f, 0.3f, p, v, false);
+  EXPECT_GT(t, 0.7f);
+  EXPECT_LE(p.z, 0.5f);
+  EXPECT_LT(v.z, 0.0f);
   // Below anywhere the ball can go: the bounce answers.
   t = FakeBallWorld::GetPredictedHeightLimitTime(0.05f, 0.0f, p, v, false);
   EXPECT_GT(t, 0.7f);
@@ -312,7 +337,7 @@ TEST_F(Prediction, QuestionsLeaveTheMatchWorldBitForBitAsItWouldBe) {
 TEST_F(Prediction, TimesBeyondSixSecondsAreCutToSix) {
   Start(V(0.0f, 0.0f, 1.0f), V(5.0f, 0.0f, 0.0f));
   tzVector3 p, v;
-  for (f32 t : {100.0f, std::numeric_limits<f32>::infinity(), -std::numeric_limits<f32>::infinity(),
+  for (f32 t : {6.5f, 100.0f, std::numeric_limits<f32>::infinity(), -std::numeric_limits<f32>::infinity(),
                 std::numeric_limits<f32>::quiet_NaN()}) {
     SCOPED_TRACE(t);
     FakeBallWorld::InvalidateBallCache();
