@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <mutex>
+#include <thread>
 
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
@@ -35,8 +37,14 @@ std::FILE* s_Wav = nullptr;
 std::uint64_t s_WavFrames = 0;
 std::uint64_t s_Pacing = 0;   // frames owed to the output, times the retrace rate
 
-SDL_AudioDeviceID s_Device = 0;
+// The device opens on a thread of its own (below).  The lock hands the
+// device over between that thread and the sdk's.
+std::mutex s_DeviceLock;
+SDL_AudioDeviceID s_Device = 0;   // under the lock
+bool s_PlayWanted = false;        // under the lock: AIStartDMA came
+std::atomic<bool> s_OpenDone{false};
 bool s_SdlAudioStarted = false;
+std::thread s_Opener;
 // The device thread's part of a block it has not handed to SDL yet.
 std::int16_t s_Carry[kBlockSamples];
 std::uint32_t s_CarryUsed = kBlockSamples;
@@ -94,7 +102,10 @@ void PlayBlockOnMainThread() {
 }
 
 // AI_SAMPLE_RATE frames per second of retraces, in whole blocks.
+void SettleDevice();
+
 void PaceAtRetrace(std::uint32_t) {
+  SettleDevice();
   if (!s_Running || s_Output == AI_HOST_OUTPUT_MANUAL || s_Output == AI_HOST_OUTPUT_DEVICE) return;
   const std::uint64_t rate = VIGetRetraceRate() != 0 ? VIGetRetraceRate() : 60u;
   s_Pacing += AI_SAMPLE_RATE;
@@ -126,23 +137,56 @@ void DeviceCallback(void*, Uint8* stream, int len) {
   }
 }
 
-void CloseDevice() {
-  if (s_Device != 0) SDL_CloseAudioDevice(s_Device);
-  s_Device = 0;
+void JoinOpener() {
+  if (s_Opener.joinable()) s_Opener.join();
 }
 
-void CloseDeviceAtExit() { CloseDevice(); }
+void CloseDevice() {
+  JoinOpener();
+  std::lock_guard<std::mutex> hold(s_DeviceLock);
+  if (s_Device != 0) SDL_CloseAudioDevice(s_Device);
+  s_Device = 0;
+  s_PlayWanted = false;
+  s_OpenDone.store(false);
+}
 
-bool OpenDevice() {
-  if (!s_SdlAudioStarted) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      if (SDL_AudioInit("dummy") != 0) {
-        OSReport("AIStartDMA: SDL audio cannot start (%s)\n", SDL_GetError());
-        return false;
-      }
-    }
-    s_SdlAudioStarted = true;
+// At the program's end the routines must not run while its statics go.  A
+// paused device calls no routine once the pause returns, and its thread goes
+// with the process: closing would wait out SDL's drain of two periods of
+// sound that nobody hears.
+void SilenceDeviceAtExit() {
+  JoinOpener();
+  std::lock_guard<std::mutex> hold(s_DeviceLock);
+  s_PlayWanted = false;
+  if (s_Device != 0) SDL_PauseAudioDevice(s_Device, 1);
+}
+
+// SDL's audio starts on the thread that calls the sdk, so that it never
+// races the start of SDL's other parts there.
+bool StartSdlAudio() {
+  if (s_SdlAudioStarted) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 && SDL_AudioInit("dummy") != 0) {
+    OSReport("AIStartDMA: SDL audio cannot start (%s)\n", SDL_GetError());
+    return false;
   }
+  s_SdlAudioStarted = true;
+  return true;
+}
+
+// Under the lock: the device plays from its first block.
+void Play(SDL_AudioDeviceID device) {
+  SDL_LockAudioDevice(device);
+  s_CarryUsed = kBlockSamples;
+  SDL_UnlockAudioDevice(device);
+  SDL_PauseAudioDevice(device, 0);
+}
+
+// Opens the device, falling back to SDL's dummy driver.  Without a sound
+// card the fallback stops the driver SDL chose first, which waits for that
+// driver's device watcher: a tenth of a second or more, spent here on a
+// thread of its own while the program starts.  The device stays paused
+// until AIStartDMA.
+void OpenDeviceOnItsThread() {
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(AI_SAMPLE_RATE);
   want.format = AUDIO_S16SYS;
@@ -150,23 +194,51 @@ bool OpenDevice() {
   want.samples = kDeviceFrames;
   want.callback = DeviceCallback;
   SDL_AudioSpec have{};
-  s_CarryUsed = kBlockSamples;
-  s_Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (s_Device == 0) {
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
     // No sound card: the dummy driver paces the output without one.
     SDL_AudioQuit();
-    if (SDL_AudioInit("dummy") == 0) s_Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (SDL_AudioInit("dummy") == 0) device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   }
-  if (s_Device == 0) {
-    OSReport("AIStartDMA: no audio device can be opened (%s)\n", SDL_GetError());
-    return false;
-  }
-  SDL_PauseAudioDevice(s_Device, 0);
-  // The audio thread stops before the program's statics go.
+  if (device == 0) OSReport("AIStartDMA: no audio device can be opened (%s)\n", SDL_GetError());
+  std::lock_guard<std::mutex> hold(s_DeviceLock);
+  s_Device = device;
+  if (device != 0 && s_PlayWanted) Play(device);
+  s_OpenDone.store(true);
+}
+
+// Starts opening the device unless it is open or opening; false when SDL's
+// audio does not start at all.
+bool PrepareDevice() {
+  if (s_Opener.joinable() || s_OpenDone.load()) return true;
+  if (!StartSdlAudio()) return false;
   static bool atExit = false;
-  if (!atExit) std::atexit(CloseDeviceAtExit);
+  if (!atExit) std::atexit(SilenceDeviceAtExit);
   atExit = true;
+  s_Opener = std::thread(OpenDeviceOnItsThread);
   return true;
+}
+
+// The device plays as soon as it is open; false when it is known that it
+// cannot be.
+bool StartDevice() {
+  if (!PrepareDevice()) return false;
+  std::lock_guard<std::mutex> hold(s_DeviceLock);
+  if (s_OpenDone.load() && s_Device == 0) return false;
+  s_PlayWanted = true;
+  if (s_Device != 0) Play(s_Device);
+  return true;
+}
+
+// On the sdk's thread: a device found unable to open after AIStartDMA hands
+// the routines to this thread.
+void SettleDevice() {
+  if (!s_Opener.joinable() || !s_OpenDone.load()) return;
+  s_Opener.join();
+  if (s_Running && s_Output == AI_HOST_OUTPUT_DEVICE && s_Device == 0) {
+    OSReport("AIStartDMA: the sound is mixed on the main thread and thrown away instead\n");
+    s_Output = AI_HOST_OUTPUT_NULL;
+  }
 }
 
 }  // namespace
@@ -208,7 +280,7 @@ void AIStartDMA() {
     s_WavFrames = 0;
     WriteWavHeader();
   }
-  if (s_Output == AI_HOST_OUTPUT_DEVICE && !OpenDevice()) {
+  if (s_Output == AI_HOST_OUTPUT_DEVICE && !StartDevice()) {
     OSReport("AIStartDMA: the sound is mixed on the main thread and thrown away instead\n");
     s_Output = AI_HOST_OUTPUT_NULL;
   }
@@ -249,12 +321,21 @@ bool AIHostSetOutput(AIHostOutput output, const char* path) {
     s_WavPath = path;
   }
   s_Output = output;
+  // The device is opened now, paused, so that it is ready when the sound
+  // starts.
+  if (output == AI_HOST_OUTPUT_DEVICE)
+    PrepareDevice();
+  else
+    CloseDevice();
   return true;
 }
 
 AIHostOutput AIHostGetOutput() { return s_Output; }
 
-bool AIHostRoutinesOnMainThread() { return !(s_Running && s_Output == AI_HOST_OUTPUT_DEVICE); }
+bool AIHostRoutinesOnMainThread() {
+  SettleDevice();
+  return !(s_Running && s_Output == AI_HOST_OUTPUT_DEVICE);
+}
 
 std::uint32_t AIHostRunBlocks(std::uint32_t count) {
   if (!s_Running || s_Output == AI_HOST_OUTPUT_DEVICE) return 0;

@@ -62,7 +62,10 @@ enum AIHostOutput : std::uint32_t {
 };
 
 // Chooses the output (path: the WAV file).  Refused, reported, while the
-// output runs; false then or when the WAV file cannot be created.
+// output runs; false then or when the WAV file cannot be created.  Choosing
+// the device starts opening it, paused, on a thread of its own, so that it
+// is ready when AIStartDMA plays it; at the program's end it is paused, not
+// closed.
 bool AIHostSetOutput(AIHostOutput output, const char* path);
 AIHostOutput AIHostGetOutput();
 // True when the routines run on the thread that calls the sdk (every output

@@ -1,11 +1,15 @@
 // The console OS services over Linux.
 #include "sdk/os/os.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -20,17 +24,65 @@ namespace {
 constexpr std::size_t kArenaSlack = 64u * 1024u;
 constexpr std::size_t kArenaSize = OS_ARENA_MAIN_HEAP_SIZE + OS_ARENA_OS_HEAP_SIZE + kArenaSlack;
 
+constexpr std::size_t kPage = 4096;
 // The arena starts on a large-page boundary, so that the main heap at its
-// low end is made of whole large pages.
+// low end is made of whole large pages where it falls back to them.
 constexpr std::size_t kLargePage = 2u * 1024u * 1024u;
+
+// Filling the main heap, measured on a virtual machine where each fresh
+// 4 KiB page costs 20 to 50 us: faulting 64 MiB in page by page costs 0.4 to
+// 0.7 s; on large pages populated in one request 12 to 320 ms, and all of
+// them stay resident.  Instead a block of fill pages in a memory file is
+// mapped privately over the range again and again: 1 to 3 ms, and a page
+// costs its copy only when it is first written (start-up writes about 3 of
+// the 64 MiB).  A block of 1 MiB keeps the mappings few (64) and the file
+// small.
+constexpr std::size_t kFillBlock = 1024u * 1024u;
 
 std::uint8_t* s_ArenaLo = nullptr;
 std::uint8_t* s_ArenaHi = nullptr;
 
 std::uintptr_t AlignUp(std::uintptr_t v, std::size_t to) { return (v + to - 1) & ~static_cast<std::uintptr_t>(to - 1); }
+std::uintptr_t AlignDown(std::uintptr_t v, std::size_t to) { return v & ~static_cast<std::uintptr_t>(to - 1); }
+
+// Kept for good: see UseLargePagesForTheHostHeap.  Nothing reads it, so
+// without volatile the compiler would drop the allocation too.
+void* volatile s_SmallPageStretch = nullptr;
+
+// The C library's heap serves the graphics driver, its shader compiler and
+// the host's own buffers: some 16 MiB at start-up, which page by page cost
+// a fault per 4 KiB.  Its main arena grows once by enough for them, that
+// range is backed by large pages, and blocks up to 32 MiB come from it
+// instead of a mapping each.  Sanitizer builds bring their own allocator.
+void UseLargePagesForTheHostHeap() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__) && \
+    !(defined(TZ_SANITIZE) && TZ_SANITIZE)
+  constexpr std::size_t kGrowth = 64u * 1024u * 1024u;
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 2 * kGrowth);
+  mallopt(M_TOP_PAD, kGrowth);
+  // A block beyond what the arena has left makes it grow now.
+  void* probe = std::malloc(kLargePage);
+  const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(probe);
+  std::free(probe);
+  // An arena that could not grow in place has no range to advise.
+  if (probe == nullptr || at > top || top - at > 2 * kGrowth) return;
+  const std::uintptr_t from = AlignUp(at, kLargePage);
+  const std::uintptr_t to = AlignDown(top, kLargePage);
+  if (to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) != 0) return;
+  // The arena's free end starts below the first large page: a block kept
+  // for good covers the rest of that small-page stretch, so that what is
+  // allocated next lies on large pages.  Nothing writes it, so it takes no
+  // memory.
+  constexpr std::size_t kChunkHeader = 2 * sizeof(std::size_t);
+  if (from - at > 4 * kChunkHeader) s_SmallPageStretch = std::malloc(from - at - kChunkHeader);
+#endif
+}
 
 void EnsureArena() {
   if (s_ArenaLo != nullptr) return;
+  UseLargePagesForTheHostHeap();
   const std::size_t mapped = kArenaSize + kLargePage;
   void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) OSPanic(__FILE__, __LINE__, "cannot map the %zu-byte memory arena", kArenaSize);
@@ -39,30 +91,109 @@ void EnsureArena() {
   // Give back what the alignment left over at either end.
   if (lo > base) munmap(base, static_cast<std::size_t>(lo - base));
   std::uint8_t* end = base + mapped;
-  std::uint8_t* hi = lo + AlignUp(kArenaSize, 4096);
+  std::uint8_t* hi = lo + AlignUp(kArenaSize, kPage);
   if (end > hi) munmap(hi, static_cast<std::size_t>(end - hi));
   s_ArenaLo = lo;
   s_ArenaHi = lo + kArenaSize;
+}
+
+// Sets [from, to) to the word repeated; both ends are multiples of 4.
+void FillWords(std::uintptr_t from, std::uintptr_t to, std::uint32_t word) {
+  std::uint32_t* p = reinterpret_cast<std::uint32_t*>(from);
+  for (std::uintptr_t at = from; at < to; at += sizeof(word)) *p++ = word;
+}
+
+// The fill block's bytes: one page of the word handed to the file as many
+// times as the block holds.
+bool WriteFillBlock(int fd, std::uint32_t word) {
+  alignas(4) std::uint8_t page[kPage];
+  FillWords(reinterpret_cast<std::uintptr_t>(page), reinterpret_cast<std::uintptr_t>(page + kPage), word);
+  constexpr int kPieces = 64;
+  iovec pieces[kPieces];
+  for (iovec& piece : pieces) piece = iovec{page, sizeof(page)};
+  std::size_t done = 0;
+  while (done < kFillBlock) {
+    const std::size_t count = std::min<std::size_t>(kPieces, (kFillBlock - done) / kPage);
+    const ssize_t wrote = pwritev(fd, pieces, static_cast<int>(count), static_cast<off_t>(done));
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+// Maps the fill block privately over the whole pages [from, to): a page
+// that is only read shows the block's page, a page that is written gets its
+// own copy then.  False when the host refuses; the range is then fresh
+// memory again.
+bool MapFillPages(std::uintptr_t from, std::uintptr_t to, std::uint32_t word) {
+  const int fd = memfd_create("arena fill", MFD_CLOEXEC);
+  if (fd < 0) return false;
+  bool mapped = ftruncate(fd, static_cast<off_t>(kFillBlock)) == 0 && WriteFillBlock(fd, word);
+  bool replaced = false;
+  for (std::uintptr_t at = from; mapped && at < to; at += kFillBlock) {
+    const std::size_t length = std::min<std::size_t>(kFillBlock, to - at);
+    mapped = mmap(reinterpret_cast<void*>(at), length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) !=
+             MAP_FAILED;
+    replaced = true;
+  }
+  // The mappings keep the file open.
+  close(fd);
+  if (mapped) return true;
+  // A refused mapping may have left a hole.
+  if (replaced && mmap(reinterpret_cast<void*>(from), to - from, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+    OSPanic(__FILE__, __LINE__, "OSFillArena: the arena at %p lost its memory", reinterpret_cast<void*>(from));
+  return false;
+}
+
+// Without fill pages: large pages populated in one request, then the fill.
+void FillOnLargePages(std::uintptr_t from, std::uintptr_t to, std::uint32_t word) {
+  const std::uintptr_t largeFrom = AlignUp(from, kLargePage);
+  const std::uintptr_t largeTo = AlignDown(to, kLargePage);
+  if (largeTo > largeFrom) madvise(reinterpret_cast<void*>(largeFrom), largeTo - largeFrom, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  // Refused by kernels without it: the fill then faults the pages in.
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+  FillWords(from, to, word);
+}
+
+// Both ends of [from, to) are multiples of 4, so every page starts the word
+// afresh.
+void FillRange(std::uintptr_t from, std::uintptr_t to, std::uint32_t word) {
+  const std::uintptr_t pageFrom = AlignUp(from, kPage);
+  const std::uintptr_t pageTo = AlignDown(to, kPage);
+  if (pageTo <= pageFrom) {
+    FillWords(from, to, word);
+    return;
+  }
+  // The pages the range shares with its neighbours are filled in place.
+  FillWords(from, pageFrom, word);
+  FillWords(pageTo, to, word);
+  if (!MapFillPages(pageFrom, pageTo, word)) FillOnLargePages(pageFrom, pageTo, word);
 }
 
 }  // namespace
 
 void OSFillArena(void* start, std::size_t size, std::uint8_t value) {
   const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(start);
-  // Measured on a virtual machine's 64 MiB: a fault per 4 KiB page costs
-  // 0.7 s; populating in one request 0.2 to 0.4 s; large pages 10 to 15 ms,
-  // and populated in one request 6 to 12 ms.
-  const std::uintptr_t largeFrom = AlignUp(from, kLargePage);
-  const std::uintptr_t largeTo = (from + size) & ~static_cast<std::uintptr_t>(kLargePage - 1);
-#ifdef MADV_HUGEPAGE
-  if (largeTo > largeFrom) madvise(reinterpret_cast<void*>(largeFrom), largeTo - largeFrom, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-  const std::uintptr_t pageFrom = from & ~static_cast<std::uintptr_t>(4095);
-  // Refused by kernels without it: the fill then faults the pages in.
-  madvise(reinterpret_cast<void*>(pageFrom), AlignUp(from + size, 4096) - pageFrom, MADV_POPULATE_WRITE);
-#endif
-  std::memset(start, value, size);
+  const std::uintptr_t to = from + size;
+  // The ends to the next multiples of 4 inwards.
+  const std::uintptr_t wordFrom = std::min(AlignUp(from, 4), to);
+  const std::uintptr_t wordTo = std::max(AlignDown(to, 4), wordFrom);
+  std::memset(start, value, wordFrom - from);
+  std::memset(reinterpret_cast<void*>(wordTo), value, to - wordTo);
+  FillRange(wordFrom, wordTo, 0x01010101u * value);
+}
+
+bool OSFillArenaWords(void* start, std::size_t size, std::uint32_t word) {
+  const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(start);
+  if (from % 4 != 0 || size % 4 != 0) {
+    OSReport("OSFillArenaWords: %zu bytes at %p are not whole words\n", size, start);
+    return false;
+  }
+  FillRange(from, from + size, word);
+  return true;
 }
 
 namespace {

@@ -32,11 +32,16 @@ OSHeapHandle OSGetCurrentHeap();
 void* OSAllocFromHeap(OSHeapHandle heap, std::size_t size);   // 32-byte aligned; null when full
 void  OSFreeToHeap(OSHeapHandle heap, void* p);
 
-// Sets every byte of arena memory nothing has touched yet to the value.  The
-// range is backed by large pages and populated in one request before the
-// fill where the host allows, so the fill does not fault page by page; the
-// bytes are the same either way.
+// Sets every byte of [start, start + size) to the value, for arena memory
+// nothing uses yet: what the range's whole pages held is given up.  Those
+// pages show one shared block of the value, each getting its own copy when
+// first written, so that filling costs nothing per page; where the host
+// refuses that, they are backed by large pages populated in one request and
+// filled.  The bytes are the same either way.
 void  OSFillArena(void* start, std::size_t size, std::uint8_t value);
+// The same with a word in host order repeated; false, and nothing filled,
+// unless start and size are multiples of 4.
+bool  OSFillArenaWords(void* start, std::size_t size, std::uint32_t word);
 
 // ---- virtual memory paged from audio memory --------------------------------
 bool  VMInit(std::uint32_t mainMemoryCacheSize, std::uint32_t audioStart, std::uint32_t audioSize);

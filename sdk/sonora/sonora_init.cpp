@@ -77,6 +77,11 @@ void WaitForMixer(std::uint32_t seq) {
   }
   std::uint32_t start = OSGetTick();
   while (static_cast<std::int32_t>(s_Tail.load(std::memory_order_acquire) - seq) < 0) {
+    // A device found unable to open hands the routines back to this thread.
+    if (AIHostRoutinesOnMainThread()) {
+      MixerApplyCommands();
+      return;
+    }
     OSYieldThread();
     if (OSGetTick() - start > kWaitReportTicks) {
       OSReport("sonora: still waiting for the audio thread to take its commands\n");

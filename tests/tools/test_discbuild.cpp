@@ -163,6 +163,44 @@ TEST_F(DiscBuildTest, WritesBothDiscsAndTheHostFolder) {
   EXPECT_TRUE(fs::exists(m_Options.stamp));
 }
 
+TEST_F(DiscBuildTest, AnIncludedManifestAddsItsLines) {
+  m_Options.generatedDir = (m_Root / "generated").string();
+  WriteText(m_Root / "generated" / "audio" / "a.dsp", "stream a");
+  WriteText(m_Root / "generated" / "audio" / "list.txt", "a = a.dsp");
+  WriteText(m_Root / "generated" / "audio" / "part.manifest",
+            "build:audio/a.dsp      audio/data/streams/a.dsp        both\n"
+            "build:audio/list.txt   audio/data/streams/List.txt     both host\n");
+  Manifest(std::string(kManifest) + "include build:audio/part.manifest\n");
+  std::vector<std::string> errors;
+  ASSERT_TRUE(BuildDiscs(m_Options, &errors)) << Joined(errors);
+  EXPECT_EQ(ReadText(Out("disc/audio/data/streams/a.dsp")), "stream a");
+  EXPECT_EQ(ReadText(Out("disc-release/audio/data/streams/a.dsp")), "stream a");
+  EXPECT_EQ(ReadText(Out("host/audio/data/streams/list.txt")), "a = a.dsp");
+  EXPECT_EQ(ReadText(Out("disc/flushfile.txt")), "flush");
+  EXPECT_NE(ReadText(m_Options.depfile).find((m_Root / "generated" / "audio" / "part.manifest").string()),
+            std::string::npos);
+
+  struct Case {
+    std::string line;
+    std::string part;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"include build:audio/none.manifest\n", "", "cannot be read"},
+      {"include ../outside.manifest\n", "", "cannot be read"},
+      {"include build:audio/part.manifest\n", "include build:audio/other.manifest\n", "only one level"},
+      {"include build:audio/part.manifest\n", "build:audio/a.dsp flushfile.txt both\n", "are both stored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + c.part);
+    if (!c.part.empty()) WriteText(m_Root / "generated" / "audio" / "part.manifest", c.part);
+    Manifest(std::string(kManifest) + c.line);
+    errors.clear();
+    EXPECT_FALSE(BuildDiscs(m_Options, &errors));
+    EXPECT_NE(Joined(errors).find(c.message), std::string::npos) << Joined(errors);
+  }
+}
+
 TEST_F(DiscBuildTest, DiscsHoldExactlyTheManifestButHostFilesStay) {
   Manifest(kManifest);
   std::vector<std::string> errors;

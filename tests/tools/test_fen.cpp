@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/tools/tools_test_util.h"
+#include "tools/common/namehash.h"
 #include "tools/fen/fen_internal.h"
 #include "tools/fen/fenwriter.h"
 
@@ -23,17 +25,6 @@ bool Build(const std::string& text, std::vector<std::string>* errors,
            const std::vector<fen::Lookup>& lookups = {}, std::vector<std::uint8_t>* out = nullptr) {
   std::vector<std::uint8_t> bytes;
   return fen::BuildPackage(text, "p.txt", "p", "art/fe/p.fen", lookups, out != nullptr ? out : &bytes, errors);
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 
 // A chain of layers `levels` deep on one slide.
@@ -95,6 +86,10 @@ TEST(FenTool, RefusesFaultyTextWithItsLine) {
       {"a component inside itself",
        "library\n  component c\n    slide s duration=1\n      component me lib=c\nslide main duration=1\n",
        "component \"c\" contains itself"},
+      {"a string id of bad digits", "library\n  text l font=f\nslide main duration=1\n  text t lib=l loc=0x1234567G\n",
+       "p.txt:4: loc \"0x1234567G\" names no string id"},
+      {"a string id that is only its prefix", "library\n  text l font=f\nslide main duration=1\n  text t lib=l loc=Loc_\n",
+       "loc \"Loc_\" names no string id"},
       {"nesting beyond 16", Chain(17), "nested more than 16 levels"},
       {"a component nesting beyond 16 where it is used", DeepUse(), "more than 16 levels"},
   };
@@ -102,7 +97,7 @@ TEST(FenTool, RefusesFaultyTextWithItsLine) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> errors;
     EXPECT_FALSE(Build(c.text, &errors));
-    EXPECT_TRUE(Contains(errors, c.error)) << toolstest::Joined(errors);
+    EXPECT_TRUE(toolstest::Mentions(errors, c.error)) << toolstest::Joined(errors);
   }
   std::vector<std::string> errors;
   EXPECT_TRUE(Build(Chain(16), &errors)) << toolstest::Joined(errors);
@@ -153,8 +148,8 @@ H  art/fe/other.fen  text   nothing/at/all
     const auto one = fen::ParseLookups(c.line, "lookups.txt", &errors);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_FALSE(Build(text, &errors, one));
-    EXPECT_TRUE(Contains(errors, std::string("lookups.txt:1: handler H looks up"))) << toolstest::Joined(errors);
-    EXPECT_TRUE(Contains(errors, c.error)) << toolstest::Joined(errors);
+    EXPECT_TRUE(toolstest::Mentions(errors, std::string("lookups.txt:1: handler H looks up"))) << toolstest::Joined(errors);
+    EXPECT_TRUE(toolstest::Mentions(errors, c.error)) << toolstest::Joined(errors);
   }
   errors.clear();
   fen::ParseLookups("H art/fe/p.fen sprite main\nH art/fe/p.fen slide main//x\nH p.fen slide\n", "l.txt", &errors);
@@ -174,10 +169,10 @@ slide main duration=1
   std::vector<std::uint8_t> file;
   ASSERT_TRUE(Build(text, &errors, {}, &file)) << toolstest::Joined(errors);
   // The package record's resource count, and every pointer relocated.
-  EXPECT_EQ(Get32(file, fen::FEN_HEADER_BYTES + 20), 3u);
-  EXPECT_EQ(Get32(file, 0), fen::FEN_THUMBPRINT);
-  const std::uint32_t data = Get32(file, 8);
-  const std::uint32_t table = Get32(file, 12);
+  EXPECT_EQ(toolstest::U32At(file, fen::FEN_HEADER_BYTES + 20), 3u);
+  EXPECT_EQ(toolstest::U32At(file, 0), fen::FEN_THUMBPRINT);
+  const std::uint32_t data = toolstest::U32At(file, 8);
+  const std::uint32_t table = toolstest::U32At(file, 12);
   EXPECT_EQ(file.size(), fen::FEN_HEADER_BYTES + data + table);
   EXPECT_EQ(table % 4, 0u);
 }
@@ -186,10 +181,10 @@ TEST(FenTool, PackageListsNameEachPackageOnce) {
   std::vector<std::string> errors;
   const auto entries =
       fen::ParsePackageList("a art/fe/a.fen\nb /ART/FE/A.fen\nc\na art/fe/c.fen\nd art/../x.fen\n", "list.txt", &errors);
-  EXPECT_TRUE(Contains(errors, "list.txt:2: two packages are stored at")) << toolstest::Joined(errors);
-  EXPECT_TRUE(Contains(errors, "list.txt:3: a package line is")) << toolstest::Joined(errors);
-  EXPECT_TRUE(Contains(errors, "list.txt:4: \"a\" is listed twice")) << toolstest::Joined(errors);
-  EXPECT_TRUE(Contains(errors, "list.txt:5: \"art/../x.fen\" is no path")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "list.txt:2: two packages are stored at")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "list.txt:3: a package line is")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "list.txt:4: \"a\" is listed twice")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "list.txt:5: \"art/../x.fen\" is no path")) << toolstest::Joined(errors);
 }
 
 TEST(FenTool, CommandLineWritesEveryPackageOrNone) {
@@ -216,3 +211,98 @@ TEST(FenTool, CommandLineWritesEveryPackageOrNone) {
   EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0) << "a lookup of a package nobody lists";
   fs::remove_all(root);
 }
+
+// ---- what the discs hold ----------------------------------------------------------------
+
+namespace {
+
+TEST(FenTool, PackageListsNameTheStatesThatPushEachPackage) {
+  std::vector<std::string> errors;
+  const auto entries =
+      fen::ParsePackageList("a art/fe/a.fen frontend,match,frontend\nb art/fe/b.fen\nc art/fe/c.fen menu\n",
+                            "list.txt", &errors);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].states, (std::vector<std::string>{"frontend", "match"}));
+  EXPECT_TRUE(entries[1].states.empty());
+  EXPECT_TRUE(toolstest::Mentions(errors, "list.txt:3: unknown state \"menu\"")) << toolstest::Joined(errors);
+}
+
+TEST(FenTool, PackagesAreCheckedAgainstWhatTheDiscsHold) {
+  fen::DiscHoldings holdings;
+  holdings.texturesByState["frontend"] = {"fe/a", "fe/b"};
+  holdings.texturesByState["match"] = {"fe/a"};
+  holdings.fonts = {"body"};
+  holdings.strings = {tools::LowerNameHash("hello")};
+  holdings.gameStrings = {tools::LowerNameHash("gone")};
+  const std::string text =
+      "library\n  image a texture=fe/a\n  image b texture=fe/B\n  text t font=Body\n  text u font=other\n"
+      "slide main duration=1\n  image a lib=a\n  text t lib=t loc=LOC_HELLO\n  text v lib=t loc=gone\n";
+  auto build = [&](std::vector<std::string> states, std::vector<std::string>* errors) {
+    std::vector<std::uint8_t> bytes;
+    const fen::PackageChecks checks{std::move(states), &holdings};
+    return fen::BuildPackage(text, "p.txt", "p", "art/fe/p.fen", {}, &bytes, errors, &checks);
+  };
+  std::vector<std::string> errors;
+  EXPECT_FALSE(build({"frontend"}, &errors));
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:5: the font \"other\" is not one the game loads")) << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:9: the text v names a string id the English strings lack"))
+      << toolstest::Joined(errors);
+  EXPECT_EQ(errors.size(), 2u) << "fe/B is fe/b, and the front end opens both textures: " << toolstest::Joined(errors);
+
+  errors.clear();
+  EXPECT_FALSE(build({"frontend", "match"}, &errors));
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:3: the texture \"fe/b\" is in no bundle the state match opens"))
+      << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:8: the text t names a string id the English match strings lack"))
+      << toolstest::Joined(errors);
+  errors.clear();
+  EXPECT_FALSE(build({"boot"}, &errors));
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:2: the texture \"fe/a\" is in no bundle the state boot opens"))
+      << toolstest::Joined(errors);
+  errors.clear();
+  EXPECT_FALSE(build({}, &errors));
+  EXPECT_TRUE(toolstest::Mentions(errors, "names no state that pushes it")) << toolstest::Joined(errors);
+}
+
+TEST(FenTool, TheDefaultDiscsListsAnswerEveryPackage) {
+  const std::string content = MD_CONTENT_DIR;
+  fen::DiscHoldings holdings;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(fen::ReadDiscHoldings(content + "/fe/textures.txt", content + "/fe/fonts.txt", content + "/fe/strings",
+                                    &holdings, &errors))
+      << toolstest::Joined(errors);
+  EXPECT_EQ(holdings.texturesByState.size(), 3u);
+  EXPECT_EQ(holdings.fonts, (std::set<std::string>{"fot-rodinprob18", "cepoitalic24", "arial16"}));
+  EXPECT_FALSE(holdings.strings.empty());
+  EXPECT_FALSE(holdings.gameStrings.empty());
+}
+
+TEST(FenTool, TheDiscListsGoTogetherOnTheCommandLine) {
+  const fs::path root = fs::temp_directory_path() / "md_fen_holdings_test";
+  fs::remove_all(root);
+  fs::create_directories(root / "packages");
+  fs::create_directories(root / "strings");
+  auto write = [&](const fs::path& path, const std::string& text) { std::ofstream(root / path) << text; };
+  write("packages.txt", "one art/fe/one.fen frontend\n");
+  write("packages/one.txt", "library\n  image a texture=fe/a\nslide main duration=1\n  image a lib=a\n");
+  write("lookups.txt", "");
+  write("textures.txt", "bundle M art/fe/m.res frontend\nM fe/a IA8 8x8 solid 1,1,1,1\n");
+  write("fonts.txt", "font art/fe/fonts/a.res fe/fonts/a A DejaVuSans.ttf 18 greyscale\n");
+  write("strings/English.txt", "LOC_A a\n");
+  write("strings/English_game.txt", "LOC_A a\n");
+  const std::string base = std::string(MD_FEN_PROGRAM) + " --list " + (root / "packages.txt").string() +
+                           " --sources " + (root / "packages").string() + " --lookups " +
+                           (root / "lookups.txt").string() + " --out " + (root / "out").string();
+  const std::string lists = " --textures " + (root / "textures.txt").string() + " --fonts " +
+                            (root / "fonts.txt").string() + " --strings " + (root / "strings").string();
+  EXPECT_EQ(std::system((base + lists + " 2>/dev/null").c_str()), 0);
+  EXPECT_TRUE(fs::exists(root / "out/art/fe/one.fen"));
+  EXPECT_NE(std::system((base + " --textures " + (root / "textures.txt").string() + " 2>/dev/null").c_str()), 0);
+  fs::remove_all(root / "out");
+  write("textures.txt", "bundle M art/fe/m.res frontend\nM fe/b IA8 8x8 solid 1,1,1,1\n");
+  EXPECT_NE(std::system((base + lists + " 2>/dev/null").c_str()), 0) << "fe/a is in no bundle";
+  EXPECT_FALSE(fs::exists(root / "out"));
+  fs::remove_all(root);
+}
+
+}  // namespace

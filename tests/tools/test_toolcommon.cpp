@@ -251,6 +251,10 @@ TEST(ToolWrite, AToolStoppedWhileWritingLeavesThePreviousFileWhole) {
   folder.Write("trg/animtag.bcs",
                "function Step\nstep:\n pushs \"CHARSFX_WALK_01\"\n push 6\n push 0\n calln PlayCharSound\n ret\nend\n");
   folder.Write("trg/list.txt", "program animtag.bcs\nclip run\n 5 0xC9F4F4B0 step\n");
+  folder.Write("strings/English.txt", "LOC_A " + std::string(60, 'a') + "\n");
+  folder.Write("strings/English_game.txt", "LOC_A a\n");
+  folder.Write("fe/fonts.txt", "font art/fe/fonts/t.res fe/fonts/t T DejaVuSans.ttf 12 greyscale\n");
+  folder.Write("fe/textures.txt", "bundle M art/fe/m.res frontend\nM fe/a IA8 8x8 solid 1,1,1,1\n");
   folder.Write("sounds.csv",
                "group,GRPA,3,permanent,GRPA,both\n"
                "sound,SFX_One,GRPA,tone,440,440,0.05,0.5,0,2,both\n");
@@ -277,6 +281,12 @@ TEST(ToolWrite, AToolStoppedWhileWritingLeavesThePreviousFileWhole) {
         dir + "/out/release", "--cpp", dir + "/out/cpp"}},
       {"md_trg", "out/t.trg",
        {MD_TRG_PROGRAM, "--natives", MD_ANIMTAG_NATIVES, "--in", dir + "/trg/list.txt", "--out", dir + "/out/t.trg"}},
+      {"md_loc", "out/art/fe/English.loc",
+       {MD_LOC_PROGRAM, "--strings", dir + "/strings", "--out", dir + "/out"}},
+      {"md_fontbake", "out/art/fe/fonts/t.res",
+       {MD_FONTBAKE_PROGRAM, "--list", dir + "/fe/fonts.txt", "--faces", "/usr/share/fonts/truetype/dejavu", "--out",
+        dir + "/out"}},
+      {"md_fetex", "out/art/fe/m.res", {MD_FETEX_PROGRAM, "--list", dir + "/fe/textures.txt", "--out", dir + "/out"}},
       {"md_discbuild", "out/disc/big.txt",
        {MD_DISCBUILD_PROGRAM, "--content", dir + "/content", "--manifest", dir + "/content/disc.manifest", "--out",
         dir + "/out"}},

@@ -15,6 +15,14 @@ inline std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
+// Whether one of the lines holds the text.
+inline bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Big-endian values of a written file.
 inline std::uint32_t U16At(const std::vector<std::uint8_t>& b, std::size_t at) {
   return (std::uint32_t(b[at]) << 8) | b[at + 1];

@@ -121,6 +121,7 @@ std::vector<DiscEntry> ParseDiscManifest(const std::string& text, const std::str
   for (const ListLine& listLine : SplitListText(text)) {
     const int number = listLine.number;
     const std::vector<std::string>& words = listLine.words;
+    if (words.size() == 2 && words[0] == DISCBUILD_INCLUDE_WORD) continue;   // ManifestIncludes
     if (words.size() < 3 || words.size() > 4) {
       errors->push_back(Where(name, number) + "expected \"<source> <path> <dev|release|both> [host]\", found " +
                         std::to_string(words.size()) + " fields");
@@ -172,6 +173,13 @@ std::vector<DiscEntry> ParseDiscManifest(const std::string& text, const std::str
   return entries;
 }
 
+std::vector<std::string> ManifestIncludes(const std::string& text) {
+  std::vector<std::string> sources;
+  for (const tools::ListLine& line : tools::SplitListText(text))
+    if (line.words.size() == 2 && line.words[0] == DISCBUILD_INCLUDE_WORD) sources.push_back(line.words[1]);
+  return sources;
+}
+
 void CheckDiscCollisions(const std::vector<DiscEntry>& entries, const std::string& name,
                          std::vector<std::string>* errors) {
   for (const Folder& folder : kFolders) {
@@ -211,13 +219,28 @@ bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* error
     return false;
   }
   std::vector<DiscEntry> entries = ParseDiscManifest(manifestText, manifestName, errors);
-  CheckDiscCollisions(entries, manifestName, errors);
 
   const fs::path content(options.contentDir);
   const fs::path generated(options.generatedDir);
   const auto sourcePath = [&](const std::string& source) {
     return (IsGenerated(source) ? generated : content) / SourceRelative(source);
   };
+  // Included manifests (one level): their lines join the manifest's.
+  std::vector<fs::path> included;
+  for (const std::string& source : ManifestIncludes(manifestText)) {
+    std::string text;
+    if (!SourceIsConfined(SourceRelative(source)) || (IsGenerated(source) && options.generatedDir.empty()) ||
+        !tools::ReadWholeFile(sourcePath(source), &text)) {
+      errors->push_back(manifestName + ": the included manifest \"" + source + "\" cannot be read");
+      continue;
+    }
+    included.push_back(sourcePath(source));
+    if (!ManifestIncludes(text).empty())
+      errors->push_back("the included manifest \"" + source + "\" includes another: only one level is read");
+    for (DiscEntry& entry : ParseDiscManifest(text, fs::path(source).filename().string(), errors))
+      entries.push_back(std::move(entry));
+  }
+  CheckDiscCollisions(entries, manifestName, errors);
   std::map<std::string, std::string> sources;   // source -> bytes
   for (const DiscEntry& entry : entries) {
     if (sources.count(entry.source) != 0) continue;
@@ -272,6 +295,7 @@ bool BuildDiscs(const DiscBuildOptions& options, std::vector<std::string>* error
   if (!options.depfile.empty()) {
     std::string deps = DepfileEscape(options.stamp.empty() ? options.depfile : options.stamp) + ":";
     deps += " \\\n  " + DepfileEscape(fs::absolute(options.manifest).string());
+    for (const fs::path& path : included) deps += " \\\n  " + DepfileEscape(fs::absolute(path).string());
     for (const auto& [source, bytes] : sources) {
       deps += " \\\n  " + DepfileEscape(fs::absolute(sourcePath(source)).string());
     }

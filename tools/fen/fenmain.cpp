@@ -1,5 +1,6 @@
 // md_fen: the package list, the lookups, building one package and the
 // command line.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -8,6 +9,9 @@
 #include "tools/common/toolio.h"
 #include "tools/fen/fen_internal.h"
 #include "tools/fen/fenwriter.h"
+#include "tools/fetex/fetexwriter.h"
+#include "tools/fontbake/fontlist.h"
+#include "tools/loc/locwriter.h"
 
 namespace fs = std::filesystem;
 
@@ -133,18 +137,100 @@ void CheckLookup(const Model& m, const Lookup& lookup, std::vector<std::string>*
   }
 }
 
+// Refuses what the package names that the discs do not hold.
+void CheckHoldings(const Model& m, const std::string& sourceName, const PackageChecks& checks,
+                   std::vector<std::string>* errors) {
+  const DiscHoldings& holdings = *checks.holdings;
+  if (checks.states.empty()) {
+    errors->push_back(sourceName + ": the package list names no state that pushes it");
+    return;
+  }
+  for (const LibObject& lib : m.library) {
+    if (lib.kind == Kind::Image) {
+      for (const std::string& state : checks.states) {
+        const auto textures = holdings.texturesByState.find(state);
+        if (textures == holdings.texturesByState.end() || textures->second.count(Lower(lib.texture)) == 0) {
+          errors->push_back(At(sourceName, lib.line) + "the texture \"" + lib.texture +
+                            "\" is in no bundle the state " + state + " opens");
+        }
+      }
+    } else if (lib.kind == Kind::Text && holdings.fonts.count(Lower(lib.font)) == 0) {
+      errors->push_back(At(sourceName, lib.line) + "the font \"" + lib.font + "\" is not one the game loads");
+    }
+  }
+  const bool match = std::find(checks.states.begin(), checks.states.end(), "match") != checks.states.end();
+  for (const Instance& inst : m.instances) {
+    if (inst.kind != Kind::Text || !inst.hasLoc) continue;
+    if (holdings.strings.count(inst.locId) == 0) {
+      errors->push_back(At(sourceName, inst.line) + "the text " + inst.name + " names a string id the English strings lack");
+    } else if (match && holdings.gameStrings.count(inst.locId) == 0) {
+      errors->push_back(At(sourceName, inst.line) + "the text " + inst.name +
+                        " names a string id the English match strings lack");
+    }
+  }
+}
+
 }  // namespace
+
+bool ReadDiscHoldings(const std::string& texturesFile, const std::string& fontsFile, const std::string& stringsDir,
+                      DiscHoldings* out, std::vector<std::string>* errors) {
+  const std::size_t before = errors->size();
+  std::string text;
+  if (!tools::ReadWholeFile(texturesFile, &text)) {
+    errors->push_back("cannot read the texture list " + texturesFile);
+  } else {
+    for (const tools::fetex::TextureBundle& bundle : tools::fetex::ParseTextureList(text, texturesFile, errors)) {
+      std::set<std::string>& names = out->texturesByState[bundle.state];
+      for (const glt::GltTexture& texture : bundle.textures) names.insert(Lower(texture.name));
+    }
+  }
+  if (!tools::ReadWholeFile(fontsFile, &text)) {
+    errors->push_back("cannot read the font list " + fontsFile);
+  } else {
+    for (const tools::fontbake::FontSpec& font : tools::fontbake::ParseFontList(text, fontsFile, errors).fonts) {
+      out->fonts.insert(Lower(font.name));
+    }
+  }
+  for (const char* suffix : tools::loc::kTableSuffixes) {
+    const fs::path file = fs::path(stringsDir) / (std::string("English") + suffix + ".txt");
+    if (!tools::ReadWholeFile(file, &text)) {
+      errors->push_back("cannot read the English strings " + file.string());
+      continue;
+    }
+    std::set<std::uint32_t>& ids = std::string(suffix).empty() ? out->strings : out->gameStrings;
+    for (const tools::loc::LocString& s : tools::loc::ParseStrings(text, file.string(), errors)) ids.insert(s.hash);
+  }
+  return errors->size() == before;
+}
 
 std::vector<PackageEntry> ParsePackageList(const std::string& text, const std::string& listName,
                                            std::vector<std::string>* errors) {
   std::vector<PackageEntry> entries;
   std::set<std::string> names, paths;
   for (const auto& [line, words] : ListLines(text, listName, errors)) {
-    if (words.size() != 2) {
-      errors->push_back(At(listName, line) + "a package line is: <name> <path>");
+    if (words.size() != 2 && words.size() != 3) {
+      errors->push_back(At(listName, line) + "a package line is: <name> <path> [<states>]");
       continue;
     }
-    PackageEntry entry{line, words[0], words[1]};
+    PackageEntry entry{line, words[0], words[1], {}};
+    if (words.size() == 3) {
+      const std::vector<std::string>& known = tools::fetex::BundleStates();
+      std::size_t start = 0;
+      bool ok = true;
+      for (;;) {
+        const std::size_t comma = words[2].find(',', start);
+        const std::string state = words[2].substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (std::find(known.begin(), known.end(), state) == known.end()) {
+          errors->push_back(At(listName, line) + "unknown state \"" + state + "\" (frontend, match or boot)");
+          ok = false;
+        } else if (std::find(entry.states.begin(), entry.states.end(), state) == entry.states.end()) {
+          entry.states.push_back(state);
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      if (!ok) continue;
+    }
     if (entry.name.find("..") != std::string::npos || entry.name.front() == '/') {
       errors->push_back(At(listName, line) + "the name \"" + entry.name + "\" leaves the package folder");
       continue;
@@ -190,11 +276,12 @@ std::vector<Lookup> ParseLookups(const std::string& text, const std::string& lis
 
 bool BuildPackage(const std::string& source, const std::string& sourceName, const std::string& packageName,
                   const std::string& packagePath, const std::vector<Lookup>& lookups, std::vector<std::uint8_t>* out,
-                  std::vector<std::string>* errors) {
+                  std::vector<std::string>* errors, const PackageChecks* checks) {
   const std::size_t before = errors->size();
   Model model;
   if (!ParsePackage(source, sourceName, packageName, &model, errors)) return false;
   if (!CheckNesting(model, sourceName, errors)) return false;
+  if (checks != nullptr && checks->holdings != nullptr) CheckHoldings(model, sourceName, *checks, errors);
   for (const Lookup& lookup : lookups) {
     if (StoredPath(lookup.package) == StoredPath(packagePath)) CheckLookup(model, lookup, errors);
   }
@@ -204,13 +291,22 @@ bool BuildPackage(const std::string& source, const std::string& sourceName, cons
 }
 
 int FenMain(int argc, char** argv) {
-  std::string list, sources, lookupsFile, outDir;
-  FlagTable flags("md_fen", "builds the front-end packages of a list and checks the handlers' lookups in them");
+  std::string list, sources, lookupsFile, outDir, texturesFile, fontsFile, stringsDir;
+  FlagTable flags("md_fen", "builds the front-end packages of a list and checks the handlers' lookups in them, "
+                            "and, given the texture list, the font list and the string sources, what they name");
   flags.Text("--list", "FILE", &list, "the package list", FLAG_REQUIRED)
       .Text("--sources", "DIR", &sources, "the folder of the package sources", FLAG_REQUIRED)
       .Text("--lookups", "FILE", &lookupsFile, "the handlers' lookups", FLAG_REQUIRED)
-      .Text("--out", "DIR", &outDir, "where the packages are written", FLAG_REQUIRED);
+      .Text("--out", "DIR", &outDir, "where the packages are written", FLAG_REQUIRED)
+      .Text("--textures", "FILE", &texturesFile, "the front end's texture list (with --fonts and --strings)")
+      .Text("--fonts", "FILE", &fontsFile, "the font list (with --textures and --strings)")
+      .Text("--strings", "DIR", &stringsDir, "the folder of the string sources (with --textures and --fonts)");
   if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
+  const int holdingLists = !texturesFile.empty() + !fontsFile.empty() + !stringsDir.empty();
+  if (holdingLists != 0 && holdingLists != 3) {
+    std::fprintf(stderr, "md_fen: --textures, --fonts and --strings go together\n%s\n", flags.Usage().c_str());
+    return FLAGS_MISUSED;
+  }
   std::vector<std::string> errors;
   std::string listText, lookupsText;
   if (!ReadWholeFile(list, &listText)) errors.push_back("cannot read the package list " + list);
@@ -221,6 +317,9 @@ int FenMain(int argc, char** argv) {
     entries = ParsePackageList(listText, list, &errors);
     lookups = ParseLookups(lookupsText, lookupsFile, &errors);
   }
+  DiscHoldings holdings;
+  const bool checkHoldings = holdingLists == 3;
+  if (checkHoldings) ReadDiscHoldings(texturesFile, fontsFile, stringsDir, &holdings, &errors);
   std::set<std::string> listed;
   for (const PackageEntry& entry : entries) listed.insert(StoredPath(entry.path));
   for (const Lookup& lookup : lookups) {
@@ -239,7 +338,8 @@ int FenMain(int argc, char** argv) {
     }
     std::vector<std::uint8_t> bytes;
     const std::string packageName = fs::path(entry.name).filename().string();
-    if (BuildPackage(text, sourceFile.string(), packageName, entry.path, lookups, &bytes, &errors)) {
+    const PackageChecks checks{entry.states, checkHoldings ? &holdings : nullptr};
+    if (BuildPackage(text, sourceFile.string(), packageName, entry.path, lookups, &bytes, &errors, &checks)) {
       built.emplace_back(fs::path(outDir) / StoredPath(entry.path), std::move(bytes));
     }
   }

@@ -7,6 +7,7 @@
 
 #include "tools/fen/fen_internal.h"
 #include "tools/fen/fenwriter.h"
+#include "tools/loc/locwriter.h"
 
 namespace tools::fen::detail {
 
@@ -510,21 +511,10 @@ int Parser::InstanceLine(const Node& node, int slide) {
   if (inst.kind == Kind::Text) {
     if (Take(s, "loc", &value)) {
       inst.hasLoc = true;
-      if (value.size() == 10 && value.compare(0, 2, "0x") == 0) {
-        char* end = nullptr;
-        inst.locId = static_cast<std::uint32_t>(std::strtoul(value.c_str(), &end, 16));
-        if (*end != '\0') {
-          Error(node.line, "loc \"" + value + "\" is not 0x and eight hex digits");
-          return -1;
-        }
-      } else {
-        std::string id = value;
-        if (id.compare(0, 4, "LOC_") == 0 || id.compare(0, 4, "loc_") == 0) id = id.substr(4);
-        if (id.empty()) {
-          Error(node.line, "loc names no string id");
-          return -1;
-        }
-        inst.locId = LowerNameHash(id);
+      // The same hash the string-table compiler gives the id.
+      if (!tools::loc::StringIdHash(value, &inst.locId)) {
+        Error(node.line, "loc \"" + value + "\" names no string id (a name, or 0x and eight hex digits)");
+        return -1;
       }
     }
     if (Take(s, "align", &value)) {

@@ -2,11 +2,21 @@
 //
 // ---- the package list (content/fe/packages.txt) ----------------------------------
 //
-//   <name> <path>
+//   <name> <path> [<states>]
 //
 // One package a line: it is built from content/fe/packages/<name>.txt and
-// stored at <path> on both discs ("art/fe/test/menu.fen").  '#' starts a
-// comment.
+// stored at <path> on both discs ("art/fe/test/menu.fen").  <states> names
+// the game states that push it, comma-separated: frontend, match, boot (the
+// release program's boot screens).  '#' starts a comment.
+//
+// ---- what the discs hold ---------------------------------------------------------
+//
+// Given the texture list (content/fe/textures.txt), the font list
+// (content/fe/fonts.txt) and the string sources (content/fe/strings/), the
+// tool also refuses a package that names a texture missing from the bundles
+// of a state that pushes it, a font the font list does not load, or a string
+// id the English strings lack (for a package the match pushes, those of the
+// match's table too); each package must then name its states.
 //
 // ---- a package (content/fe/packages/<name>.txt) ----------------------------------
 //
@@ -86,6 +96,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +121,25 @@ struct PackageEntry {
   int line = 0;
   std::string name;   // content/fe/packages/<name>.txt
   std::string path;   // where it is stored on the discs
+  std::vector<std::string> states;   // the game states that push it
+};
+
+// What the discs hold that packages name, read from the content's lists.
+struct DiscHoldings {
+  // Each state's texture names: those of every bundle the state opens.
+  std::map<std::string, std::set<std::string>> texturesByState;
+  // The font names the game loads, lower case.
+  std::set<std::string> fonts;
+  // The string id hashes of the English front-end and match tables.
+  std::set<std::uint32_t> strings;
+  std::set<std::uint32_t> gameStrings;
+};
+
+// What one package is checked against: the states that push it and what the
+// discs hold.
+struct PackageChecks {
+  std::vector<std::string> states;
+  const DiscHoldings* holdings = nullptr;
 };
 
 // A line of the lookups.
@@ -121,7 +152,8 @@ struct Lookup {
   std::vector<std::string> path;   // unquoted names, the "@" kept on a component's
 };
 
-// Every fault becomes a line of errors ("<listName>:<line>: ...").
+// Every fault becomes a line of errors ("<listName>:<line>: ...").  States
+// must be frontend, match or boot.
 std::vector<PackageEntry> ParsePackageList(const std::string& text, const std::string& listName,
                                            std::vector<std::string>* errors);
 std::vector<Lookup> ParseLookups(const std::string& text, const std::string& listName,
@@ -129,14 +161,21 @@ std::vector<Lookup> ParseLookups(const std::string& text, const std::string& lis
 
 // ---- packages ---------------------------------------------------------------------------
 
+// Reads the texture list, the font list and the string sources' English
+// files; faults go to errors.
+bool ReadDiscHoldings(const std::string& texturesFile, const std::string& fontsFile, const std::string& stringsDir,
+                      DiscHoldings* out, std::vector<std::string>* errors);
+
 // The package's ".fen" bytes from its source text, checked against the
-// lookups naming its path.  Every fault becomes a line of errors
-// ("<sourceName>:<line>: ..."); on any fault nothing is returned.
+// lookups naming its path and, when given, against what the discs hold.
+// Every fault becomes a line of errors ("<sourceName>:<line>: ..."); on any
+// fault nothing is returned.
 bool BuildPackage(const std::string& source, const std::string& sourceName, const std::string& packageName,
                   const std::string& packagePath, const std::vector<Lookup>& lookups, std::vector<std::uint8_t>* out,
-                  std::vector<std::string>* errors);
+                  std::vector<std::string>* errors, const PackageChecks* checks = nullptr);
 
-// The command line: md_fen --list FILE --sources DIR --lookups FILE --out DIR.
+// The command line: md_fen --list FILE --sources DIR --lookups FILE --out DIR
+// [--textures FILE --fonts FILE --strings DIR] (the three together).
 int FenMain(int argc, char** argv);
 
 }  // namespace tools::fen

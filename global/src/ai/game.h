@@ -53,6 +53,8 @@ public:
 
   tzVector3 m_v3Position = {};
   tzVector3 m_v3Velocity = {};
+  // The character's class (eCharacterClass): 0 to 12 the field characters.
+  s32 m_eCharacterClass = -1;
   // Where the character was last drawn on screen, as the renderer projected it.
   tzVector3 m_v3ScreenPosition = {};
 
@@ -139,6 +141,8 @@ public:
   // Regulation time in seconds, from the tuning table when the match is made.
   f32 m_fGameDuration = 0.0f;
   bool mbCaptainShotToScoreOn = false;
+  // The player a goal would credit (after a goal, its scorer); null when none.
+  cPlayer* m_pScorer = nullptr;
   u32 m_nUpdates = 0;
 };
 

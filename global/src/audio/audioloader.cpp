@@ -21,12 +21,9 @@ AudioFileData AudioLoader::brevanneAudioFileData = {
     "/audio/data/brevanne.sdir", nullptr, nullptr, nullptr, nullptr, brevanneAudioGroups, kBrevanneNumSoundGroups};
 
 namespace {
-StreamTrackManager s_TrackManager;
 void SoundEventScriptHandler(Event*, void*) {}
 EventHandler* s_pScriptHandler = nullptr;
 }  // namespace
-
-StreamTrackManager* g_pTrackManager = &s_TrackManager;
 
 void AudioLoader::Initialize() { PlatAudio::Initialize(false); }
 void AudioLoader::SetupSoundBuffers() { PlatAudio::SetupSoundBuffers(brevanneAudioFileData, true); }
@@ -38,19 +35,23 @@ void AudioLoader::LoadInGame() {}
 void AudioLoader::UnloadInGame() {}
 void AudioLoader::InitCrowdFromStateTransition() {}
 void AudioLoader::SetupPostPhysicsCameraLoad() {}
-void AudioLoader::StopStreaming() {}
+void AudioLoader::StopStreaming() {
+  if (gbDisableAudio || g_pTrackManager == nullptr) return;
+  g_pTrackManager->StopAllTracks(0);
+}
 void AudioLoader::StartFEStream(const char*, bool, const char*) {}
 void AudioLoader::PlayFEMenuMusic() {}
 
 void Audio::AudioEventHandler(Event*, void*) {}
-void Audio::InitStreaming() {}
-void Audio::Update(float) {}
-void Audio::CreatePriorityStreams() {}
-void Audio::DestroyPriorityStreams() {}
+void Audio::Update(float dt) {
+  if (g_pTrackManager != nullptr) g_pTrackManager->Update(dt);
+}
 
 void CrowdMood::ReadConfig() {}
 void CrowdMood::Init() {}
 void CrowdMood::Purge() {}
+LBAudioStreaming::AudioStream* CrowdMood::LockStream() { return nullptr; }
+void CrowdMood::UnlockStream() {}
 
 // The script's handler hears every group, once per match.
 void AudioScriptEventMgr::Init() {

@@ -9,6 +9,7 @@
 #include "engine/global/src/core/types.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
 #include "engine/global/src/loader/loadingmanager.h"
+#include "global/src/audio/streamsetup.h"
 
 class Event;
 
@@ -59,12 +60,8 @@ extern AudioLoader TheAudioLoader;
 namespace Audio {
 // Game-event handler of the audio (destination mask 0x16).
 void AudioEventHandler(Event* event, void* param);
-// Start-up, after the sound groups.
-void InitStreaming();
 // Once a frame (the audio task).
 void Update(float dt);
-void CreatePriorityStreams();
-void DestroyPriorityStreams();
 }  // namespace Audio
 
 // ---- the crowd mood and the sound-event script --------------------------------------
@@ -75,6 +72,10 @@ public:
   static void ReadConfig();
   static void Init();
   static void Purge();
+  // Lends the crowd's chant stream to the priority stream (null: the crowd
+  // has none), and takes it back.
+  static LBAudioStreaming::AudioStream* LockStream();
+  static void UnlockStream();
 };
 
 class AudioScriptEventMgr {
@@ -84,13 +85,3 @@ public:
   // Drops queued script events.
   static void Purge();
 };
-
-// ---- stream tracks --------------------------------------------------------------------
-
-class StreamTrackManager {
-public:
-  void Reset() {}
-  void AddTrack(const char* name, int streams) {}
-};
-
-extern StreamTrackManager* g_pTrackManager;

@@ -9,6 +9,7 @@
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/debug/devtools.h"
 #include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/font/fontmanager.h"
 #include "engine/global/src/effects/effectsgroup.h"
 #include "engine/global/src/effects/effectstemplate.h"
 #include "engine/global/src/effects/emissionmanager.h"
@@ -505,12 +506,7 @@ void TransitionTask::InitializeGameState() {
   else
     cPlatPad::m_bDisableRumble = Config::Global().Get<bool>("no_pad_rumble", false);
 
-  AudioLoader::StopStreaming();
-  PlatAudio::ConfigureStreamBuffers(MATCH_STREAM_BUFFERS);
-  g_pTrackManager->Reset();
-  g_pTrackManager->AddTrack("Announcer", ANNOUNCER_TRACK_STREAMS);
-  g_pTrackManager->AddTrack("Music", MUSIC_TRACK_STREAMS);
-  Audio::CreatePriorityStreams();
+  Audio::SetupMatchStreams();
   InitializeElectricFence();
 
   OSReport("-- Memory upon Exiting InitializeGameState\n");

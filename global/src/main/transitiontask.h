@@ -19,10 +19,6 @@ constexpr u32 EFFECTS_CHARACTER_TAGS = 10;
 constexpr u32 TOURNAMENT_MATCHUP_FLAGS = 0x1Bu;
 // Buffers of the font files' formatted names.
 constexpr int FONT_PATH_SIZE = 64;
-// Stream buffers of a match, and tracks of its streams.
-constexpr int MATCH_STREAM_BUFFERS = 7;
-constexpr int ANNOUNCER_TRACK_STREAMS = 3;
-constexpr int MUSIC_TRACK_STREAMS = 1;
 
 // ---- the task ----------------------------------------------------------------------
 

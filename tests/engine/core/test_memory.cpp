@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -371,35 +373,246 @@ TEST(ProgramHeaps, AfterSetUpTheMainHeapIsOneFreeBlock) {
   EXPECT_GE(total, OS_ARENA_MAIN_HEAP_SIZE);
 }
 
-TEST(ProgramHeaps, FreshMainHeapBytesReadTheFill) {
-  // In a fresh process (the death-test child runs this case alone), a
-  // quarter of the heap from its top, which nothing has used yet.
+// Counts the bytes of [p, p + n) that are not the value.
+std::size_t CountOther(const u8* p, std::size_t n, u8 value) {
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < n; ++i) wrong += p[i] != value;
+  return wrong;
+}
+
+constexpr std::size_t kMiB = 1024u * 1024u;
+
+// Runs the checks in a fresh process (the death-test child runs them alone),
+// so that the heap is as the program finds it after setting memory up.  The
+// checks return null when every one held, else the one that failed.
+void ExpectInFreshProcess(const std::function<const char*()>& checks) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        const u32 size = 16u * 1024u * 1024u;
-        u8* p = static_cast<u8*>(TZ_MALLOC(size, 32, true, "test"));
-        u32 wrong = 0;
-        for (u32 i = 0; i < size; ++i) wrong += p[i] != TZ_HEAP_FILL;
-        std::fprintf(stderr, "%u bytes of %u differ\n", wrong, size);
-        std::exit(wrong == 0 ? 0 : 1);
+        const char* failed = checks();
+        std::fprintf(stderr, "%s%s\n", failed != nullptr ? "failed: " : "all held", failed != nullptr ? failed : "");
+        std::exit(failed == nullptr ? 0 : 1);
       },
-      ::testing::ExitedWithCode(0), "(^|\n)0 bytes of [0-9]+ differ");
+      ::testing::ExitedWithCode(0), "all held");
+}
+#define FRESH_CHECK(condition) \
+  if (!(condition)) return #condition
+
+TEST(ProgramHeaps, FreshMainHeapBytesReadTheFill) {
+  // A quarter of the heap from its top, which nothing has used yet.
+  ExpectInFreshProcess([]() -> const char* {
+    const u32 size = 16u * kMiB;
+    u8* p = static_cast<u8*>(TZ_MALLOC(size, 32, true, "test"));
+    FRESH_CHECK(CountOther(p, size, TZ_HEAP_FILL) == 0);
+    return nullptr;
+  });
 }
 
+TEST(ProgramHeaps, WrittenHeapBytesStayAndTheirNeighboursKeepTheFill) {
+  // Blocks over many pages of the fill, from the top, which nothing has
+  // used yet: what was written stays through a free and the next allocation
+  // of the same bytes, and nothing written shows anywhere else, in
+  // particular not a whole number of fill blocks further on, where the same
+  // fill pages lie.
+  ExpectInFreshProcess([]() -> const char* {
+    const u32 size = 5u * kMiB + 123u;
+    u8* a = static_cast<u8*>(TZ_MALLOC(size, 32, true, "test"));
+    for (u32 at = 0; at < size; at += 4096u * 7u) a[at] = 0x5A;
+    a[size - 1] = 0x5B;
+    FRESH_CHECK(a[1] == TZ_HEAP_FILL && a[4096u * 7u + 1u] == TZ_HEAP_FILL);
+    FRESH_CHECK(a[kMiB] == TZ_HEAP_FILL && a[2u * kMiB] == TZ_HEAP_FILL);
+    tzFree(a);
+    u8* again = static_cast<u8*>(TZ_MALLOC(size, 32, true, "test"));
+    FRESH_CHECK(again == a);
+    // The free block's record took the first bytes.
+    std::size_t written = 0, wrong = 0;
+    for (u32 i = 64; i < size; ++i) {
+      const bool mark = i % (4096u * 7u) == 0 || i == size - 1;
+      written += mark;
+      wrong += again[i] != (i == size - 1 ? 0x5B : mark ? 0x5A : TZ_HEAP_FILL);
+    }
+    FRESH_CHECK(written > 100 && wrong == 0);
+    // A large block below it: all fill, also where the first block's writes
+    // would show if the fill pages were shared.
+    const u32 large = 40u * kMiB;
+    u8* top = static_cast<u8*>(TZ_MALLOC(large, 32, true, "test"));
+    FRESH_CHECK(top + large <= again);
+    FRESH_CHECK(CountOther(top, large, TZ_HEAP_FILL) == 0);
+    std::memset(top, 0x11, large);
+    FRESH_CHECK(CountOther(again + 64, 4096 - 64, TZ_HEAP_FILL) == 0);
+    tzFree(top);
+    tzFree(again);
+    return nullptr;
+  });
+}
+
+TEST(ProgramHeaps, TheVirtualHeapAndTheMainHeapKeepApart) {
+  ExpectInFreshProcess([]() -> const char* {
+    const u32 size = TZ_VIRTUAL_HEAP_SIZE / 2;
+    u8* v = static_cast<u8*>(TZ_VIRTUAL_ALLOC(size, "test"));
+    u8* m = static_cast<u8*>(TZ_MALLOC(size, 32, true, "test"));
+    FRESH_CHECK(v != nullptr && VirtualAllocator.Owns(v) && StandardAllocator.Owns(m));
+    std::memset(v, 0x77, size);
+    FRESH_CHECK(CountOther(m, size, TZ_HEAP_FILL) == 0);
+    std::memset(m, 0x66, size);
+    FRESH_CHECK(CountOther(v, size, 0x77) == 0);
+    tzFree(v);
+    tzFree(m);
+    return nullptr;
+  });
+}
+
+TEST(ProgramHeaps, AForkedChildSeesTheHeapAsItWasAndChangesOnlyItsOwn) {
+  ExpectInFreshProcess([]() -> const char* {
+    const u32 size = 3u * kMiB;
+    u8* p = static_cast<u8*>(TZ_MALLOC(size, 32, true, "test"));
+    p[0] = 1;
+    p[kMiB] = 2;
+    const pid_t child = fork();
+    if (child == 0) {
+      // The parent's bytes, the fill elsewhere; then the child's own writes.
+      const bool seen = p[0] == 1 && p[kMiB] == 2 && p[1] == TZ_HEAP_FILL && p[2u * kMiB] == TZ_HEAP_FILL;
+      p[1] = 9;
+      p[2u * kMiB] = 9;
+      _exit(seen ? 0 : 1);
+    }
+    int status = -1;
+    FRESH_CHECK(child > 0 && waitpid(child, &status, 0) == child);
+    FRESH_CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    FRESH_CHECK(p[1] == TZ_HEAP_FILL && p[2u * kMiB] == TZ_HEAP_FILL && p[0] == 1 && p[kMiB] == 2);
+    tzFree(p);
+    return nullptr;
+  });
+}
+
+// A range in memory that holds other bytes, filled, and the bytes around it.
+struct FillCase {
+  const char* name;
+  std::size_t from, to;   // within an 8 MiB mapping
+};
+
 TEST(ProgramHeaps, ArenaFillSetsExactlyItsRange) {
-  // An unaligned range across large-page boundaries in fresh memory.
-  const std::size_t mapped = 8u * 1024u * 1024u;
+  const FillCase cases[] = {
+      {"unaligned over several fill blocks", 1000, 8 * kMiB - 5000},
+      {"whole pages", 4096, 3 * kMiB + 4096},
+      {"inside one page", 5000, 6000},
+      {"across one page boundary", 4000, 4200},
+      {"from the mapping's start", 0, kMiB + 1},
+      {"empty", 777, 777},
+  };
+  const std::size_t mapped = 8 * kMiB;
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    u8* base = static_cast<u8*>(block);
+    std::memset(base, 0x3C, mapped);
+    OSFillArena(base + c.from, c.to - c.from, 0xCD);
+    EXPECT_EQ(CountOther(base, c.from, 0x3C), 0u);
+    EXPECT_EQ(CountOther(base + c.from, c.to - c.from, 0xCD), 0u);
+    EXPECT_EQ(CountOther(base + c.to, mapped - c.to, 0x3C), 0u);
+    // A write shows only where it was made.
+    if (c.to - c.from > 2 * kMiB) {
+      base[c.from + 10] = 0x01;
+      EXPECT_EQ(base[c.from + 10 + kMiB], 0xCD);
+      EXPECT_EQ(base[c.from + 10 + 2 * kMiB], 0xCD);
+    }
+    munmap(block, mapped);
+  }
+}
+
+TEST(ProgramHeaps, TwoFilledRangesHoldTheirOwnValues) {
+  const std::size_t size = 2 * kMiB;
+  void* block = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(block, MAP_FAILED);
+  u8* base = static_cast<u8*>(block);
+  OSFillArena(base, size, 0xCD);
+  OSFillArena(base + size, size, 0x42);
+  // A range filled again is only the new value.
+  OSFillArena(base + 4096, 4096, 0xEE);
+  EXPECT_EQ(CountOther(base, 4096, 0xCD), 0u);
+  EXPECT_EQ(CountOther(base + 4096, 4096, 0xEE), 0u);
+  EXPECT_EQ(CountOther(base + 8192, size - 8192, 0xCD), 0u);
+  EXPECT_EQ(CountOther(base + size, size, 0x42), 0u);
+  munmap(block, 2 * size);
+}
+
+TEST(ProgramHeaps, AWordFillRepeatsTheWordFromItsStart) {
+  const std::size_t mapped = 4 * kMiB;
   void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(block, MAP_FAILED);
   u8* base = static_cast<u8*>(block);
-  OSFillArena(base + 1000, mapped - 5000, 0xCD);
-  EXPECT_EQ(base[999], 0);
-  EXPECT_EQ(base[1000], 0xCD);
-  EXPECT_EQ(base[mapped / 2], 0xCD);
-  EXPECT_EQ(base[mapped - 4001], 0xCD);
-  EXPECT_EQ(base[mapped - 4000], 0);
+  std::memset(base, 0x3C, mapped);
+  const std::uint32_t word = 0x10801080u;
+  const std::size_t from = 4096 - 8, to = 3 * kMiB + 12;
+  ASSERT_TRUE(OSFillArenaWords(base + from, to - from, word));
+  std::size_t wrong = 0;
+  for (std::size_t at = from; at < to; at += 4) {
+    std::uint32_t got;
+    std::memcpy(&got, base + at, sizeof got);
+    wrong += got != word;
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(CountOther(base, from, 0x3C), 0u);
+  EXPECT_EQ(CountOther(base + to, mapped - to, 0x3C), 0u);
+  // Not whole words: refused, nothing written.
+  EXPECT_FALSE(OSFillArenaWords(base + 2, 4096, word));
+  EXPECT_FALSE(OSFillArenaWords(base, 4094, word));
+  EXPECT_EQ(CountOther(base, from, 0x3C), 0u);
   munmap(block, mapped);
+}
+
+#if !(defined(__SANITIZE_ADDRESS__) || (defined(TZ_SANITIZE) && TZ_SANITIZE))
+// The mapping of /proc/self/smaps that holds the address: its first line and
+// its THPeligible value (-1 when the kernel does not say).
+struct HostMapping {
+  std::string line;
+  int largePages = -1;
+};
+
+HostMapping MappingOf(const void* p) {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+  FILE* smaps = std::fopen("/proc/self/smaps", "r");
+  HostMapping found;
+  if (smaps == nullptr) return found;
+  char line[512];
+  bool inside = false;
+  while (std::fgets(line, sizeof line, smaps) != nullptr) {
+    unsigned long lo = 0, hi = 0;
+    if (std::sscanf(line, "%lx-%lx ", &lo, &hi) == 2) {
+      inside = at >= lo && at < hi;
+      if (inside) found.line = line;
+    } else if (inside) {
+      std::sscanf(line, "THPeligible: %d", &found.largePages);
+    }
+  }
+  std::fclose(smaps);
+  return found;
+}
+#endif
+
+TEST(ProgramHeaps, TheCLibrarysBlocksLieOnLargePages) {
+#if defined(__SANITIZE_ADDRESS__) || (defined(TZ_SANITIZE) && TZ_SANITIZE)
+  GTEST_SKIP() << "the sanitizer's allocator serves the C library's blocks";
+#else
+  char mode[128] = "";
+  if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+    if (std::fgets(mode, sizeof mode, f) == nullptr) mode[0] = '\0';
+    std::fclose(f);
+  }
+  if (mode[0] == '\0' || std::strstr(mode, "[never]") != nullptr) GTEST_SKIP() << "the host has no large pages";
+  // Blocks up to 32 MiB come from the grown arena, not from a mapping of
+  // their own (these are too large for what was freed before).
+  for (std::size_t size : {std::size_t{1} * kMiB, std::size_t{8} * kMiB, std::size_t{20} * kMiB}) {
+    SCOPED_TRACE(size);
+    void* p = std::malloc(size);
+    ASSERT_NE(p, nullptr);
+    const HostMapping mapping = MappingOf(p);
+    EXPECT_NE(mapping.line.find("[heap]"), std::string::npos) << mapping.line;
+    EXPECT_EQ(mapping.largePages, 1) << mapping.line;
+    std::free(p);
+  }
+#endif
 }
 
 TEST(ProgramHeaps, DebugAllocComesFromTheOSHeap) {

@@ -16,9 +16,12 @@
 #include "engine/global/src/fe/fefinder.h"
 #include "engine/global/src/fe/feresourcemanager.h"
 #include "engine/global/src/fe/fescene.h"
+#include "engine/global/src/gl/glconstant.h"
 #include "engine/global/src/gl/glmatrix.h"
+#include "engine/lunabox/src/glplat/glxtexture.h"
 #include "sdk/dvd/dvd.h"
 #include "tests/engine/fe/fe_test_support.h"
+#include "tests/engine/gl/gl_test_memory.h"
 #include "tools/common/toolio.h"
 #include "tools/fen/fen_internal.h"
 
@@ -571,7 +574,7 @@ TEST(FEPackageRead, EveryContentPackageBuildsAndLoads) {
   std::vector<std::string> errors;
   const auto entries = tools::fen::ParsePackageList(listText, "packages.txt", &errors);
   const auto lookups = tools::fen::ParseLookups(lookupsText, "lookups.txt", &errors);
-  ASSERT_TRUE(errors.empty());
+  ASSERT_TRUE(errors.empty()) << errors.front();
   ASSERT_FALSE(entries.empty());
   for (const auto& entry : entries) {
     SCOPED_TRACE(entry.path);
@@ -587,8 +590,14 @@ TEST(FEPackageRead, EveryContentPackageBuildsAndLoads) {
 
 // ---- scenes from the disc -------------------------------------------------------------------
 
-class FESceneDisc : public ::testing::Test {
+class FESceneDisc : public GLMemoryTest {
 protected:
+  // Scenes mark graphics memory as they load.
+  static void SetUpTestSuite() {
+    GLMemoryTest::SetUpTestSuite();
+    glxInitTex();
+    gl_ConstantStartup();
+  }
   void SetUp() override {
     tzInitFileSystem();
     // One folder per process: both programs' tests may run at once.

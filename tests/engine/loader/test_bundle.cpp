@@ -360,4 +360,21 @@ TEST_P(BundleTest, AMemberBeyondAnyFileIsRefused) {
   EXPECT_EQ(std::string(buffer, 20), std::string(20, 'e'));
 }
 
+TEST_P(BundleTest, AReadTheFileLayerRefusesIsAFailure) {
+  // A member of more than 2 GiB is more than one read can move: the file layer
+  // refuses it and writes nothing, and the bundle must not call that a read.
+  std::string raw = RawBundle(64, 1, {{tzStringHash("huge.tga"), 1, 0x80000001u}}, 1);
+  raw.resize(2 * 64, 'h');
+  m_Disc.Write("huge.res", raw);
+  BundleFile bundle;
+  ASSERT_TRUE(bundle.Open("huge.res"));
+  alignas(32) char buffer[64];
+  std::memset(buffer, '#', sizeof buffer);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(bundle.ReadFile("huge.tga", buffer, ~0ul));
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("was refused"), std::string::npos) << report;
+  EXPECT_EQ(buffer[0], '#');
+}
+
 }  // namespace

@@ -36,7 +36,8 @@ protected:
     m_Disc.Write("audio/data/brevanne.sdir", project.sdir);
     ASSERT_TRUE(DVDSetRoot(m_Disc.Path().c_str()));
     ASSERT_TRUE(tzSelectFileSystem(eLB_DVDOPEN));
-    ASSERT_TRUE(AIHostSetOutput(AI_HOST_OUTPUT_MANUAL, nullptr));
+    const char* wav = WavOutput();
+    ASSERT_TRUE(AIHostSetOutput(wav != nullptr ? AI_HOST_OUTPUT_WAV : AI_HOST_OUTPUT_MANUAL, wav));
     m_Groups = {{"GroupA", kGroupA, -1, -1}, {"GroupB", kGroupB, -1, -1}, {"GroupC", kGroupC, -1, -1},
                 {"", 0xFFFF, -1, -1}};
     m_Project = AudioFileData{"/audio/data/brevanne.pool", "/audio/data/brevanne.samp", "/audio/data/brevanne.proj",
@@ -54,6 +55,10 @@ protected:
     for (u8* buffer : {m_Project.pool_buffer, m_Project.proj_buffer, m_Project.sdir_buffer, m_Project.samp_buffer})
       tzFree(buffer);
   }
+
+  // A WAV file that the blocks played by hand also go into (the program's
+  // --audio-out), or none.
+  virtual const char* WavOutput() const { return nullptr; }
 
   // Left and right of the next blocks.
   sonoratest::Output Mix(u32 blocks) {

@@ -1,6 +1,7 @@
 // The controller library: scripted pads read frame by frame, their refusals,
 // the circular clamp and the motor commands.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -103,7 +104,7 @@ TEST_F(SdkPadTest, MalformedLinesAreRefusedAndTheScriptInUseStays) {
 }
 
 TEST_F(SdkPadTest, AScriptFileLoadsAndAMissingOneIsRefused) {
-  const std::string path = ::testing::TempDir() + "matchday_pads.txt";
+  const std::string path = ::testing::TempDir() + "matchday_pads_" + std::to_string(getpid()) + ".txt";
   std::FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs("0 3 start\n", f);

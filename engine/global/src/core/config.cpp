@@ -102,6 +102,10 @@ Config::TagValuePair* Config::FindTvp(const char* tag) {
   return slot < 0 ? nullptr : &mTvpHash[slot];
 }
 
+const Config::TagValuePair* Config::GetSlot(s32 index) const {
+  return index >= 0 && index < CONFIG_NUM_SLOTS ? &mTvpHash[index] : nullptr;
+}
+
 bool Config::Exists(const char* tag) const {
   const s32 slot = FindSlot(tag);
   return slot >= 0 && mTvpHash[slot].tag != nullptr;

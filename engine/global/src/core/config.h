@@ -141,6 +141,10 @@ public:
   // is null).  Null only when the tag is absent and all slots are taken.
   TagValuePair* FindTvp(const char* tag);
 
+  // Slot index (0 to CONFIG_NUM_SLOTS - 1) as it stands, for walks over every
+  // entry (an empty slot's tag is null); null outside the table.
+  const TagValuePair* GetSlot(s32 index) const;
+
   // writing
 
   // Stores the value as BOOL, INT or FLOAT.  A new tag that finds no free slot

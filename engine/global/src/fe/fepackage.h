@@ -22,6 +22,9 @@
 
 #include "engine/global/src/core/colour.h"
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/font/textbox.h"
+#include "engine/global/src/gl/glview.h"
+#include "engine/global/src/math/matrix.h"
 #include "engine/global/src/math/vector.h"
 
 class FEScene;
@@ -336,16 +339,33 @@ public:
 };
 
 // A text: from the string table by `m_LocStrId` (flag 0x8) or a string the
-// scene gives.  The text code lays it out and draws it; the fields it fills
-// while drawing start empty.
+// scene gives, laid out in its box and drawn with its library text's font
+// (fetextinstance.cpp).  The fields it fills while drawing start empty.
 class TLTextInstance : public TLInstance {
 public:
+  // Takes the text from the string table: the id, with or without its
+  // "LOC_", is kept as its lower-case hash.
+  void SetStringId(const char* id);
+  // Shows the caller's wide string, which the caller keeps alive, instead of
+  // the table's.
+  void SetString(const unsigned short* text);
+  // Clips the text to the screen rectangle (pixels) from now on.
+  void SetScissorBox(u16 x, u16 y, u16 width, u16 height);
+  // The matrix the next Render lays the text out with (the renderer's).
+  void SetMatrix(tzMatrix4* matrix) { m_DrawInfo.pMatrix = matrix; }
+  // Converts, lays out and draws the text into the view in colour, anchored
+  // in its box as its alignment says.  Nothing while its font is not loaded
+  // or when it has no string.
+  void Render(eGLView view, const tzColour& colour);
+
   // Lower-case hash of the string id without its "LOC_" prefix.
   u32 m_LocStrId = 0;
   FETextLibObjectAttributes m_OverloadedAttributes = {};
   u32 m_OverloadFlags = 0;
+  // The last layout, made anew on every draw.
+  StringDrawInfo m_DrawInfo = {};
   const FontCharString* m_pFontString = nullptr;
-  // The alignment and wrapping options of the text box code.
+  // The alignment and wrapping options of the text box code (textbox.h).
   u32 m_DrawOptions = 0;
   const u16* m_wcUserString = nullptr;
   u8 m_UseScissorRect = 0;

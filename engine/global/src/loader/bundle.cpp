@@ -173,7 +173,11 @@ bool BundleFile::ReadEntry(const BundleFileDirectoryEntry& entry, void* buffer, 
     whole = false;
   }
   if (!SeekToMember(entry, caller)) return false;
-  tzRead(m_pFile, buffer, length);
+  if (!tzRead(m_pFile, buffer, length)) {
+    OSReport("%s: the read of member %08x (%u bytes) was refused: the buffer holds nothing of it\n", caller,
+             entry.nHash, length);
+    return false;
+  }
   return whole;
 }
 

@@ -199,9 +199,9 @@ bool glplatStartup(gl_ScreenInfo* info) {
   tzFree(glx_FrameBuffer[0]);
   u8* block = static_cast<u8*>(TZ_MALLOC(blockBytes, GLX_MEM_ALIGNMENT, false, "Rendering/Frame Buffer"));
   if (block == nullptr) return false;
-  // Display buffers hold one host-order word per pixel pair.
-  u32* words = reinterpret_cast<u32*>(block);
-  for (u32 i = 0; i < blockBytes / sizeof(u32); ++i) words[i] = VI_BLACK_WORD;
+  // Display buffers hold one host-order word per pixel pair.  As fill
+  // pages, a buffer costs memory only once something writes it.
+  if (!OSFillArenaWords(block, blockBytes, VI_BLACK_WORD)) return false;
   glx_FrameBuffer[0] = block;
   glx_FrameBuffer[1] = block + bufferBytes;
   tDebugPrintManager::Print(DC_GL, "%uKB used for FB and FIFO\n", blockBytes / 1024u);

@@ -2,7 +2,8 @@
 // start-up of audio memory and the kit, the one sound project and its two
 // sample stacks (plataudio.cpp); voices, the pool of 64 emitters, the 3D
 // listener and the volume groups (plataudio_voices.cpp); songs, aux effects,
-// output modes and Dolby Pro Logic II surround (plataudio_output.cpp).
+// output modes and Dolby Pro Logic II surround (plataudio_output.cpp); the
+// stream set-up (plataudio_streams.cpp) over the stream player (audiostream.h).
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -288,11 +289,22 @@ void SetOutputMode(SonoraOutputType mode);
 bool ActivateDPL2();
 bool DeactivateDPL2();
 
-// ---- streams (interim) --------------------------------------------------------------------------
+// ---- streams (plataudio_streams.cpp; the player is audiostream.h) ------------------------------
 
-// Interim until the stream player: no stream plays; the buffer count asked for is kept.
-void StopAllStreams();
+// The stream pool exists.
+extern bool g_StreamingInitd;
+
+// Once: the pool of 384,384 bytes from the main heap.
+void InitStreaming();
+// The pool cut into count rings (4 in the front end, 2 on the loading screen,
+// 7 in a match); nothing without a pool.
 void ConfigureStreamBuffers(int count);
-extern int s_nStreamBuffers;
+// Stops the registered streams, silences and frees the rings' voices and
+// gives the pool back.
+void ShutdownStreaming();
+// Stops every registered stream.  Streams do not register themselves (their
+// owners, the stream tracks and the crowd, stop them), so this and the
+// shut-down's stream steps find nothing.
+void StopAllStreams();
 
 }  // namespace PlatAudio
