@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "engine/global/src/core/slotpool.h"
+#include "global/src/physics/physicsworld.h"
 #include "tests/global/physics/physics_fixture.h"
 
 namespace {
@@ -371,6 +372,25 @@ TEST_F(Prediction, TheIteratorWalksTheCacheThenPredictsFurther) {
   }
   EXPECT_EQ(SampleCount(), 7) << "three ticks beyond the cache";
   EXPECT_NEAR(FakeBallWorld::mfLastCacheTime, 0.12f, 1e-5f);
+}
+
+TEST_F(Prediction, TheDevelopersCollisionSwitchHoldsForThePredictionToo) {
+  // A ball sliding without spin: only the ground's friction can turn it.
+  Start(V(0.0f, 0.0f, kBallRadius), V(5.0f, 0.0f, 0.0f));
+  for (bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled);
+    sbDisableCollisionDetection = disabled;
+    FakeBallWorld::InvalidateBallCache();
+    tzVector3 p, v, w;
+    ASSERT_TRUE(FakeBallWorld::GetPredictedBallPosition(0.5f, p, v));
+    FakeBallWorld::mpPredictWorld->mpPhysicsBall->GetAngularVelocity(w);
+    if (disabled)
+      EXPECT_FLOAT_EQ(w.y, 0.0f);
+    else
+      EXPECT_GT(w.y, 1.0f);
+    EXPECT_NEAR(p.z, kBallRadius, 0.01f) << "the ground clamp holds it either way";
+  }
+  sbDisableCollisionDetection = false;
 }
 
 TEST_F(Prediction, DestroyGivesBackTheWorldAndThePool) {
