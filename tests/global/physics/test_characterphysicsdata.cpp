@@ -58,10 +58,11 @@ std::vector<std::uint8_t> U32(std::uint32_t v) {
 
 // Reads bytes as the game would, from a 32-byte boundary.
 bool Load(const std::vector<std::uint8_t>& bytes, CharacterPhysicsData* data, std::string* said = nullptr) {
-  sanimtest::LoadedFile file(bytes);
+  // An empty file is one byte of room that holds nothing.
+  sanimtest::LoadedFile file(bytes.empty() ? std::vector<std::uint8_t>{0} : bytes);
   bool loaded = false;
   const std::string out = Said([&] {
-    loaded = LoadCharacterPhysicsElementsFromMemory(file.Data(), static_cast<u32>(file.Size()), "test.cph", data);
+    loaded = LoadCharacterPhysicsElementsFromMemory(file.Data(), static_cast<u32>(bytes.size()), "test.cph", data);
   });
   if (said != nullptr) *said = out;
   return loaded;
