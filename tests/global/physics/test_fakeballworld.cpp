@@ -10,11 +10,11 @@
 
 #include "engine/global/src/core/slotpool.h"
 #include "global/src/physics/physicsworld.h"
-#include "tests/global/physics/physics_fixture.h"
+#include "tests/global/physics/ball_fixture.h"
 
 namespace {
 
-using namespace physicstest;
+using namespace balltest;
 
 f32 Distance(const tzVector3& a, const tzVector3& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));

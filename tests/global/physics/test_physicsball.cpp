@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "global/src/physics/physicscharacterbase.h"
-#include "tests/global/physics/physics_fixture.h"
+#include "tests/global/physics/ball_fixture.h"
 
 namespace {
 
-using namespace physicstest;
+using namespace balltest;
 
 f32 Length(const tzVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 

@@ -13,12 +13,12 @@
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacterbase.h"
 #include "tests/engine/sanim/sanim_test_files.h"
-#include "tests/global/physics/physics_fixture.h"
+#include "tests/global/physics/ball_fixture.h"
 #include "tools/common/namehash.h"
 
 namespace {
 
-using namespace physicstest;
+using namespace balltest;
 
 constexpr f32 kCentreOfMass = 0.9f;
 

@@ -16,7 +16,7 @@
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsball.h"
 
-namespace physicstest {
+namespace balltest {
 
 constexpr f32 kTick = 0.02f;
 constexpr f32 kBallRadius = 0.18f;
@@ -103,4 +103,4 @@ inline tzVector3 Force(const PhysicsObject& o) {
   return V(f[0], f[1], f[2]);
 }
 
-}  // namespace physicstest
+}  // namespace balltest
