@@ -244,6 +244,7 @@ TEST(ToolWrite, AToolStoppedWhileWritingLeavesThePreviousFileWhole) {
   folder.Write("content/big.txt", std::string(300, 'c'));
   folder.Write("content/disc.manifest", "big.txt big.txt dev\n");
   folder.Write("camera.txt", "0 0 -10 5 0 0 0 40 10\n1 10 -10 5 10 0 0 60 30\n");
+  folder.Write("volumes.txt", "sphere PHYSBONE_HEAD 0.14 0 0 0.08 bip01 head\n");
   folder.Write("fe/packages.txt", "one art/fe/one.fen\n");
   folder.Write("fe/packages/one.txt", "slide main duration=1\n  layer a\n");
   folder.Write("fe/lookups.txt", "H art/fe/one.fen layer main/a\n");
@@ -270,6 +271,7 @@ TEST(ToolWrite, AToolStoppedWhileWritingLeavesThePreviousFileWhole) {
        {MD_SANIM_PROGRAM, "--name", "c", "--shier", dir + "/out/c.shier", "--sanim", dir + "/out/c.sanim",
         "--retarget", dir + "/out/c.bin"}},
       {"md_cam", "out/c.cam", {MD_CAM_PROGRAM, "--in", dir + "/camera.txt", "--out", dir + "/out/c.cam"}},
+      {"md_cph", "out/c.cph", {MD_CPH_PROGRAM, "--in", dir + "/volumes.txt", "--out", dir + "/out/c.cph"}},
       {"md_fen", "out/art/fe/one.fen",
        {MD_FEN_PROGRAM, "--list", dir + "/fe/packages.txt", "--sources", dir + "/fe/packages", "--lookups",
         dir + "/fe/lookups.txt", "--out", dir + "/out"}},

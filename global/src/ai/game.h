@@ -16,6 +16,7 @@
 
 class DrawableObject;
 class Event;
+class PhysicsBall;
 class cTeam;
 
 // ---- constants -------------------------------------------------------------------
@@ -51,6 +52,7 @@ public:
   virtual void ResetEffects() {}
 
   tzVector3 m_v3Position = {};
+  tzVector3 m_v3Velocity = {};
   // The character's class (eCharacterClass): 0 to 12 the field characters.
   s32 m_eCharacterClass = -1;
   // Where the character was last drawn on screen, as the renderer projected it.
@@ -76,14 +78,24 @@ public:
   // Stops the ball's motion-blur trail.
   void KillBlurHandler() {}
 
+  // Changes of the ball's path and its deflections, counted by the ball and
+  // by its body.
+  u32 m_bBallPathChangeCount = 0;
+  u32 m_bBallDeflectCount = 0;
   tzVector3 m_v3Position = {};
   tzVector3 m_v3PrevPosition = {};
-  void* m_pPhysicsBody = nullptr;
+  tzVector3 m_v3Velocity = {};
+  // The ball's rigid body (interim: made and owned by whoever builds the ball).
+  PhysicsBall* m_pPhysicsBall = nullptr;
   // The drawn ball, found in the world by name; the match rendering draws it.
   DrawableObject* m_pDrawableBall = nullptr;
   // The player holding the ball, and the player a pass is travelling to.
   cPlayer* m_pOwner = nullptr;
   cPlayer* m_pPassTarget = nullptr;
+  // The ball homes on the damage target and knocks down the first field
+  // player it touches.
+  bool mbCanDamage = false;
+  cPlayer* mpDamageTarget = nullptr;
 };
 
 extern cBall* g_pBall;

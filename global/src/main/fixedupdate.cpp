@@ -105,7 +105,7 @@ void FixedUpdateTask::SimulateSubStep(float tick) {
     for (eNetSide side : order) {
       NetMesh* net = NetMesh::GetNet(side);
       if (net != nullptr)
-        net->Update(tick, g_pBall->m_v3Position, g_pBall->m_v3PrevPosition, beyond, g_pBall->m_pPhysicsBody);
+        net->Update(tick, g_pBall->m_v3Position, g_pBall->m_v3PrevPosition, beyond, g_pBall->m_pPhysicsBall);
     }
     CProfileManager::Stop_Profile();
   }

@@ -16,7 +16,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/main/gamestates.h"
-#include "global/src/physics/physicsworld.h"
+#include "global/src/physics/fakeballworld.h"
 #include "global/src/render/presentation.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"

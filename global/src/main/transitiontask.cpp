@@ -30,6 +30,7 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/gamestates.h"
+#include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/presentation.h"
 #include "global/src/render/screeneffects.h"
@@ -400,7 +401,7 @@ void TransitionTask::DestroyGameState() {
   DestroyPowerups();
   DestroyCharacters();
   DestroyBall();
-  BallPrediction::DestroyWorld();
+  FakeBallWorld::Destroy();
   EmissionManager::Shutdown();
   fxParticleShutdown();
   fxUnloadGroups();

@@ -2,12 +2,10 @@
 #include "global/src/physics/physicsworld.h"
 
 PhysicsWorld* g_PhysicsWorld = nullptr;
+bool sbDisableCollisionDetection = false;
 PhysicsLoader ThePhysicsLoader;
 bool NetMesh::s_bAnimatedNetMeshEnabled = true;
 
 void PhysicsUpdate(PhysicsWorld*, float) {}
 void PhysicsLoader::DestroyPhysics() {}
 NetMesh* NetMesh::GetNet(int) { return nullptr; }
-void BallPrediction::DestroyWorld() {}
-
-u32 FakeBallWorld::s_nUpdates = 0;

@@ -1,5 +1,5 @@
 // The match's physics as the game frame meets it: the world and its step, the
-// physics loader, the goal nets and the AI's ball-prediction world.
+// physics loader and the goal nets.
 //
 // Interim: no world exists; the step and the nets do nothing.
 #pragma once
@@ -14,6 +14,9 @@ class PhysicsWorld;
 extern PhysicsWorld* g_PhysicsWorld;
 // One fixed sub-step of the world.
 void PhysicsUpdate(PhysicsWorld* world, float tick);
+// Development switch "Disable Collision Detection": every step, the match's
+// and the ball prediction's, skips its collision phase.
+extern bool sbDisableCollisionDetection;
 
 class PhysicsLoader : public Loader {
 public:
@@ -31,19 +34,4 @@ extern PhysicsLoader ThePhysicsLoader;
 enum eNetSide : int {
   NET_POSITIVE_X = 0,
   NET_NEGATIVE_X = 1,
-};
-
-// ---- ball prediction -------------------------------------------------------------------
-
-class BallPrediction {
-public:
-  static void DestroyWorld();
-};
-
-// The AI's ball-prediction world, once a frame (interim: nothing is
-// predicted; counts its calls).
-class FakeBallWorld {
-public:
-  static void Update(float dt) { ++s_nUpdates; }
-  static u32 s_nUpdates;
 };

@@ -70,42 +70,9 @@ bool World::CheckObjectFile(const tzChunk* top, const void* file, const char* na
                static_cast<unsigned>(need));
       return false;
     }
-    if (c->GetType() != WLD_CHUNK_STATIC_PHYSICS) continue;
-    // One count chunk, before the elements, and elements enough for it.
-    bool haveCount = false, haveElements = false;
-    u32 count = 0;
-    for (const tzChunk* e = c->GetFirstChild(); reinterpret_cast<const u8*>(e) < c->GetEnd(); e = e->GetNext()) {
-      const u32 type = e->GetType();
-      if (type == WLD_CHUNK_ELEMENT_COUNT) {
-        if (haveCount || e->IsContainer() || e->GetDataSize() < 4) {
-          OSReport("World: %s: the element count at offset %ld is %s\n", name,
-                   Offset(e, file), haveCount ? "a second one" : "malformed");
-          return false;
-        }
-        haveCount = true;
-        count = tzReadBigU32(e->GetData());
-      } else if (type == WLD_CHUNK_ELEMENTS) {
-        haveElements = true;
-        if (!haveCount) {
-          OSReport("World: %s: the elements at offset %ld come before their count\n", name,
-                   Offset(e, file));
-          return false;
-        }
-        if (e->IsContainer() || e->GetDataSize() / WLD_ELEMENT_BYTES < count) {
-          OSReport("World: %s: the elements at offset %ld hold %u bytes, not %u elements of %u\n",
-                   name, Offset(e, file), static_cast<unsigned>(e->GetDataSize()),
-                   static_cast<unsigned>(count), static_cast<unsigned>(WLD_ELEMENT_BYTES));
-          return false;
-        }
-      }
-    }
-    // The table is made from the count: without its elements it would be a
-    // table of any size, read from nowhere.
-    if (haveCount && count > 0 && !haveElements) {
-      OSReport("World: %s: the static physics at offset %ld counts %u elements and holds none\n", name,
-               Offset(c, file), static_cast<unsigned>(count));
+    if (c->GetType() == WLD_CHUNK_STATIC_PHYSICS &&
+        !CheckPhysicsElementChunks(c, file, "World", name, /*namesMustEnd=*/false))
       return false;
-    }
   }
   return true;
 }

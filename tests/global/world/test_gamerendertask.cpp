@@ -53,12 +53,11 @@ TEST_F(GameRenderTaskTest, PausedTheBigScreenAndCrowdFreezeWhileThePresentationR
   EXPECT_FLOAT_EQ(Presentation::Instance()->m_fTimeUpdated, before + 0.25f);
 
   InState(GAMESTATE_MATCH_PLAY);
-  const u32 predictions = FakeBallWorld::s_nUpdates, snapshots = ReplayManager::Instance()->m_nSnapshotsRendered;
+  const u32 snapshots = ReplayManager::Instance()->m_nSnapshotsRendered;
   const u32 blurs = BlurManager::s_nUpdates, indicators = g_nIndicatorUpdates;
   m_Task.Run(0.25f);
   EXPECT_FLOAT_EQ(Jumbotron::Instance()->m_fLastUpdate, 0.25f);
   EXPECT_FLOAT_EQ(CrowdManager::Instance()->m_fLastUpdate, 0.25f);
-  EXPECT_EQ(FakeBallWorld::s_nUpdates, predictions + 1);
   EXPECT_EQ(ReplayManager::Instance()->m_nSnapshotsRendered, snapshots + 1);
   EXPECT_EQ(BlurManager::s_nUpdates, blurs + 1);
   EXPECT_EQ(g_nIndicatorUpdates, indicators + 1);
