@@ -3,8 +3,10 @@
 #include "global/src/physics/netmesh.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "engine/global/src/core/avltree.h"
 #include "engine/global/src/core/memory.h"
@@ -92,6 +94,8 @@ const u8* StreamEntry(const glModelStream& stream, u32 vertex) {
 TweakCFunc s_RenderNetMesh = {0, &RenderNetMesh};
 TweakCFunc s_RenderFixedParticles = {0, &RenderFixedParticles};
 TweakCFunc s_RenderClosestParticles = {0, &RenderClosestParticles};
+TweakCFunc s_DrawNumAffectedParticles = {0, &DrawNumAffectedParticles};
+TweakCFunc s_DrawMotionText = {0, &DrawMotionText};
 const Tweakable kNetMeshTweaks[] = {
     {TWEAK_Title, nullptr, "NetMesh", 1.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Float, &NetMesh::s_fReboundForceCoefficient, "Rebound force coef", 0.0f, 100.0f, 0.1f, nullptr},
@@ -111,6 +115,8 @@ const Tweakable kNetMeshTweaks[] = {
     {TWEAK_Func, &s_RenderNetMesh, "Render net mesh", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Func, &s_RenderFixedParticles, "Render fixed particles", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Func, &s_RenderClosestParticles, "Render closest particles", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Func, &s_DrawNumAffectedParticles, "draw num affected particles", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Func, &s_DrawMotionText, "draw motion text", 0.0f, 1.0f, 1.0f, nullptr},
 };
 const bool s_bNetMeshTweaksRegistered =
     (TweakRegister("Physics", kNetMeshTweaks, static_cast<int>(std::size(kNetMeshTweaks)), /*runtime=*/false), true);
@@ -662,6 +668,10 @@ constexpr int kCircleSegments = 8;
 constexpr tzColour kConstraintColour = {{255, 255, 255, 255}};
 constexpr tzColour kFixedColour = {{255, 0, 0, 255}};
 constexpr tzColour kClosestColour = {{0, 255, 0, 255}};
+// Where the texts go on the screen, and their line height.
+constexpr f32 kTextLeft = 40.0f;
+constexpr f32 kTextTop = 60.0f;
+constexpr f32 kTextLine = 12.0f;
 
 const NetMesh* ShownNet() { return sbRenderNegativeNet ? NetMesh::spNegativeXNetMesh : NetMesh::spPositiveXNetMesh; }
 
@@ -695,6 +705,28 @@ void RenderClosestParticles() {
   for (const NetMesh* net : {NetMesh::spPositiveXNetMesh, NetMesh::spNegativeXNetMesh})
     if (net != nullptr && net->m_iClosestParticle < net->m_NumParticles)
       Circle(net->m_v3Position[net->m_iClosestParticle], kClosestColour);
+}
+
+void DrawNumAffectedParticles() {
+  const NetMesh* negativeNet = NetMesh::spNegativeXNetMesh;
+  const NetMesh* positiveNet = NetMesh::spPositiveXNetMesh;
+  const int negative = negativeNet != nullptr ? negativeNet->m_numAffectedParticles : 0;
+  const int positive = positiveNet != nullptr ? positiveNet->m_numAffectedParticles : 0;
+  char text[64];
+  std::snprintf(text, sizeof(text), "Net Motion %5d %5d", negative, positive);
+  g_ShapeRenderer.Draw2dText(kTextLeft, kTextTop, kConstraintColour, text);
+}
+
+void DrawMotionText() {
+  char text[64];
+  f32 y = kTextTop + kTextLine;
+  const std::pair<const char*, const NetMesh*> nets[] = {{"neg", NetMesh::spNegativeXNetMesh},
+                                                         {"pos", NetMesh::spPositiveXNetMesh}};
+  for (const auto& [label, net] : nets) {
+    std::snprintf(text, sizeof(text), "%s %5.4f", label, net != nullptr ? static_cast<double>(net->mfMotion) : 0.0);
+    g_ShapeRenderer.Draw2dText(kTextLeft, y, kConstraintColour, text);
+    y += kTextLine;
+  }
 }
 
 #endif

@@ -194,4 +194,7 @@ extern bool sbRenderNegativeNet;
 void RenderNetMesh();
 void RenderFixedParticles();
 void RenderClosestParticles();
+// Text: both nets' affected-particle counts, and both nets' motion.
+void DrawNumAffectedParticles();
+void DrawMotionText();
 #endif
