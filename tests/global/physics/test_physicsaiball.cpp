@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/global/src/math/random.h"
 #include "global/src/physics/physicsitems.h"
 #include "global/src/render/screeneffects.h"
 #include "tests/global/physics/bodies_fixture.h"
@@ -127,6 +128,38 @@ TEST_F(KeeperSweep, AFastBallThroughTheBonesReboundsWithItsShare) {
     EXPECT_EQ(p.ball, &m_Ball);
     EXPECT_EQ(p.bone, 0);
   }
+}
+
+TEST_F(KeeperSweep, DeflectingSavesSendTheBallAwayByTheSavesPlace) {
+  AddBone(body_, V(0.0f, 0.0f, 0.1f), 0.3f, PHYSBONE_GOALIE_STOMACH);
+  const f32 share = TZ_RELEASE ? 0.175f : 0.15f;
+  SaveData save;
+  save.mv3SavePos = V(0.0f, 0.5f, 0.25f);
+  keeper_.mpSaveData = &save;
+  struct Case {
+    u32 type;
+    bool deflects;
+  } cases[] = {{GOALIESAVE_STAND_CATCH, false}, {GOALIESAVE_STAND_DEFLECT, false}, {GOALIESAVE_DIVE_DEFLECT, true},
+               {GOALIESAVE_PUNCH, true},        {GOALIESAVE_LEG, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    save.muSaveType = c.type;
+    m_BallBody.reset();
+    Shot(V(17.0f, 0.0f, 1.0f), V(20.0f, 0.0f, 1.0f), V(30.0f, 0.0f, 0.0f));
+    u32 seed = tzDefaultSeed;
+    m_BallBody->CheckIfBallWentThroughGoalie();
+    tzVector3 expected = V(-30.0f, 0.0f, 0.0f);
+    if (c.deflects) {
+      // Facing along +x: the keeper's frame is the world's.
+      const f32 y = 0.2f + tzRandomf(0.1f, &seed), z = 0.15f + tzRandomf(0.05f, &seed);
+      expected = V(-30.0f + 0.5f, (0.5f + 2.0f) * 30.0f * y, (0.5f + 0.25f) * 30.0f * z);
+    }
+    const tzVector3 v = BallVelocity();
+    EXPECT_NEAR(v.x, expected.x * share, 1e-3f);
+    EXPECT_NEAR(v.y, expected.y * share, 1e-3f);
+    EXPECT_NEAR(v.z, expected.z * share, 1e-3f);
+  }
+  keeper_.mpSaveData = nullptr;
 }
 
 TEST_F(KeeperSweep, ASlowBallMeetsTheBonesThroughOrdinaryContacts) {
@@ -382,6 +415,24 @@ TEST_F(MatchBall, ALandingRaisesTheGroundEventAndEndsTheDamage) {
   EXPECT_FALSE(m_Ball.mbCanDamage);
   auto events = TakePayloads();
   ASSERT_EQ(Count(events, GE_BALL_GROUND_COLLISION), 1);
+  for (const Payload& p : events) {
+    if (p.number == GE_BALL_GROUND_COLLISION) {
+      EXPECT_FALSE(p.shot);
+    }
+  }
+  // A perfect shot's landing: the release program marks it a shot and ends
+  // the ball's trail.
+  m_Ball.m_tShotTimer.SetSeconds(1.0f);
+  m_Ball.mbIsPerfectShot = true;
+  Place(V(0.0f, 0.0f, 0.1f), V(0.0f, 0.0f, -3.0f));
+  ball->PostUpdate();
+  for (const Payload& p : TakePayloads()) {
+    if (p.number == GE_BALL_GROUND_COLLISION) {
+      EXPECT_EQ(p.shot, TZ_RELEASE != 0);
+    }
+  }
+  EXPECT_EQ(m_Ball.m_nBlurHandlerKills, TZ_RELEASE ? 1u : 0u);
+  m_Ball.m_tShotTimer.SetSeconds(0.0f);
   for (const Payload& p : events) {
     if (p.number == GE_BALL_GROUND_COLLISION) {
       EXPECT_FLOAT_EQ(p.length, -3.0f);
