@@ -481,7 +481,8 @@ TEST_F(MatchBall, InsideANetTheReleaseStepMeetsTheStaticPrimitives) {
   sbDisableCollisionDetection = false;
   for (bool inside : {false, true}) {
     SCOPED_TRACE(inside);
-    PhysicsAIBall* ball = MakeBall(V(21.0f, 0.0f, 1.0f), V(5.0f, 0.0f, 0.0f));
+    // Already overlapping the sphere (0.4 apart, radii 0.18 and 0.3).
+    PhysicsAIBall* ball = MakeBall(V(21.1f, 0.0f, 1.0f), V(5.0f, 0.0f, 0.0f));
     ball->m_Gravity = 0.0f;
     ball->mbIsInsideNet = inside;
     // Both steps see the ball inside (or not): the flag's own test needs the
@@ -490,9 +491,9 @@ TEST_F(MatchBall, InsideANetTheReleaseStepMeetsTheStaticPrimitives) {
     PhysicsUpdate(g_PhysicsWorld, kTick);
     const tzVector3 v = BallVelocity();
     if (inside)
-      EXPECT_LT(v.x, 5.0f) << "the sphere pushed back";
+      EXPECT_LT(v.x, 0.0f) << "the sphere pushed back";
     else
-      EXPECT_GT(v.x, 4.5f);
+      EXPECT_GT(v.x, 4.9f) << "outside a net the sphere is not there";
   }
 }
 #endif
