@@ -123,7 +123,7 @@ void GlossQuad(SceneQuad& quad, const char* gloss) {
   quad.Uv(GLTT_Gloss, 0.25f, 0.5f);
 }
 
-TEST_F(FrameLightingTest, ASpecularLightShinesAFifthAboveItsColour) {
+TEST_F(FrameLightingTest, ASpecularLightShinesAQuarterAboveItsColour) {
   glplattest::OneColourTexture("test/white", 0xFFFFFF);
   struct Case {
     float colour;   // grey, intensity 1, straight into the viewer
