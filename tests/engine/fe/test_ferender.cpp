@@ -86,8 +86,13 @@ const u32 kB = tzStringHash("fe/t/b");
 }  // namespace
 
 TEST_F(FERenderTest, AnImageIsTheInsetSquareMovedScaledAndColoured) {
+  glSetCurrentProgram(glGetProgram("3d unlit"));
+  const u32 before = glAllocMatrix();
+  glSetCurrentMatrix(before);
   FERender::RenderScene(&Scene("slide main duration=1\n"
                                "  image one lib=a pos=10,20,30 scale=2,3,1 colour=255,128,64,200\n"));
+  EXPECT_EQ(gl_GetCurrentStateBundle()->program, glGetProgram("3d unlit")) << "the caller's program is back";
+  EXPECT_EQ(gl_GetCurrentStateBundle()->matrix, before);
   const std::vector<const glModelPacket*> drawn = DrawnIn(kView);
   ASSERT_EQ(drawn.size(), 1u);
   const glModelPacket* p = drawn[0];

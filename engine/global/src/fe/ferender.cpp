@@ -154,6 +154,10 @@ void FERender::RenderImageInstance(const TLImageInstance* img) {
   const u32 slot = glAllocMatrix();
   if (slot != GL_MATRIX_INVALID) glSetMatrix(slot, model);
 
+  // Whoever draws next finds the program and matrix it left.
+  const glStateBundle* current = gl_GetCurrentStateBundle();
+  const u32 previousProgram = current->program;
+  const u32 previousMatrix = current->matrix;
   glSetDefaultState(/*depth=*/false);
   glSetRasterState(GLS_Culling, GLC_None);
   if (handle != GrabTextureHash()) {
@@ -165,8 +169,9 @@ void FERender::RenderImageInstance(const TLImageInstance* img) {
   glSetCurrentRasterState(glHandleizeRasterState());
   glSetCurrentTextureState(glHandleizeTextureState());
   glSetCurrentTexture(handle, GLTT_Diffuse);
-  const u32 previousProgram = glSetCurrentProgram(ImageProgram());
-  const u32 previousMatrix = slot != GL_MATRIX_INVALID ? glSetCurrentMatrix(slot) : glSetCurrentMatrix(GL_MATRIX_IDENTITY);
+  glSetCurrentProgram(ImageProgram());
+  // Without a slot of its own the image goes through the identity.
+  glSetCurrentMatrix(slot != GL_MATRIX_INVALID ? slot : GL_MATRIX_IDENTITY);
 
   const bool quads = glHasQuads();
   const int* order = ImageVertexOrder(quads);
