@@ -1,4 +1,4 @@
-// The front end (interim: nothing loads or draws; scenes are recorded).
+// The front end (interim: the game-level stacks record their scenes).
 #include "global/src/fe/frontend.h"
 
 #include "engine/global/src/core/config.h"
@@ -50,9 +50,6 @@ void DisplayDVDMessageBrevanne(int) {}
 void DVDAllClearBrevanne(int) {}
 void FEAudioEventHandler(Event*, void*) {}
 
-void FEInput::Initialize() {}
-void FEInput::Reset() {}
-void FEInput::Update(float) {}
 void EnableAutoPressed() {}
 
 const char* GetTeamName(eTeamID team) {
@@ -62,9 +59,9 @@ const char* GetTeamName(eTeamID team) {
   return kTeamNames[team];
 }
 
-BaseSceneHandler* SceneStack::Push(SceneList scene, ScreenMovement, bool) {
+GameSceneHandler* SceneStack::Push(SceneList scene, ScreenMovement, bool) {
   if (m_nCount == MAX_SCENES) return nullptr;
-  BaseSceneHandler* handler = new BaseSceneHandler(scene);
+  GameSceneHandler* handler = new GameSceneHandler(scene);
   m_apScenes[m_nCount++] = handler;
   return handler;
 }
@@ -76,5 +73,5 @@ void SceneStack::PopEntireStack() {
   }
 }
 
-BaseSceneHandler* SceneStack::GetTopScene() { return m_nCount > 0 ? m_apScenes[m_nCount - 1] : nullptr; }
+GameSceneHandler* SceneStack::GetTopScene() { return m_nCount > 0 ? m_apScenes[m_nCount - 1] : nullptr; }
 

@@ -1,14 +1,19 @@
-// The front end: its state machine, its input, the scene and resource
-// managers that every transition rebuilds, and the scenes the game frame names.
+// The front end: its state machine, the game-level scene stacks that every
+// transition rebuilds, and the scenes the game frame names.  The scene
+// manager, the renderer and the input are the runtime's
+// (engine/global/src/fe).
 //
-// Interim: nothing is loaded or drawn.  Managers exist and answer "ready";
-// scenes pushed are recorded only, so a state transition can build and tear
-// the front end down in the order the game expects.
+// Interim: the game-level stacks record their scenes only (GameSceneHandler);
+// nothing is pushed onto the scene manager yet, so nothing is loaded or drawn,
+// and a state transition can build and tear the front end down in the order
+// the game expects.
 #pragma once
 
 #include "engine/global/src/core/singleton.h"
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/fe/feinput.h"
 #include "engine/global/src/fe/feresourcemanager.h"
+#include "engine/global/src/fe/fescenemanager.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "global/src/db/gameinfo.h"
 
@@ -57,21 +62,19 @@ enum eFEState : s32 {
 
 // ---- scenes ------------------------------------------------------------------------
 
-// The base of every scene and overlay.
-class BaseSceneHandler {
+// Interim: a scene the game-level stacks record, with the members the game
+// frame sets on the scenes it pushes.
+class GameSceneHandler : public BaseSceneHandler {
 public:
-  explicit BaseSceneHandler(SceneList scene) : m_eScene(scene) {}
-  // True once the scene's package has loaded.
+  explicit GameSceneHandler(SceneList scene) : m_eScene(scene) {}
+  // True once the scene's package has loaded (recorded scenes load nothing).
   bool IsPackageValid() const { return true; }
-  // Shows or hides the scene.
-  void SetVisible(bool visible) { m_bVisible = visible; }
   // The loading scene's purpose (SCENE_SUPER_LOADING only).
   void SetTransitionType(TransitionType type) { m_eTransitionType = type; }
   // The save scene saves without asking (SCENE_SAVE only).
   void SetAutoSave(bool autoSave) { m_bAutoSave = autoSave; }
 
   SceneList m_eScene;
-  bool m_bVisible = true;
   bool m_bAutoSave = false;
   TransitionType m_eTransitionType = TRANSITION_INVALID;
 };
@@ -106,16 +109,6 @@ void FEAudioEventHandler(Event* event, void* param);
 
 // ---- front-end input ------------------------------------------------------------------
 
-class FEInput {
-public:
-  // Once at start-up.
-  static void Initialize();
-  // When the front end is left: forgets held buttons.
-  static void Reset();
-  // Once a frame (the front-end task).
-  static void Update(float dt);
-};
-
 // Menus repeat a held direction.
 void EnableAutoPressed();
 
@@ -127,30 +120,20 @@ const char* GetTeamName(eTeamID team);
 
 // ---- managers rebuilt on every transition ---------------------------------------------
 
-class FESceneManager : public tzSingleton<FESceneManager> {
-public:
-  void Update(float dt) {}
-  // True once every queued scene's package has loaded.
-  bool AreAllScenesValid() const { return true; }
-  void RenderActiveScenes() {}
-
-  u32 m_uDefaultRenderView = 0;
-};
-
 // A stack of scenes: the front end's (GameSceneManager) and the match's overlays.
 class SceneStack {
 public:
   // Pushes the scene and returns it (null when the stack is full).
-  BaseSceneHandler* Push(SceneList scene, ScreenMovement movement, bool flag);
+  GameSceneHandler* Push(SceneList scene, ScreenMovement movement, bool flag);
   // Pops every scene.
   void PopEntireStack();
   // The top scene, or null.
-  BaseSceneHandler* GetTopScene();
+  GameSceneHandler* GetTopScene();
   // Scenes on the stack.
   int GetCount() const { return m_nCount; }
 
   static constexpr int MAX_SCENES = 16;
-  BaseSceneHandler* m_apScenes[MAX_SCENES] = {};
+  GameSceneHandler* m_apScenes[MAX_SCENES] = {};
   int m_nCount = 0;
 };
 

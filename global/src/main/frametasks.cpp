@@ -407,7 +407,7 @@ namespace {
 void PrintTopMostSceneName() {
   SceneStack* stack = GameSceneManager::s_pInstance;
   if (stack == nullptr) stack = OverlayManager::s_pInstance;
-  BaseSceneHandler* top = stack != nullptr ? stack->GetTopScene() : nullptr;
+  GameSceneHandler* top = stack != nullptr ? stack->GetTopScene() : nullptr;
   if (top == nullptr) return;
   const char* file = GameSceneManager::GetFileName(top->m_eScene);
   glFontBegin(/*shadow=*/false);

@@ -88,7 +88,7 @@ void MemoryChannelReport(const char* title) {
   tDebugPrintManager::Print(DC_MEMORY, "Largest Free Block: %u\n", StandardAllocator.LargestFreeBlock());
 }
 
-BaseSceneHandler* PushGameScene(SceneList scene) {
+GameSceneHandler* PushGameScene(SceneList scene) {
   return GameSceneManager::s_pInstance->Push(scene, SCREEN_NOTHING, false);
 }
 
@@ -173,7 +173,7 @@ void TransitionTask::StateTransition(unsigned from, unsigned to) {
   if (to == GAMESTATE_MATCH_PLAY) {
     UpdateMonkeyState(0);
     if (from == GAMESTATE_FRONT_END) {
-      FEInput::Reset();
+      if (g_pFEInput != nullptr) g_pFEInput->Reset();
       WaitForAllScenesValid();
       TearDownFrontEnd();
     }
@@ -301,7 +301,7 @@ void TransitionTask::InitializeFEState() {
         }
         PushGameScene(SCENE_TOURNAMENT_STANDINGS_ANIM);
         if (SaveLoadScene::IsIOEnabled()) {
-          BaseSceneHandler* save = PushGameScene(SCENE_SAVE);
+          GameSceneHandler* save = PushGameScene(SCENE_SAVE);
           if (save != nullptr) save->SetAutoSave(true);
         }
         AudioLoader::StartFEStream("FE_Custom", true, "FE");
@@ -488,7 +488,7 @@ void TransitionTask::InitializeGameState() {
   OverlayManager::CreateInstance();
   OverlayManager* overlays = OverlayManager::s_pInstance;
   overlays->Push(OVERLAY_TEXT, SCREEN_NOTHING, false);
-  BaseSceneHandler* hud = overlays->Push(OVERLAY_HUD, SCREEN_NOTHING, false);
+  GameSceneHandler* hud = overlays->Push(OVERLAY_HUD, SCREEN_NOTHING, false);
   if (hud != nullptr) hud->SetVisible(false);
   if (info->mIsInScorza101Mode) overlays->Push(OVERLAY_LESSON_TICKER, SCREEN_NOTHING, false);
   overlays->Push(OVERLAY_GOAL, SCREEN_NOTHING, false);
@@ -496,7 +496,7 @@ void TransitionTask::InitializeGameState() {
 
   WaitForAllScenesValid();
 
-  BaseSceneHandler* loading = overlays->Push(SCENE_SUPER_LOADING, SCREEN_NOTHING, false);
+  GameSceneHandler* loading = overlays->Push(SCENE_SUPER_LOADING, SCREEN_NOTHING, false);
   if (loading != nullptr) {
     loading->SetTransitionType(TRANSITION_TO_UNPAUSE);
     FESceneManager::s_pInstance->Update(0.0f);
