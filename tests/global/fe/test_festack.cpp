@@ -6,6 +6,7 @@
 // channel within 8 on 99.5 % of the pixels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -165,4 +166,22 @@ TEST_F(FEStackTest, TheMenuUnderThePanelMatchesTheReference) {
 #endif
   const tests::image::CompareResult result = tests::image::CompareToReference(shot, reference, stem);
   EXPECT_TRUE(result.passed) << result.message;
+}
+
+// The menu's layers as seen: the title bar is yellow over the blue panel
+// behind it, and the header's white text is over the bar, not dimmed by the
+// panel or the bar drawn on top.
+TEST_F(FEStackTest, TheTitleBarIsYellowBetweenThePanelAndTheHeader) {
+  m_Stack.PushMenu();
+  const Image shot = RunTo(kShotFrame, /*shot=*/true);
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 448);
+  const u8* bar = shot.At(150, 84);    // the bar's left half, clear of the header
+  EXPECT_GT(int(bar[0]), int(bar[2]) + 60) << "red " << int(bar[0]) << " over blue " << int(bar[2]);
+  EXPECT_GT(int(bar[1]), int(bar[2]) + 40) << "green " << int(bar[1]) << " over blue " << int(bar[2]);
+  int brightest = 0;
+  for (int y = 70; y < 100; ++y) {
+    for (int x = 250; x < 390; ++x) brightest = std::max(brightest, int(shot.At(x, y)[2]));
+  }
+  EXPECT_GT(brightest, 200) << "the header's text is drawn over the bar";
 }
