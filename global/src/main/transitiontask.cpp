@@ -25,6 +25,8 @@
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
+#include "engine/global/src/fe/fescene.h"
+#include "engine/global/src/fe/feresourcemanager.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gevent/gameevents.h"
@@ -88,7 +90,7 @@ void MemoryChannelReport(const char* title) {
   tDebugPrintManager::Print(DC_MEMORY, "Largest Free Block: %u\n", StandardAllocator.LargestFreeBlock());
 }
 
-GameSceneHandler* PushGameScene(SceneList scene) {
+BaseSceneHandler* PushGameScene(SceneList scene) {
   return GameSceneManager::s_pInstance->Push(scene, SCREEN_NOTHING, false);
 }
 
@@ -301,8 +303,8 @@ void TransitionTask::InitializeFEState() {
         }
         PushGameScene(SCENE_TOURNAMENT_STANDINGS_ANIM);
         if (SaveLoadScene::IsIOEnabled()) {
-          GameSceneHandler* save = PushGameScene(SCENE_SAVE);
-          if (save != nullptr) save->SetAutoSave(true);
+          BaseSceneHandler* save = PushGameScene(SCENE_SAVE);
+          if (save != nullptr) static_cast<SaveLoadScene*>(save)->mIsAutoSaving = true;
         }
         AudioLoader::StartFEStream("FE_Custom", true, "FE");
       } else {
@@ -350,7 +352,7 @@ void TransitionTask::InitializeBootFEState() {
   if (format == VI_NTSC && VIGetDTVStatus() != 0 && (VIGetProgressiveMode() || bHeld))
     first = SCENE_PROGRESSIVE_SCAN;
   else if ((format == VI_PAL || format == VI_EURGB60) && (format == VI_EURGB60 || bHeld))
-    first = SCENE_60HZ;
+    first = SCENE_EURO_RGB60;
   PushGameScene(first);
 }
 
@@ -488,7 +490,7 @@ void TransitionTask::InitializeGameState() {
   OverlayManager::CreateInstance();
   OverlayManager* overlays = OverlayManager::s_pInstance;
   overlays->Push(OVERLAY_TEXT, SCREEN_NOTHING, false);
-  GameSceneHandler* hud = overlays->Push(OVERLAY_HUD, SCREEN_NOTHING, false);
+  BaseSceneHandler* hud = overlays->Push(OVERLAY_HUD, SCREEN_NOTHING, false);
   if (hud != nullptr) hud->SetVisible(false);
   if (info->mIsInScorza101Mode) overlays->Push(OVERLAY_LESSON_TICKER, SCREEN_NOTHING, false);
   overlays->Push(OVERLAY_GOAL, SCREEN_NOTHING, false);
@@ -496,16 +498,17 @@ void TransitionTask::InitializeGameState() {
 
   WaitForAllScenesValid();
 
-  GameSceneHandler* loading = overlays->Push(SCENE_SUPER_LOADING, SCREEN_NOTHING, false);
+  BaseSceneHandler* loading = overlays->Push(SCENE_SUPER_LOADING, SCREEN_NOTHING, false);
   if (loading != nullptr) {
-    loading->SetTransitionType(TRANSITION_TO_UNPAUSE);
+    static_cast<SuperLoadingScene*>(loading)->SetTransitionType(TT_OUT);
     FESceneManager::s_pInstance->Update(0.0f);
-    while (!loading->IsPackageValid()) {
+    // Until its package is in, or has failed to load.
+    while (loading->m_pFEScene != nullptr && !loading->m_pFEScene->m_bValid && !loading->m_pFEScene->m_bLoadFailed) {
       tzServiceFileSystem();
       resources->Update(0.0f);
     }
   } else {
-    OSReport("InitializeGameState: the loading scene could not be pushed: the overlay stack is full\n");
+    OSReport("InitializeGameState: the loading scene could not be pushed\n");
   }
 
   if (!info->GetGameplayOptions().RumbleEnabled)
