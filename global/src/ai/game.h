@@ -145,6 +145,9 @@ public:
   void PostPhysicsUpdate(float tick) {}
   // Stops the ball's motion-blur trail (interim: counts the calls).
   void KillBlurHandler() { ++m_nBlurHandlerKills; }
+  // Shown from the kick-off, hidden at the end of the match.
+  void SetVisible(bool visible) { m_bVisible = visible; }
+  bool m_bVisible = true;
 
   // Changes of the ball's path and its deflections, counted by the ball and
   // by its body.
@@ -209,6 +212,9 @@ public:
   // The match's debug drawing, once a frame of match play.
   void DrawDebugStuff() {}
   void ResetPowerups(bool all) {}
+  // Starts the match once it is loaded (skip: no opening presentation).
+  void BeginGame(bool replay, bool skip) { m_bBegun = true; }
+  bool m_bBegun = false;
   // The goalkeeper of a side (0 home, 1 away), or null.
   cCharacter* GetGoalie(int side) { return nullptr; }
 

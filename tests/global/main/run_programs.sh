@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs both programs headless for 300 frames in fixed-frame mode with an empty
 # host folder (no ini files): each must exit 0, the development program must
-# write its screenshots, and "skipfe" must build a match straight from boot.
+# write its screenshots, and "skipfe" must build a match straight from boot and
+# play it (both programs).
 # Usage: run_programs.sh <build folder>
 set -u
 build=$1
@@ -18,7 +19,7 @@ run() {   # run <name> <log> <program> <args...>
   echo "ok: $name"
 }
 
-mkdir -p "$scratch/dev" "$scratch/release" "$scratch/skipfe"
+mkdir -p "$scratch/dev" "$scratch/release" "$scratch/skipfe" "$scratch/skipfe-release"
 run "matchday, 300 frames" "$scratch/dev.log" \
   "$build/matchday" --headless --fixed-frame --frames 300 --shot-every 100 --host "$scratch/dev"
 shots=$(ls "$scratch/dev"/shot*.tga 2>/dev/null | wc -l)
@@ -29,9 +30,11 @@ run "matchday_release, 300 frames" "$scratch/release.log" \
   "$build/matchday_release" --headless --fixed-frame --frames 300 --host "$scratch/release"
 
 run "matchday skipfe=true" "$scratch/skipfe.log" \
-  "$build/matchday" --headless --fixed-frame --frames 30 --host "$scratch/skipfe" skipfe=true
+  "$build/matchday" --headless --fixed-frame --frames 300 --host "$scratch/skipfe" skipfe=true
 grep -q "Memory upon Exiting InitializeGameState" "$scratch/skipfe.log" ||
   { echo "FAIL: skipfe did not build the match"; fail=1; }
+run "matchday_release skipfe=true" "$scratch/skipfe-release.log" \
+  "$build/matchday_release" --headless --fixed-frame --frames 300 --host "$scratch/skipfe-release" skipfe=true
 
 run "matchday --help" "$scratch/help.log" "$build/matchday" --help
 grep -q -- "--shot-every N" "$scratch/help.log" || { echo "FAIL: --help does not list the options"; fail=1; }
