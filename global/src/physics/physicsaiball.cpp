@@ -246,9 +246,9 @@ void PhysicsAIBall::CheckIfBallWentThroughGoalie() {
       const f32 yBase = Y > 0.0f ? Y + g_BallYDeflectGoalieBase : Y - g_BallYDeflectGoalieBase;
       const f32 yMult = g_BallYDeflectGoalieMultMin + tzRandomf(g_BallYDeflectGoalieMultRange, &tzDefaultSeed);
       const f32 zMult = g_BallZDeflectGoalieMultMin + tzRandomf(g_BallZDeflectGoalieMultRange, &tzDefaultSeed);
-      const tzVector3 deflected =
-          TurnedAboutZ(V(local.x + g_BallXDeflectGoalieBase, yBase * s * yMult, (g_BallZDeflectGoalieBase + Z) * s * zMult),
-                       facing);
+      const tzVector3 turned =
+          V(local.x + g_BallXDeflectGoalieBase, yBase * s * yMult, (g_BallZDeflectGoalieBase + Z) * s * zMult);
+      const tzVector3 deflected = TurnedAboutZ(turned, facing);
       v = Add(Scaled(deflected, g_BallDeflectBias), Scaled(v, 1.0f - g_BallDeflectBias));
     }
     SetLinearVelocity(Scaled(v, g_BallBounceGoalie));

@@ -314,7 +314,8 @@ bool PhysicsGoalie::SweepTestEveryBone(f32 radius, const tzVector3& start, const
     const f32 t = SweepSpheres(radius, start, end, boneRadius, prev, now);
     if (t == CANT_COLLIDE || t <= 0.0f || t >= 1.0f) continue;
     if (t < tmin) tmin = t;
-    const tzVector3 bone = V(prev.x + t * (now.x - prev.x), prev.y + t * (now.y - prev.y), prev.z + t * (now.z - prev.z));
+    const tzVector3 bone =
+        V(prev.x + t * (now.x - prev.x), prev.y + t * (now.y - prev.y), prev.z + t * (now.z - prev.z));
     const tzVector3 ball =
         V(start.x + t * (end.x - start.x), start.y + t * (end.y - start.y), start.z + t * (end.z - start.z));
     tzVector3 d = V(ball.x - bone.x, ball.y - bone.y, ball.z - bone.z);

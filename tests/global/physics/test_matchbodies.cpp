@@ -454,8 +454,11 @@ TEST_F(ItemBodies, AFreeSuperShotDestroysItemsAndOtherBallsArePushedBySize) {
     SCOPED_TRACE(banana);
     PowerupBase item;
     item.m_eType = banana ? POWER_UP_BANANA : POWER_UP_GREEN_SHELL;
-    PhysicsObject* body = banana ? static_cast<PhysicsObject*>(MakeItem<PhysicsBanana>(&item, V(0.3f, 0, 1), V(0, 0, 0)))
-                                 : MakeItem<PhysicsShell>(&item, V(0.3f, 0, 1), V(0, 0, 0));
+    PhysicsObject* body = nullptr;
+    if (banana)
+      body = MakeItem<PhysicsBanana>(&item, V(0.3f, 0, 1), V(0, 0, 0));
+    else
+      body = MakeItem<PhysicsShell>(&item, V(0.3f, 0, 1), V(0, 0, 0));
     m_Ball.m_tShotTimer.SetSeconds(1.0f);
     m_Ball.mbIsShootToScoreShot = true;
     dContact contact = Touch(body, V(1, 0, 0), V(0.2f, 0, 1));

@@ -268,10 +268,11 @@ TEST_F(KeeperSweep, AFarBallFailsTheBoundingTest) {
   AddBone(body_, V(0.0f, 0.0f, 0.1f), 0.3f, PHYSBONE_GOALIE_STOMACH);
   tzVector3 normal, position;
   // Bounding sphere: radius 3.6 around (19, 0, 2.7); reach 0.18 + 1 + 3.6.
-  EXPECT_FALSE(body_->SweepTestForBallContact(V(12.0f, 0.0f, 1.0f), V(20.0f, 0.0f, 1.0f), V(0, 0, 0), kBallRadius, normal,
+  const tzVector3 unused = V(0, 0, 0);
+  EXPECT_FALSE(body_->SweepTestForBallContact(V(12.0f, 0.0f, 1.0f), V(20.0f, 0.0f, 1.0f), unused, kBallRadius, normal,
                                               position))
       << "a start 7 away is out of reach even on a path through the keeper";
-  EXPECT_TRUE(body_->SweepTestForBallContact(V(17.0f, 0.0f, 1.0f), V(20.0f, 0.0f, 1.0f), V(0, 0, 0), kBallRadius, normal,
+  EXPECT_TRUE(body_->SweepTestForBallContact(V(17.0f, 0.0f, 1.0f), V(20.0f, 0.0f, 1.0f), unused, kBallRadius, normal,
                                              position));
 }
 
