@@ -4,28 +4,18 @@
 // scene manager's stack.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
-#include "engine/global/src/core/file.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/fe/feaudio.h"
 #include "engine/global/src/fe/feinput.h"
 #include "engine/global/src/fe/fescenemanager.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/scenehandlers.h"
-#include "sdk/hostio/hostio.h"
-#include "tests/sdk/sdk_test_folder.h"
-#include "tools/fen/fenwriter.h"
+#include "tests/global/fe/standinpackages.h"
 
 namespace {
-
-// One slide and nothing in it: enough for a package to load.
-const char kStandInPackage[] =
-    "presentation standin\n"
-    "\n"
-    "slide main duration=1\n";
 
 u32 Hash(const char* name) { return tzStringLowerHash(name); }
 
@@ -53,27 +43,16 @@ class GameSceneManagerTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     tzInitFileSystem();
-    s_pFolder = new ScratchFolder();
-    std::set<std::string> written;
-    for (int s = 0; s < NUM_SCENES; ++s) {
-      const char* file = ScenePackageFile(SceneList(s));
-      if (file == nullptr || !written.insert(file).second) continue;
-      std::vector<u8> bytes;
-      std::vector<std::string> errors;
-      ASSERT_TRUE(tools::fen::BuildPackage(kStandInPackage, "standin.txt", "standin", file, {}, &bytes, &errors))
-          << (errors.empty() ? "" : errors[0]);
-      const std::string relative = file[0] == '/' ? file + 1 : file;
-      s_pFolder->Write(relative, std::string(bytes.begin(), bytes.end()));
-    }
+    s_pPackages = new standin::Packages();
+    s_pPackages->Write();
   }
   static void TearDownTestSuite() {
-    delete s_pFolder;
-    s_pFolder = nullptr;
+    delete s_pPackages;
+    s_pPackages = nullptr;
   }
 
   void SetUp() override {
-    ASSERT_TRUE(HostIOSetRoot(s_pFolder->Path().c_str()));
-    ASSERT_TRUE(tzSelectFileSystem(eLB_HDEV));
+    ASSERT_TRUE(s_pPackages->Select());
     FEInput::Initialize();
     g_pFEInput->Reset();
     FESceneManager::CreateInstance();
@@ -93,7 +72,7 @@ protected:
   u32 SoundsPlayed() const { return FEAudio::s_nEventsRequested - m_nSounds; }
   static void Process() { FESceneManager::s_pInstance->ProcessPushPopQueue(); }
 
-  static inline ScratchFolder* s_pFolder = nullptr;
+  static inline standin::Packages* s_pPackages = nullptr;
   u32 m_nSounds = 0;
 };
 
