@@ -341,3 +341,84 @@ TEST_F(FrontEndTest, ExitMenuStateWaitsWhileAMessageIsQueued) {
   EXPECT_EQ(cPadManager::GetPad(0)->m_bMapLeftAnalogToDPad, 0);
   EXPECT_EQ(Raised(), std::vector<u32>{GE_GAME_RESUMED});
 }
+
+TEST_F(FrontEndTest, PadsAreCheckedOnlyWhileNoMenuIsUp) {
+  GameInfoManager::s_pInstance->SetPlayingSide(1, 0);
+  GameInfoManager::s_pInstance->SetPlayingSide(2, 1);
+  // Pad 1 is pulled and plugged in again while the menu is up; pad 2 is
+  // pulled while it is up and stays out.
+  Start(Plugged() + "3 0 start\n4 0 -\n6 1 unplugged\n8 1 -\n7 2 unplugged\n");
+  RunGameTo(10);
+  ASSERT_EQ(FrontEnd::m_menuType, FrontEnd::MET_PAUSE);
+  EXPECT_EQ(FrontEnd::m_ctrlConnectedState[2], 1) << "not read while the menu is up";
+
+  // The menu closes.
+  Overlays().PopEntireStack();
+  FrontEnd::m_bInPauseMenuState = 0;
+  FrontEnd::m_menuType = FrontEnd::MET_INVALID;
+  tzTaskManager::m_pInstance->m_PendingState = GAMESTATE_MATCH_PLAY;
+  Pads();
+  FrontEnd::UpdateForGame(kDt);
+  EXPECT_EQ(FrontEnd::m_menuType, FrontEnd::MET_CHOOSESIDES) << "pad 2 is still out";
+  ASSERT_EQ(Overlays().mCurrentStackDepth, 1u) << "pad 1, back in, opens nothing";
+  EXPECT_EQ(Overlays().m_sceneStack[0], IGSCENE_CHOOSE_SIDES);
+  EXPECT_EQ(FrontEnd::m_ctrlConnectedState[1], 1);
+  EXPECT_EQ(FrontEnd::m_ctrlConnectedState[2], 0);
+}
+
+TEST_F(FrontEndTest, ALessonMatchStartsPausedAndClosingTheMenuStartsPlay) {
+  Start(Plugged());
+  GameInfoManager::s_pInstance->mIsInScorza101Mode = true;
+  auto* ticker = static_cast<KSBMessengerScene*>(
+      static_cast<BaseOverlayHandler*>(Overlays().Push(OVERLAY_LESSON_TICKER, SCREEN_NOTHING, false)));
+  ASSERT_NE(ticker, nullptr);
+  Raise(GE_KICKOFF);
+  FrontEnd::Update(kDt);
+  EXPECT_EQ(FrontEnd::m_feStateCurrent, eFE_PRE_GAME_START);
+  EXPECT_EQ(FrontEnd::m_feStatePending, eFE_PROCESS_MENU_INPUT);
+  EXPECT_EQ(Overlays().GetTopScene(), IGSCENE_SCORZA_101_PAUSE);
+  EXPECT_TRUE(ticker->mScrolling);
+  EXPECT_EQ(LessonScene::s_nTickerLesson, -1);
+  EXPECT_EQ(TaskRequested(), GAMESTATE_PAUSED);
+
+  SettleScenes();
+  FrontEnd::ExitMenuState();
+  EXPECT_EQ(FrontEnd::m_feStatePending, eFE_INGAME);
+  EXPECT_EQ(TaskRequested(), GAMESTATE_MATCH_PLAY);
+  EXPECT_EQ(Overlays().GetTopScene(), OVERLAY_LESSON_TICKER);
+}
+
+TEST_F(FrontEndTest, ThePresentationsEventPopsTheLoadingScene) {
+  Start(Plugged());
+  ASSERT_NE(Overlays().Push(OVERLAY_HUD, SCREEN_NOTHING, false), nullptr);
+  Raise(GE_PRESENTATION_SKIPPED);
+  EXPECT_EQ(Overlays().mCurrentStackDepth, 1u) << "no loading scene: nothing is popped";
+  ASSERT_NE(Overlays().Push(SCENE_SUPER_LOADING, SCREEN_NOTHING, false), nullptr);
+  SettleScenes();
+  Raise(GE_PRESENTATION_SKIPPED);
+  EXPECT_EQ(Overlays().mCurrentStackDepth, 1u);
+  EXPECT_EQ(Overlays().GetTopScene(), OVERLAY_HUD);
+  EXPECT_EQ(FESceneManager::s_pInstance->GetStackCount(), 1u) << "processed at once";
+  EXPECT_EQ(FEGetQueuedPushPopCount(), 0u);
+}
+
+TEST_F(FrontEndTest, TheLoaderResetsTheStateButNotTheMatchsEnd) {
+  FrontEnd::m_feStateCurrent = eFE_INGAME;
+  FrontEnd::m_feStatePending = eFE_END_GAME;
+  FrontEnd::m_hitStartPad = eFEINPUT_PAD(2);
+  FrontEnd::m_menuType = FrontEnd::MET_END;
+  FrontEnd::m_bInPauseMenuState = 1;
+  FrontEnd::m_fDemoTimeElapsed = 12.0f;
+  FrontEnd::m_bGameOver = 1;
+  Start(Plugged() + "0 3 unplugged\n");
+  EXPECT_EQ(FrontEnd::m_feStateCurrent, eFE_INVALID);
+  EXPECT_EQ(FrontEnd::m_feStatePending, eFE_INVALID);
+  EXPECT_EQ(FrontEnd::m_hitStartPad, FE_ALL_PADS);
+  EXPECT_EQ(FrontEnd::m_menuType, FrontEnd::MET_INVALID);
+  EXPECT_EQ(FrontEnd::m_bInPauseMenuState, 0);
+  EXPECT_EQ(FrontEnd::m_fDemoTimeElapsed, 0.0f);
+  EXPECT_EQ(FrontEnd::m_pPauseMenuCamera, nullptr);
+  EXPECT_EQ(FrontEnd::m_bGameOver, 1);
+  const u8 connected[4] = {1, 1, 1, 0};
+  for (int pad = 0; pad < 4; ++pad) EXPECT_EQ(FrontEnd::m_ctrlConnectedState[pad], connected[pad]) << pad;
+}
