@@ -17,6 +17,8 @@
 #include "engine/global/src/fe/fescenemanager.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/lunabox/src/pad/platpad.h"
+#include "global/src/camera/animcamera.h"
+#include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
@@ -421,4 +423,28 @@ TEST_F(FrontEndTest, TheLoaderResetsTheStateButNotTheMatchsEnd) {
   EXPECT_EQ(FrontEnd::m_bGameOver, 1);
   const u8 connected[4] = {1, 1, 1, 0};
   for (int pad = 0; pad < 4; ++pad) EXPECT_EQ(FrontEnd::m_ctrlConnectedState[pad], connected[pad]) << pad;
+}
+
+TEST_F(FrontEndTest, TheMatchsEndPausesUnderTheSlowPauseCamera) {
+  Start(Plugged());
+  Raise(GE_PRESENTATION_FINISHED);
+  FrontEnd::Update(kDt);
+  EXPECT_EQ(FrontEnd::m_feStateCurrent, eFE_END_GAME);
+  EXPECT_EQ(FrontEnd::m_feStatePending, eFE_WAIT_USER_END_GAME_INPUT);
+  EXPECT_EQ(TaskRequested(), GAMESTATE_PAUSED);
+  cAnimCamera* camera = FrontEnd::m_pPauseMenuCamera;
+  ASSERT_NE(camera, nullptr);
+  EXPECT_TRUE(cCameraManager::HasCamera(camera));
+  EXPECT_FLOAT_EQ(camera->m_fAnimationSpeed, 0.3f);
+#if TZ_RELEASE
+  EXPECT_EQ(cCameraManager::m_transition, eCT_NONE) << "no blend in the release program";
+#else
+  EXPECT_EQ(cCameraManager::m_transition, eCT_EASE_IN);
+#endif
+  FrontEnd::Update(kDt);
+  EXPECT_EQ(FrontEnd::m_feStateCurrent, eFE_WAIT_USER_END_GAME_INPUT);
+  EXPECT_EQ(FrontEnd::m_pPauseMenuCamera, camera) << "one camera for the end";
+  cCameraManager::Remove(*camera);
+  delete camera;
+  FrontEnd::m_pPauseMenuCamera = nullptr;
 }
