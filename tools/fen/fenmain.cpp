@@ -322,11 +322,13 @@ std::string PlaceholderSource(const PackageEntry& entry) {
   text += "  image bar texture=fe/test/bar\n";
   text += "  image highlight texture=fe/test/highlight\n";
   text += "  text title font=cepoitalic24 box=600,32\n";
+  // The front-end view draws a slide's instances in reverse order, so the
+  // first one listed is seen on top: the title, then its band, then the rest.
   if (entry.placeholder == "overlay") {
     // A title band along the top edge.
     text += "\nslide main duration=0.5\n";
-    text += "  image bar lib=bar pos=0,220,0 scale=6.4,0.4,1 colour=" + entry.colour + ",255\n";
     text += "  text title lib=title pos=0,220,0 loc=" + entry.title + " align=center valign=center\n";
+    text += "  image bar lib=bar pos=0,220,0 scale=6.4,0.4,1 colour=" + entry.colour + ",255\n";
     return text;
   }
   // The highlight bar sweeps down the panel and back, over and over.
@@ -336,10 +338,10 @@ std::string PlaceholderSource(const PackageEntry& entry) {
   text += "      key highlight position 0:0,120,0 1:0,-160,0 2:0,120,0\n";
   // The full-screen panel fades in over half a second under its header band.
   text += "\nslide appear duration=0.5\n";
-  text += "  image panel lib=panel scale=6.4,4.8,1 colour=" + entry.colour + ",0\n";
-  text += "  image bar lib=bar pos=0,200,0 scale=6.4,0.5,1 colour=255,255,255,255\n";
   text += "  text title lib=title pos=0,200,0 loc=" + entry.title + " align=center valign=center\n";
+  text += "  image bar lib=bar pos=0,200,0 scale=6.4,0.5,1 colour=0,0,0,160\n";
   text += "  component sweep lib=sweep\n";
+  text += "  image panel lib=panel scale=6.4,4.8,1 colour=" + entry.colour + ",0\n";
   text += "  key panel opacity 0:0 0.5:255 hold\n";
   return text;
 }

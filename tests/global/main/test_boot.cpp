@@ -12,6 +12,7 @@
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/debug/tweak.h"
+#include "engine/global/src/fe/fescene.h"
 #include "engine/global/src/gl/glconstant.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glmatrix.h"
@@ -216,6 +217,13 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
   // The last loader began the match; the front end waits for its load.
   Frames(12);
   EXPECT_TRUE(g_pGame->m_bBegun);
+  // Every overlay's package loaded: the scene stack has settled, none failed.
+  EXPECT_TRUE(FESceneManager::s_pInstance->AreAllScenesValid());
+  for (auto it = FESceneManager::s_pInstance->m_sceneHandlerStack.GetIterator(); !it.Done(); it.Next()) {
+    const FEScene* scene = it.Value()->m_pFEScene;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->m_bValid && !scene->m_bLoadFailed) << OverlayManager::s_pInstance->GetSceneType(it.Value());
+  }
   EXPECT_EQ(FrontEnd::m_feStatePending, eFE_WAIT_FOR_LOAD);
   EXPECT_EQ(g_pTheLoadingManagerTask->m_NumEntries, 0u);
 }
