@@ -14,7 +14,8 @@
 #include "global/src/ai/game.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/physics/fakeballworld.h"
-#include "global/src/physics/physicsball.h"
+#include "global/src/physics/physicsaiball.h"
+#include "global/src/physics/physicsworld.h"
 
 namespace {
 
@@ -27,7 +28,11 @@ void BM_PlaneQueryNeverReached(benchmark::State& state) {
   // The match ball's body alone: the prediction copies it into its own world.
   PhysicsWorld world;
   SimpleCollisionSpace space(&world);
-  PhysicsBall body(&space, &world, kBallRadius);
+  g_PhysicsWorld = &world;
+  g_CollisionSpace = &space;
+  PhysicsAIBall body(kBallRadius);
+  g_PhysicsWorld = nullptr;
+  g_CollisionSpace = nullptr;
   body.SetPosition(tzVector3{{{0.0f, 0.0f, kBallRadius}}}, WORLD_COORDINATES);
   body.SetLinearVelocity(tzVector3{{{kSpeed, 0.0f, 0.0f}}});
   cBall ball;

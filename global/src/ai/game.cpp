@@ -64,7 +64,6 @@ void DestroyBall() {
 
 void AIPadManager::Startup() {}
 void AIEventHandler(Event*, void*) {}
-void Goalie::EventHandler(Event*, void*) {}
 
 u32 g_nPowerupInitializations = 0;
 void InitializePowerups() { ++g_nPowerupInitializations; }

@@ -7,6 +7,7 @@
 // character or ball exists (g_pCharacters and g_pBall stay null).
 #pragma once
 
+#include "engine/global/src/clock/timer.h"
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/math/vector.h"
@@ -16,7 +17,9 @@
 
 class DrawableObject;
 class Event;
-class PhysicsBall;
+class PhysicsAIBall;
+class PhysicsCharacter;
+class PhysicsObject;
 class cTeam;
 
 // ---- constants -------------------------------------------------------------------
@@ -29,6 +32,32 @@ constexpr int GAME_NUM_CHARACTERS = 10;
 enum eClassTypes : s32 {
   FIELDER = 0,
   GOALIE = 1,
+};
+
+// The field player's actions, as far as the item bodies test them.
+enum eFielderActionState : s32 {
+  ACTION_NONE = 0,
+  ACTION_ELECTROCUTION = 1,
+};
+
+// The kinds of power-up items.
+enum ePowerUpType : s32 {
+  POWER_UP_GREEN_SHELL = 0,
+  POWER_UP_RED_SHELL = 1,
+  POWER_UP_QUILLO_SHELL = 2,
+  POWER_UP_FREEZE_SHELL = 3,
+  POWER_UP_BANANA = 4,
+  POWER_UP_BLASTIK = 5,
+  POWER_UP_GRINDEL = 6,
+  POWER_UP_MUSHROOM = 7,
+  POWER_UP_STAR = 8,
+  POWER_UP_NONE = 9,
+};
+
+enum ePowerupSize : s32 {
+  POWERUPSIZE_SMALL = 0,
+  POWERUPSIZE_MEDIUM = 1,
+  POWERUPSIZE_LARGE = 2,
 };
 
 // ---- characters and the ball ------------------------------------------------------
@@ -51,8 +80,22 @@ public:
   virtual void StopPlayingAllTrackedSFX() {}
   virtual void ResetEffects() {}
 
+  // Joints of the current pose in the character's frame, and of the pose
+  // before the last physics step in world space (interim: the origin).
+  virtual tzVector3 GetJointPosition(int joint) const { return tzVector3{}; }
+  virtual tzVector3 GetPrevJointPosition(int joint) const { return tzVector3{}; }
+
+  // The physics body (a goalkeeper's is a PhysicsGoalie); made by whoever
+  // builds the character (interim).
+  PhysicsCharacter* m_pPhysicsCharacter = nullptr;
   tzVector3 m_v3Position = {};
+  tzVector3 m_v3PrevPosition = {};
   tzVector3 m_v3Velocity = {};
+  u16 m_aActualFacingDirection = 0;
+  // The skeleton's head and hand joints.
+  s32 m_nHeadJointIndex = 0;
+  s32 m_nRightHandJointIndex = 0;
+  s32 m_nLeftHandJointIndex = 0;
   // The character's class (eCharacterClass): 0 to 12 the field characters.
   s32 m_eCharacterClass = -1;
   // Where the character was last drawn on screen, as the renderer projected it.
@@ -69,14 +112,39 @@ extern cCharacter* g_pCharacters[GAME_NUM_CHARACTERS];
 // A character with a place in a team.
 class cPlayer : public cCharacter {
 public:
+  // Both players are on one team (a player without a team is on none).
+  bool IsOnSameTeam(const cPlayer* other) const {
+    return other != nullptr && m_pTeam != nullptr && m_pTeam == other->m_pTeam;
+  }
+
   cTeam* m_pTeam = nullptr;
+  // Running while the player may not take the ball.
+  Timer m_tNoPickupTimer;
+};
+
+// A field player (interim: the state the physics asks about, set by the
+// player code; a new player stands on the ground, well and vulnerable).
+class cFielder : public cPlayer {
+public:
+  eClassTypes GetClassType() const override { return FIELDER; }
+  bool IsFrozen() const override { return m_bFrozen; }
+  bool IsCharacterInAir() const { return m_bInAir; }
+  // Lies on the ground and has not reached that frame of its get-up.
+  bool IsFallenDown(f32 minGetUpFrame) const { return m_bFallenDown; }
+  bool IsInvincible() const { return m_bInvincible; }
+
+  eFielderActionState m_eActionState = ACTION_NONE;
+  bool m_bFrozen = false;
+  bool m_bInAir = false;
+  bool m_bFallenDown = false;
+  bool m_bInvincible = false;
 };
 
 class cBall {
 public:
   void PostPhysicsUpdate(float tick) {}
-  // Stops the ball's motion-blur trail.
-  void KillBlurHandler() {}
+  // Stops the ball's motion-blur trail (interim: counts the calls).
+  void KillBlurHandler() { ++m_nBlurHandlerKills; }
   // Shown from the kick-off, hidden at the end of the match.
   void SetVisible(bool visible) { m_bVisible = visible; }
   bool m_bVisible = true;
@@ -89,7 +157,7 @@ public:
   tzVector3 m_v3PrevPosition = {};
   tzVector3 m_v3Velocity = {};
   // The ball's rigid body (interim: made and owned by whoever builds the ball).
-  PhysicsBall* m_pPhysicsBall = nullptr;
+  PhysicsAIBall* m_pPhysicsBall = nullptr;
   // The drawn ball, found in the world by name; the match rendering draws it.
   DrawableObject* m_pDrawableBall = nullptr;
   // The player holding the ball, and the player a pass is travelling to.
@@ -99,6 +167,13 @@ public:
   // player it touches.
   bool mbCanDamage = false;
   cPlayer* mpDamageTarget = nullptr;
+  // Running after a shot; the shot's kind.
+  Timer m_tShotTimer;
+  bool mbIsShootToScoreShot = false;
+  bool mbIsPerfectShot = false;
+  // Running for a moment after a shot: nobody picks the ball up.
+  Timer m_tNoPickupTimer;
+  u32 m_nBlurHandlerKills = 0;
 };
 
 extern cBall* g_pBall;
@@ -177,11 +252,9 @@ public:
   static void Startup();
 };
 
-// The AI's and the goalkeepers' game-event handlers (group 1, while a match exists).
+// The AI's game-event handler (group 1, while a match exists); the
+// goalkeepers' is Goalie::EventHandler (goalie.h).
 void AIEventHandler(Event* event, void* param);
-namespace Goalie {
-void EventHandler(Event* event, void* param);
-}
 
 // The goalkeepers' save records, once a frame (interim: none are kept).
 class GoalieSave {
@@ -190,6 +263,24 @@ public:
 };
 
 // ---- power-ups ------------------------------------------------------------------------
+
+// One thrown item (interim: the fields its body reads and writes).
+class PowerupBase {
+public:
+  virtual ~PowerupBase() = default;
+
+  // The item removes itself at the end of its next update.
+  bool m_bShouldDestroy = false;
+  bool m_bSilentDestroy = false;
+  PhysicsObject* m_pPhysicsObject = nullptr;
+  cFielder* m_pTarget = nullptr;
+  // None when the boss threw it.
+  cFielder* m_pThrower = nullptr;
+  ePowerUpType m_eType = POWER_UP_GREEN_SHELL;
+  Timer mtActiveTimer;
+  Timer mtNoHitTimer;
+  ePowerupSize meSize = POWERUPSIZE_SMALL;
+};
 
 // The power-up model pool, filled when the stadium loads (interim: nothing is
 // pooled; counts its calls).

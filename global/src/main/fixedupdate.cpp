@@ -13,6 +13,7 @@
 #include "global/src/main/frametasks.h"
 #include "global/src/main/gamestates.h"
 #include "global/src/pad/flicks.h"
+#include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/presentation.h"

@@ -22,6 +22,7 @@
 #include "engine/lunabox/src/pad/platpad.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/goalie.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"

@@ -11,6 +11,7 @@
 #include "engine/global/src/physics/physicsworld.h"
 #include "global/src/ai/game.h"
 #include "global/src/main/fixedupdate.h"
+#include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsworld.h"
 #include "sdk/os/os.h"
 

@@ -21,6 +21,7 @@
 #include "global/src/camera/cameramanager.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
+#include "global/src/physics/physicsaiball.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/world/worldmanager.h"
 #include "global/src/world/world.h"
@@ -546,22 +547,12 @@ void NetMesh::Update(f32 dt, const tzVector3& ballPosition, const tzVector3& bal
 }
 
 void NetMesh::UpdateBallInsideNet(const tzVector3& ball, const tzVector3& prev) {
-  const f32 plane = NET_MESH_BALL_RADIUS + cField::GetGoalLineX(1u) - NET_MESH_GOAL_PLANE_INSET;
-  if (std::fabs(ball.x) < plane) {
+  if (PhysicsAIBall::IsBallOutsideNet(ball)) {
     mbBallIsInsideNet = false;
     return;
   }
-  if (!(std::fabs(prev.x) < plane)) return;
-  tzVector3 crossing = ball;
-  if (std::fabs(ball.x - prev.x) > NET_MESH_MIN_CROSSING_MOTION) {
-    const f32 signedPlane = ball.x > 0.0f ? plane : -plane;
-    const f32 t = (signedPlane - prev.x) / (ball.x - prev.x);
-    crossing = Add(prev, Scale(Sub(ball, prev), t));
-  }
-  const bool inMouth = crossing.z > 0.0f && crossing.z < cNet::m_fNetHeight &&
-                       std::fabs(crossing.y) < cNet::m_fNetWidth * 0.5f;
   const bool atThisEnd = mbPositiveEnd ? ball.x > 0.0f : ball.x < 0.0f;
-  if (inMouth && atThisEnd) mbBallIsInsideNet = true;
+  if (atThisEnd && PhysicsAIBall::DidBallJustEnterNet(prev, ball)) mbBallIsInsideNet = true;
 }
 
 void NetMesh::SatisfyConstraints(const tzVector3& ball, bool goalieBehindLine) {

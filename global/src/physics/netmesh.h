@@ -25,10 +25,6 @@ struct glModelPacket;
 
 // The match ball's radius, by which the nets measure it.
 constexpr f32 NET_MESH_BALL_RADIUS = 0.18f;
-// The goal plane lies this much less than a ball radius beyond the goal line.
-constexpr f32 NET_MESH_GOAL_PLANE_INSET = 0.08f;
-// Moves along x no longer than this give no crossing point of their own.
-constexpr f32 NET_MESH_MIN_CROSSING_MOTION = 0.0001f;
 // Edges shorter than this take no part in the relaxation.
 constexpr f32 NET_MESH_MIN_CONSTRAINT_LENGTH = 0.001f;
 // Normals in the model are signed bytes of 6 fractional bits.

@@ -18,7 +18,7 @@ f32 g_BallAirResistance = 0.1f;
 f32 g_BallBounce = 0.25f;
 f32 g_BallBounceGround = 0.375f;
 f32 g_BallBounceWall = 0.45f;
-f32 s_fMaxVel = 50.0f;
+f32 s_fMaxVel = BALL_MAX_VELOCITY;
 f32 g_fMaxHeight = 20.0f;
 f32 g_fForceMult = 5.0f;
 f32 g_fTorqueMult = 0.25f;
@@ -82,6 +82,13 @@ void PhysicsBall::CloneBall(const PhysicsBall& other) {
 void PhysicsBall::SetUseAngularVelocity(bool on) {
   m_bUseAngularVel = false;
   m_fSpinTimer = on ? BALL_SPIN_DELAY : 0.0f;
+}
+
+void PhysicsBall::ScaleAngularVelocity(f32 factor) {
+  if (!m_bUseAngularVel) return;
+  tzVector3 w;
+  GetAngularVelocity(w);
+  SetAngularVelocity(Scaled(w, factor));
 }
 
 void PhysicsBall::CalcAngularFromLinearVelocity(tzVector3& out) const {

@@ -36,6 +36,8 @@ extern f32 g_fMinSurfaceVelDiffSq;    // ... and squared horizontal force below 
 // ---- constants -----------------------------------------------------------------------
 
 constexpr f32 BALL_GRAVITY = -14.0f;
+// The speed limit's default, m/s (the ball's largest speed).
+constexpr f32 BALL_MAX_VELOCITY = 50.0f;
 // The coupling starts this long after a spin is given, seconds.
 constexpr f32 BALL_SPIN_DELAY = 0.08f;
 // The coupling acts up to this far above the radius, the curve only beyond it.
@@ -79,6 +81,9 @@ public:
   // The spin of rolling without slipping at the current velocity on flat
   // ground: (-v.y / r, v.x / r, 0).
   void CalcAngularFromLinearVelocity(tzVector3& out) const;
+  // Multiplies the spin by the factor, only while the spin is being turned
+  // into rolling.
+  void ScaleAngularVelocity(f32 factor);
   // Copies the other ball's body (position, rotation, velocities, gravity,
   // mass), its tilt force, its four flags and its spin timer.
   void CloneBall(const PhysicsBall& other);

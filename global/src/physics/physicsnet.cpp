@@ -16,6 +16,7 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/physics/netmesh.h"
+#include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"
 #include "sdk/os/os.h"
 
@@ -39,11 +40,6 @@ tzVector3 Cross(const tzVector3& a, const tzVector3& b) {
 }
 bool Finite(const tzVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// The ball's largest travel in one step: its speed limit over one tick.
-f32 BallMaxMotionPerTick() {
-  static const f32 motion = s_fMaxVel * FixedUpdateTask::GetPhysicsUpdateTick();
-  return motion;
-}
 
 // A static capsule of the frame in the space.
 PhysicsCapsule* MakePost(dSpaceID space, f32 radius, f32 length, const tzVector3& centre, bool alongY) {
@@ -108,7 +104,7 @@ PhysicsFinitePlane* MakeCheckedFinitePlane(dSpaceID space, const tzVector3& cent
 // ---- construction -------------------------------------------------------------------------------
 
 PhysicsNet::PhysicsNet(CollisionSpace* space, bool positiveX) {
-  errorCorrectionDepth = BallMaxMotionPerTick();
+  errorCorrectionDepth = ballMaxMotionPerTick;
   const f32 e = errorCorrectionDepth;
   const f32 s = positiveX ? 1.0f : -1.0f;
   const f32 D = sfPhysicsNetDepth, W = sfPhysicsNetWidth, H = sfPhysicsNetHeight;

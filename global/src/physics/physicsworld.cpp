@@ -15,6 +15,7 @@
 #include "global/src/ai/field.h"
 #include "global/src/ai/game.h"
 #include "global/src/physics/characterphysicsdata.h"
+#include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"
 #include "global/src/physics/physicsnet.h"
 #include "global/src/world/stadium.h"
@@ -115,9 +116,10 @@ PhysicsObject* MakeStaticPrimitive(const CharacterPhysicsElement& e, u32 index, 
 }
 
 #if TZ_RELEASE
-// The match ball's inside-net flag comes with its body; until it exists no
-// ball is taken to be inside a net.
-bool MatchBallIsInsideNet() { return false; }
+// The match ball has entered a goal.
+bool MatchBallIsInsideNet() {
+  return g_pBall != nullptr && g_pBall->m_pPhysicsBall != nullptr && g_pBall->m_pPhysicsBall->mbIsInsideNet;
+}
 
 // After the world's collision: the bounding boxes of the primitives outside
 // the space, and the ball's test against them while it is inside a net.
@@ -145,8 +147,7 @@ void CollideNetPhysicsObjects(PhysicsWorld* world) {
 void CollideBallWithNetPhysicsObjects(PhysicsWorld* world, PhysicsObject* ball) {
   if (world == nullptr || ball == nullptr || ball->m_Geom == nullptr) return;
   dGeomComputeAABB(ball->m_Geom);
-  for (tzListIterator<PhysicsObject*> it = g_NetPhysicsObjects.GetIterator(); !it.Done(); it.Next())
-    dGeomCollideAABBs(ball->m_Geom, it.Value()->m_Geom, world, &PhysicsWorld::SpaceCollideCallback);
+  world->DoCollisions(ball, g_NetPhysicsObjects);
 }
 #endif
 

@@ -120,6 +120,46 @@ public:
   static bool LoadGeometry() { return true; }
 };
 
+// ---- the stadium's characters -----------------------------------------------------------
+
+class cFielder;
+
+enum SkinAnimatedNPC_Type : s32 {
+  SkinAnimatedNPC_BASE = 0,
+  SkinAnimatedNPC_MOVABLE = 1,
+  SkinAnimatedNPC_CAMERA_GUY = 2,
+  SkinAnimatedNPC_GRINDEL = 3,
+  SkinAnimatedNPC_GORATH = 4,
+  NUM_SkinAnimatedNPC_TYPES = 5,
+};
+
+// A stadium character (interim: its kind only).
+class SkinAnimatedNPC {
+public:
+  virtual ~SkinAnimatedNPC() = default;
+  virtual SkinAnimatedNPC_Type GetSkinAnimatedNPC_Type() const { return SkinAnimatedNPC_BASE; }
+};
+
+// One that moves over the pitch, with a physics sphere.
+class SkinAnimatedMovableNPC : public SkinAnimatedNPC {
+public:
+  SkinAnimatedNPC_Type GetSkinAnimatedNPC_Type() const override { return SkinAnimatedNPC_MOVABLE; }
+};
+
+// The chained biter.
+class Grindel : public SkinAnimatedMovableNPC {
+public:
+  SkinAnimatedNPC_Type GetSkinAnimatedNPC_Type() const override { return SkinAnimatedNPC_GRINDEL; }
+  // The field player it hunts, or none.
+  cFielder* mpTarget = nullptr;
+};
+
+// The boss.
+class Gorath : public SkinAnimatedMovableNPC {
+public:
+  SkinAnimatedNPC_Type GetSkinAnimatedNPC_Type() const override { return SkinAnimatedNPC_GORATH; }
+};
+
 class NPCManager {
 public:
   // Side-line characters, once per fixed sub-step.

@@ -14,7 +14,9 @@
 #include "global/src/ai/game.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/physics/fakeballworld.h"
+#include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"
+#include "global/src/physics/physicsworld.h"
 
 namespace balltest {
 
@@ -64,8 +66,16 @@ protected:
   }
 
   // The match ball's body at p moving at v.
-  PhysicsBall* MakeBall(const tzVector3& p, const tzVector3& v) {
-    body_ = std::make_unique<PhysicsBall>(space_.get(), world_.get(), kBallRadius);
+  PhysicsAIBall* MakeBall(const tzVector3& p, const tzVector3& v) {
+    // The match ball's body is made in the match's world and space.
+    PhysicsWorld* const savedWorld = g_PhysicsWorld;
+    SimpleCollisionSpace* const savedSpace = g_CollisionSpace;
+    g_PhysicsWorld = world_.get();
+    g_CollisionSpace = space_.get();
+    body_ = std::make_unique<PhysicsAIBall>(kBallRadius);
+    g_PhysicsWorld = savedWorld;
+    g_CollisionSpace = savedSpace;
+    body_->m_pAIBall = &ball_;
     body_->SetPosition(p, WORLD_COORDINATES);
     body_->SetLinearVelocity(v);
     ball_.m_pPhysicsBall = body_.get();
@@ -89,7 +99,7 @@ protected:
   std::unique_ptr<SimpleCollisionSpace> space_;
   std::unique_ptr<PhysicsGroundPlane> ground_;
   std::vector<std::unique_ptr<PhysicsWall>> walls_;
-  std::unique_ptr<PhysicsBall> body_;
+  std::unique_ptr<PhysicsAIBall> body_;
   cBall ball_;
   cBall* savedBall_ = nullptr;
   f32 savedTime_ = 0.0f;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/global/src/physics/physicsshapes.h"
-#include "global/src/physics/physicsball.h"
+#include "global/src/physics/physicsaiball.h"
 #include "tests/global/physics/match_fixture.h"
 
 namespace {
@@ -25,11 +25,11 @@ protected:
   }
   // The match ball's body moving at v.
   void BallMoving(const tzVector3& v) {
-    if (m_Body == nullptr) m_Body = new PhysicsBall(g_CollisionSpace, g_PhysicsWorld, 0.18f);
+    if (m_Body == nullptr) m_Body = new PhysicsAIBall(0.18f);
     m_Body->SetLinearVelocity(v);
     m_Ball.m_pPhysicsBall = m_Body;
   }
-  PhysicsBall* m_Body = nullptr;
+  PhysicsAIBall* m_Body = nullptr;
 };
 
 tzVector3 Normal(const PhysicsFinitePlane& plane) {

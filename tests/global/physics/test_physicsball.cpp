@@ -301,8 +301,12 @@ TEST_F(BallBody, OnlyADeflectionOffSomethingUnforeseenEndsTheCurveAndThePredicti
       {walls_[0].get(), true}, {&post, true},         {&corner, true},    {ground_.get(), false},
       {&boneSphere, false},    {&boneCapsule, false}, {&character, false},
   };
-  PhysicsBall* ball = MakeBall(V(0.0f, 0.0f, 1.0f), V(5.0f, 0.0f, 0.0f));
+  MakeBall(V(0.0f, 0.0f, 1.0f), V(5.0f, 0.0f, 0.0f));
   FakeBallWorld::Init(&ball_);
+  // The plain ball's rules (the match ball's body adds its own).
+  PhysicsBall plain(space_.get(), world_.get(), kBallRadius);
+  plain.SetPosition(V(0.0f, 0.0f, 1.0f), WORLD_COORDINATES);
+  PhysicsBall* ball = &plain;
   cPlayer target;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.other->GetObjectType());
@@ -411,7 +415,8 @@ TEST_F(BallBody, ABallIsMadeForTheMatch) {
   EXPECT_EQ(dGeomGetCategoryBits(ball->m_Geom), 0x20u);
   EXPECT_EQ(dGeomGetCollideBits(ball->m_Geom), 0xAFu);
   EXPECT_FLOAT_EQ(ball->m_Gravity, -14.0f);
-  EXPECT_EQ(ball->GetObjectType(), PHYSICS_OBJECT_SPHERE);
+  EXPECT_EQ(ball->GetObjectType(), PHYSICS_OBJECT_AI_BALL);
+  EXPECT_EQ(PhysicsBall(nullptr, nullptr, kBallRadius).GetObjectType(), PHYSICS_OBJECT_SPHERE);
   tzVector3 w;
   ball->CalcAngularFromLinearVelocity(w);
   EXPECT_FLOAT_EQ(w.x, 1.0f / kBallRadius);

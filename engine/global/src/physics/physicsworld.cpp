@@ -91,6 +91,17 @@ void PhysicsWorld::PostUpdate() {
 
 void PhysicsWorld::DoCollide(CollisionSpace* space) { space->DoCollide(this, &SpaceCollideCallback); }
 
+#if TZ_RELEASE
+void PhysicsWorld::DoCollisions(PhysicsObject* object, tzListContainer<PhysicsObject*>& list) {
+  if (object == nullptr || object->m_Geom == nullptr) return;
+  for (tzListIterator<PhysicsObject*> it = list.GetIterator(); !it.Done(); it.Next()) {
+    PhysicsObject* other = it.Value();
+    if (other != nullptr && other->m_Geom != nullptr)
+      dGeomCollideAABBs(object->m_Geom, other->m_Geom, this, &SpaceCollideCallback);
+  }
+}
+#endif
+
 void PhysicsWorld::SpaceCollideCallback(void* data, dGeomID a, dGeomID b) {
   ProfileSection section("SpaceCollideCallback");
   PhysicsWorld* world = static_cast<PhysicsWorld*>(data);

@@ -12,6 +12,7 @@
 
 #include <ode/ode.h>
 
+#include "engine/global/src/core/listcontainers.h"
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
 #include "engine/global/src/physics/physicsobject.h"
@@ -56,6 +57,12 @@ public:
 
   // All pairs of one space through SpaceCollideCallback, with this world.
   void DoCollide(CollisionSpace* space);
+#if TZ_RELEASE
+  // The object against every object of the list through SpaceCollideCallback:
+  // pairs on one body, whose bits do not meet or whose bounding boxes do not
+  // overlap are skipped.  The boxes must be current.
+  void DoCollisions(PhysicsObject* object, tzListContainer<PhysicsObject*>& list);
+#endif
   // The library's pair callback: data is the PhysicsWorld.
   static void SpaceCollideCallback(void* world, dGeomID a, dGeomID b);
   // Debug view: every space draws its geometries.

@@ -1,0 +1,50 @@
+// The goalkeeper as the match physics meets it: its body, its current save
+// and whether a ball about to pass through it is to rebound.
+//
+// Interim: a goalkeeper that makes no saves of its own; whoever builds it
+// sets its body (m_pPhysicsCharacter, a PhysicsGoalie) and save record, and
+// every ball rebounds off it.
+#pragma once
+
+#include "engine/global/src/core/types.h"
+#include "engine/global/src/math/vector.h"
+#include "global/src/ai/game.h"
+
+class Event;
+struct dContact;
+
+// ---- save kinds ---------------------------------------------------------------------
+
+// Bits of a save's kind (one per save).
+constexpr u32 GOALIESAVE_STAND_CATCH = 0x1;
+constexpr u32 GOALIESAVE_DIVE_CATCH = 0x2;
+constexpr u32 GOALIESAVE_STAND_DEFLECT = 0x4;
+constexpr u32 GOALIESAVE_DIVE_DEFLECT = 0x8;
+constexpr u32 GOALIESAVE_PUNCH = 0x10;
+constexpr u32 GOALIESAVE_LEG = 0x20;
+
+// One save's run-time record (interim: its kind, and where the keeper's
+// ball joint is at the contact, in the keeper's frame: x ahead, y sideways,
+// z up).
+struct SaveData {
+  u32 muSaveType = 0;
+  tzVector3 mv3SavePos = {};
+};
+
+// ---- the goalkeeper --------------------------------------------------------------------
+
+class Goalie : public cPlayer {
+public:
+  eClassTypes GetClassType() const override { return GOALIE; }
+
+  // Asked when the ball would pass through the keeper between two steps:
+  // true when it is to rebound, false when the keeper takes it or lets it
+  // pass (interim: always true).
+  virtual bool PreCollideWithBallCallback(const dContact& contact) { return true; }
+
+  // The goalkeepers' game-event handler (group 1, while a match exists).
+  static void EventHandler(Event* event, void* param);
+
+  // The save being made, or none.
+  const SaveData* mpSaveData = nullptr;
+};
