@@ -1,6 +1,6 @@
 // A goal net awake with the ball inside it: one NetMesh::Update a step for a
 // net of the generated stadiums' size (a 0.5 m grid over the two sides and
-// the back, 75 particles) and for a four times finer one (1,189 particles),
+// the back, 75 particles) and for a four times finer one (969 particles),
 // the ball pressed into the back so that every step relaxes, pushes the ball
 // and raises the ball-net event (dispatched to no handler each step).
 // Reports updates per second and the particles.
