@@ -1,12 +1,12 @@
 #include "tools/soundtool/synth.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace soundtool {
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kAttackSeconds = 0.005;
 constexpr double kReleaseShare = 0.3;
 
@@ -49,12 +49,12 @@ std::vector<std::int16_t> Synthesize(const SynthSpec& spec) {
   }
   std::uint32_t state = spec.seed != 0 ? spec.seed : 1u;
   double phase = 0.0, low = 0.0;
-  const double alpha = spec.f1 > 0.0 ? 1.0 - std::exp(-2.0 * std::numbers::pi * spec.f1 / spec.rate) : 1.0;
+  const double alpha = spec.f1 > 0.0 ? 1.0 - std::exp(-2.0 * kPi * spec.f1 / spec.rate) : 1.0;
   for (std::size_t i = 0; i < n; ++i) {
     double v = 0.0;
     switch (spec.kind) {
       case SYNTH_TONE:
-        v = std::sin(2.0 * std::numbers::pi * frequency * double(i) / spec.rate);
+        v = std::sin(2.0 * kPi * frequency * double(i) / spec.rate);
         break;
       case SYNTH_NOISE: {
         state = state * 1664525u + 1013904223u;
@@ -66,7 +66,7 @@ std::vector<std::int16_t> Synthesize(const SynthSpec& spec) {
       case SYNTH_SWEEP: {
         const double f = spec.f1 + (spec.f2 - spec.f1) * double(i) / double(n);
         v = std::sin(phase);
-        phase += 2.0 * std::numbers::pi * f / spec.rate;
+        phase += 2.0 * kPi * f / spec.rate;
         break;
       }
     }
