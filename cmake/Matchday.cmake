@@ -299,10 +299,14 @@ function(md_test name)
   md_executable(${name} ${variant} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS}
                 LIBS GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   # Test files compile one by one (their file-local fixtures and helpers
-  # often share names), each over the test framework's headers compiled once
-  # per executable.
+  # often share names); with clang each over the test framework's headers
+  # compiled once per executable.  Not with gcc: through a precompiled header
+  # the standard library's headers lose their system-header status, and
+  # gcc 12's false -Warray-bounds on string concatenation become errors.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   # One CTest entry per executable: every process that starts the engine
   # fills its 64 MiB main heap first, so one process per case would cost more
   # than the cases themselves.
