@@ -300,9 +300,9 @@ function(md_test name)
                 LIBS GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   # Test files compile one by one (their file-local fixtures and helpers
   # often share names); with clang each over the test framework's headers
-  # compiled once per executable.  Not with gcc: through a precompiled header
-  # the standard library's headers lose their system-header status, and
-  # gcc 12's false -Warray-bounds on string concatenation become errors.
+  # compiled once per executable.  Not with gcc: with the precompiled header
+  # gcc 12 reports its false -Warray-bounds on string concatenation inside
+  # the standard library, an error under MATCHDAY_WERROR.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
