@@ -134,19 +134,7 @@ void BM_CharactersAndParticlesFrame(benchmark::State& state) {
   benchheadless::Start();
   static Characters characters;
   if (characters.skeleton == nullptr) characters.Load();
-  fxParticleStartup(FX_MATCH_PARTICLE_COUNT);
-  EmissionManager::Startup(GLV_Particles);
-  EffectsTemplate t = benchpool::PoolBurst();
-  EffectsSpec spec;
-  spec.m_pTemplate = &t;
-  spec.m_fLingerStart = 0.0f;
-  spec.m_fLingerEnd = 1e9f;
-  EffectsGroup group{};
-  group.m_pSpecs = &spec;
-  group.m_nNumSpecs = 1;
-  group.m_bIsLingering = true;
-  EmissionController* c = EmissionManager::Create(&group, 0);
-  c->SetPosition(tzVector3{0.0f, 0.0f, -30.0f});
+  benchpool::StartPoolBurst(tzVector3{0.0f, 0.0f, -30.0f});
 
   auto frame = [&] {
     glBeginFrame();

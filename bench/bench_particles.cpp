@@ -20,19 +20,7 @@ constexpr f32 kFrameSeconds = 1.0f / 60.0f;
 
 void BM_UpdateAndDrawFullPool(benchmark::State& state) {
   benchheadless::Start();
-  fxParticleStartup(FX_MATCH_PARTICLE_COUNT);
-  EmissionManager::Startup(GLV_Particles);
-  EffectsTemplate t = benchpool::PoolBurst();
-  EffectsSpec spec;
-  spec.m_pTemplate = &t;
-  spec.m_fLingerStart = 0.0f;
-  spec.m_fLingerEnd = 1e9f;
-  EffectsGroup group{};
-  group.m_pSpecs = &spec;
-  group.m_nNumSpecs = 1;
-  group.m_bIsLingering = true;
-  EmissionController* c = EmissionManager::Create(&group, 0);
-  c->SetPosition(tzVector3{0.0f, 0.0f, 1.0f});
+  benchpool::StartPoolBurst(tzVector3{0.0f, 0.0f, 1.0f});
   EmissionManager::Update(kFrameSeconds);
 
   for (auto _ : state) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/global/src/effects/effectstemplate.h"
+#include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/effects/particlesystem.h"
 #include "engine/global/src/gl/gltexture.h"
 
@@ -29,6 +30,29 @@ inline EffectsTemplate PoolBurst() {
   for (int i = 0; i < FX_NUM_COLOUR_KEYS; ++i) t.m_cColour[i].Set(255, u8(5 * i), 0, 255);
   t.m_uModelID = FX_NO_MODEL;
   return t;
+}
+
+// Starts the match's particle pool and the emission manager on the particle
+// view and places one lingering pool burst at the point; the template, spec
+// and group it plays live as long as the process.
+inline EmissionController* StartPoolBurst(const tzVector3& at) {
+  fxParticleStartup(FX_MATCH_PARTICLE_COUNT);
+  EmissionManager::Startup(GLV_Particles);
+  static EffectsTemplate t;
+  static EffectsSpec spec;
+  static EffectsGroup group;
+  t = PoolBurst();
+  spec = EffectsSpec{};
+  spec.m_pTemplate = &t;
+  spec.m_fLingerStart = 0.0f;
+  spec.m_fLingerEnd = 1e9f;
+  group = EffectsGroup{};
+  group.m_pSpecs = &spec;
+  group.m_nNumSpecs = 1;
+  group.m_bIsLingering = true;
+  EmissionController* c = EmissionManager::Create(&group, 0);
+  c->SetPosition(at);
+  return c;
 }
 
 }  // namespace benchpool

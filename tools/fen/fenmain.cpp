@@ -208,12 +208,36 @@ std::vector<PackageEntry> ParsePackageList(const std::string& text, const std::s
   std::vector<PackageEntry> entries;
   std::set<std::string> names, paths;
   for (const auto& [line, words] : ListLines(text, listName, errors)) {
-    if (words.size() != 2 && words.size() != 3) {
-      errors->push_back(At(listName, line) + "a package line is: <name> <path> [<states>]");
+    if (words.size() != 2 && words.size() != 3 && words.size() != 6) {
+      errors->push_back(At(listName, line) +
+                        "a package line is: <name> <path> [<states> [scene|overlay <R,G,B> <title string id>]]");
       continue;
     }
-    PackageEntry entry{line, words[0], words[1], {}};
-    if (words.size() == 3) {
+    PackageEntry entry{line, words[0], words[1], {}, {}, {}, {}};
+    if (words.size() == 6) {
+      if (words[3] != "scene" && words[3] != "overlay") {
+        errors->push_back(At(listName, line) + "a placeholder is a scene or an overlay, not \"" + words[3] + "\"");
+        continue;
+      }
+      int channels = 0;
+      bool ok = !words[4].empty();
+      for (std::size_t start = 0; ok && start <= words[4].size(); ++channels) {
+        std::size_t comma = words[4].find(',', start);
+        if (comma == std::string::npos) comma = words[4].size();
+        const std::string part = words[4].substr(start, comma - start);
+        ok = !part.empty() && part.size() <= 3 && part.find_first_not_of("0123456789") == std::string::npos &&
+             std::stoi(part) <= 255;
+        start = comma + 1;
+      }
+      if (!ok || channels != 3) {
+        errors->push_back(At(listName, line) + "a placeholder's colour is R,G,B from 0 to 255, not \"" + words[4] + "\"");
+        continue;
+      }
+      entry.placeholder = words[3];
+      entry.colour = words[4];
+      entry.title = words[5];
+    }
+    if (words.size() >= 3) {
       const std::vector<std::string>& known = tools::fetex::BundleStates();
       std::size_t start = 0;
       bool ok = true;
@@ -290,6 +314,38 @@ bool BuildPackage(const std::string& source, const std::string& sourceName, cons
   return true;
 }
 
+std::string PlaceholderSource(const PackageEntry& entry) {
+  const std::string name = fs::path(entry.name).filename().string();
+  std::string text = "# A placeholder " + entry.placeholder + ", written by md_fen.\npresentation " + name + "\n\n";
+  text += "library\n";
+  text += "  image panel texture=fe/test/panel\n";
+  text += "  image bar texture=fe/test/bar\n";
+  text += "  image highlight texture=fe/test/highlight\n";
+  text += "  text title font=cepoitalic24 box=600,32\n";
+  // The front-end view draws a slide's instances in reverse order, so the
+  // first one listed is seen on top: the title, then its band, then the rest.
+  if (entry.placeholder == "overlay") {
+    // A title band along the top edge.
+    text += "\nslide main duration=0.5\n";
+    text += "  text title lib=title pos=0,220,0 loc=" + entry.title + " align=center valign=center\n";
+    text += "  image bar lib=bar pos=0,220,0 scale=6.4,0.4,1 colour=" + entry.colour + ",255\n";
+    return text;
+  }
+  // The highlight bar sweeps down the panel and back, over and over.
+  text += "  component sweep\n";
+  text += "    slide sweep duration=2 mode=loop\n";
+  text += "      image highlight lib=highlight pos=0,120,0 scale=5.6,0.3,1 colour=255,255,255,160\n";
+  text += "      key highlight position 0:0,120,0 1:0,-160,0 2:0,120,0\n";
+  // The full-screen panel fades in over half a second under its header band.
+  text += "\nslide appear duration=0.5\n";
+  text += "  text title lib=title pos=0,200,0 loc=" + entry.title + " align=center valign=center\n";
+  text += "  image bar lib=bar pos=0,200,0 scale=6.4,0.5,1 colour=0,0,0,160\n";
+  text += "  component sweep lib=sweep\n";
+  text += "  image panel lib=panel scale=6.4,4.8,1 colour=" + entry.colour + ",0\n";
+  text += "  key panel opacity 0:0 0.5:255 hold\n";
+  return text;
+}
+
 int FenMain(int argc, char** argv) {
   std::string list, sources, lookupsFile, outDir, texturesFile, fontsFile, stringsDir;
   FlagTable flags("md_fen", "builds the front-end packages of a list and checks the handlers' lookups in them, "
@@ -332,7 +388,9 @@ int FenMain(int argc, char** argv) {
   for (const PackageEntry& entry : entries) {
     const fs::path sourceFile = fs::path(sources) / (entry.name + ".txt");
     std::string text;
-    if (!ReadWholeFile(sourceFile, &text)) {
+    if (!entry.placeholder.empty() && !fs::exists(sourceFile)) {
+      text = PlaceholderSource(entry);
+    } else if (!ReadWholeFile(sourceFile, &text)) {
       errors.push_back(At(list, entry.line) + "cannot read " + sourceFile.string());
       continue;
     }

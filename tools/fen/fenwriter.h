@@ -122,7 +122,16 @@ struct PackageEntry {
   std::string name;   // content/fe/packages/<name>.txt
   std::string path;   // where it is stored on the discs
   std::vector<std::string> states;   // the game states that push it
+  // A placeholder written without a source: "scene" (a full-screen panel
+  // with a title band and a highlight bar) or "overlay" (a title band on the
+  // top edge), its colour "R,G,B" and its title's string id.
+  std::string placeholder;
+  std::string colour;
+  std::string title;
 };
+
+// The source text of a placeholder package.
+std::string PlaceholderSource(const PackageEntry& entry);
 
 // What the discs hold that packages name, read from the content's lists.
 struct DiscHoldings {

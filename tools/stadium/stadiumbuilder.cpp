@@ -34,6 +34,8 @@ constexpr float kSkyRadius = 400.0f;
 constexpr float kCloudHeight = 150.0f;
 constexpr float kCloudRadius = 380.0f;
 constexpr float kPlaneHeight = 4.0f;
+// The nets' grid cell, metres.
+constexpr float kNetCell = 0.5f;
 // Texture coordinates repeat every this many metres.
 constexpr float kTextureMetres = 4.0f;
 
@@ -322,8 +324,10 @@ void AddGoals(StadiumContent& content, const StadiumSpec& s) {
     for (int post = -1; post <= 1; post += 2) frame.Box({bx0, post * w - r / 2, h - r / 2}, {bx1, post * w + r / 2, h});
     AddModel(content, s, side > 0 ? "goal01" : "goal02", {frame.packet}, 0);
 
-    // The net: one strip round the side at -y, the back and the side at +y,
-    // bottom and top corners in turn.
+    // The net: a grid round the side at -y, the back and the side at +y, one
+    // indexed triangle strip of rows joined by repeated indices.  Normals
+    // point out of the goal, away from a ball inside it; the texture repeats
+    // every kNetCell metres.
     GlgPacket net;
     net.primitive = glg::GlgPrimitive::TriStrip;
     net.streams = glg::GLG_NORMALS | glg::GLG_COLOURS | glg::GLG_TEXCOORDS;
@@ -332,21 +336,56 @@ void AddGoals(StadiumContent& content, const StadiumSpec& s) {
     net.blend = glg::GlgBlend::Standard;
     net.depthWrite = false;
     net.culling = 0;
-    const V3 path[4] = {{x, -w, 0}, {back, -w, 0}, {back, w, 0}, {x, w, 0}};
+    const V3 corners[4] = {{x, -w, 0}, {back, -w, 0}, {back, w, 0}, {x, w, 0}};
+    const V3 outward[3] = {{0, -1, 0}, {static_cast<float>(side), 0, 0}, {0, 1, 0}};
+    struct Column {
+      V3 at, normal;
+      float u;
+    };
+    std::vector<Column> columns;
     float u = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (k > 0) u += std::hypot(path[k].x - path[k - 1].x, path[k].y - path[k - 1].y) / 0.5f;
-      for (int top = 0; top <= 1; ++top) {
+    for (int k = 0; k < 3; ++k) {
+      const V3 a = corners[k], b = corners[k + 1];
+      const float length = std::hypot(b.x - a.x, b.y - a.y);
+      const int cells = std::max(1, static_cast<int>(std::lround(length / kNetCell)));
+      for (int c = k == 0 ? 0 : 1; c <= cells; ++c) {
+        const float f = static_cast<float>(c) / cells;
+        V3 n = outward[k];
+        // The corners between two runs take the mean of both normals.
+        if (c == 0 && k > 0) n = V3{n.x + outward[k - 1].x, n.y + outward[k - 1].y, 0};
+        if (c == cells && k < 2) n = V3{n.x + outward[k + 1].x, n.y + outward[k + 1].y, 0};
+        const float nl = std::hypot(n.x, n.y);
+        columns.push_back(Column{{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, 0}, {n.x / nl, n.y / nl, 0},
+                                 u + length * f / kNetCell});
+      }
+      u += length / kNetCell;
+    }
+    const int rows = std::max(1, static_cast<int>(std::lround(h / kNetCell)));
+    const int cols = static_cast<int>(columns.size());
+    for (int row = 0; row <= rows; ++row) {
+      for (const Column& column : columns) {
         GlgVertex v;
-        v.position[0] = path[k].x;
-        v.position[1] = path[k].y;
-        v.position[2] = top ? h : 0.0f;
-        v.normal[0] = k == 0 || k == 3 ? 0.0f : -static_cast<float>(side);
-        v.normal[1] = k == 0 ? 1.0f : (k == 3 ? -1.0f : 0.0f);
+        v.position[0] = column.at.x;
+        v.position[1] = column.at.y;
+        v.position[2] = h * row / rows;
+        v.normal[0] = column.normal.x;
+        v.normal[1] = column.normal.y;
         v.normal[2] = 0;
-        v.uv[0] = u;
-        v.uv[1] = top ? h / 0.5f : 0.0f;
+        v.uv[0] = column.u;
+        v.uv[1] = v.position[2] / kNetCell;
         net.vertices.push_back(v);
+      }
+    }
+    const auto index = [&](int c, int row) { return static_cast<std::uint16_t>(row * cols + c); };
+    for (int row = 0; row < rows; ++row) {
+      if (row > 0) {
+        // Two repeated indices join the rows with triangles of no area.
+        net.indices.push_back(index(cols - 1, row));
+        net.indices.push_back(index(0, row));
+      }
+      for (int c = 0; c < cols; ++c) {
+        net.indices.push_back(index(c, row));
+        net.indices.push_back(index(c, row + 1));
       }
     }
     AddModel(content, s, side > 0 ? "NetMesh" : "NetMesh01", {net}, 0);
@@ -477,9 +516,10 @@ void AddBoardPlanes(StadiumContent& content, const StadiumSpec& s) {
     float width;
   };
   const float z = STADIUM_BOARD_HEIGHT + kPlaneHeight / 2;
+  // Rows 0, 1 and 2 turn as x, y and z do (row 0 x row 1 = row 2).
   const Plane planes[4] = {{"plane_far", {0, W, z}, {1, 0, 0}, {0, -1, 0}, 2 * L},
-                           {"plane_near", {0, -W, z}, {1, 0, 0}, {0, 1, 0}, 2 * L},
-                           {"plane_east", {L, 0, z}, {0, 1, 0}, {-1, 0, 0}, 2 * W},
+                           {"plane_near", {0, -W, z}, {-1, 0, 0}, {0, 1, 0}, 2 * L},
+                           {"plane_east", {L, 0, z}, {0, -1, 0}, {-1, 0, 0}, 2 * W},
                            {"plane_west", {-L, 0, z}, {0, 1, 0}, {1, 0, 0}, 2 * W}};
   for (const Plane& p : planes) {
     wld::WldElement e;
@@ -492,6 +532,36 @@ void AddBoardPlanes(StadiumContent& content, const StadiumSpec& s) {
     e.width = p.width;
     e.length = kPlaneHeight;
     content.world.elements.push_back(e);
+  }
+}
+
+// Ball-only spheres and capsules of the goal frames: the two top bars that run
+// from each post to the back of the net, and a sphere where each bar meets
+// the back.
+void AddFramePrimitives(StadiumContent& content, const StadiumSpec& s) {
+  const float r = STADIUM_POST_RADIUS / 2, h = STADIUM_GOAL_HEIGHT - r, w = STADIUM_GOAL_WIDTH / 2;
+  const float d = STADIUM_GOAL_DEPTH;
+  for (int side = 1; side >= -1; side -= 2) {
+    const char* end = side > 0 ? "pos" : "neg";
+    for (int post = -1; post <= 1; post += 2) {
+      const std::string which = std::string(end) + (post > 0 ? "_left" : "_right");
+      wld::WldElement bar;
+      // The capsule's length runs along its z row: here along x.
+      bar.matrix = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, side * (L + d / 2), post * w, h, 1};
+      bar.name = "bar_" + which;
+      bar.parent = s.base;
+      bar.type = wld::WLD_ELEMENT_CAPSULE;
+      bar.radius = r;
+      bar.height = d;
+      content.world.elements.push_back(bar);
+      wld::WldElement knot;
+      knot.matrix = wld::Translation(side * (L + d), post * w, h);
+      knot.name = "knot_" + which;
+      knot.parent = s.base;
+      knot.type = wld::WLD_ELEMENT_SPHERE;
+      knot.radius = r * 1.5f;
+      content.world.elements.push_back(knot);
+    }
   }
 }
 
@@ -563,6 +633,7 @@ StadiumContent BuildStadium(const StadiumSpec& spec, bool sunset) {
   AddSky(content, spec, top, horizon);
   AddLightsAndHelpers(content, spec, sunset);
   AddBoardPlanes(content, spec);
+  AddFramePrimitives(content, spec);
   return content;
 }
 

@@ -13,13 +13,15 @@
 //   gap at each goal mouth;
 // - "goal01" (+x) and "goal02" (-x): posts of radius 0.1, 4 m apart and 2 m
 //   high, 1.5 m deep; the nets "NetMesh" (+x) and "NetMesh01" (-x), one
-//   triangle strip each over the two sides and the back;
+//   indexed triangle strip each, a 0.5 m grid over the two sides and the
+//   back, its normals pointing out of the goal;
 // - four stands of tiers, the near one (negative y) hidden from the side
 //   cameras (creation flag 0x2000); the sky dome "skybox back" and the cloud
 //   layer "skybox clouds" (0x100);
 // - four floodlights (the first the shadow light, 0x1), helpers for the
 //   pitch and penalty-box corners, camera flashes, smoke, goal effects and
-//   flares; ball-only finite planes above the boards.
+//   flares; ball-only finite planes above the boards, and ball-only capsules
+//   and spheres along the goal frames' top bars.
 // Object names are "<base>/<object>" in lower case.  Adding an element is
 // adding one Add... call to BuildStadium.
 #pragma once

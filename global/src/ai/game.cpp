@@ -26,11 +26,26 @@ cNet* cTeam::GetOtherNet() const {
 
 void CreateGame() {
   if (g_pGame == nullptr) g_pGame = new cGame();
+  // Interim teams: each side and its net, placed on its goal line.
+  for (int side = 0; side < 2; ++side) {
+    if (g_pTeams[side] != nullptr) continue;
+    g_pTeams[side] = new cTeam();
+    g_pTeams[side]->m_nSide = side;
+    g_pTeams[side]->m_pNet = new cNet(side);
+  }
+  cField::Init(g_pTeams[0]->m_pNet, g_pTeams[1]->m_pNet);
 }
 
 void DestroyGame() {
   delete g_pGame;
   g_pGame = nullptr;
+  cField::mpNet[0] = cField::mpNet[1] = nullptr;
+  for (cTeam*& team : g_pTeams) {
+    if (team == nullptr) continue;
+    delete team->m_pNet;
+    delete team;
+    team = nullptr;
+  }
 }
 
 void DestroyPowerups() {}

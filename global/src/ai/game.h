@@ -3,8 +3,8 @@
 // the power-ups and the AI loader.
 //
 // Interim: CreateGame makes a match that reads its game tuning table and then
-// steps without doing anything; no team, character or ball exists
-// (g_pCharacters, g_pTeams and g_pBall stay null).
+// steps without doing anything, and two teams that hold only their nets; no
+// character or ball exists (g_pCharacters and g_pBall stay null).
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -77,6 +77,9 @@ public:
   void PostPhysicsUpdate(float tick) {}
   // Stops the ball's motion-blur trail.
   void KillBlurHandler() {}
+  // Shown from the kick-off, hidden at the end of the match.
+  void SetVisible(bool visible) { m_bVisible = visible; }
+  bool m_bVisible = true;
 
   // Changes of the ball's path and its deflections, counted by the ball and
   // by its body.
@@ -102,7 +105,7 @@ extern cBall* g_pBall;
 
 // ---- teams ----------------------------------------------------------------------------
 
-// One side of the match (interim: no team is made yet).
+// One side of the match (interim: the side and its net only).
 class cTeam {
 public:
   // The opposing side's net, or null while that side has no team.
@@ -134,6 +137,9 @@ public:
   // The match's debug drawing, once a frame of match play.
   void DrawDebugStuff() {}
   void ResetPowerups(bool all) {}
+  // Starts the match once it is loaded (skip: no opening presentation).
+  void BeginGame(bool replay, bool skip) { m_bBegun = true; }
+  bool m_bBegun = false;
   // The goalkeeper of a side (0 home, 1 away), or null.
   cCharacter* GetGoalie(int side) { return nullptr; }
 
@@ -154,7 +160,8 @@ extern cGame* g_pGame;
 void ReLoadGameTweaks();
 #endif
 
-// Makes the match (g_pGame); DestroyGame deletes it and clears g_pGame.
+// Makes the match (g_pGame) and the two teams with their nets (g_pTeams,
+// cField's nets); DestroyGame deletes them and clears the pointers.
 void CreateGame();
 void DestroyGame();
 // Destroy the match's power-ups, characters and ball (g_pBall cleared).

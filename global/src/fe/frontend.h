@@ -1,189 +1,95 @@
-// The front end: its state machine, its input, the scene and resource
-// managers that every transition rebuilds, and the scenes the game frame names.
+// The front end over a running match: its state machine (the START watch,
+// pulled pads, the menus over the paused match, the events that begin and
+// end a match, the demonstration's way out) and the loader that readies it
+// when a match loads.  FrontEnd has no instances: all of it is static.
 //
-// Interim: nothing is loaded or drawn.  Managers exist and answer "ready";
-// scenes pushed are recorded only, so a state transition can build and tear
-// the front end down in the order the game expects.
+// The scene list, the game scene managers and the scene classes have their
+// own headers, included here for the game frame.
 #pragma once
 
-#include "engine/global/src/core/singleton.h"
 #include "engine/global/src/core/types.h"
-#include "engine/global/src/fe/feresourcemanager.h"
+#include "engine/global/src/fe/feinput.h"
 #include "engine/global/src/loader/loadingmanager.h"
-#include "global/src/db/gameinfo.h"
+#include "global/src/fe/fehelpers.h"
+#include "global/src/fe/femodelmanager.h"
+#include "global/src/fe/gamescenemanager.h"
+#include "global/src/fe/scenehandlers.h"
+#include "global/src/fe/scenelist.h"
 
 class Event;
+class cAnimCamera;
 
-// ---- enums -----------------------------------------------------------------------
-
-// Every scene and overlay (the ones the game frame pushes).
-enum SceneList : s32 {
-  SCENE_INVALID = -1,
-  SCENE_LEGAL = 0,
-  SCENE_TITLE,
-  SCENE_MAIN_MENU,
-  SCENE_CHOOSE_CAPTAINS,
-  SCENE_TOURNAMENT_STANDINGS_ANIM,
-  SCENE_SAVE,
-  SCENE_SUPER_LOADING,
-  OVERLAY_TEXT,
-  OVERLAY_HUD,
-  OVERLAY_LESSON_TICKER,
-  OVERLAY_GOAL,
-  OVERLAY_DEMO,
-  // the release program's boot prompts
-  SCENE_PROGRESSIVE_SCAN,
-  SCENE_60HZ,
-  SCENE_HEALTH_WARNING,
-  SCENE_NUM
-};
-
-// How the screen moves when a scene is pushed.
-enum ScreenMovement : s32 {
-  SCREEN_NOTHING = 0
-};
-
-// The loading scene's purpose.
-enum TransitionType : s32 {
-  TRANSITION_INVALID = 0,    // leaving the front end: requests match play when shown
-  TRANSITION_TO_UNPAUSE = 1  // building a match: stays up while the loaders run
-};
-
-// The front end's own states (the ones the game frame compares against).
+// The front end's own states.
 enum eFEState : s32 {
   eFE_INVALID = -1,
-  eFE_START_SCREEN = 0
+  eFE_START_SCREEN = 0,
+  eFE_PAUSE = 1,
+  eFE_SHOW_WINNER = 2,
+  eFE_PRE_GAME_START = 3,
+  eFE_INGAME = 4,
+  eFE_END_GAME = 5,
+  eFE_WAIT_FOR_LOAD = 6,
+  eFE_WAIT_USER_END_GAME_INPUT = 7,
+  eFE_PROCESS_MENU_INPUT = 8
 };
-
-// ---- scenes ------------------------------------------------------------------------
-
-// The base of every scene and overlay.
-class BaseSceneHandler {
-public:
-  explicit BaseSceneHandler(SceneList scene) : m_eScene(scene) {}
-  // True once the scene's package has loaded.
-  bool IsPackageValid() const { return true; }
-  // Shows or hides the scene.
-  void SetVisible(bool visible) { m_bVisible = visible; }
-  // The loading scene's purpose (SCENE_SUPER_LOADING only).
-  void SetTransitionType(TransitionType type) { m_eTransitionType = type; }
-  // The save scene saves without asking (SCENE_SAVE only).
-  void SetAutoSave(bool autoSave) { m_bAutoSave = autoSave; }
-
-  SceneList m_eScene;
-  bool m_bVisible = true;
-  bool m_bAutoSave = false;
-  TransitionType m_eTransitionType = TRANSITION_INVALID;
-};
-
-class SaveLoadScene {
-public:
-  // False while saving is switched off or "DisableMemCard" is set.
-  static bool IsIOEnabled();
-};
-
-// ---- the front end's state machine --------------------------------------------------
 
 class FrontEnd {
 public:
-  // The front end's game-event handler (destination mask 2).
-  static void FEEventHandler(Event* event, void* param);
-  // Once a frame outside the front-end state: the in-game front end.
+  enum MenuEnterType : s32 { MET_INVALID = -1, MET_PAUSE = 0, MET_CHOOSESIDES = 1, MET_END = 2 };
+
+  // Once a frame in every game state but the front end.
   static void Update(float dt);
-  // When the match is destroyed: the in-game front end goes.
+  // The pause watch: START, and a playing pad pulled out.
+  static void UpdateForGame(float dt);
+  // Opens a menu over the paused match.
+  static void EnterMenuState(MenuEnterType type);
+  // Closes it again once every scene is loaded and nothing is queued;
+  // otherwise does nothing (the caller tries again).
+  static void ExitMenuState();
+  // Starts the match: the start-screen loader of the match's loading.
+  static void EnterStartScreen(bool unused);
+  // When a match is torn down.
   static void Destroy();
-  // The match's last loader: the front end shows its start screen.
-  static void EnterStartScreen(bool fromPause);
+  // The front end's game-event handler (front-end group).
+  static void FEEventHandler(Event* event, void* param);
 
   static eFEState m_feStateCurrent;
+  static eFEState m_feStatePending;
+  static eFEState m_feStatePrevious;
+  static u32 m_lastTaskState;
+  static eFEINPUT_PAD m_hitStartPad;
+  static MenuEnterType m_menuType;
+  static u8 m_bGameOver;
+  static u8 m_bInPauseMenuState;
+  static f32 m_fDemoTimeElapsed;
+  static u8 m_ctrlConnectedState[4];
+  static cAnimCamera* m_pPauseMenuCamera;
+#if TZ_RELEASE
+  // Seconds before START may pause again.
+  static f32 m_pauseDelay;
+#endif
 };
 
-// The file system's disc-trouble callbacks (drive status; 0 once clear).
-void DisplayDVDMessageBrevanne(int status);
-void DVDAllClearBrevanne(int status);
-// The front end's audio handler of game events (destination mask 2).
-void FEAudioEventHandler(Event* event, void* param);
-
-// ---- front-end input ------------------------------------------------------------------
-
-class FEInput {
-public:
-  // Once at start-up.
-  static void Initialize();
-  // When the front end is left: forgets held buttons.
-  static void Reset();
-  // Once a frame (the front-end task).
-  static void Update(float dt);
-};
-
-// Menus repeat a held direction.
-void EnableAutoPressed();
-
-// ---- names ------------------------------------------------------------------------------
-
-// A captain team's lower-case name ("fennet" ... "derivev"), the word that
-// begins its camera animation and effect names; null for no team.
-const char* GetTeamName(eTeamID team);
-
-// ---- managers rebuilt on every transition ---------------------------------------------
-
-class FESceneManager : public tzSingleton<FESceneManager> {
-public:
-  void Update(float dt) {}
-  // True once every queued scene's package has loaded.
-  bool AreAllScenesValid() const { return true; }
-  void RenderActiveScenes() {}
-
-  u32 m_uDefaultRenderView = 0;
-};
-
-// A stack of scenes: the front end's (GameSceneManager) and the match's overlays.
-class SceneStack {
-public:
-  // Pushes the scene and returns it (null when the stack is full).
-  BaseSceneHandler* Push(SceneList scene, ScreenMovement movement, bool flag);
-  // Pops every scene.
-  void PopEntireStack();
-  // The top scene, or null.
-  BaseSceneHandler* GetTopScene();
-  // Scenes on the stack.
-  int GetCount() const { return m_nCount; }
-
-  static constexpr int MAX_SCENES = 16;
-  BaseSceneHandler* m_apScenes[MAX_SCENES] = {};
-  int m_nCount = 0;
-};
-
-class GameSceneManager : public SceneStack, public tzSingleton<GameSceneManager> {
-public:
-  ~GameSceneManager() { PopEntireStack(); }
-  // The scene's package file name; null for a value that names no scene.
-  static const char* GetFileName(SceneList scene);
-};
-
-class FEAnimModelManager : public tzSingleton<FEAnimModelManager> {
-public:
-  void Initialize() {}
-  void Update(float dt) {}
-};
-
-// ---- the front end's loader of a match -------------------------------------------------
-
+// Readies the front end when a match loads: the front end's texture bundle
+// and a clean state.
 class FELoader : public Loader {
 public:
-  bool StartLoad(LoadingManager* manager) override { return true; }
-  const char* GetName() override { return "FELoader"; }
+  bool StartLoad(LoadingManager* manager) override;
 };
 
 extern FELoader TheFELoader;
 
-#if TZ_RELEASE
-// ---- the release program's loading indicator -------------------------------------------
+// The demonstration's time-out (key "be_demo_mode_time_out", default 60 s).
+f32 DemoModeTimeOut();
 
-class LoadingIndicator {
-public:
-  // Shown by the post-retrace callback while a load runs.
-  static void TurnOn();
-  static bool s_bOn;
-};
+// The developer's front-end tweaks.
+extern f32 g_fMenuScrollTextSpeed;
+extern bool g_hudVisible;
+
+// The file system's disc-trouble callbacks.
+#include "global/src/fe/discmessages.h"
+// The front end's sound handler of game events.
+#include "global/src/fe/feaudiohandler.h"
+#if TZ_RELEASE
+#include "global/src/fe/loadingindicator.h"
 #endif

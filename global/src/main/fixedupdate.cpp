@@ -13,6 +13,7 @@
 #include "global/src/main/frametasks.h"
 #include "global/src/main/gamestates.h"
 #include "global/src/pad/flicks.h"
+#include "global/src/physics/physicsball.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/presentation.h"
 #include "global/src/render/screeneffects.h"
@@ -98,15 +99,16 @@ void FixedUpdateTask::SimulateSubStep(float tick) {
   if (g_pBall != nullptr) g_pBall->PostPhysicsUpdate(tick);
   CProfileManager::Stop_Profile();
 
-  if (NetMesh::s_bAnimatedNetMeshEnabled && g_pBall != nullptr && g_pGame != nullptr) {
+  if (NetMesh::s_bAnimatedNetMeshEnabled && g_pGame != nullptr) {
     CProfileManager::Start_Profile("Net Mesh Update");
     const bool beyond = GoalieBeyondGoalLine();
-    const eNetSide order[] = {NET_POSITIVE_X, NET_NEGATIVE_X};
-    for (eNetSide side : order) {
-      NetMesh* net = NetMesh::GetNet(side);
-      if (net != nullptr)
-        net->Update(tick, g_pBall->m_v3Position, g_pBall->m_v3PrevPosition, beyond, g_pBall->m_pPhysicsBall);
-    }
+    // Without a ball the nets only settle.
+    const tzVector3 none = {};
+    const tzVector3& position = g_pBall != nullptr ? g_pBall->m_v3Position : none;
+    const tzVector3& previous = g_pBall != nullptr ? g_pBall->m_v3PrevPosition : none;
+    PhysicsBall* body = g_pBall != nullptr ? g_pBall->m_pPhysicsBall : nullptr;
+    for (NetMesh* net : {NetMesh::spPositiveXNetMesh, NetMesh::spNegativeXNetMesh})
+      if (net != nullptr) net->Update(tick, position, previous, beyond, body);
     CProfileManager::Stop_Profile();
   }
 

@@ -27,6 +27,7 @@
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
+#include "engine/global/src/fe/feresourcemanager.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/debug/fpehandler.h"
@@ -405,16 +406,13 @@ namespace {
 
 // The top scene of the front end's stack, or of the overlays' without one.
 void PrintTopMostSceneName() {
-  SceneStack* stack = GameSceneManager::s_pInstance;
+  BaseGameSceneManager* stack = GameSceneManager::s_pInstance;
   if (stack == nullptr) stack = OverlayManager::s_pInstance;
-  BaseSceneHandler* top = stack != nullptr ? stack->GetTopScene() : nullptr;
-  if (top == nullptr) return;
-  const char* file = GameSceneManager::GetFileName(top->m_eScene);
+  const SceneList top = stack != nullptr ? stack->GetTopScene() : SCENE_INVALID;
+  if (top == SCENE_INVALID) return;
+  const BasicString<char> file = BaseGameSceneManager::GetFileName(top);
   glFontBegin(/*shadow=*/false);
-  if (file != nullptr)
-    glFontPrintf(GLV_Debug, 0.0f, kTopSceneRow, "%s", file);
-  else
-    glFontPrintf(GLV_Debug, 0.0f, kTopSceneRow, "scene %d (no file)", static_cast<int>(top->m_eScene));
+  glFontPrintf(GLV_Debug, 0.0f, kTopSceneRow, "%s", file.c_str());
   glFontEnd();
 }
 

@@ -43,7 +43,7 @@
 #endif
 
 std::thread::id g_MainThread;
-bool g_e3_Build = false;
+// g_e3_Build is the front end's (scenelist.cpp): its packages depend on it.
 bool g_bFrameSmiler = true;
 tzLocalization::tzLanguage g_Language = tzLocalization::LangEnglish;
 tzLocalization::tzLanguage g_CurrentLanguage = tzLocalization::LangEnglish;
@@ -194,6 +194,9 @@ void Initialize() {
   for (const char* file : kConfigFiles) config.LoadFromFile(file);
   ApplyCommandLineOverrides();
   if (config.Get<bool>("e3_build", false)) g_e3_Build = true;
+#if TZ_RELEASE
+  g_Europe = HostDiscRegion() == DISC_REGION_EUROPE;
+#endif
   g_bFrameSmiler = config.Get<bool>("Frame_Smiler", true);
 
   // 6: events and the start-up handlers.

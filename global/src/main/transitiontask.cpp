@@ -25,6 +25,8 @@
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
+#include "engine/global/src/fe/fescene.h"
+#include "engine/global/src/fe/feresourcemanager.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gevent/gameevents.h"
@@ -173,7 +175,7 @@ void TransitionTask::StateTransition(unsigned from, unsigned to) {
   if (to == GAMESTATE_MATCH_PLAY) {
     UpdateMonkeyState(0);
     if (from == GAMESTATE_FRONT_END) {
-      FEInput::Reset();
+      if (g_pFEInput != nullptr) g_pFEInput->Reset();
       WaitForAllScenesValid();
       TearDownFrontEnd();
     }
@@ -302,7 +304,7 @@ void TransitionTask::InitializeFEState() {
         PushGameScene(SCENE_TOURNAMENT_STANDINGS_ANIM);
         if (SaveLoadScene::IsIOEnabled()) {
           BaseSceneHandler* save = PushGameScene(SCENE_SAVE);
-          if (save != nullptr) save->SetAutoSave(true);
+          if (save != nullptr) static_cast<SaveLoadScene*>(save)->mIsAutoSaving = true;
         }
         AudioLoader::StartFEStream("FE_Custom", true, "FE");
       } else {
@@ -350,7 +352,7 @@ void TransitionTask::InitializeBootFEState() {
   if (format == VI_NTSC && VIGetDTVStatus() != 0 && (VIGetProgressiveMode() || bHeld))
     first = SCENE_PROGRESSIVE_SCAN;
   else if ((format == VI_PAL || format == VI_EURGB60) && (format == VI_EURGB60 || bHeld))
-    first = SCENE_60HZ;
+    first = SCENE_EURO_RGB60;
   PushGameScene(first);
 }
 
@@ -498,14 +500,15 @@ void TransitionTask::InitializeGameState() {
 
   BaseSceneHandler* loading = overlays->Push(SCENE_SUPER_LOADING, SCREEN_NOTHING, false);
   if (loading != nullptr) {
-    loading->SetTransitionType(TRANSITION_TO_UNPAUSE);
+    static_cast<SuperLoadingScene*>(loading)->SetTransitionType(TT_OUT);
     FESceneManager::s_pInstance->Update(0.0f);
-    while (!loading->IsPackageValid()) {
+    // Until its package is in, or has failed to load.
+    while (loading->m_pFEScene != nullptr && !loading->m_pFEScene->m_bValid && !loading->m_pFEScene->m_bLoadFailed) {
       tzServiceFileSystem();
       resources->Update(0.0f);
     }
   } else {
-    OSReport("InitializeGameState: the loading scene could not be pushed: the overlay stack is full\n");
+    OSReport("InitializeGameState: the loading scene could not be pushed\n");
   }
 
   if (!info->GetGameplayOptions().RumbleEnabled)

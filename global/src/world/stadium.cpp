@@ -11,6 +11,7 @@
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/format.h"
 #include "engine/global/src/core/strings.h"
+#include "engine/global/src/math/scalar.h"
 #include "sdk/os/os.h"
 #include "engine/global/src/effects/effectsgroup.h"
 #include "engine/global/src/effects/emissionmanager.h"
@@ -48,7 +49,6 @@ tzMatrix4 BasicStadium::s_CloudsBaseMatrix;
 
 namespace {
 
-constexpr f32 kTwoPi = 6.28318530717958647692f;
 constexpr f32 s_fTimeBetweenCameraFlashes = 0.01f;
 constexpr f32 s_fTimeBetweenCameraFlashesVariability = 0.05f;
 
@@ -131,8 +131,8 @@ void TurnAbout(DrawableObject* drawable, f32 angle, const tzMatrix4& base) {
 }
 
 f32 Advance(f32 angle, f32 dt, f32 turnTime) {
-  angle += dt * kTwoPi / turnTime;
-  if (angle > kTwoPi) angle -= kTwoPi;
+  angle += dt * TZ_TWO_PI / turnTime;
+  if (angle > TZ_TWO_PI) angle -= TZ_TWO_PI;
   return angle;
 }
 

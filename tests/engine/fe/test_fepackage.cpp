@@ -579,11 +579,16 @@ TEST(FEPackageRead, EveryContentPackageBuildsAndLoads) {
   for (const auto& entry : entries) {
     SCOPED_TRACE(entry.path);
     std::string source;
-    ASSERT_TRUE(tools::ReadWholeFile(std::string(MD_CONTENT_DIR) + "/fe/packages/" + entry.name + ".txt", &source));
-    std::vector<std::uint8_t> file;
-    ASSERT_TRUE(tools::fen::BuildPackage(source, entry.name, entry.name, entry.path, lookups, &file, &errors))
+    const std::string file = std::string(MD_CONTENT_DIR) + "/fe/packages/" + entry.name + ".txt";
+    if (!entry.placeholder.empty() && !std::filesystem::exists(file)) {
+      source = tools::fen::PlaceholderSource(entry);
+    } else {
+      ASSERT_TRUE(tools::ReadWholeFile(file, &source));
+    }
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(tools::fen::BuildPackage(source, entry.name, entry.name, entry.path, lookups, &bytes, &errors))
         << (errors.empty() ? "" : errors.front());
-    Package pkg(file);
+    Package pkg(bytes);
     EXPECT_NE(pkg.get(), nullptr);
   }
 }

@@ -123,7 +123,7 @@ void GlossQuad(SceneQuad& quad, const char* gloss) {
   quad.Uv(GLTT_Gloss, 0.25f, 0.5f);
 }
 
-TEST_F(FrameLightingTest, ASpecularLightShinesAFifthAboveItsColour) {
+TEST_F(FrameLightingTest, ASpecularLightShinesAQuarterAboveItsColour) {
   glplattest::OneColourTexture("test/white", 0xFFFFFF);
   struct Case {
     float colour;   // grey, intensity 1, straight into the viewer
@@ -374,7 +374,9 @@ TEST_F(FrameLightingTest, TheWarbleBlendSamplesTheGrabbedColourThroughTheOffsets
 
 namespace {
 
-using ColourWriteTest = glplattest::StartedTest;
+// The state, matrix and target start-ups of a frame: the packet state below is
+// the started state bundle.
+using ColourWriteTest = glplattest::HeadlessFrameTest;
 
 // Draws a quad over the screen's middle in the colour (vertex colours, no texture).
 void DrawMiddleQuad(u8 r, u8 g, u8 b, u8 a) {

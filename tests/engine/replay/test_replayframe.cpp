@@ -418,10 +418,8 @@ TEST(ReplayDrawables, ReadingAHiddenItemKeepsItsOtherFields) {
 }
 
 TEST(ReplayDrawables, NetMeshSavesTheNetsJoltAndReplaysNewPositiveJolts) {
-  tzVector3 particles[2] = {{{0.0f, 0.0f, 1.0f}}, {{0.0f, 0.0f, 2.0f}}};
-  NetMesh net;
-  net.m_v3Position = particles;
-  net.m_NumParticles = 2;
+  NetMesh net(true);
+  net.Allocate(2, 0, 0);
   net.mJolt = 0.04f;
   DrawableNetMesh saved;
   saved.mpNetMesh = &net;
@@ -444,10 +442,13 @@ TEST(ReplayDrawables, NetMeshSavesTheNetsJoltAndReplaysNewPositiveJolts) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    tzVector3 replayParticles[2] = {{{0.0f, 0.0f, 1.0f}}, {{0.0f, 0.0f, 2.0f}}};
-    NetMesh replayNet;
-    replayNet.m_v3Position = replayParticles;
-    replayNet.m_NumParticles = 2;
+    // A net at rest: asleep, no first update pending.
+    NetMesh replayNet(true);
+    replayNet.Allocate(2, 0, 0);
+    replayNet.m_v3Position[0].Set(0.0f, 0.0f, 1.0f);
+    replayNet.m_v3Position[1].Set(0.0f, 0.0f, 2.0f);
+    replayNet.mbIsActive = false;
+    replayNet.mbFirstUpdate = false;
     DrawableNetMesh drawable;
     drawable.mJolt = row.drawableJolt;
     drawable.mpNetMesh = row.hasNet ? &replayNet : nullptr;
@@ -457,7 +458,7 @@ TEST(ReplayDrawables, NetMeshSavesTheNetsJoltAndReplaysNewPositiveJolts) {
     EXPECT_EQ(replayNet.mbIsActive, row.jolts);
     EXPECT_EQ(replayNet.mbFirstUpdate, row.jolts);
     EXPECT_EQ(replayNet.mJolt, row.jolts ? 0.04f : 0.0f);
-    EXPECT_EQ(replayParticles[1].z, row.jolts ? 2.0f + 0.04f : 2.0f);
+    EXPECT_EQ(replayNet.m_v3Position[1].z, row.jolts ? 2.0f + 0.04f : 2.0f);
   }
 }
 
@@ -466,7 +467,8 @@ TEST(ReplayDrawables, ANegativeJoltIsKeptButDoesNotShakeTheNet) {
   f32 jolt = -0.5f;
   SaveFrame save(1, bytes, 4);
   Replayable<0>(save, jolt);
-  NetMesh net;
+  NetMesh net(true);
+  net.mbIsActive = false;
   DrawableNetMesh drawable;
   drawable.mpNetMesh = &net;
   LoadFrame load(1, bytes, 4, REPLAY_NON_BLENDABLES, 0.0f);

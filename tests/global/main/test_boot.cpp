@@ -12,6 +12,7 @@
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/debug/tweak.h"
+#include "engine/global/src/fe/fescene.h"
 #include "engine/global/src/gl/glconstant.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glmatrix.h"
@@ -46,11 +47,12 @@ protected:
     if (s_Booted) return;
     s_Disc = new ScratchFolder();
     s_Host = new ScratchFolder();
-    // The start-up textures, and what a match loads (the stadium and the
-    // gameplay models); the ini files stay on the host, which is empty.
+    // The start-up textures, what a match loads (the stadium and the
+    // gameplay models) and the front end's packages, fonts, strings and
+    // bundles; the ini files stay on the host, which is empty.
     std::filesystem::create_directories(*s_Disc / "art");
     std::filesystem::copy_file(std::string(MD_DISC_DIR) + "/art/global.glt", *s_Disc / "art/global.glt");
-    for (const char* folder : {"environment", "gameplay"})
+    for (const char* folder : {"environment", "gameplay", "fe"})
       std::filesystem::copy(std::string(MD_DISC_DIR) + "/art/" + folder, *s_Disc / "art" / folder,
                             std::filesystem::copy_options::recursive);
     ASSERT_TRUE(DVDSetRoot(s_Disc->Path().c_str()));
@@ -69,9 +71,11 @@ protected:
     RunOneFrame();
     ASSERT_EQ(CurrentGameState(), state);
   }
-  static std::vector<SceneList> Scenes(SceneStack* stack) {
+  // The recorded levels, bottom first, each read back by its handler.
+  static std::vector<SceneList> Scenes(BaseGameSceneManager* stack) {
     std::vector<SceneList> scenes;
-    for (int i = 0; stack != nullptr && i < stack->GetCount(); ++i) scenes.push_back(stack->m_apScenes[i]->m_eScene);
+    for (u32 i = 0; stack != nullptr && i < stack->mCurrentStackDepth; ++i)
+      scenes.push_back(stack->GetSceneType(stack->mBaseSceneHandlerStack[i]));
     return scenes;
   }
 
@@ -184,7 +188,7 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
   LoadingManager* loading = g_pTheLoadingManagerTask;
   for (u32 i = 0; i < loading->m_NumEntries; ++i)
     queued.push_back(loading->m_LoaderQueue[(loading->m_CurrEntry + i) % loading->m_MaxEntries]->GetName());
-  EXPECT_EQ(queued, (std::vector<std::string>{"Holding", "GraphicsLoader", "FELoader", "WorldLoader", "AudioLoader",
+  EXPECT_EQ(queued, (std::vector<std::string>{"Holding", "GraphicsLoader", "Loader", "WorldLoader", "AudioLoader",
                                               "PhysicsLoader", "NPCLoader", "AILoader", "CameraLoader",
                                               "SwitchToStartScreen"}));
   // The match's loaders finish in their start (a queue they do not head would
@@ -201,15 +205,26 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
   ASSERT_NE(OverlayManager::s_pInstance, nullptr);
   EXPECT_EQ(Scenes(OverlayManager::s_pInstance),
             (std::vector<SceneList>{OVERLAY_TEXT, OVERLAY_HUD, OVERLAY_GOAL, SCENE_SUPER_LOADING}));
-  EXPECT_FALSE(OverlayManager::s_pInstance->m_apScenes[1]->m_bVisible) << "the HUD starts hidden";
-  EXPECT_EQ(OverlayManager::s_pInstance->m_apScenes[3]->m_eTransitionType, TRANSITION_TO_UNPAUSE);
+  EXPECT_FALSE(OverlayManager::s_pInstance->GetScene(OVERLAY_HUD)->m_bVisible) << "the HUD starts hidden";
+  EXPECT_FALSE(OverlayManager::s_pInstance->GetScene(OVERLAY_TEXT)->m_bVisible) << "the in-game text starts hidden";
+  auto* loadingScene = static_cast<SuperLoadingScene*>(OverlayManager::s_pInstance->GetScene(SCENE_SUPER_LOADING));
+  EXPECT_EQ(loadingScene->mType, TT_OUT);
+  EXPECT_EQ(FESceneManager::s_pInstance->GetStackCount(), 4u) << "every overlay is on the scene stack";
   EXPECT_NE(g_TransitionTask.m_pAIHandler, nullptr);
   EXPECT_NE(g_TransitionTask.m_pGoalieHandler, nullptr);
   EXPECT_TRUE(Config::Global().Exists("no_pad_rumble"));
 
-  // The last loader put the front end into its start screen.
+  // The last loader began the match; the front end waits for its load.
   Frames(12);
-  EXPECT_EQ(FrontEnd::m_feStateCurrent, eFE_START_SCREEN);
+  EXPECT_TRUE(g_pGame->m_bBegun);
+  // Every overlay's package loaded: the scene stack has settled, none failed.
+  EXPECT_TRUE(FESceneManager::s_pInstance->AreAllScenesValid());
+  for (auto it = FESceneManager::s_pInstance->m_sceneHandlerStack.GetIterator(); !it.Done(); it.Next()) {
+    const FEScene* scene = it.Value()->m_pFEScene;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->m_bValid && !scene->m_bLoadFailed) << OverlayManager::s_pInstance->GetSceneType(it.Value());
+  }
+  EXPECT_EQ(FrontEnd::m_feStatePending, eFE_WAIT_FOR_LOAD);
   EXPECT_EQ(g_pTheLoadingManagerTask->m_NumEntries, 0u);
 }
 
@@ -271,7 +286,7 @@ bool* TweakSwitch(const char* label) {
 
 TEST_F(BootedGame, TheTopScenesNameAndTheCrowdTimingPrintIntoTheDebugViewWhileTheirRowsAreOn) {
   ASSERT_NE(OverlayManager::s_pInstance, nullptr);
-  ASSERT_NE(OverlayManager::s_pInstance->GetTopScene(), nullptr) << "the match's overlays: a top scene to name";
+  ASSERT_NE(OverlayManager::s_pInstance->GetTopHandler(), nullptr) << "the match's overlays: a top scene to name";
   for (const char* label : {"Print Top Most Scene Name", "crowd timing"}) {
     bool* row = TweakSwitch(label);
     ASSERT_NE(row, nullptr) << label;
@@ -331,7 +346,7 @@ TEST_F(BootedGame, LeavingTheMatchDestroysItAndShowsTheMainMenu) {
   EXPECT_EQ(OverlayManager::s_pInstance, nullptr);
   EXPECT_EQ(g_TransitionTask.m_pAIHandler, nullptr);
   EXPECT_EQ(g_TransitionTask.m_pGoalieHandler, nullptr);
-  EXPECT_EQ(Scenes(GameSceneManager::s_pInstance), std::vector<SceneList>{SCENE_MAIN_MENU});
+  EXPECT_EQ(Scenes(GameSceneManager::s_pInstance), (std::vector<SceneList>{SCENE_VANTOR_BACKGROUND, SCENE_MAIN_MENU}));
 }
 
 TEST_F(BootedGame, AutomaticReplayStraightToTheFrontEndPopsTheUpVector) {
@@ -353,7 +368,7 @@ TEST_F(BootedGame, TheFrontEndAfterAMatchDependsOnTheMode) {
   const std::vector<Case> cases = {
       {GM_DEMO, false, {SCENE_TITLE}, GM_INVALID},
       {GM_FRIENDLY, true, {SCENE_CHOOSE_CAPTAINS}, GM_FRIENDLY},
-      {GM_FRIENDLY, false, {SCENE_MAIN_MENU}, GM_FRIENDLY},
+      {GM_FRIENDLY, false, {SCENE_VANTOR_BACKGROUND, SCENE_MAIN_MENU}, GM_FRIENDLY},
       {GM_TOURNAMENT, false, {SCENE_TOURNAMENT_STANDINGS_ANIM, SCENE_SAVE}, GM_TOURNAMENT},
       {GM_CUP, false, {}, GM_CUP},
   };
@@ -368,9 +383,8 @@ TEST_F(BootedGame, TheFrontEndAfterAMatchDependsOnTheMode) {
     EXPECT_FALSE(info->mGoToChooseCaptains);
   }
   EXPECT_TRUE(GameSceneManager::s_pInstance == nullptr ||
-              GameSceneManager::s_pInstance->GetCount() == 0 ||
-              GameSceneManager::s_pInstance->GetTopScene()->m_eScene != SCENE_SAVE ||
-              GameSceneManager::s_pInstance->GetTopScene()->m_bAutoSave);
+              GameSceneManager::s_pInstance->GetTopScene() != SCENE_SAVE ||
+              static_cast<SaveLoadScene*>(GameSceneManager::s_pInstance->GetTopHandler())->mIsAutoSaving);
   info->SetMode(GM_FRIENDLY);
 }
 

@@ -152,7 +152,8 @@ TEST_F(StadiumTest, EverySeventStadiumLoadsFromTheDisc) {
     EXPECT_FLOAT_EQ(cField::mfPenaltyBoxX, 13.5f);
     EXPECT_FLOAT_EQ(cField::mfPenaltyBoxY, 4.5f);
     ASSERT_NE(stadium->m_pPhysicsData, nullptr);
-    EXPECT_EQ(stadium->m_pPhysicsData->physicsElementCount, 4u) << "the ball-only planes above the boards";
+    EXPECT_EQ(stadium->m_pPhysicsData->physicsElementCount, 12u)
+        << "the ball-only planes above the boards, the frames' four top bars and their four ends";
     WorldManager::DestroyWorld();
     EXPECT_EQ(BasicStadium::GetCurrentStadium(), nullptr);
   }

@@ -12,6 +12,7 @@ void ShapeRender::DrawBoxPrimitive(const tzMatrix4&, f32, f32, f32, const tzColo
 void ShapeRender::DrawCapsulePrimitive(const tzMatrix4&, f32, f32, const tzColour&) {}
 void ShapeRender::DrawFlatCylinderPrimitive(const tzMatrix4&, f32, f32, const tzColour&, int) {}
 void ShapeRender::DrawLine3D(const tzVector3&, const tzVector3&, const tzColour&, bool) {}
+void ShapeRender::Draw2dText(f32, f32, const tzColour&, const char*) {}
 void FrameCounter::StartTimer(int) {}
 void FrameCounter::DisplayFrameSmiler() {}
 void FrameCounter::FinishTiming() {}

@@ -38,6 +38,10 @@ public:
   // A line for this frame's debug views, in one colour, with or without the
   // depth test.
   void DrawLine3D(const tzVector3& from, const tzVector3& to, const tzColour& colour, bool depthTest);
+
+  // A line of text for this frame's debug views at a screen position
+  // (640x448 units, top left), in one colour.
+  void Draw2dText(f32 x, f32 y, const tzColour& colour, const char* text);
 };
 
 // The one debug shape renderer.

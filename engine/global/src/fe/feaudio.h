@@ -12,4 +12,11 @@ public:
   // Plays the sound of the front-end sound event with this lower-case name
   // hash; an unknown event plays nothing.
   static void PlayAnimAudioEvent(u32 hash);
+  // Reads the front-end sound table "audio/FEAnimAudio.txt" into the lookup.
+  static void BuildAnimAudioEventLookup();
+
+  // Events asked for since start-up, and the last one's hash (the interim
+  // table plays none of them).
+  static u32 s_nEventsRequested;
+  static u32 s_uLastEventHash;
 };

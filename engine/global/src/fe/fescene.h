@@ -37,6 +37,9 @@ public:
   u32 m_uHashID = 0;
   // All the package's resources are in.
   bool m_bValid = false;
+  // The release program's scene manager keeps a scene whose package could
+  // not be loaded: it is never updated or drawn.
+  bool m_bLoadFailed = false;
   tzMatrix4 m_matView;
   u32 m_uRenderView = 0;
   FESceneResource m_feSceneResourceHandle;

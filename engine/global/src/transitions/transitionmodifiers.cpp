@@ -6,6 +6,7 @@
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/math/quaternion.h"
+#include "engine/global/src/math/scalar.h"
 #include "engine/global/src/parser/simpleparser.h"
 #include "engine/global/src/transitions/transitionreader.h"
 #include "sdk/os/os.h"
@@ -17,7 +18,6 @@ namespace {
 // The grab modifier's own texture name (the quad shows whatever texture its
 // transition names; the grab lands in the platform's grab texture).
 constexpr const char* kBackBufferTexture = "target/backbuffer";
-constexpr f32 kRadiansPerDegree = 3.14159274f / 180.0f;
 
 f32 Lerp(f32 a, f32 b, f32 t) { return a * (1.0f - t) + b * t; }
 
@@ -107,7 +107,7 @@ bool RotateModel::InitializeFromParser(SimpleParser* parser) {
 
 void RotateModel::Rotation(f32 t, tzMatrix4& out) const {
   tzQuaternion q;
-  tzMakeQuat(q, m_v3Axis, Lerp(m_angleStart, m_angleEnd, t) * kRadiansPerDegree);
+  tzMakeQuat(q, m_v3Axis, Lerp(m_angleStart, m_angleEnd, t) * TZ_DEGREES_TO_RADIANS);
   tzQuatToMatrix(out, q);
 }
 

@@ -1,0 +1,212 @@
+// The number of every scene and overlay of the game, the sound of a push, and
+// the table from number to package file.  The game scene managers
+// (gamescenemanager.h) bind each number to its handler class.
+//
+// The two programs number the list apart: the release program adds its boot
+// prompts, credits, movies and the lesson movie player, and renumbers what
+// follows them.
+#pragma once
+
+#include "engine/global/src/core/types.h"
+
+// ---- the scene list ------------------------------------------------------------------
+
+#if !TZ_RELEASE
+
+enum SceneList : s32 {
+  SCENE_INVALID = -2,   // no scene: what a failed lookup returns
+  SCENE_TESTSCENE = -1,
+  SCENE_FRIENDLY_BACKGROUND = 0,
+  SCENE_VANTOR_BACKGROUND = 1,
+  SCENE_TITLE = 2,
+  SCENE_MAIN_MENU = 3,
+  SCENE_CHOOSE_SIDES_FRIENDLY = 4,
+  SCENE_CHOOSE_SIDES_CUP = 5,
+  SCENE_CHOOSE_SIDES_SUPER_CUP = 6,
+  SCENE_CHOOSE_SIDES_TOURNAMENT = 7,
+  SCENE_CHOOSE_CAPTAINS = 8,
+  SCENE_STADIUM_SELECT = 9,
+  SCENE_CUP_CHEATER = 10,
+  SCENE_CUP_BACKGROUND = 11,
+  SCENE_SUPER_CUP_BACKGROUND = 12,
+  SCENE_CUP_CHOOSE_CUP = 13,
+  SCENE_SUPER_CUP_CHOOSE_CUP = 14,
+  SCENE_CUP_CHOOSE_CAPTAIN = 15,
+  SCENE_SUPER_CUP_CHOOSE_CAPTAIN = 16,
+  SCENE_CUP_STANDINGS = 17,
+  SCENE_CUP_STANDINGS_ANIM = 18,
+  SCENE_CUP_STANDINGS_FINAL_ANIM = 19,
+  SCENE_SUPER_CUP_STANDINGS = 20,
+  SCENE_SUPER_CUP_STANDINGS_ANIM = 21,
+  SCENE_SUPER_CUP_STANDINGS_FINAL_ANIM = 22,
+  SCENE_TOURNAMENT_STANDINGS = 23,
+  SCENE_TOURNAMENT_STANDINGS_ANIM = 24,
+  SCENE_TOURNAMENT_STANDINGS_FINAL_ANIM = 25,
+  SCENE_CUP_SUPER_TEAM = 26,
+  SCENE_POPUP_MENU = 27,
+  SCENE_TROPHY_ROOM = 28,
+  SCENE_SCROLLING_TICKER = 29,
+  SCENE_MAIN_BACKGROUND = 30,   // pushed as SCENE_VANTOR_BACKGROUND
+  SCENE_SAVE = 31,
+  SCENE_LOAD = 32,
+  SCENE_ASK_SAVE = 33,
+  SCENE_ASK_LOAD = 34,
+  SCENE_TOURN_SETPARAMS = 35,
+  SCENE_TOURN_SETTEAMS = 36,
+  SCENE_OPTIONS = 37,
+  SCENE_LEGAL = 38,
+  SCENE_CUP_OPTIONS_INITIAL_CUP = 39,
+  SCENE_CUP_OPTIONS_INITIAL_SUPER = 40,
+  SCENE_CUP_OPTIONS_INITIAL_TOURN = 41,
+  SCENE_SUPER_LOADING = 42,
+  SCENE_CUP_TROPHY = 43,
+  SCENE_MILESTONE_TROPHY = 44,
+  SCENE_CUP_BRAG = 45,
+  SCENE_TOURNEY_BRAG = 46,
+  SCENE_MOVIE_PLAYER = 47,
+  SCENE_QUICK_GAMEPLAY_OPTIONS = 48,
+  SCENE_LOADING_TRANSITION = 49,
+  IGSCENE_PAUSE = 50,
+  IGSCENE_CHOOSE_SIDES = 51,
+  IGSCENE_PAUSE_AUDIO = 52,
+  IGSCENE_PAUSE_VISUAL = 53,
+  IGSCENE_PAUSE_POST_GAME = 54,
+  IGSCENE_SCORZA_101_PAUSE = 55,
+  IGSCENE_LESSON = 56,
+  IGSCENE_LESSON_SELECT = 57,
+  OVERLAY_START = 58,   // marker: never pushed
+  SCENE_LAST = OVERLAY_START,
+  OVERLAY_HUD = 59,
+  OVERLAY_TEXT = 60,
+  OVERLAY_POPUP = 61,
+  OVERLAY_SUMMARY = 62,
+  OVERLAY_SUMMARY_PAUSE = 63,
+  OVERLAY_GOAL = 64,
+  OVERLAY_BRAG = 65,
+  OVERLAY_DEMO = 66,
+  OVERLAY_WINNER = 67,
+  OVERLAY_LESSON_TICKER = 68,
+  NUM_SCENES = 69   // marker: never pushed
+};
+
+#else
+
+enum SceneList : s32 {
+  SCENE_INVALID = -2,
+  SCENE_TESTSCENE = -1,
+  SCENE_FRIENDLY_BACKGROUND = 0,
+  SCENE_VANTOR_BACKGROUND = 1,
+  SCENE_TITLE = 2,
+  SCENE_MAIN_MENU = 3,
+  SCENE_CHOOSE_SIDES_FRIENDLY = 4,
+  SCENE_CHOOSE_SIDES_CUP = 5,
+  SCENE_CHOOSE_SIDES_SUPER_CUP = 6,
+  SCENE_CHOOSE_SIDES_TOURNAMENT = 7,
+  SCENE_CHOOSE_CAPTAINS = 8,
+  SCENE_STADIUM_SELECT = 9,
+  SCENE_CUP_CHEATER = 10,
+  SCENE_CUP_BACKGROUND = 11,
+  SCENE_SUPER_CUP_BACKGROUND = 12,
+  SCENE_CUP_CHOOSE_CUP = 13,
+  SCENE_SUPER_CUP_CHOOSE_CUP = 14,
+  SCENE_CUP_CHOOSE_CAPTAIN = 15,
+  SCENE_SUPER_CUP_CHOOSE_CAPTAIN = 16,
+  SCENE_CUP_STANDINGS = 17,
+  SCENE_CUP_STANDINGS_ANIM = 18,
+  SCENE_CUP_STANDINGS_FINAL_ANIM = 19,
+  SCENE_SUPER_CUP_STANDINGS = 20,
+  SCENE_SUPER_CUP_STANDINGS_ANIM = 21,
+  SCENE_SUPER_CUP_STANDINGS_FINAL_ANIM = 22,
+  SCENE_TOURNAMENT_STANDINGS = 23,
+  SCENE_TOURNAMENT_STANDINGS_ANIM = 24,
+  SCENE_TOURNAMENT_STANDINGS_FINAL_ANIM = 25,
+  SCENE_CUP_SUPER_TEAM = 26,
+  SCENE_POPUP_MENU = 27,
+  SCENE_TROPHY_ROOM = 28,
+  SCENE_SCROLLING_TICKER = 29,
+  SCENE_MAIN_BACKGROUND = 30,
+  SCENE_SAVE = 31,
+  SCENE_LOAD = 32,
+  SCENE_ASK_SAVE = 33,
+  SCENE_ASK_LOAD = 34,
+  SCENE_SHOULD_LOAD_OR_SAVE = 35,
+  SCENE_TOURN_SETPARAMS = 36,
+  SCENE_TOURN_SETTEAMS = 37,
+  SCENE_OPTIONS = 38,
+  SCENE_LEGAL = 39,
+  SCENE_CUP_OPTIONS_INITIAL_CUP = 40,
+  SCENE_CUP_OPTIONS_INITIAL_SUPER = 41,
+  SCENE_CUP_OPTIONS_INITIAL_TOURN = 42,
+  SCENE_SUPER_LOADING = 43,
+  SCENE_CUP_TROPHY = 44,
+  SCENE_MILESTONE_TROPHY = 45,
+  SCENE_CUP_BRAG = 46,
+  SCENE_TOURNEY_BRAG = 47,
+  SCENE_MOVIE_PLAYER = 48,
+  SCENE_QUICK_GAMEPLAY_OPTIONS = 49,
+  SCENE_LOADING_TRANSITION = 50,
+  SCENE_HEALTH_WARNING = 51,
+  SCENE_TZG_MOVIE = 52,
+  SCENE_INTRO_MOVIE = 53,
+  SCENE_CREDITS = 54,
+  SCENE_PROGRESSIVE_SCAN = 55,
+  SCENE_EURO_RGB60 = 56,
+  IGSCENE_PAUSE = 57,
+  IGSCENE_CHOOSE_SIDES = 58,
+  IGSCENE_PAUSE_AUDIO = 59,
+  IGSCENE_PAUSE_VISUAL = 60,
+  IGSCENE_PAUSE_POST_GAME = 61,
+  IGSCENE_SCORZA_101_PAUSE = 62,
+  IGSCENE_LESSON = 63,
+  IGSCENE_LESSON_SELECT = 64,
+  IGSCENE_LESSON_MOVIE_PLAYER = 65,
+  OVERLAY_START = 66,
+  SCENE_LAST = OVERLAY_START,
+  OVERLAY_HUD = 67,
+  OVERLAY_TEXT = 68,
+  OVERLAY_POPUP = 69,
+  OVERLAY_SUMMARY = 70,
+  OVERLAY_SUMMARY_PAUSE = 71,
+  OVERLAY_GOAL = 72,
+  OVERLAY_BRAG = 73,
+  OVERLAY_DEMO = 74,
+  OVERLAY_WINNER = 75,
+  OVERLAY_LESSON_TICKER = 76,
+  NUM_SCENES = 77
+};
+
+#endif
+
+// The sound a push plays.
+enum ScreenMovement : s32 {
+  SCREEN_NOTHING = 0,
+  SCREEN_FORWARD = 1,
+  SCREEN_BACK = 2
+};
+
+// ---- the table -------------------------------------------------------------------------
+
+struct SceneEntry {
+  SceneList mSceneID;
+  const char* mFenFileName;   // null for the markers
+};
+
+// One row for every value from 0 to NUM_SCENES, indexed by the value.
+extern const SceneEntry SceneEntryTable[NUM_SCENES + 1];
+
+// True for the values a push may take: scenes and overlays, not the markers.
+bool IsPushableScene(SceneList scene);
+
+#if TZ_RELEASE
+// The release program's alternative packages: the title of the European and
+// show builds, and the show build's captain choice.
+extern bool g_Europe;
+extern bool g_e3_Build;
+constexpr const char* TITLE_EUROPE_PACKAGE = "art/fe/start_screen_v2_german.fen";
+constexpr const char* CHOOSE_CAPTAINS_SHOW_PACKAGE = "art/fe/choose_captains_vLeeptsig.fen";
+#endif
+
+// The package a push of the scene loads: the table's, or in the release
+// program the variant its build flags choose.  Null for the markers and for
+// values outside the table.
+const char* ScenePackageFile(SceneList scene);
