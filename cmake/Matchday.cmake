@@ -9,6 +9,9 @@
 #       and calls, bound at link time (the hook's declaration says who defines
 #       it): they follow this library on every link line without being a
 #       dependency of it.  Sources come from the library's own folder.
+#       A library whose sources, and the tree's headers they include, never
+#       read TZ_RELEASE is compiled once: <name>_release archives <name>'s
+#       objects (see _md_reads_configuration).
 #   md_executable(<name> SOURCES ... [DEPS ...] [LIBS ...] [RELEASE])
 #       A program linked against the development variants, or the release ones.
 #   md_test(<name> SOURCES ... [DEPS ...] [LIBS ...] [RELEASE])
@@ -39,6 +42,92 @@ endif()
 function(_md_apply_common target)
   target_compile_options(${target} PRIVATE ${MD_WARNINGS} ${MD_CODEGEN})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  _md_apply_unity(${target})
+endfunction()
+
+# Unity builds (MATCHDAY_UNITY): a target's sources compile in batches of at
+# most MATCHDAY_UNITY_BATCH files, the batches of one target as even as the
+# count allows.  Files with source-level compile settings compile on their own.
+function(_md_apply_unity target)
+  if(NOT MATCHDAY_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.(c|cc|cpp|cxx)$")
+  list(LENGTH sources count)
+  if(count LESS 2)
+    return()
+  endif()
+  math(EXPR batches "(${count} + ${MATCHDAY_UNITY_BATCH} - 1) / ${MATCHDAY_UNITY_BATCH}")
+  math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+endfunction()
+
+# TZ_RELEASE for a target compiled for one program (0 development, 1 release)
+# and for what compiles against it; a target compiled once for both programs
+# (MD_BOTH_PROGRAMS) takes none from what it links.
+function(_md_configuration_definition target release)
+  target_compile_definitions(${target}
+    PRIVATE TZ_RELEASE=${release}
+    INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:MD_BOTH_PROGRAMS>>>:TZ_RELEASE=${release}>)
+endfunction()
+
+# Whether the given sources read TZ_RELEASE: they, or a header of the tree
+# they include with quotes (resolved against the tree's root and the
+# including file's folder, transitively), name it anywhere but in the guard
+# "#ifndef TZ_RELEASE" and its #error.  A file that does not exist yet (a
+# generated one) or an include found nowhere in the tree counts as reading
+# it.  The verdict per file is kept for the whole configuration.
+function(_md_reads_configuration out)
+  set(pending ${ARGN})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending file)
+    if(file IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${file})
+    get_property(scanned GLOBAL PROPERTY "MD_SCAN:${file}" SET)
+    if(NOT scanned)
+      _md_scan_file(${file})
+    endif()
+    get_property(info GLOBAL PROPERTY "MD_SCAN:${file}")
+    list(POP_FRONT info verdict)
+    if(verdict STREQUAL "READS")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    list(APPEND pending ${info})
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+function(_md_scan_file file)
+  if(NOT EXISTS ${file})
+    set_property(GLOBAL PROPERTY "MD_SCAN:${file}" READS)
+    return()
+  endif()
+  get_filename_component(folder ${file} DIRECTORY)
+  file(STRINGS ${file} lines REGEX "TZ_RELEASE|^[ \t]*#[ \t]*include[ \t]*\"")
+  set(includes)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(name ${CMAKE_MATCH_1})
+      if(EXISTS ${PROJECT_SOURCE_DIR}/${name})
+        get_filename_component(header ${PROJECT_SOURCE_DIR}/${name} ABSOLUTE)
+      elseif(EXISTS ${folder}/${name})
+        get_filename_component(header ${folder}/${name} ABSOLUTE)
+      else()
+        set_property(GLOBAL PROPERTY "MD_SCAN:${file}" READS)
+        return()
+      endif()
+      list(APPEND includes ${header})
+    elseif(line MATCHES "TZ_RELEASE" AND NOT line MATCHES "^[ \t]*#[ \t]*(ifndef[ \t]+TZ_RELEASE[ \t]*$|error)")
+      set_property(GLOBAL PROPERTY "MD_SCAN:${file}" READS)
+      return()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY "MD_SCAN:${file}" NONE ${includes})
 endfunction()
 
 function(_md_variant_deps out suffix)
@@ -53,6 +142,12 @@ function(md_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS;HOOKS" ${ARGN})
   _md_record_target(library ${name} "${ARG_SOURCES}" "${ARG_DEPS}" "${ARG_HOOKS}")
   set_property(GLOBAL APPEND PROPERTY MD_LIBRARIES ${name})
+  set(files)
+  foreach(src ${ARG_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND files ${abs})
+  endforeach()
+  _md_reads_configuration(per_program ${files})
   foreach(variant dev release)
     if(variant STREQUAL "dev")
       set(target ${name})
@@ -63,9 +158,33 @@ function(md_library name)
       set(suffix "_release")
       set(release 1)
     endif()
-    add_library(${target} STATIC ${ARG_SOURCES})
-    _md_apply_common(${target})
-    target_compile_definitions(${target} PUBLIC TZ_RELEASE=${release})
+    if(per_program)
+      add_library(${target} STATIC ${ARG_SOURCES})
+      _md_apply_common(${target})
+      _md_configuration_definition(${target} ${release})
+    elseif(variant STREQUAL "dev")
+      # Compiled once, for both programs.  TZ_RELEASE stays defined (for the
+      # guard in core/types.h), as a call of nothing: a use the scan did not
+      # see (#if TZ_RELEASE, TZ_RELEASE ? a : b), say one just written, stops
+      # the compilation, naming what to do, instead of picking one program's
+      # code.
+      add_library(${target} STATIC ${ARG_SOURCES})
+      _md_apply_common(${target})
+      set_target_properties(${target} PROPERTIES MD_BOTH_PROGRAMS ON)
+      target_compile_definitions(${target} PRIVATE "TZ_RELEASE=md_compiled_for_both_programs_run_cmake_again()"
+        INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:MD_BOTH_PROGRAMS>>>:TZ_RELEASE=0>)
+    else()
+      add_library(${target} STATIC $<TARGET_OBJECTS:${name}>)
+      target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+      _md_configuration_definition(${target} ${release})
+      set_property(GLOBAL APPEND PROPERTY MD_BOTH_PROGRAM_LIBRARIES ${name})
+      foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES SOURCES)
+        get_target_property(value ${name} ${property})
+        set_target_properties(${name} PROPERTIES MD_CREATED_${property} "${value}")
+        get_target_property(value ${target} ${property})
+        set_target_properties(${target} PROPERTIES MD_CREATED_${property} "${value}")
+      endforeach()
+    endif()
     _md_variant_deps(deps "${suffix}" ${ARG_DEPS})
     target_link_libraries(${target} PUBLIC ${deps} ${ARG_LIBS})
     foreach(hook ${ARG_HOOKS})
@@ -107,6 +226,40 @@ function(_md_write_target_graph)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _md_write_target_graph)
 
+# A library compiled once serves both programs only while nothing set on one
+# of its two targets alone changes what is compiled: a setting added to
+# <name> after md_library must go to <name>_release too, and the reverse.
+function(_md_check_both_program_libraries)
+  get_property(libraries GLOBAL PROPERTY MD_BOTH_PROGRAM_LIBRARIES)
+  string(JOIN " " names ${libraries})
+  message(STATUS "Compiled once for both programs: ${names}")
+  foreach(name ${libraries})
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES SOURCES)
+      foreach(variant dev release)
+        set(target ${name})
+        if(variant STREQUAL "release")
+          set(target ${name}_release)
+        endif()
+        get_target_property(created ${target} MD_CREATED_${property})
+        get_target_property(now ${target} ${property})
+        if(NOT now)
+          set(now)
+        endif()
+        if(created)
+          list(REMOVE_ITEM now ${created})
+        endif()
+        string(JOIN "|" added_${variant} ${now})
+      endforeach()
+      if(NOT added_dev STREQUAL added_release)
+        message(FATAL_ERROR "${name} is compiled once for both programs (its sources do not read "
+                            "TZ_RELEASE), but its ${property} was changed on ${name} or ${name}_release "
+                            "alone: \"${added_dev}\" against \"${added_release}\"")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _md_check_both_program_libraries)
+
 function(md_executable name)
   cmake_parse_arguments(ARG "RELEASE" "" "SOURCES;DEPS;LIBS" ${ARGN})
   set(suffix "")
@@ -145,6 +298,15 @@ function(md_test name)
   endif()
   md_executable(${name} ${variant} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS}
                 LIBS GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  # Test files compile one by one (their file-local fixtures and helpers
+  # often share names); with clang each over the test framework's headers
+  # compiled once per executable.  Not with gcc: with the precompiled header
+  # gcc 12 reports its false -Warray-bounds on string concatenation inside
+  # the standard library, an error under MATCHDAY_WERROR.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   # One CTest entry per executable: every process that starts the engine
   # fills its 64 MiB main heap first, so one process per case would cost more
   # than the cases themselves.

@@ -8,6 +8,10 @@
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__) || (defined(TZ_SANITIZE) && TZ_SANITIZE)
+#include <sanitizer/lsan_interface.h>
+#define OS_LEAK_ROOTS 1
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -95,6 +99,11 @@ void EnsureArena() {
   if (end > hi) munmap(hi, static_cast<std::size_t>(end - hi));
   s_ArenaLo = lo;
   s_ArenaHi = lo + kArenaSize;
+#if defined(OS_LEAK_ROOTS)
+  // The engine's heaps live here, out of the C library's sight: the leak
+  // checker reads the arena for pointers to what the C library holds.
+  __lsan_register_root_region(lo, kArenaSize);
+#endif
 }
 
 // Sets [from, to) to the word repeated; both ends are multiples of 4.
@@ -355,6 +364,9 @@ void* VMAlloc(std::uint32_t consoleAddress, std::uint32_t size) {
     OSReport("VMAlloc: cannot map %u bytes of virtual memory\n", size);
     return nullptr;
   }
+#if defined(OS_LEAK_ROOTS)
+  __lsan_register_root_region(block, size);
+#endif
   return block;
 }
 

@@ -19,15 +19,17 @@ constexpr std::uint32_t kSeqSlotBits = 3u;
 constexpr auto U32 = ReadU32;
 constexpr auto U16 = ReadU16;
 
-struct Note {
-  std::uint32_t vid;
-  std::uint8_t vol;
-  double endTick;
-};
-
 }  // namespace
 
 struct Sequence {
+  // A sounding note (a type of the sequence, not of this file alone: the
+  // sequence is declared for the whole kit).
+  struct Note {
+    std::uint32_t vid;
+    std::uint8_t vol;
+    double endTick;
+  };
+
   std::uint32_t id = SND_ID_ERROR;
   std::uint32_t generation = 0;
   bool playing = false, paused = false;
@@ -94,7 +96,9 @@ void FireEvent(Sequence& s, const std::uint8_t* e) {
   std::uint32_t i = 0;
   while (i < s.noteCount && PlayingSlot(s.notes[i].vid) >= 0) ++i;
   if (i == s.noteCount && s.noteCount < kMaxNotes) ++s.noteCount;
-  if (i < kMaxNotes) s.notes[i] = Note{vid, static_cast<std::uint8_t>(e[6] > 127 ? 127 : e[6]), s.tick + U16(e + 10)};
+  if (i < kMaxNotes) {
+    s.notes[i] = Sequence::Note{vid, static_cast<std::uint8_t>(e[6] > 127 ? 127 : e[6]), s.tick + U16(e + 10)};
+  }
 }
 
 void Advance(Sequence& s, std::uint64_t blocks) {

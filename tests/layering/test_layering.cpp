@@ -330,11 +330,12 @@ TEST_F(TargetGraph, EveryLibraryUsesOnlyWhatItStandsOn) {
   for (const auto& [name, archive] : symbols) {
     const std::set<std::string> reach = Reach(name);
     std::map<std::string, std::vector<std::string>> offending;   // library used -> symbols
+    const std::string& library = name;   // clang 14 cannot capture a structured binding in a lambda
     for (const std::string& symbol : archive.undefined) {
       auto it = definers.find(symbol);
       if (it == definers.end() || IsReplaceableAllocation(symbol)) continue;
       const bool allowed = std::any_of(it->second.begin(), it->second.end(),
-                                       [&](const std::string& d) { return d == name || reach.count(d) != 0; });
+                                       [&](const std::string& d) { return d == library || reach.count(d) != 0; });
       if (!allowed) offending[it->second.front()].push_back(symbol);
     }
     for (const auto& [used, list] : offending) {

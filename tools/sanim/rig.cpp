@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 
@@ -11,8 +12,6 @@
 namespace tools::sanim {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // One key of a joint: the channels it sets.
 struct RigKey {
@@ -164,7 +163,7 @@ bool BuildRig(const std::string& text, Skeleton* skeleton, Animation* anim, std:
         float q[4] = {0, 0, 0, 1};
         const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
         if (length > 0.0f) {
-          const float half = r[3] * kPi / 360.0f;
+          const float half = r[3] * std::numbers::pi_v<float> / 360.0f;
           for (int k = 0; k < 3; ++k) q[k] = r[k] / length * std::sin(half);
           q[3] = std::cos(half);
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 
 #include "tools/common/flags.h"
 #include "tools/common/toolio.h"
@@ -15,7 +16,6 @@ namespace tools::sanim {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // Keys of one idle breath and of one running stride (30 keys a second).
 constexpr uint32_t kIdleKeys = 31;
 constexpr uint32_t kRunKeys = 21;
@@ -67,20 +67,21 @@ Animation MakeLoop(const Skeleton& skeleton, const LoopRecipe& recipe, std::vect
       node.properties = kPropRotConstant;
       PushAboutY(node.rotQuats, 0.0f);
       for (uint32_t k = 0; k < recipe.keys; ++k) {
-        const float p = 2.0f * kPi * static_cast<float>(k) / last;
+        const float p = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / last;
         node.trans.insert(node.trans.end(), {0.0f, 0.0f, kHipHeight + recipe.bob * std::cos(2.0f * p)});
       }
     } else if (joint.name == "bip01 spine") {
       // About z only: exercises the 16-bit angle keys.
       node.properties = kPropRotAroundZ;
       for (uint32_t k = 0; k < recipe.keys; ++k) {
-        const float p = 2.0f * kPi * static_cast<float>(k) / last;
+        const float p = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / last;
         const float radians = recipe.twist * std::sin(p);
-        node.rotAngles.push_back(static_cast<uint16_t>(std::lround(radians * 65536.0f / (2.0f * kPi)) & 0xFFFF));
+        node.rotAngles.push_back(
+            static_cast<uint16_t>(std::lround(radians * 65536.0f / (2.0f * std::numbers::pi_v<float>)) & 0xFFFF));
       }
     } else if (swing != recipe.swing.end()) {
       for (uint32_t k = 0; k < recipe.keys; ++k) {
-        const float p = 2.0f * kPi * static_cast<float>(k) / last;
+        const float p = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / last;
         PushAboutY(node.rotQuats, swing->second * std::sin(p));
       }
     } else {

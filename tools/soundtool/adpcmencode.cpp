@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "tools/soundtool/bytes.h"
+
 namespace soundtool {
 
 namespace {
@@ -121,11 +123,6 @@ std::vector<std::uint8_t> EncodeFrom(const std::vector<std::int16_t>& pcm, const
     h2 = bestOut[kFrameSamples - 2];
   }
   return data;
-}
-
-void PutU16(std::string& out, std::uint16_t v) {
-  out.push_back(static_cast<char>(v >> 8));
-  out.push_back(static_cast<char>(v & 0xFF));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tools/soundtool/adpcmencode.h"
+#include "tools/soundtool/bytes.h"
 
 namespace soundtool {
 
@@ -13,21 +14,11 @@ constexpr std::uint32_t kVersion = 1u;
 constexpr std::uint32_t kSampHeader = 32u;
 constexpr std::uint32_t kSdirHeader = 32u;
 
-void U32(std::string& s, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-void U16(std::string& s, std::uint16_t v) {
-  s.push_back(static_cast<char>(v >> 8));
-  s.push_back(static_cast<char>(v & 0xFF));
-}
-void SetU32(std::string& s, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
-}
 void Header(std::string& s, const char* magic, std::uint32_t count) {
   s.append(magic, 4);
-  U32(s, kVersion);
-  U32(s, count);
-  U32(s, 0);   // the file's size, set at the end
+  PutU32(s, kVersion);
+  PutU32(s, count);
+  PutU32(s, 0);   // the file's size, set at the end
 }
 void Pad(std::string& s, std::size_t to) {
   while (s.size() % to != 0) s.push_back('\0');
@@ -61,21 +52,21 @@ ProjectImages WriteProject(const std::vector<ProjectGroup>& groups, const std::v
     Pad(out.samp, kStackAlignment);
     sampleBytes[sound.id] = static_cast<std::uint32_t>(encoded.data.size());
     const std::size_t start = entries.size();
-    U16(entries, sound.id);
-    U16(entries, 0);
-    U32(entries, offset);
-    U32(entries, static_cast<std::uint32_t>(encoded.data.size()));
-    U32(entries, encoded.numSamples);
-    U32(entries, sound.synth.rate);
-    U32(entries, 0);
-    U32(entries, sound.synth.loop ? encoded.numSamples : 0u);
-    U32(entries, 0);
+    PutU16(entries, sound.id);
+    PutU16(entries, 0);
+    PutU32(entries, offset);
+    PutU32(entries, static_cast<std::uint32_t>(encoded.data.size()));
+    PutU32(entries, encoded.numSamples);
+    PutU32(entries, sound.synth.rate);
+    PutU32(entries, 0);
+    PutU32(entries, sound.synth.loop ? encoded.numSamples : 0u);
+    PutU32(entries, 0);
     entries += AdpcmInfoBytes(encoded.info);
     entries.append(80 - (entries.size() - start), '\0');
   }
   SetU32(out.samp, 12, static_cast<std::uint32_t>(out.samp.size()));
   Header(out.sdir, "SDIR", static_cast<std::uint32_t>(sounds.size()));
-  U32(out.sdir, static_cast<std::uint32_t>(out.samp.size()));
+  PutU32(out.sdir, static_cast<std::uint32_t>(out.samp.size()));
   out.sdir.append(kSdirHeader - out.sdir.size(), '\0');
   out.sdir += entries;
   SetU32(out.sdir, 12, static_cast<std::uint32_t>(out.sdir.size()));
@@ -83,16 +74,16 @@ ProjectImages WriteProject(const std::vector<ProjectGroup>& groups, const std::v
   // The pool, in rising ID order.
   Header(out.pool, "SPOL", static_cast<std::uint32_t>(sounds.size()));
   for (const ProjectSound& sound : sounds) {
-    U16(out.pool, sound.id);
-    U16(out.pool, sound.id);
+    PutU16(out.pool, sound.id);
+    PutU16(out.pool, sound.id);
     out.pool.push_back(static_cast<char>(sound.priority));
     out.pool.push_back(static_cast<char>(sound.volume));
     out.pool.push_back(static_cast<char>(sound.pan));
     out.pool.push_back(static_cast<char>(sound.volGroup));
     out.pool.push_back(static_cast<char>(sound.bendUp));
     out.pool.push_back(static_cast<char>(sound.bendDown));
-    U16(out.pool, 0);
-    U32(out.pool, 0);
+    PutU16(out.pool, 0);
+    PutU32(out.pool, 0);
   }
   SetU32(out.pool, 12, static_cast<std::uint32_t>(out.pool.size()));
 
@@ -101,14 +92,14 @@ ProjectImages WriteProject(const std::vector<ProjectGroup>& groups, const std::v
   std::string lists;
   const std::uint32_t listStart = static_cast<std::uint32_t>(16 + 16 * groups.size());
   for (const ProjectGroup& group : groups) {
-    U16(out.proj, group.id);
-    U16(out.proj, 0);
-    U32(out.proj, static_cast<std::uint32_t>(group.sounds.size()));
-    U32(out.proj, listStart + static_cast<std::uint32_t>(lists.size()));
-    U32(out.proj, 0);
+    PutU16(out.proj, group.id);
+    PutU16(out.proj, 0);
+    PutU32(out.proj, static_cast<std::uint32_t>(group.sounds.size()));
+    PutU32(out.proj, listStart + static_cast<std::uint32_t>(lists.size()));
+    PutU32(out.proj, 0);
     std::uint32_t bytes = 0;
     for (std::uint16_t id : group.sounds) {
-      U16(lists, id);
+      PutU16(lists, id);
       auto it = sampleBytes.find(id);
       if (it != sampleBytes.end()) bytes += Align(it->second);
     }

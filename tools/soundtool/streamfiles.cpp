@@ -3,28 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <set>
 
 #include "tools/common/toolio.h"
+#include "tools/soundtool/bytes.h"
 #include "tools/soundtool/soundcsv.h"
 
 namespace soundtool {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFullScale = 32767.0;
 constexpr std::uint32_t kMaxSeconds = 60;
 
 // ---- writing ---------------------------------------------------------------------------
-
-void U32(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
-}
-void U16(std::string& out, std::uint16_t v) {
-  out.push_back(static_cast<char>(v >> 8));
-  out.push_back(static_cast<char>(v));
-}
 
 std::uint32_t RoundUp32(std::uint32_t v) { return (v + 31u) & ~31u; }
 
@@ -69,9 +62,9 @@ void Music(std::vector<double>& out, std::uint32_t variant, int channel) {
     for (std::size_t t = 0; t < length; ++t) {
       const double time = static_cast<double>(t) / kStreamRate;
       const double env = NoteEnvelope(t, length);
-      double v = std::sin(2 * kPi * melody * time) + 0.3 * std::sin(4 * kPi * melody * time);
+      double v = std::sin(2 * std::numbers::pi * melody * time) + 0.3 * std::sin(4 * std::numbers::pi * melody * time);
       v *= channel == 0 ? 0.35 : 0.25;
-      if (channel == 1) v += 0.2 * std::sin(2 * kPi * harmony * time);
+      if (channel == 1) v += 0.2 * std::sin(2 * std::numbers::pi * harmony * time);
       out[start + t] += v * env;
     }
   }
@@ -82,7 +75,7 @@ void Music(std::vector<double>& out, std::uint32_t variant, int channel) {
     const double bass = root / 2.0 * (bar % 2 == 0 ? 1.0 : 1.5);
     for (std::size_t t = 0; t < length; ++t) {
       const double time = static_cast<double>(t) / kStreamRate;
-      out[start + t] += 0.3 * std::sin(2 * kPi * bass * time) * NoteEnvelope(t, length);
+      out[start + t] += 0.3 * std::sin(2 * std::numbers::pi * bass * time) * NoteEnvelope(t, length);
     }
   }
 }
@@ -104,10 +97,10 @@ void Syllable(std::vector<double>& out, std::size_t start, std::size_t length, d
   for (std::size_t t = 0; t < length && start + t < out.size(); ++t) {
     const double x = static_cast<double>(t) / static_cast<double>(length);
     const double f = f0 * (1.0 + glide * x);
-    phase += 2 * kPi * f / kStreamRate;
+    phase += 2 * std::numbers::pi * f / kStreamRate;
     double v = 0;
     for (int k = 1; k <= 24; ++k) v += weights[k - 1] * std::sin(k * phase);
-    const double env = std::sin(kPi * x);
+    const double env = std::sin(std::numbers::pi * x);
     out[start + t] += level * 0.25 * v * env * env;
   }
 }
@@ -144,7 +137,7 @@ void Chant(std::vector<double>& out, std::uint32_t variant, int channel) {
     double low = 0;
     for (std::size_t t = 0; t < length && start + t < out.size(); ++t) {
       low += 0.2 * ((noise.Unit() - 0.5) - low);
-      const double env = std::sin(kPi * static_cast<double>(t) / static_cast<double>(length));
+      const double env = std::sin(std::numbers::pi * static_cast<double>(t) / static_cast<double>(length));
       out[start + t] += 0.5 * low * env;
     }
   }
@@ -219,14 +212,14 @@ std::vector<std::int16_t> SynthesizeStream(StreamKind kind, std::uint32_t varian
 std::string ChannelHeader(const EncodedSample& sample, bool loop, std::uint32_t rate) {
   std::string out;
   const std::uint32_t frames = static_cast<std::uint32_t>(sample.data.size() / kFrameBytes);
-  U32(out, sample.numSamples);
-  U32(out, sample.numSamples + 2 * frames);
-  U32(out, rate);
-  U16(out, loop ? 1 : 0);
-  U16(out, 0);
-  U32(out, 0);
-  U32(out, loop && sample.numSamples > 0 ? sample.numSamples - 1 : 0);
-  U32(out, 0);
+  PutU32(out, sample.numSamples);
+  PutU32(out, sample.numSamples + 2 * frames);
+  PutU32(out, rate);
+  PutU16(out, loop ? 1 : 0);
+  PutU16(out, 0);
+  PutU32(out, 0);
+  PutU32(out, loop && sample.numSamples > 0 ? sample.numSamples - 1 : 0);
+  PutU32(out, 0);
   out += AdpcmInfoBytes(sample.info);
   out.resize(kStreamHeaderBytes, '\0');
   return out;
@@ -238,9 +231,9 @@ std::string StereoStreamFile(const std::vector<std::int16_t>& left, const std::v
   const EncodedSample r = EncodeAdpcm(right, loop, 0);
   const std::uint32_t bytes = static_cast<std::uint32_t>(std::max(l.data.size(), r.data.size()));
   std::string out;
-  U32(out, 2);
-  U32(out, interleave);
-  U32(out, bytes);
+  PutU32(out, 2);
+  PutU32(out, interleave);
+  PutU32(out, bytes);
   out += ChannelHeader(l, loop, rate);
   out += ChannelHeader(r, loop, rate);
   for (std::uint32_t offset = 0; offset < bytes; offset += interleave) {

@@ -31,11 +31,9 @@ constexpr f32 kNoCache = -1.0f;
 f32 Tick() { return FixedUpdateTask::GetPhysicsUpdateTick(); }
 f32 Now() { return FixedUpdateTask::mSimulationTime; }
 
-f32 LengthSq(const tzVector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
 f32 DistanceSq(const tzVector3& a, const tzVector3& b) {
   const tzVector3 d = {{{a.x - b.x, a.y - b.y, a.z - b.z}}};
-  return LengthSq(d);
+  return tzVecLengthSq(d);
 }
 
 tzVector3 Lerp(const tzVector3& a, const tzVector3& b, f32 f) {
@@ -306,7 +304,7 @@ void FakeBallWorld::GetNextBallPosition(tzVector3& position) {
 f32 FakeBallWorld::GetPredictedPosAtDistance(f32 distance, tzVector3& position, tzVector3& velocity) {
   if (mpPredictWorld == nullptr || mpPredictWorld->mpBall == nullptr) return FAKE_BALL_STILL;
   const cBall& ball = *mpPredictWorld->mpBall;
-  if (LengthSq(ball.m_v3Velocity) < FAKE_BALL_STILL_SPEED_SQ) {
+  if (tzVecLengthSq(ball.m_v3Velocity) < FAKE_BALL_STILL_SPEED_SQ) {
     position = ball.m_v3Position;
     velocity.Set(0.0f, 0.0f, 0.0f);
     return FAKE_BALL_STILL;
@@ -351,7 +349,7 @@ f32 FakeBallWorld::GetPredictedHeightLimitTime(f32 height, f32 startTime, tzVect
                                                bool mustBeFalling) {
   if (mpPredictWorld == nullptr || mpPredictWorld->mpBall == nullptr) return FAKE_BALL_HEIGHT_NEVER;
   const cBall& ball = *mpPredictWorld->mpBall;
-  if (LengthSq(ball.m_v3Velocity) < FAKE_BALL_STILL_SPEED_SQ) {
+  if (tzVecLengthSq(ball.m_v3Velocity) < FAKE_BALL_STILL_SPEED_SQ) {
     position = ball.m_v3Position;
     velocity.Set(0.0f, 0.0f, 0.0f);
     return startTime;

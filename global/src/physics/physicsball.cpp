@@ -52,8 +52,6 @@ const bool s_bBallTweaksRegistered =
     (TweakRegister("Physics", kBallTweaks, static_cast<int>(std::size(kBallTweaks)), /*runtime=*/false), true);
 #endif
 
-f32 LengthSq(const tzVector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
 tzVector3 Scaled(const tzVector3& v, f32 s) { return tzVector3{{{v.x * s, v.y * s, v.z * s}}}; }
 
 }  // namespace
@@ -105,7 +103,7 @@ void PhysicsBall::PreCollide() { m_bIsSupportedByGround = false; }
 void PhysicsBall::ClampSpeed() {
   tzVector3 v;
   GetLinearVelocity(v);
-  const f32 speedSq = LengthSq(v);
+  const f32 speedSq = tzVecLengthSq(v);
   if (speedSq > s_fMaxVel * s_fMaxVel) SetLinearVelocity(Scaled(v, s_fMaxVel / std::sqrt(speedSq)));
 }
 
@@ -123,7 +121,7 @@ void PhysicsBall::AddResistanceForces() {
   const bool free = m_Parent == nullptr;
 
   if (free) {
-    const f32 speed = std::sqrt(LengthSq(v));
+    const f32 speed = std::sqrt(tzVecLengthSq(v));
     if (m_bIsSupportedByGround && !m_bUseAngularVel && speed > BALL_ROLLING_CUTOFF_SPEED)
       AddForceAtCentreOfMass(Scaled(v, -g_BallRollingResistance / speed));
     AddForceAtCentreOfMass(Scaled(v, -g_BallAirResistance));
@@ -151,13 +149,13 @@ void PhysicsBall::AddResistanceForces() {
     const tzVector3 force = {{{g_fForceMult * (spinRoll.x - v.x), g_fForceMult * (spinRoll.y - v.y),
                                g_fForceMult * (spinRoll.z - v.z)}}};
     AddForceAtCentreOfMass(force);
-    if (LengthSq(torque) < g_fMinAngVelDiffSq && force.x * force.x + force.y * force.y < g_fMinSurfaceVelDiffSq)
+    if (tzVecLengthSq(torque) < g_fMinAngVelDiffSq && force.x * force.x + force.y * force.y < g_fMinSurfaceVelDiffSq)
       m_bUseAngularVel = false;
   }
 
   if (free && m_bUseMagnusEffect && p.z > r + BALL_GROUND_BAND) {
     GetAngularVelocity(w);
-    if (LengthSq(v) > 1.0f && LengthSq(w) > 1.0f) {
+    if (tzVecLengthSq(v) > 1.0f && tzVecLengthSq(w) > 1.0f) {
       const tzVector3 c = {{{w.y * v.z - w.z * v.y, w.z * v.x - w.x * v.z, w.x * v.y - w.y * v.x}}};
       AddForceAtCentreOfMass(tzVector3{{{g_fSpinMult * c.x, g_fSpinMult * c.y, g_fSpinMultZ * c.z}}});
     }

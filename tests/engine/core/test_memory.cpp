@@ -22,7 +22,7 @@
 
 #include "sdk/os/os.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || (defined(TZ_SANITIZE) && TZ_SANITIZE)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -51,7 +51,7 @@ u32 Word(const void* p, int byteOffset) {
 class HeapTest : public ::testing::Test {
 protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || (defined(TZ_SANITIZE) && TZ_SANITIZE)
     // An earlier test's heap poisoned its free space.
     ASAN_UNPOISON_MEMORY_REGION(g_Arena, sizeof g_Arena);
 #endif

@@ -77,7 +77,7 @@ TEST_F(GLStateTest, DefaultStateResetsTheBundleButKeepsMaterialKeyAndHighTexconf
   for (int t = 0; t < GLTT_Num; ++t) EXPECT_EQ(bundle->texture[t], GL_HANDLE_NONE) << "slot " << t;
   EXPECT_EQ(bundle->texconfig, 0xC0);
   EXPECT_EQ(bundle->materialstate, 0x55u);
-  EXPECT_EQ(bundle->userStateKey, 0xABCDEF01u);
+  EXPECT_EQ(u32{bundle->userStateKey}, 0xABCDEF01u);
 }
 
 TEST_F(GLStateTest, RestoringDefaultsAndUnhandleizing) {
@@ -257,7 +257,7 @@ TEST_F(GLStateTest, SaveAndRestoreCopyTheWholeBundle) {
   gl_GetCurrentStateBundle()->materialstate = 9;
   glStateRestore(saved);
   EXPECT_EQ(std::memcmp(gl_GetCurrentStateBundle(), &saved, GL_STATE_BUNDLE_BYTES), 0);
-  EXPECT_EQ(gl_GetCurrentStateBundle()->userStateKey, 0x01020304u);
+  EXPECT_EQ(u32{gl_GetCurrentStateBundle()->userStateKey}, 0x01020304u);
   EXPECT_EQ(gl_GetCurrentStateBundle()->texture[GLTT_Shadow], glGetTexture("global/black"));
 }
 
@@ -277,7 +277,7 @@ TEST(GLStateRecordTest, RecordIsBigEndianAtItsOffsets) {
   EXPECT_EQ(bundle.texture[5], 0x2D2E2F30u);
   EXPECT_EQ(bundle.texconfig, 0x31);
   EXPECT_EQ(bundle.pad, 0x32);
-  EXPECT_EQ(bundle.userStateKey, 0x33343536u);
+  EXPECT_EQ(u32{bundle.userStateKey}, 0x33343536u);
 
   u8 written[GL_STATE_BUNDLE_BYTES] = {};
   gl_WriteStateBundle(bundle, written);

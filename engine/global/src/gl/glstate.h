@@ -89,8 +89,9 @@ constexpr u8 GLTT_Gloss_bit = 0x10;
 constexpr u8 GLTT_AllSlots_bits = 0x3F;
 
 // Fields of the 64-bit texture word: six wrap modes, six filters, six levels,
-// each run in eGLTextureType order.
-enum eGLTextureState {
+// each run in eGLTextureType order.  Of a fixed signed type, so that any
+// field number a caller passes, negative too, is a value the setters refuse.
+enum eGLTextureState : s32 {
   GLTS_DiffuseWrap = 0,    // 2 bits each: eGLTextureMode
   GLTS_DetailWrap,
   GLTS_ShadowWrap,

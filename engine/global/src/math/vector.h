@@ -44,3 +44,6 @@ static_assert(sizeof(tzVector2) == 8 && sizeof(tzVector3) == 12 && sizeof(tzVect
 
 // out = a + b componentwise; out may be a or b.
 void tzVecAdd(tzVector3& out, const tzVector3& a, const tzVector3& b);
+
+// The squared length x*x + y*y + z*z.
+inline f32 tzVecLengthSq(const tzVector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }

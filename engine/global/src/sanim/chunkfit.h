@@ -9,6 +9,8 @@
 
 // Highest alignment exponent a payload may ask for (A = 1 << 31).
 constexpr u32 SANIM_MAX_ALIGN_EXPONENT = 31;
+// Size of one big-endian word in the payloads.
+constexpr u32 SANIM_WORD_BYTES = 4;
 // Headers sit on 4-byte boundaries: the writers keep every size a multiple
 // of 4, and a header elsewhere could not be used as a tzChunk.
 constexpr uintptr_t SANIM_CHUNK_ADDRESS_MASK = 3;
@@ -38,6 +40,15 @@ inline bool sanimTakeChildren(const tzChunk* container, tzChunk** out, u32 count
     child = child->GetNext();
   }
   return true;
+}
+
+// True when the payload holds a zero-terminated text.
+inline bool sanimHoldsText(const tzChunk* chunk) {
+  const u8* p = chunk->GetData();
+  for (u32 i = 0; i < chunk->GetDataSize(); ++i) {
+    if (p[i] == 0) return true;
+  }
+  return false;
 }
 
 // True when the payload holds at least `count` records of `bytes` each.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr u32 WORD_BYTES = 4;
 // Header, name, the three key tables and the two root tracks come first.
 constexpr u32 LEADING_CHILDREN = 7;
 // Morph key counts, morph ids, morph keys and node properties come last.
@@ -28,14 +27,6 @@ enum eTrailingChunk {
   TRAIL_MORPH_KEYS = 2,
   TRAIL_PROPERTIES = 3,
 };
-
-bool HoldsText(const tzChunk* chunk) {
-  const u8* p = chunk->GetData();
-  for (u32 i = 0; i < chunk->GetDataSize(); ++i) {
-    if (p[i] == 0) return true;
-  }
-  return false;
-}
 
 // The key chunks of one node container, before the property words are known.
 struct NodeKeys {
@@ -95,7 +86,7 @@ struct CheckedAnimation {
 bool CheckHeader(tzChunk* container, const char* fileName, CheckedAnimation* a) {
   tzChunk** lead = a->lead;
   if (!sanimTakeChildren(container, lead, LEADING_CHILDREN) ||
-      !sanimPayloadHolds(lead[LEAD_HEADER], 1, SANIM_HEADER_BYTES) || !HoldsText(lead[LEAD_NAME])) {
+      !sanimPayloadHolds(lead[LEAD_HEADER], 1, SANIM_HEADER_BYTES) || !sanimHoldsText(lead[LEAD_NAME])) {
     OSReport("sanim: animation in \"%s\" refused: it lacks the %u-byte header, a terminated name or the key "
              "tables\n", fileName, SANIM_HEADER_BYTES);
     return false;
@@ -155,7 +146,7 @@ bool FindTrailingChunks(tzChunk* container, const char* fileName, CheckedAnimati
     }
     trail[k] = child;
   }
-  if (numContainers > a->numNodes || !sanimPayloadHolds(trail[TRAIL_PROPERTIES], a->numNodes, WORD_BYTES)) {
+  if (numContainers > a->numNodes || !sanimPayloadHolds(trail[TRAIL_PROPERTIES], a->numNodes, SANIM_WORD_BYTES)) {
     OSReport("sanim: animation \"%s\" in \"%s\" refused: %u node containers and %u property bytes for %u nodes\n",
              name, fileName, numContainers, trail[TRAIL_PROPERTIES]->GetDataSize(), a->numNodes);
     return false;
@@ -168,8 +159,8 @@ bool CheckMorphTables(const char* fileName, CheckedAnimation* a) {
   const char* name = a->name;
   const u32 numMorphs = a->numMorphs;
   tzChunk** trail = a->trail;
-  if (!sanimPayloadHolds(trail[TRAIL_MORPH_COUNTS], numMorphs, WORD_BYTES) ||
-      !sanimPayloadHolds(trail[TRAIL_MORPH_IDS], numMorphs, WORD_BYTES)) {
+  if (!sanimPayloadHolds(trail[TRAIL_MORPH_COUNTS], numMorphs, SANIM_WORD_BYTES) ||
+      !sanimPayloadHolds(trail[TRAIL_MORPH_IDS], numMorphs, SANIM_WORD_BYTES)) {
     OSReport("sanim: animation \"%s\" in \"%s\" refused: the morph tables hold fewer than %u channels\n", name,
              fileName, numMorphs);
     return false;
@@ -177,7 +168,7 @@ bool CheckMorphTables(const char* fileName, CheckedAnimation* a) {
   const u8* morphCounts = trail[TRAIL_MORPH_COUNTS]->GetData();
   u64 morphKeys = 0;
   for (u32 k = 0; k < numMorphs; ++k) {
-    const u32 count = tzReadBigU32(morphCounts + WORD_BYTES * k);
+    const u32 count = tzReadBigU32(morphCounts + SANIM_WORD_BYTES * k);
     if (count == 0) {
       OSReport("sanim: animation \"%s\" in \"%s\" refused: morph channel %u has no keys\n", name, fileName, k);
       return false;
@@ -207,7 +198,7 @@ bool CheckNodeKeys(const char* fileName, const CheckedAnimation& a) {
                fileName, node);
       return false;
     }
-    if (!NodeKeysFit(keys, tzReadBigU32(properties + WORD_BYTES * node), numKeys)) {
+    if (!NodeKeysFit(keys, tzReadBigU32(properties + SANIM_WORD_BYTES * node), numKeys)) {
       OSReport("sanim: animation \"%s\" in \"%s\" refused: node %u holds fewer keys than its %u keys ask for\n",
                name, fileName, node, numKeys);
       return false;
@@ -300,7 +291,7 @@ sanimKeyPosition cSAnim::KeyPosition(u32 n, f32 t) {
 }
 
 u32 cSAnim::GetNodeProperties(int animNode) const {
-  return InRange(animNode) ? tzReadBigU32(m_pNodeProperties + WORD_BYTES * animNode) : 0;
+  return InRange(animNode) ? tzReadBigU32(m_pNodeProperties + SANIM_WORD_BYTES * animNode) : 0;
 }
 
 u16 cSAnim::GetRotAngleKey(int animNode, u32 k) const {
@@ -367,7 +358,7 @@ void cSAnim::GetRootTrans(f32 t, tzVector3& out) const {
 
 f32 cSAnim::GetMorphWeight(u32 channel, f32 t) const {
   if (channel >= m_nNumMorphChannels) return 0.0f;
-  const u32 n = tzReadBigU32(m_pNumMorphKeys + WORD_BYTES * channel);
+  const u32 n = tzReadBigU32(m_pNumMorphKeys + SANIM_WORD_BYTES * channel);
   const u8* keys = m_pMorphKeys + m_aMorphKeyStart[channel];
   const sanimKeyPosition at = KeyPosition(n, t);
   if (at.single) return static_cast<f32>(keys[at.i]) / SANIM_MORPH_KEY_MAX;
@@ -376,7 +367,7 @@ f32 cSAnim::GetMorphWeight(u32 channel, f32 t) const {
 }
 
 u32 cSAnim::GetMorphID(u32 channel) const {
-  return channel < m_nNumMorphChannels ? tzReadBigU32(m_nMorphIds + WORD_BYTES * channel) : 0;
+  return channel < m_nNumMorphChannels ? tzReadBigU32(m_nMorphIds + SANIM_WORD_BYTES * channel) : 0;
 }
 
 // ---- callbacks -------------------------------------------------------------------

@@ -7,17 +7,7 @@
 
 namespace {
 
-constexpr u32 WORD_BYTES = 4;
 constexpr u32 VECTOR_BYTES = 12;
-
-// True when the payload holds a zero-terminated text.
-bool HoldsText(const tzChunk* chunk) {
-  const u8* p = chunk->GetData();
-  for (u32 i = 0; i < chunk->GetDataSize(); ++i) {
-    if (p[i] == 0) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -34,7 +24,7 @@ cSHierarchy* cSHierarchy::Initialize(tzChunk* container, const char* fileName) {
              header->GetDataSize(), SHIER_HEADER_BYTES);
     return nullptr;
   }
-  if (!HoldsText(chunks[SHIER_CHUNK_NAME])) {
+  if (!sanimHoldsText(chunks[SHIER_CHUNK_NAME])) {
     OSReport("sanim: skeleton in \"%s\" refused: its name is not terminated\n", fileName);
     return nullptr;
   }
@@ -64,7 +54,7 @@ cSHierarchy* cSHierarchy::Initialize(tzChunk* container, const char* fileName) {
   s32 position = 0;
   for (int i = 0; i < skeleton->m_nNumNodes; ++i) {
     const s32 count = skeleton->GetNumChildren(i);
-    tzWriteBigU32(skeleton->m_pChildren + WORD_BYTES * i,
+    tzWriteBigU32(skeleton->m_pChildren + SANIM_WORD_BYTES * i,
                     static_cast<u32>(count > 0 ? position : SHIER_NO_CHILDREN));
     position += count;
   }
@@ -82,12 +72,12 @@ bool cSHierarchy::Validate(const tzChunk* const* chunks, const char* fileName) c
   }
   struct TableSize { eSHierChunk chunk; u32 bytes; const char* what; };
   static const TableSize kTables[] = {
-    {SHIER_CHUNK_NODE_IDS, WORD_BYTES, "node id"},
-    {SHIER_CHUNK_PARENTS, WORD_BYTES, "parent"},
-    {SHIER_CHUNK_NUM_CHILDREN, WORD_BYTES, "child count"},
-    {SHIER_CHUNK_CHILDREN, WORD_BYTES, "children"},
-    {SHIER_CHUNK_PUSH_POP, WORD_BYTES, "push/pop"},
-    {SHIER_CHUNK_MIRROR, WORD_BYTES, "mirror"},
+    {SHIER_CHUNK_NODE_IDS, SANIM_WORD_BYTES, "node id"},
+    {SHIER_CHUNK_PARENTS, SANIM_WORD_BYTES, "parent"},
+    {SHIER_CHUNK_NUM_CHILDREN, SANIM_WORD_BYTES, "child count"},
+    {SHIER_CHUNK_CHILDREN, SANIM_WORD_BYTES, "children"},
+    {SHIER_CHUNK_PUSH_POP, SANIM_WORD_BYTES, "push/pop"},
+    {SHIER_CHUNK_MIRROR, SANIM_WORD_BYTES, "mirror"},
     {SHIER_CHUNK_TRANSLATION, VECTOR_BYTES, "translation"},
     {SHIER_CHUNK_PRESERVE, 1, "preserve-bone-length"},
   };
@@ -114,7 +104,7 @@ bool cSHierarchy::Validate(const tzChunk* const* chunks, const char* fileName) c
     }
     listed += static_cast<u64>(count);
   }
-  if (listed != static_cast<u64>(n - 1) || !sanimPayloadHolds(chunks[SHIER_CHUNK_CHILD_LISTS], listed, WORD_BYTES)) {
+  if (listed != static_cast<u64>(n - 1) || !sanimPayloadHolds(chunks[SHIER_CHUNK_CHILD_LISTS], listed, SANIM_WORD_BYTES)) {
     OSReport("sanim: skeleton \"%s\" in \"%s\" refused: %llu children listed for %d nodes in %u bytes\n", name,
              fileName, static_cast<unsigned long long>(listed), n, chunks[SHIER_CHUNK_CHILD_LISTS]->GetDataSize());
     return false;
@@ -169,15 +159,15 @@ bool cSHierarchy::Validate(const tzChunk* const* chunks, const char* fileName) c
 
 void cSHierarchy::BuildPushPopFlags(int node, int level, int& current) {
   if (level != current) {
-    tzWriteBigU32(m_pPushPop + WORD_BYTES * (node - 1), static_cast<u32>(level - current));
+    tzWriteBigU32(m_pPushPop + SANIM_WORD_BYTES * (node - 1), static_cast<u32>(level - current));
     current = level;
   }
   const int count = GetNumChildren(node);
   if (count == 0) {
-    tzWriteBigU32(m_pPushPop + WORD_BYTES * node, 0);
+    tzWriteBigU32(m_pPushPop + SANIM_WORD_BYTES * node, 0);
     return;
   }
-  tzWriteBigU32(m_pPushPop + WORD_BYTES * node, 1);
+  tzWriteBigU32(m_pPushPop + SANIM_WORD_BYTES * node, 1);
   ++current;
   const int childLevel = current;
   for (int k = 0; k < count; ++k) BuildPushPopFlags(GetChild(node, k), childLevel, current);

@@ -54,8 +54,6 @@ TileShape TileOf(eZKTextureFormat format) {
   }
 }
 
-bool IsFormat(eZKTextureFormat format) { return static_cast<u32>(format) < ZKTex_Num; }
-
 // Levels that halving the longer side down to one texel gives.
 u32 FullChainLevels(u32 width, u32 height) {
   u32 side = width > height ? width : height;
@@ -134,7 +132,7 @@ ZKTexFmt LBPlatformFormat(eZKTextureFormat format) {
 }
 
 u32 LBTextureSize(eZKTextureFormat format, u32 width, u32 height, u32 levels) {
-  if (!IsFormat(format)) return 0;
+  if (!LBIsTextureFormat(format)) return 0;
   const u32 bits = BitsPerTexel(format);
   if (levels > kMaxUsefulLevels) levels = kMaxUsefulLevels;
   u64 total = 0;
@@ -147,7 +145,7 @@ u32 LBTextureSize(eZKTextureFormat format, u32 width, u32 height, u32 levels) {
 }
 
 u32 LBTextureReadSize(eZKTextureFormat format, u32 width, u32 height, u32 levels) {
-  if (!IsFormat(format) || width == 0 || height == 0) return 0;
+  if (!LBIsTextureFormat(format) || width == 0 || height == 0) return 0;
   const TileShape tile = TileOf(format);
   const u32 full = FullChainLevels(width, height);
   if (levels > full) levels = full;
@@ -173,14 +171,14 @@ u8 LBDefaultNumBits(eZKTextureFormat format, u32 channel) {
       {8, 0, 0, 8},   // IA8
       {0, 0, 0, 0},   // CI8
   };
-  if (!IsFormat(format) || channel >= LB_NUM_CHANNELS) return 0;
+  if (!LBIsTextureFormat(format) || channel >= LB_NUM_CHANNELS) return 0;
   return kDefaults[format][channel];
 }
 
 // ---- tiling ---------------------------------------------------------------------------------------
 
 void LBSwizzle(void* dst, const void* src, u32 width, u32 height, eZKTextureFormat format, bool swapBytes) {
-  if (!IsFormat(format) || format == ZKTex_CMPR) return;
+  if (!LBIsTextureFormat(format) || format == ZKTex_CMPR) return;
   u8* out = static_cast<u8*>(dst);
   const u8* in = static_cast<const u8*>(src);
   if (format == ZKTex_RGBA8) {

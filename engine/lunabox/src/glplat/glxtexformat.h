@@ -78,6 +78,9 @@ struct glTexBundleDict {
 
 // ---- formats and sizes -------------------------------------------------------------------
 
+// Whether a value is one of the texture formats.
+inline bool LBIsTextureFormat(eZKTextureFormat format) { return static_cast<u32>(format) < ZKTex_Num; }
+
 // The graphics processor's format of a texture format (A8 samples as I8).
 // ZK_TF_COUNT for a value that is no texture format.
 ZKTexFmt LBPlatformFormat(eZKTextureFormat format);

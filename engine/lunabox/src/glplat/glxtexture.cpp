@@ -55,8 +55,6 @@ bool IsGridSide(u32 side) {
   return side >= GLX_GRID_MIN_SIDE && side <= GLX_GRID_MAX_SIDE && (side & (side - 1)) == 0;
 }
 
-bool IsFormat(eZKTextureFormat format) { return static_cast<u32>(format) < ZKTex_Num; }
-
 }  // namespace
 
 // ---- the texture ------------------------------------------------------------------------------
@@ -140,7 +138,7 @@ void PlatTexture::Swizzle(bool freeLinear) {
 }
 
 void PlatTexture::Prepare() {
-  if (m_pTiled == nullptr || !IsFormat(m_Format)) {
+  if (m_pTiled == nullptr || !LBIsTextureFormat(m_Format)) {
     OSReport("PlatTexture::Prepare: refused, the texture has no image\n");
     return;
   }
