@@ -299,7 +299,7 @@ int FontBakeMain(int argc, char** argv) {
   std::string text;
   if (!ReadWholeFile(list, &text)) errors.push_back("cannot read the font list " + list);
   const FontList fonts = ParseFontList(text, list, &errors);
-  std::map<int, BakedFont> baked;   // by the spec's line: one raster per font, shared by its prefixes
+  std::map<int, BakedFont> baked;   // by the font list's line: one raster per font, shared by its prefixes
   for (const FontSpec& spec : fonts.fonts) {
     if (errors.empty()) BakeFont(spec, faces, &baked[spec.line], &errors);
   }

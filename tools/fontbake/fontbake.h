@@ -59,7 +59,7 @@ struct BakedFont {
   std::string description;
 };
 
-// Rasterises the font of the spec from facesDir/<face>.  False with errors
+// Rasterises the font its font-list line describes, from facesDir/<face>.  False with errors
 // when the face cannot be read or the glyphs need more than 8 pages.
 bool BakeFont(const FontSpec& spec, const std::string& facesDir, BakedFont* out, std::vector<std::string>* errors);
 
