@@ -22,10 +22,13 @@
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/physics/physicsaiball.h"
+#include "global/src/physics/physicshelpers.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/world/worldmanager.h"
 #include "global/src/world/world.h"
 #include "sdk/os/os.h"
+
+using namespace physicshelpers;
 
 NetMesh* NetMesh::spPositiveXNetMesh = nullptr;
 NetMesh* NetMesh::spNegativeXNetMesh = nullptr;
@@ -51,14 +54,6 @@ namespace {
 
 // ---- small vector helpers ------------------------------------------------------------
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
-tzVector3 Sub(const tzVector3& a, const tzVector3& b) { return V(a.x - b.x, a.y - b.y, a.z - b.z); }
-tzVector3 Add(const tzVector3& a, const tzVector3& b) { return V(a.x + b.x, a.y + b.y, a.z + b.z); }
-tzVector3 Scale(const tzVector3& a, f32 s) { return V(a.x * s, a.y * s, a.z * s); }
-f32 Dot(const tzVector3& a, const tzVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-tzVector3 Cross(const tzVector3& a, const tzVector3& b) {
-  return V(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
 
 tzVector3 BodyVelocity(const PhysicsSphere& ball) {
   tzVector3 v;

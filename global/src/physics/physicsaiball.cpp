@@ -19,8 +19,11 @@
 #include "global/src/main/fixedupdate.h"
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicscharacter.h"
+#include "global/src/physics/physicshelpers.h"
 #include "global/src/physics/physicsnet.h"
 #include "global/src/physics/physicsworld.h"
+
+using namespace physicshelpers;
 
 #if TZ_RELEASE
 f32 g_BallBounceGoalie = 0.175f;
@@ -72,11 +75,7 @@ constexpr f32 kContactTextX = 0.0f;
 constexpr f32 kContactTextY = 35.0f;
 #endif
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
-f32 Dot(const tzVector3& a, const tzVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 tzVector3 Scaled(const tzVector3& v, f32 s) { return V(v.x * s, v.y * s, v.z * s); }
-tzVector3 Add(const tzVector3& a, const tzVector3& b) { return V(a.x + b.x, a.y + b.y, a.z + b.z); }
-bool Running(const Timer& t) { return t.m_uPackedTime != 0; }
 
 // v reflected about the normal (of any non-zero length).
 tzVector3 Reflected(const tzVector3& v, const tzVector3& n) {
@@ -112,9 +111,6 @@ bool IsGoalWall(const PhysicsObject* object) {
   return false;
 }
 
-bool IsSuperShotInFlight(const cBall* ball) {
-  return ball != nullptr && Running(ball->m_tShotTimer) && ball->mbIsShootToScoreShot;
-}
 
 }  // namespace
 

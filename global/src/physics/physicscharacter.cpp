@@ -16,7 +16,10 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsaiball.h"
+#include "global/src/physics/physicshelpers.h"
 #include "global/src/physics/physicsworld.h"
+
+using namespace physicshelpers;
 
 namespace {
 
@@ -55,14 +58,11 @@ const BoneName kBoneNames[] = {
     {"PhySphere_stomach", PHYSBONE_GOALIE_STOMACH},
 };
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
-f32 Dot(const tzVector3& a, const tzVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 f32 HorizontalDistance(const tzVector3& a, const tzVector3& b) {
   const f32 dx = a.x - b.x, dy = a.y - b.y;
   return std::sqrt(dx * dx + dy * dy);
 }
 
-bool IsFielder(const cCharacter* c) { return c != nullptr && c->GetClassType() == FIELDER; }
 
 }  // namespace
 

@@ -15,9 +15,12 @@
 #include "global/src/physics/netmesh.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
+#include "global/src/physics/physicshelpers.h"
 #include "global/src/physics/physicsnet.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/screeneffects.h"
+
+using namespace physicshelpers;
 
 namespace {
 
@@ -26,9 +29,6 @@ constexpr f32 kDefaultShellBounceGround = 0.0f;
 constexpr f32 kDefaultShellBounce = 1.0f;
 constexpr f32 kDefaultBananaResistance = 5.0f;
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
-f32 Dot(const tzVector3& a, const tzVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-bool Running(const Timer& t) { return t.m_uPackedTime != 0; }
 dSpaceID MatchSpace() { return g_CollisionSpace != nullptr ? g_CollisionSpace->m_Space : nullptr; }
 
 f32 ShellBounceGround() {
@@ -46,7 +46,6 @@ f32 BananaResistance() {
 
 bool IsBone(u32 type) { return type == PHYSICS_OBJECT_BONE_SPHERE || type == PHYSICS_OBJECT_BONE_CAPSULE; }
 
-bool IsFielder(const cCharacter* c) { return c != nullptr && c->GetClassType() == FIELDER; }
 
 // The power-up an item body belongs to, or none.
 PowerupBase* PowerupOf(const PhysicsObject* item) {
@@ -73,9 +72,6 @@ void Destroy(PowerupBase* item) {
   item->m_bSilentDestroy = false;
 }
 
-bool IsSuperShotInFlight(const cBall* ball) {
-  return ball != nullptr && Running(ball->m_tShotTimer) && ball->mbIsShootToScoreShot;
-}
 
 cBall* MatchBallOf(const PhysicsObject* ballBody) { return static_cast<const PhysicsAIBall*>(ballBody)->m_pAIBall; }
 

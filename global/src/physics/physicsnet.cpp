@@ -18,7 +18,10 @@
 #include "global/src/physics/netmesh.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"
+#include "global/src/physics/physicshelpers.h"
 #include "sdk/os/os.h"
+
+using namespace physicshelpers;
 
 PhysicsNet* PhysicsNet::spPhysNetPositiveX = nullptr;
 PhysicsNet* PhysicsNet::spPhysNetNegativeX = nullptr;
@@ -32,12 +35,6 @@ bool PhysicsNet::sbTestLowerHorizontalGoalpost = false;
 
 namespace {
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
-tzVector3 Sub(const tzVector3& a, const tzVector3& b) { return V(a.x - b.x, a.y - b.y, a.z - b.z); }
-f32 Dot(const tzVector3& a, const tzVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-tzVector3 Cross(const tzVector3& a, const tzVector3& b) {
-  return V(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
 bool Finite(const tzVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 

@@ -17,11 +17,14 @@
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"
+#include "global/src/physics/physicshelpers.h"
 #include "global/src/physics/physicsnet.h"
 #include "global/src/world/stadium.h"
 #include "global/src/world/world.h"
 #include "global/src/world/worldmanager.h"
 #include "sdk/os/os.h"
+
+using namespace physicshelpers;
 
 PhysicsWorld* g_PhysicsWorld = nullptr;
 SimpleCollisionSpace* g_CollisionSpace = nullptr;
@@ -57,7 +60,6 @@ public:
 };
 #endif
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
 
 // Whether the element's numbers can make a shape at all.
 bool ElementIsFinite(const CharacterPhysicsElement& e) {
