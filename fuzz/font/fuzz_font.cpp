@@ -18,20 +18,11 @@
 #include "engine/global/src/gl/glview.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
+#include "fuzz/fuzz_graphics.h"
 
 namespace {
 
-void SetUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  tzInitMemory();
-  if (!glxInitMemory()) std::abort();
-  glxInitTex();
-  gl_StateStartup();
-  gl_MatrixStartup();
-  gl_ViewStartup();
-}
+void SetUpOnce() { fuzzgraphics::StartOnce(fuzzgraphics::Drawing::kMatricesAndViews); }
 
 // Every character class a text can hold: plain, beyond 0x7E, missing, escapes
 // of every kind, one left open at the end.

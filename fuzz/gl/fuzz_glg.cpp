@@ -16,18 +16,11 @@
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
+#include "fuzz/fuzz_graphics.h"
 
 namespace {
 
-void SetUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  tzInitMemory();
-  if (!glxInitMemory()) std::abort();
-  glxInitTex();
-  gl_StateStartup();
-}
+void SetUpOnce() { fuzzgraphics::StartOnce(fuzzgraphics::Drawing::kNone); }
 
 // Reads every payload byte of every chunk of a checked run.
 u32 Visit(const tzChunk* first, const u8* end, u32 depth) {

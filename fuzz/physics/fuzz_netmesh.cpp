@@ -15,19 +15,12 @@
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
+#include "fuzz/fuzz_graphics.h"
 #include "global/src/physics/netmesh.h"
 
 namespace {
 
-void SetUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  tzInitMemory();
-  if (!glxInitMemory()) std::abort();
-  glxInitTex();
-  gl_StateStartup();
-}
+void SetUpOnce() { fuzzgraphics::StartOnce(fuzzgraphics::Drawing::kNone); }
 
 void Check(const NetMesh& net) {
   if (!net.mbInitialized) {

@@ -18,6 +18,7 @@
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
+#include "fuzz/fuzz_graphics.h"
 #include "global/src/world/world.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/lunabox/src/glplat/glxmeshwriter.h"
@@ -33,15 +34,7 @@ public:
 };
 
 void SetUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  tzInitMemory();
-  if (!glxInitMemory()) std::abort();
-  glxInitTex();
-  gl_StateStartup();
-  gl_MatrixStartup();
-  gl_ViewStartup();
+  if (!fuzzgraphics::StartOnce(fuzzgraphics::Drawing::kMatricesAndViews)) return;
   glInventory.Create();
   // One triangle, in resource memory, filed under the name the objects use.
   glSetDefaultState(true);
