@@ -14,6 +14,7 @@
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/gltexture.h"
 #include "engine/global/src/glu/glinventory.h"
+#include "engine/global/src/math/scalar.h"
 #include "engine/lunabox/src/glplat/glplat.h"
 #include "engine/lunabox/src/glplat/glxdisplaylist.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
@@ -184,7 +185,9 @@ void ModelFileLoad::TextureAnim(const tzChunk* chunk) {
   anim->m_uHashID = hash;
   anim->SetNumTextures(count);
   anim->m_ePlayMode = static_cast<eGLTexAnimMode>(tzReadBigU32(data + 8));
-  anim->SetFrame(static_cast<int>(tzReadBigF32(data + 12)));
+  // The file's frame is a float; out of range or not a number it still
+  // gives a frame (the animation wraps it into its own).
+  anim->SetFrame(tzTruncateToInt(tzReadBigF32(data + 12)));
   for (s32 i = 0; i < count; ++i) {
     const u8* entry = data + GLG_TEXTURE_ANIM_HEADER + i * GLG_TEXTURE_ANIM_ENTRY;
     anim->SetTexture(i, GLAnimTex{tzReadBigU32(entry), tzReadBigF32(entry + 4)});
