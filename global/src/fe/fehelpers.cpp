@@ -9,3 +9,16 @@ const char* GetTeamName(eTeamID team) {
   if (team < 0 || team >= TEAM_NUM) return nullptr;
   return kTeamNames[team];
 }
+
+eCharacterClass ConvertToCharacterClass(eTeamID team) {
+  static const eCharacterClass kTeamClasses[TEAM_NUM] = {FENNET, HULGAR, BELMO,   VANTOR, QUERRA,
+                                                         SKELVIN, GRUMBO, POKKO, DERIVEV};
+  if (team < 0 || team >= TEAM_NUM) return CHARACTER_CLASS_INVALID;
+  return kTeamClasses[team];
+}
+
+eCharacterClass ConvertToCharacterClass(eSidekickID sidekick) {
+  static const eCharacterClass kSidekickClasses[SK_NUM] = {NIBBET, DRUBBLE, CLANGOS, SNOUTA};
+  if (sidekick < 0 || sidekick >= SK_NUM) return CHARACTER_CLASS_INVALID;
+  return kSidekickClasses[sidekick];
+}
