@@ -150,10 +150,14 @@ void DestroyTemplate(tCharacterTemplate*& t) {
   t = nullptr;
 }
 
+// The class's skeleton; null (reported) when its file lacks it.
 const cSHierarchy* FindTemplateHierarchy(const tCharacterTemplate* t, const tCharacterTemplateInfo& row) {
   const cSHierarchy* hierarchy = FindHierarchy(t->pHierarchyInventory, tzStringHash(row.szHierarchy));
   if (hierarchy == nullptr)
-    OSReport("Error: skeleton \"%s\" is not in \"%s\"\n", row.szHierarchy, row.szHierarchyFilename);
+    OSReport("Error: skeleton \"%s\" is not in \"%s\": no %s is made\n", row.szHierarchy, row.szHierarchyFilename,
+             row.szCharName);
+  else if (t->pAnimInventory->m_pSAnims[0] == nullptr)
+    OSReport("Error: \"%s\" holds no animation of row 0: no %s is made\n", row.szAnimFilename, row.szCharName);
   return hierarchy;
 }
 
@@ -278,6 +282,8 @@ cFielder* CreateCharacter(int nPlayerID, int nTeamID, eCharacterClass cc, bool b
   if (t == nullptr) return nullptr;
   const tCharacterTemplateInfo& row = g_aCharacterTemplateInfo[cc];
   const cSHierarchy* hierarchy = FindTemplateHierarchy(t, row);
+  // Without its skeleton a class cannot be posed: no character is made.
+  if (hierarchy == nullptr || t->pAnimInventory->m_pSAnims[0] == nullptr) return nullptr;
   const AnimRetargetList* retarget = FirstRetargetList(t->pAnimRetargetListInventory);
   FielderTweaks* tweaks = new FielderTweaks(row.szTweaksFilename);
   tweaks->Init();
@@ -317,6 +323,7 @@ Goalie* CreateGoalie(eCharacterClass gcc, bool bForViewer) {
   skin.bLoaded = true;
   tCharacterTemplate* t = GetCharacterTemplate(gcc);
   const cSHierarchy* hierarchy = FindTemplateHierarchy(t, g_GoalieTemplateInfo);
+  if (hierarchy == nullptr || t->pAnimInventory->m_pSAnims[0] == nullptr) return nullptr;
   const AnimRetargetList* retarget = FirstRetargetList(t->pAnimRetargetListInventory);
   GoalieTweaks* tweaks = new GoalieTweaks(GOALIETWEAKS_FILE_NAME);
   tweaks->Init();
@@ -363,6 +370,7 @@ void CreateCharacters() {
       ++soundGroup;
     }
     Goalie* goalie = CreateGoalie(classes.goalie[side]);
+    if (goalie == nullptr) continue;
     g_pCharacters[2 * g_nNumFieldersPerTeam + side] = goalie;
     PlaceCharacter(goalie, tzVector3{{{side == 0 ? GOALIE_START_X : -GOALIE_START_X, 0.0f, 0.0f}}}, team,
                    g_nNumPlayersPerTeam - 1);

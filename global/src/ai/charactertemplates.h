@@ -136,12 +136,13 @@ u32 GetGoalieTextureID(const char* szTextureFilename);
 // teams at their start positions; called by the AI loader after the ball.
 void CreateCharacters();
 // One field player (a goalkeeper class goes to CreateGoalie), its class's
-// template loaded on first use.
+// template loaded on first use.  Null (reported) when the class's skeleton
+// or its first animation is missing: such a character cannot be posed.
 cFielder* CreateCharacter(int nPlayerID, int nTeamID, eCharacterClass cc, bool bForViewer = false);
 // A field player with its captain team's colours swapped in.
 cFielder* CreateSidekick(int nPlayerID, int nTeamID, eCharacterClass cc, eCharacterClass captaincc,
                          bool bForViewer = false);
-// A goalkeeper in the skin of goalkeeper class gcc.
+// A goalkeeper in the skin of goalkeeper class gcc (null as above).
 Goalie* CreateGoalie(eCharacterClass gcc, bool bForViewer = false);
 // The template of a class, loaded from its row on first use; null for a class
 // out of range.
