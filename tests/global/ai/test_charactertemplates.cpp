@@ -22,6 +22,7 @@
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/team.h"
 #include "global/src/fe/fehelpers.h"
+#include "global/src/physics/physicsworld.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 
@@ -273,6 +274,89 @@ TEST_F(DiscTemplates, EveryKeeperSkinIsOnTheDisc) {
     EXPECT_NE(file, nullptr) << path;
     tzClose(file);
   }
+}
+
+// ---- the match's ten characters ----------------------------------------------------
+
+// The match physics, the two teams and the game information of a match, on
+// the default disc; the characters made by a case are destroyed after it.
+class DiscMatch : public DiscTemplates {
+protected:
+  void SetUp() override {
+    DiscTemplates::SetUp();
+    GameInfoManager::CreateInstance();
+    ThePhysicsLoader.StartLoad(nullptr);
+    CreateGame();
+  }
+  void TearDown() override {
+    DestroyCharacters();
+    DestroyGame();
+    PhysicsLoader::DestroyPhysics();
+    GameInfoManager::DestroyInstance();
+    Config::Global().Set("allcaptains", "false");
+    DiscTemplates::TearDown();
+  }
+  static void Choose(eTeamID home, eSidekickID homeSidekick, eTeamID away, eSidekickID awaySidekick) {
+    GameInfoManager::s_pInstance->SetTeam(0, home);
+    GameInfoManager::s_pInstance->SetSidekick(0, homeSidekick);
+    GameInfoManager::s_pInstance->SetTeam(1, away);
+    GameInfoManager::s_pInstance->SetSidekick(1, awaySidekick);
+  }
+  static eCharacterClass ClassOf(int i) { return g_pCharacters[i]->m_eCharacterClass; }
+};
+
+TEST_F(DiscMatch, AllCaptainsGivesEightCaptains) {
+  Config::Global().Set("allcaptains", "true");
+  Choose(TEAM_FENNET, SK_SNOUTA, TEAM_POKKO, SK_CLANGOS);
+  const std::string log = Reported([] { CreateCharacters(); });
+  EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ClassOf(i), i < 4 ? FENNET : POKKO) << i;
+  EXPECT_EQ(ClassOf(8), FENNET_GOALIE);
+  EXPECT_EQ(ClassOf(9), POKKO_GOALIE);
+  // Captains wear their own colours: no swap.
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(g_pCharacters[i]->m_uSwapTextureID, 0u) << i;
+}
+
+TEST_F(DiscMatch, TwoDerivevCaptainsChangeOnlyTheHomeSidekicks) {
+  Choose(TEAM_DERIVEV, SK_NIBBET, TEAM_DERIVEV, SK_SNOUTA);
+  CreateCharacters();
+  const eCharacterClass want[8] = {DERIVEV, DERIVEV, DERIVEV, DERIVEV, DERIVEV, SNOUTA, SNOUTA, SNOUTA};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ClassOf(i), want[i]) << i;
+  EXPECT_EQ(ClassOf(8), SUPERTEAM_GOALIE);
+  // The Snouta sidekicks' swap to the Derivev colours is not on the disc:
+  // they keep their own.
+  for (int i = 5; i < 8; ++i) {
+    EXPECT_EQ(g_pCharacters[i]->m_uNormalTextureID, CHARACTER_NO_TEXTURE_SWAP);
+    EXPECT_EQ(g_pCharacters[i]->m_uSwapTextureID, CHARACTER_NO_TEXTURE_SWAP);
+  }
+}
+
+// Both captains of one class share its template and animation inventory; the
+// sidekicks' class has its own; everything is freed with the characters.
+TEST_F(DiscMatch, OneClassSharesATemplateAndAllIsFreed) {
+  Choose(TEAM_VANTOR, SK_NIBBET, TEAM_VANTOR, SK_DRUBBLE);
+  CreateCharacters();
+  for (int i = 0; i < GAME_NUM_CHARACTERS; ++i) ASSERT_NE(g_pCharacters[i], nullptr) << i;
+  EXPECT_EQ(g_pCharacters[0]->m_pAnimInventory, g_pCharacters[4]->m_pAnimInventory);
+  EXPECT_EQ(g_pCharacters[0]->m_pAnimInventory, g_aCharacterTemplates[VANTOR]->pAnimInventory);
+  EXPECT_NE(g_pCharacters[1]->m_pAnimInventory, g_pCharacters[0]->m_pAnimInventory);
+  EXPECT_EQ(g_pCharacters[8]->m_pAnimInventory, g_pCharacters[9]->m_pAnimInventory);
+  int templates = 0;
+  for (const tCharacterTemplate* t : g_aCharacterTemplates) templates += t != nullptr;
+  EXPECT_EQ(templates, 3) << "Vantor, Nibbet and Drubble";
+  // Both keepers wear the Vantor skin over the one keeper template.
+  EXPECT_EQ(ClassOf(8), VANTOR_GOALIE);
+  EXPECT_EQ(ClassOf(9), VANTOR_GOALIE);
+  EXPECT_EQ(g_pCharacters[8]->m_uNormalTextureID, tzStringLowerHash("vantorgoalie/vantorgoalie"));
+  EXPECT_EQ(g_pCharacters[8]->m_uSwapTextureID, g_pCharacters[8]->m_uNormalTextureID);
+  EXPECT_TRUE(g_GoalieTextureInfo[VANTOR_GOALIE - NUM_FIELDER_CLASSES].bLoaded);
+  DestroyCharacters();
+  for (cCharacter* c : g_pCharacters) EXPECT_EQ(c, nullptr);
+  for (const tCharacterTemplate* t : g_aCharacterTemplates) EXPECT_EQ(t, nullptr);
+  EXPECT_EQ(g_GoalieTemplate, nullptr);
+  EXPECT_EQ(g_pAnimScriptInterp, nullptr);
+  EXPECT_FALSE(g_GoalieTextureInfo[VANTOR_GOALIE - NUM_FIELDER_CLASSES].bLoaded);
+  EXPECT_EQ(g_pTeams[0]->GetPlayer(0), nullptr);
 }
 
 }  // namespace
