@@ -177,14 +177,6 @@ void PlaceCharacter(cPlayer* player, const tzVector3& position, cTeam* team, int
 
 }  // namespace
 
-// ---- names -------------------------------------------------------------------------
-
-const char* GetCharacterName(eCharacterClass cc) {
-  if (IsFielderClass(cc)) return g_aCharacterTemplateInfo[cc].szCharName;
-  if (IsGoalieClass(cc)) return g_GoalieTextureInfo[cc - NUM_FIELDER_CLASSES].szName;
-  return "";
-}
-
 // ---- the match's classes -----------------------------------------------------------
 
 eCharacterClass GetGoalieClassForCaptain(eCharacterClass captain) {

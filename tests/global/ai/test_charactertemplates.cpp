@@ -22,6 +22,7 @@
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/team.h"
 #include "global/src/fe/fehelpers.h"
+#include "global/src/physics/physicsnet.h"
 #include "global/src/physics/physicsworld.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
@@ -201,6 +202,9 @@ TEST(Teams, SlotsOrderingsAndGetters) {
 
 TEST(Teams, TheMatchMakesBothTeamsWithTheirNets) {
   tzInitMemory();
+  tzInitFileSystem();
+  ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
+  ASSERT_TRUE(HostIOSetRoot(MD_HOST_DIR));
   CreateGame();
   for (int side = 0; side < 2; ++side) {
     ASSERT_NE(g_pTeams[side], nullptr);
@@ -285,6 +289,11 @@ protected:
   void SetUp() override {
     DiscTemplates::SetUp();
     GameInfoManager::CreateInstance();
+    // The generated stadiums' goals.
+    cNet::SetNetDimensions(4.0f, 2.0f, 0.1f, 0.0f);
+    PhysicsNet::sfPhysicsNetWidth = 4.0f;
+    PhysicsNet::sfPhysicsNetHeight = 2.0f;
+    PhysicsNet::sfPhysicsNetDepth = 1.5f;
     ThePhysicsLoader.StartLoad(nullptr);
     CreateGame();
   }
