@@ -1,8 +1,6 @@
 // The match core (interim: a match that only reads its tuning).
 #include "global/src/ai/game.h"
 
-s32 cCharacter::m_ModelType = 0;
-bool cCharacter::m_bUpdateEffects = true;
 cCharacter* g_pCharacters[GAME_NUM_CHARACTERS] = {};
 cBall* g_pBall = nullptr;
 cTeam* g_pTeams[2] = {};

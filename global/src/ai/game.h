@@ -11,6 +11,7 @@
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/math/vector.h"
+#include "global/src/ai/character.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/net.h"
@@ -29,15 +30,11 @@ constexpr int GAME_NUM_CHARACTERS = 10;
 
 // ---- enums -----------------------------------------------------------------------
 
-enum eClassTypes : s32 {
-  FIELDER = 0,
-  GOALIE = 1,
-};
-
 // The field player's actions, as far as the item bodies test them.
 enum eFielderActionState : s32 {
   ACTION_NONE = 0,
   ACTION_ELECTROCUTION = 1,
+  ACTION_RUNNING_WB_TURBO = 15,
 };
 
 // The kinds of power-up items.
@@ -62,51 +59,6 @@ enum ePowerupSize : s32 {
 
 // ---- characters and the ball ------------------------------------------------------
 
-class cCharacter {
-public:
-  virtual ~cCharacter() = default;
-
-  // fixed sub-step
-  virtual void PrePhysicsUpdate(float tick) {}
-  virtual void PostPhysicsUpdate() {}
-
-  // clean-up between play, replays and cut-scenes
-  virtual eClassTypes GetClassType() const { return FIELDER; }
-  virtual bool IsFrozen() const { return false; }
-  virtual void EmitUnfreezeEffect() {}
-  virtual void ClearTimers() {}
-  virtual void ClearPowerupAnimState() {}
-  virtual void CleanupPowerupEffects() {}
-  virtual void StopPlayingAllTrackedSFX() {}
-  virtual void ResetEffects() {}
-
-  // Joints of the current pose in the character's frame, and of the pose
-  // before the last physics step in world space (interim: the origin).
-  virtual tzVector3 GetJointPosition(int joint) const { return tzVector3{}; }
-  virtual tzVector3 GetPrevJointPosition(int joint) const { return tzVector3{}; }
-
-  // The physics body (a goalkeeper's is a PhysicsGoalie); made by whoever
-  // builds the character (interim).
-  PhysicsCharacter* m_pPhysicsCharacter = nullptr;
-  tzVector3 m_v3Position = {};
-  tzVector3 m_v3PrevPosition = {};
-  tzVector3 m_v3Velocity = {};
-  u16 m_aActualFacingDirection = 0;
-  // The skeleton's head and hand joints.
-  s32 m_nHeadJointIndex = 0;
-  s32 m_nRightHandJointIndex = 0;
-  s32 m_nLeftHandJointIndex = 0;
-  // The character's class (eCharacterClass): 0 to 12 the field characters.
-  s32 m_eCharacterClass = -1;
-  // Where the character was last drawn on screen, as the renderer projected it.
-  tzVector3 m_v3ScreenPosition = {};
-
-  // Characters' model type: 0 rigid, 1 blended (set by the begin-frame task).
-  static s32 m_ModelType;
-  // Characters update their effects.
-  static bool m_bUpdateEffects;
-};
-
 extern cCharacter* g_pCharacters[GAME_NUM_CHARACTERS];
 
 // A character with a place in a team.
@@ -120,20 +72,31 @@ public:
   cTeam* m_pTeam = nullptr;
   // Running while the player may not take the ball.
   Timer m_tNoPickupTimer;
+  // The skeleton's hand and left-foot joints.
+  s32 m_nRightHandJointIndex = 0;
+  s32 m_nLeftHandJointIndex = 0;
+  s32 m_nLeftFootJointIndex = 0;
 };
 
 // A field player (interim: the state the physics asks about, set by the
 // player code; a new player stands on the ground, well and vulnerable).
 class cFielder : public cPlayer {
 public:
-  eClassTypes GetClassType() const override { return FIELDER; }
-  bool IsFrozen() const override { return m_bFrozen; }
+  cFielder() { m_eClassType = FIELDER; }
+  bool IsFrozen() const { return m_bFrozen; }
+  // Clean-up between play, replays and cut-scenes.
+  void EmitUnfreezeEffect() {}
+  void ClearTimers() {}
+  void ClearPowerupAnimState() {}
+  void CleanupPowerupEffects() {}
   bool IsCharacterInAir() const { return m_bInAir; }
   // Lies on the ground and has not reached that frame of its get-up.
   bool IsFallenDown(f32 minGetUpFrame) const { return m_bFallenDown; }
   bool IsInvincible() const { return m_bInvincible; }
 
   eFielderActionState m_eActionState = ACTION_NONE;
+  // The power-up in effect on the player.
+  ePowerUpType m_ePowerup = POWER_UP_NONE;
   bool m_bFrozen = false;
   bool m_bInAir = false;
   bool m_bFallenDown = false;

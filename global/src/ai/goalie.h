@@ -35,7 +35,7 @@ struct SaveData {
 
 class Goalie : public cPlayer {
 public:
-  eClassTypes GetClassType() const override { return GOALIE; }
+  Goalie() { m_eClassType = GOALIE; }
 
   // Asked when the ball would pass through the keeper between two steps:
   // true when it is to rebound, false when the keeper takes it or lets it
