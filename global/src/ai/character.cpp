@@ -29,6 +29,12 @@ bool cCharacter::m_bUpdateEffects = true;
 f32 g_fSpeedScaleMin = 0.6f;
 f32 g_fSpeedScaleMax = 1.4f;
 
+#if !TZ_RELEASE
+bool g_bElectricFenceDebug = false;
+bool g_bTestElectrocutionTexture = false;
+f32 g_fElectrocutionHeightOffset = 0.6f;
+#endif
+
 namespace {
 
 // The dirt a kit loses a second.

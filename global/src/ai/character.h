@@ -113,6 +113,15 @@ constexpr u32 CHARACTER_BONE_COLLIDE = 0x20;
 extern f32 g_fSpeedScaleMin;
 extern f32 g_fSpeedScaleMax;
 
+#if !TZ_RELEASE
+// The developer menu's "ElectricFence" table (registered under "Render" with
+// the AI's tweaks): "Electric Fence Debug", "Test Electrocution Texture" and
+// "Elecrocution Height Offset", read by the AI event handler.
+extern bool g_bElectricFenceDebug;
+extern bool g_bTestElectrocutionTexture;
+extern f32 g_fElectrocutionHeightOffset;
+#endif
+
 // The name a class's files and materials go by: the template's name for a
 // field-player class, the goalkeeper skin's for a goalkeeper class; "" for
 // any other value.

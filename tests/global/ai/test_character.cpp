@@ -18,6 +18,7 @@
 #include "global/src/ai/character.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/headtracking.h"
+#include "global/src/audio/charactersfx.h"
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/render/blinker.h"
@@ -595,6 +596,61 @@ TEST_F(CharacterTest, EffectsAreKeyedByTheCharactersSlot) {
   EXPECT_STREQ(GetCharacterName(VANTOR_GOALIE), "vantorgoalie");
   EXPECT_STREQ(GetCharacterName(SUPERTEAM_GOALIE), "superteamgoalie");
   EXPECT_STREQ(GetCharacterName(CHARACTER_CLASS_INVALID), "");
+}
+
+TEST_F(CharacterTest, TheBlurTrailFollowsTheLeftFootOrUnderTheMushroomTheSpine) {
+  cFielder fielder;
+  fielder.m_pAnimInventory = &m_Inventory;
+  fielder.m_pPoseAccumulator = new cPoseAccumulator(m_Skeleton.get(), true, true);
+  fielder.m_nLeftFootJointIndex = Node("bip01 l foot");
+  fielder.SetMovementState(MOVEMENT_COAST, 0.0f, 0.0f);
+  fielder.m_pPoseAccumulator->GetNodeMatrix(Node("bip01 l foot")).SetTranslation(V(1.0f, 2.0f, 0.1f));
+  fielder.m_pPoseAccumulator->GetNodeMatrix(Node("bip01 spine1")).SetTranslation(V(1.0f, 2.0f, 1.0f));
+  fielder.m_v3Position = V(1.0f, 1.0f, 0.0f);
+  fielder.m_v3PrevPosition = V(0.5f, 1.0f, 0.0f);
+  BlurHandler* trail = new BlurHandler;
+  fielder.m_pBlurHandler = trail;
+  // The shared point starts at the first character's position.
+  fielder.Update(kTick);
+  EXPECT_EQ(trail->m_nPoints, 1u);
+  EXPECT_EQ(trail->m_v3LastPoint.y, 2.0f);
+  EXPECT_EQ(trail->m_v3LastDirection.x, 0.0f);
+  EXPECT_EQ(trail->m_v3LastDirection.y, 1.0f);
+  EXPECT_FLOAT_EQ(trail->m_v3LastDirection.z, 0.1f);
+  fielder.m_pPoseAccumulator->GetNodeMatrix(Node("bip01 l foot")).SetTranslation(V(1.5f, 2.0f, 0.1f));
+  fielder.Update(kTick);
+  EXPECT_EQ(trail->m_v3LastDirection.x, 0.5f);
+  EXPECT_EQ(trail->m_v3LastDirection.y, 0.0f);
+  // Under the mushroom: the spine, along the last step.
+  fielder.m_ePowerup = POWER_UP_MUSHROOM;
+  fielder.Update(kTick);
+  EXPECT_EQ(trail->m_v3LastPoint.z, 1.0f);
+  EXPECT_EQ(trail->m_v3LastDirection.x, 0.5f);
+  EXPECT_EQ(trail->m_v3LastDirection.z, 0.0f);
+  fielder.EndBlur();
+  EXPECT_EQ(fielder.m_pBlurHandler, nullptr);
+}
+
+TEST_F(CharacterTest, ThreeDimensionalSoundsStandWhereTheCharacterIs) {
+  auto c = Bare(FIELDER);
+  c->m_pCharacterSFX = new Audio::cCharacterSFX;
+  c->m_v3Position = V(3.0f, 4.0f, 0.0f);
+  c->Play3DSFX(12, Audio::VECTORS, 80.0f);
+  const Audio::SoundAttributes& played = c->m_pCharacterSFX->m_LastPlayed;
+  EXPECT_EQ(played.m_nClassType, 1);
+  EXPECT_EQ(played.m_nSoundType, 12);
+  EXPECT_TRUE(played.m_b3D);
+  EXPECT_EQ(played.m_fVolume, 80.0f);
+  EXPECT_EQ(played.m_fAttenuation, 1.0f);
+  EXPECT_EQ(played.m_ePosUpdateMethod, Audio::VECTORS);
+  EXPECT_EQ(played.m_v3Position.x, 3.0f);
+  EXPECT_EQ(played.m_v3Position.y, 4.0f);
+  c->Play3DSFX(13, Audio::PHYSOBJ, 50.0f);
+  EXPECT_EQ(c->m_pCharacterSFX->m_LastPlayed.m_ePosUpdateMethod, Audio::PHYSOBJ);
+  EXPECT_EQ(c->m_pCharacterSFX->m_LastPlayed.m_v3Position.x, 0.0f);
+  c->StopSFX(12);
+  EXPECT_EQ(c->m_pCharacterSFX->m_nLastStopped, 12);
+  EXPECT_EQ(c->m_pCharacterSFX->m_nPlayed, 2u);
 }
 
 // ---- a character in the match world -------------------------------------------------------

@@ -136,17 +136,24 @@ protected:
     return p;
   }
 
-  // A body for the character with its feet at the position.
+  // A body for the character with its feet at the position.  The character
+  // owns it, as in a match; a body it had before stays in the world till the
+  // case ends.
   template <class Body>
   Body* MakeBody(cCharacter* owner, const tzVector3& feet) {
-    auto body = std::make_unique<Body>(kPlayerRadius, kPlayerHeight);
-    Body* raw = body.get();
+    ReleaseBody(owner);
+    Body* raw = new Body(kPlayerRadius, kPlayerHeight);
     raw->m_pAICharacter = owner;
     owner->m_pPhysicsCharacter = raw;
     owner->m_v3Position = feet;
     raw->SetCharacterPosition(feet);
-    m_Bodies.push_back(std::move(body));
     return raw;
+  }
+  // The fixture takes the character's body, freed with the match world: for
+  // characters that outlive the case's tear-down.
+  void ReleaseBody(cCharacter* owner) {
+    if (owner->m_pPhysicsCharacter != nullptr) m_Bodies.emplace_back(owner->m_pPhysicsCharacter);
+    owner->m_pPhysicsCharacter = nullptr;
   }
 
   // A bone sphere of the body at the offset from its origin, which stood at
