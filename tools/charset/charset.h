@@ -20,8 +20,9 @@
 //   from the animation set's skeleton to the class's;
 // - "art/animation/<n>.trg": the clip list's triggers with the one program
 //   every trigger file carries;
-// - the bone volumes, "art/animation/<n>.cph" unless the class wears another
-//   class's, and "art/animation/<keeper>.cph";
+// - the bone volumes, "art/animation/<n>.cph" (or as the alias table spells
+//   the file) unless the class wears another class's, and
+//   "art/animation/<keeper>.cph";
 // - "characters.manifest": the disc manifest's lines for all of them.
 #pragma once
 
