@@ -11,7 +11,10 @@
 //   carry a list for every skin, so that each skin's keeper can blink;
 // - "art/characters/<n>/<n>.glt": the body texture "<n>/<n>" and the eyes
 //   "<n>/<n>_eye_0" (open) to "_eye_2" (closed); the goalkeeper skins
-//   "art/characters/<k>goalie/<k>goalie.glt" likewise;
+//   "art/characters/<k>goalie/<k>goalie.glt" likewise.  A sidekick's body
+//   texture is "<n>/<w>_vantor", in the Vantor team's colours, and
+//   "art/characters/<n>/<w>_<k>.glt" holds its swap "<w>_<k>/<w>_<k>" into
+//   each other captain team k's ("<w>" is "clang" for Clangos, else <n>);
 // - "art/animation/<n>.shier": the shared skeleton, named "<n>";
 // - "art/animation/<n>.sanim": every clip of the class's clip list at 30
 //   keys a second, made for the skeleton of the animation set ("vantor" for
@@ -58,6 +61,8 @@ struct CharacterClass {
   std::string files;         // the word of its files: "vantor", "fennetgoalie"
   std::string physicsPath;   // field classes: the bone-volume file as the game opens it
   std::string volumesOf;     // field classes: the class whose volumes it wears (itself by default)
+  bool sidekick = false;     // field classes: a sidekick kind, with team-colour swaps
+  std::string textureWord;   // sidekicks: the word of its team-colour textures ("clang" for Clangos)
   std::string captain;       // skins: the captain class
   Colour shirt, trim;
 };
