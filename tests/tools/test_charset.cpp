@@ -69,6 +69,10 @@ TEST(CharsetTables, TheClassTableTakesItsSpellingsFromTheAliases) {
   EXPECT_EQ(t.fielders[3].physicsPath, "art/animation/clango.cph");
   EXPECT_EQ(t.fielders[5].volumesOf, "VANTOR") << "Belmo wears the Vantor volumes";
   EXPECT_EQ(t.fielders[6].volumesOf, "VANTOR");
+  // The four sidekick kinds; Clangos's team-colour textures are "clang_".
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(t.fielders[i].sidekick, i == 0 || i == 3 || i == 4 || i == 8) << files[i];
+  EXPECT_EQ(t.fielders[3].textureWord, "clang");
+  EXPECT_EQ(t.fielders[0].textureWord, "snouta");
   EXPECT_EQ(t.keeper, "vantorgoalie");
   ASSERT_EQ(t.skins.size(), 9u);
   const char* const skins[] = {"fennetgoalie", "hulgargoalie", "belmogoalie", "vantorgoalie", "querragoalie",
@@ -80,7 +84,7 @@ TEST(CharsetTables, TheClassTableTakesItsSpellingsFromTheAliases) {
 }
 
 TEST(CharsetTables, FaultsAreNamed) {
-  const std::string aliases = "HULGAR hulgar hulgar hg.ini G H art/animation/Hulgar.cph\n";
+  const std::string aliases = "HULGAR hulgar hulgar hg.ini G H art/animation/Hulgar.cph -\n";
   std::string fielders;
   const char* const names[] = {"SNOUTA", "FENNET", "HULGAR", "CLANGOS", "DRUBBLE", "BELMO", "VANTOR",
                                "QUERRA", "NIBBET", "SKELVIN", "GRUMBO", "POKKO", "DERIVEV"};
@@ -105,8 +109,10 @@ TEST(CharsetTables, FaultsAreNamed) {
       {"a goalkeeper without its skin", fielders + "keeper nobodygoalie\n" + skins.substr(skins.find('\n') + 1),
        aliases, "no skin is the goalkeeper template's nobodygoalie"},
       {"twelve field classes", fielders.substr(fielders.find('\n') + 1) + skins, aliases, "12 field classes"},
-      {"a short alias row", fielders + skins, "HULGAR hulgar\n", "aliases.txt:1: a class's row has seven words"},
+      {"a short alias row", fielders + skins, "HULGAR hulgar\n", "aliases.txt:1: a class's row has eight words"},
       {"an unknown row", fielders + skins + "player 1\n", aliases, "not a field, keeper or skin row"},
+      {"an unknown option", Replaced(fielders, "POKKO 1,2,3 4,5,6", "POKKO 1,2,3 4,5,6 captain") + skins, aliases,
+       "\"captain\" is neither volumes=CLASS nor sidekick"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> errors;
@@ -253,8 +259,14 @@ TEST(CharsetSets, EveryClassGetsItsFilesAndTheManifestNamesThemAll) {
     if (n != "vantorgoalie") expected.insert("art/characters/" + n + "/animretarget/" + n + ".bin");
     if (n != "belmo") expected.insert("art/animation/" + n + ".cph");
   }
-  for (const char* k : {"fennet", "hulgar", "belmo", "querra", "skelvin", "grumbo", "pokko", "superteam"})
-    expected.insert(std::string("art/characters/") + k + "goalie/" + k + "goalie.glt");
+  for (const char* k : {"fennet", "hulgar", "belmo", "querra", "skelvin", "grumbo", "pokko", "superteam"}) {
+    const std::string captain = k;
+    expected.insert("art/characters/" + captain + "goalie/" + captain + "goalie.glt");
+    // A sidekick's swap into each captain team but Vantor's.
+    for (const std::string sidekick : {"snouta", "drubble", "nibbet"})
+      expected.insert("art/characters/" + sidekick + "/" + sidekick + "_" + captain + ".glt");
+    expected.insert("art/characters/clango/clang_" + captain + ".glt");
+  }
   std::set<std::string> made;
   for (const auto& [path, bytes] : files) {
     made.insert(path);
@@ -327,10 +339,24 @@ TEST(CharsetDisc, EveryClassAndSkinBundleHoldsItsBodyAndEyeTextures) {
     const bool loaded = glplatLoadTextureBundle(("characters/" + name + "/" + name + ".glt").c_str());
     const std::string report = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(loaded) << name << ": " << report;
-    for (const std::string& texture : {name + "/" + name, name + "/" + name + "_eye_0", name + "/" + name + "_eye_1",
+    // A sidekick is dressed as the Vantor team.
+    const bool sidekick = name == "snouta" || name == "clango" || name == "drubble" || name == "nibbet";
+    const std::string word = name == "clango" ? "clang" : name;
+    const std::string body = name + "/" + (sidekick ? word + "_vantor" : name);
+    for (const std::string& texture : {body, name + "/" + name + "_eye_0", name + "/" + name + "_eye_1",
                                        name + "/" + name + "_eye_2"})
       EXPECT_NE(glx_GetTex(tzStringHash(texture.c_str()), false, false), nullptr) << texture;
   }
+  // The swaps into a captain team's colours, as the sidekicks' creation names them.
+  for (const char* captain : {"fennet", "hulgar", "belmo", "querra", "skelvin", "grumbo", "pokko", "superteam"}) {
+    for (const std::string sidekick : {"snouta", "clango", "drubble", "nibbet"}) {
+      const std::string swap = (sidekick == "clango" ? std::string("clang") : sidekick) + "_" + captain;
+      ASSERT_TRUE(glplatLoadTextureBundle(("characters/" + sidekick + "/" + swap + ".glt").c_str())) << swap;
+      EXPECT_NE(glx_GetTex(tzStringHash((swap + "/" + swap).c_str()), false, false), nullptr) << swap;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::string(MD_DISC_DIR) + "/art/characters/snouta/snouta_vantor.glt"))
+      << "the Vantor team's colours are the sidekicks' own";
 }
 
 }  // namespace

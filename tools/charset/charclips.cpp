@@ -158,8 +158,8 @@ Pose PoseAt(const ClipLine& clip, std::uint32_t k, std::uint32_t n, std::vector<
     const float back = Ramp(u, 0.7f, 1.0f);
     pose.root[1] = distance * out;
     pose.turns["bip01"].x += -side * 1.3f * (out - back);
-    pose.hip[2] -= 0.55f * (Bump(u, 0.1f, 0.5f) * 0.0f + out - back);
-    pose.hip[2] += 0.25f * Bump(u, 0.05f, 0.45f);
+    // A spring up and out, down onto the side, and back up.
+    pose.hip[2] += 0.25f * Bump(u, 0.05f, 0.45f) - 0.55f * (out - back);
     const float arms = ReachAngle(clip) * (out - back);
     pose.turns["bip01 l upperarm"].y += arms;
     pose.turns["bip01 r upperarm"].y += arms;

@@ -72,18 +72,20 @@ void Put(glt::GltImage& image, std::uint32_t x, std::uint32_t y, const std::uint
   t[2] = rgb[2];
 }
 
-// The body texture "<n>/<n>" and the three eye textures of a class.
-std::vector<glt::GltTexture> ClassTextures(const std::string& n, const CharacterClass& c) {
-  const std::uint8_t shirt[3] = {c.shirt.r, c.shirt.g, c.shirt.b};
-  const std::uint8_t trim[3] = {c.trim.r, c.trim.g, c.trim.b};
+// A body texture: head in `head`, shirt, then shorts and legs in the trim
+// colour, from its top row down.
+glt::GltTexture BodyTexture(const std::string& name, const std::uint8_t head[3], const Colour& shirtColour,
+                            const Colour& trimColour) {
+  const std::uint8_t shirt[3] = {shirtColour.r, shirtColour.g, shirtColour.b};
+  const std::uint8_t trim[3] = {trimColour.r, trimColour.g, trimColour.b};
   glt::GltTexture body;
-  body.name = n + "/" + n;
+  body.name = name;
   body.format = glt::GltFormat::RGB565;
   body.bits[0] = 5;
   body.bits[1] = 6;
   body.bits[2] = 5;
   body.bits[3] = 0;
-  body.image = Solid(kBodyTextureWidth, kBodyTextureHeight, kSkin);
+  body.image = Solid(kBodyTextureWidth, kBodyTextureHeight, head);
   for (std::uint32_t y = 0; y < kBodyTextureHeight; ++y) {
     const float v = static_cast<float>(y) / kBodyTextureHeight;
     for (std::uint32_t x = 0; x < kBodyTextureWidth; ++x) {
@@ -93,9 +95,14 @@ std::vector<glt::GltTexture> ClassTextures(const std::string& n, const Character
       if (v > 0.45f && v < 0.60f && (x / 4) % 4 == 0) Put(body.image, x, y, shirt);   // the shorts' piping
     }
   }
+  return body;
+}
+
+// A class's bundle: its body texture and the three eye textures "<n>/<n>_eye_0"
+// (open) to "_eye_2" (closed), the lid in the head's colour coming down.
+std::vector<glt::GltTexture> ClassTextures(const std::string& n, const glt::GltTexture& body,
+                                           const std::uint8_t head[3]) {
   std::vector<glt::GltTexture> out{body};
-  // Open, half closed and closed eyes: white with a dark pupil, the lid in
-  // the skin's colour coming down.
   const std::uint8_t white[3] = {250, 250, 250}, pupil[3] = {20, 20, 30};
   for (int state = 0; state < 3; ++state) {
     glt::GltTexture eye = body;
@@ -104,7 +111,7 @@ std::vector<glt::GltTexture> ClassTextures(const std::string& n, const Character
     for (std::uint32_t y = 0; y < kEyeTextureSize; ++y)
       for (std::uint32_t x = 0; x < kEyeTextureSize; ++x) {
         if (x >= 3 && x <= 4 && y >= 3 && y <= 5) Put(eye.image, x, y, pupil);
-        if (y < static_cast<std::uint32_t>(state) * kEyeTextureSize / 2) Put(eye.image, x, y, kSkin);
+        if (y < static_cast<std::uint32_t>(state) * kEyeTextureSize / 2) Put(eye.image, x, y, head);
       }
     out.push_back(eye);
   }
@@ -114,16 +121,18 @@ std::vector<glt::GltTexture> ClassTextures(const std::string& n, const Character
 // ---- models --------------------------------------------------------------------------
 
 // The body of one model: GlgSkinnedBody's group with the body texture on
-// every packet, the eyes as a palette packet bound to the head, and the
-// material lists `lists` (each "<k>/<k>" with its "/eyes" material).
-glg::GlgGroup BodyModel(const std::string& model, const std::string& texture, const std::vector<std::string>& lists,
-                        const std::string& listSuffix, std::vector<std::string>* errors) {
+// every packet, the eyes ("<n>/<n>_eye_0") as a palette packet bound to the
+// head, and the material lists `lists` (each "<k>/<k>" with its "/eyes"
+// material).
+glg::GlgGroup BodyModel(const std::string& model, const std::string& texture, const std::string& bodyTexture,
+                        const std::vector<std::string>& lists, const std::string& listSuffix,
+                        std::vector<std::string>* errors) {
   const std::vector<glg::GlgBodyJoint> joints = glg::GlgTestCharacterJoints(texture);
   glg::GlgGroup group = glg::GlgSkinnedBody(model, joints, glg::GlgBodySkinning::Mixed, errors);
   if (group.models.empty()) return group;
   glg::GlgModel& m = group.models.front();
   for (glg::GlgPacket& p : m.packets) {
-    p.diffuse = texture + "/" + texture;
+    p.diffuse = bodyTexture;
     p.streams |= glg::GLG_TEXCOORDS;
     for (glg::GlgVertex& v : p.vertices) {
       v.uv[0] = 0.5f + v.position[1];
@@ -172,17 +181,17 @@ std::vector<std::uint8_t> Chunks(const sanim::ChunkBuilder& b) { return b.Bytes(
 
 ClassTable ParseClassTable(const std::string& classes, const std::string& aliases, std::vector<std::string>* errors) {
   struct Alias {
-    std::string files, physics;
+    std::string files, physics, textures;
   };
   std::map<std::string, Alias> alias;
   for (const ListLine& line : SplitListText(aliases)) {
     const std::vector<std::string>& w = line.words;
-    if (w.size() != 7) {
-      errors->push_back(At("aliases.txt", line.number) + "a class's row has seven words");
+    if (w.size() != 8) {
+      errors->push_back(At("aliases.txt", line.number) + "a class's row has eight words");
       continue;
     }
     if (alias.count(w[0]) != 0) errors->push_back(At("aliases.txt", line.number) + w[0] + " is listed twice");
-    alias[w[0]] = Alias{Lower(w[1]), w[6] == "-" ? "" : w[6]};
+    alias[w[0]] = Alias{Lower(w[1]), w[6] == "-" ? "" : w[6], w[7] == "-" ? "" : Lower(w[7])};
   }
   ClassTable table;
   std::set<std::string> seen;
@@ -190,9 +199,9 @@ ClassTable ParseClassTable(const std::string& classes, const std::string& aliase
     const std::vector<std::string>& w = line.words;
     const std::string at = At("classes.txt", line.number);
     CharacterClass c;
-    if (w[0] == "field" && (w.size() == 5 || w.size() == 6)) {
+    if (w[0] == "field" && w.size() >= 5 && w.size() <= 7) {
       if (!ParseIndex(w[1], &c.index) || !ParseColour(w[3], &c.shirt) || !ParseColour(w[4], &c.trim)) {
-        errors->push_back(at + "field INDEX CLASS SHIRT TRIM [volumes=CLASS]");
+        errors->push_back(at + "field INDEX CLASS SHIRT TRIM [volumes=CLASS] [sidekick]");
         continue;
       }
       c.className = w[2];
@@ -200,14 +209,20 @@ ClassTable ParseClassTable(const std::string& classes, const std::string& aliase
       c.files = a != alias.end() ? a->second.files : Lower(c.className);
       c.physicsPath = a != alias.end() && !a->second.physics.empty() ? a->second.physics
                                                                        : "art/animation/" + c.files + ".cph";
+      c.textureWord = a != alias.end() && !a->second.textures.empty() ? a->second.textures : c.files;
       c.volumesOf = c.className;
-      if (w.size() == 6) {
-        if (w[5].rfind("volumes=", 0) != 0) {
-          errors->push_back(at + "\"" + w[5] + "\" is not volumes=CLASS");
-          continue;
+      bool ok = true;
+      for (std::size_t i = 5; i < w.size(); ++i) {
+        if (w[i] == "sidekick") {
+          c.sidekick = true;
+        } else if (w[i].rfind("volumes=", 0) == 0) {
+          c.volumesOf = w[i].substr(8);
+        } else {
+          errors->push_back(at + "\"" + w[i] + "\" is neither volumes=CLASS nor sidekick");
+          ok = false;
         }
-        c.volumesOf = w[5].substr(8);
       }
+      if (!ok) continue;
       if (c.index != static_cast<int>(table.fielders.size()))
         errors->push_back(at + c.className + " is not in class order (index " + w[1] + ")");
       table.fielders.push_back(c);
@@ -391,17 +406,19 @@ bool BuildCharacterSets(const Inputs& in, std::map<std::string, std::vector<std:
   };
 
   // One template: models, textures, skeleton, clips and triggers.
-  auto character = [&](const std::string& n, const CharacterClass& colours, const std::vector<std::string>& lists,
-                       const std::vector<std::uint8_t>& clips, const std::vector<std::uint8_t>& trg) {
+  auto character = [&](const std::string& n, const std::vector<glt::GltTexture>& textures,
+                       const std::vector<std::string>& lists, const std::vector<std::uint8_t>& clips,
+                       const std::vector<std::uint8_t>& trg) {
     for (const char* suffix : {"", "_blend"}) {
       glg::GlgFile file;
-      file.groups.push_back(BodyModel("characters/" + n + "/" + n + suffix, n, lists, suffix, errors));
+      file.groups.push_back(
+          BodyModel("characters/" + n + "/" + n + suffix, n, textures.front().name, lists, suffix, errors));
       std::vector<std::uint8_t> bytes;
       glg::GlgWrite(file, &bytes, errors);
       add("art/characters/" + n + "/" + n + suffix + ".glg", bytes);
     }
     std::vector<std::uint8_t> glt;
-    glt::BuildGlt(ClassTextures(n, colours), &glt, nullptr, errors);
+    glt::BuildGlt(textures, &glt, nullptr, errors);
     add("art/characters/" + n + "/" + n + ".glt", glt);
     sanim::ChunkBuilder shier;
     sanim::WriteSkeleton(shier, CharacterSkeleton(n), errors);
@@ -410,8 +427,33 @@ bool BuildCharacterSets(const Inputs& in, std::map<std::string, std::vector<std:
     add("art/animation/" + n + ".trg", trg);
   };
 
+  auto byName = [&](const char* className) -> const CharacterClass& {
+    for (const CharacterClass& c : table.fielders)
+      if (c.className == className) return c;
+    errors->push_back(std::string("classes.txt: no class ") + className);
+    return table.fielders.front();
+  };
+  const CharacterClass& vantor = byName("VANTOR");
   for (const CharacterClass& c : table.fielders) {
-    character(c.files, c, {c.files}, fieldBundle, fieldTriggers);
+    const std::string& n = c.files;
+    if (c.sidekick) {
+      // Dressed as the Vantor team, its own colour for its skin, with a
+      // swap into every other captain team's colours.
+      const std::uint8_t head[3] = {c.shirt.r, c.shirt.g, c.shirt.b};
+      const std::string& w = c.textureWord;
+      character(n, ClassTextures(n, BodyTexture(n + "/" + w + "_vantor", head, vantor.shirt, vantor.trim), head),
+                {n}, fieldBundle, fieldTriggers);
+      for (const CharacterClass& k : table.fielders) {
+        if (k.sidekick || &k == &vantor) continue;
+        const std::string swap = w + "_" + k.files;
+        std::vector<std::uint8_t> glt;
+        glt::BuildGlt({BodyTexture(swap + "/" + swap, head, k.shirt, k.trim)}, &glt, nullptr, errors);
+        add("art/characters/" + n + "/" + swap + ".glt", glt);
+      }
+    } else {
+      character(n, ClassTextures(n, BodyTexture(n + "/" + n, kSkin, c.shirt, c.trim), kSkin), {n}, fieldBundle,
+                fieldTriggers);
+    }
     sanim::RetargetList list;
     list.hashId = LowerNameHash(c.files);
     list.retargets.push_back(sanim::Retarget{fieldSet.hashId, sanim::MapByName(CharacterSkeleton(c.files), fieldSet, errors)});
@@ -426,12 +468,15 @@ bool BuildCharacterSets(const Inputs& in, std::map<std::string, std::vector<std:
     skinNames.push_back(s.files);
     if (s.files == table.keeper) keeperSkin = &s;
   }
-  character(table.keeper, *keeperSkin, skinNames, keeperBundle, keeperTriggers);
+  const std::string& g = table.keeper;
+  character(g, ClassTextures(g, BodyTexture(g + "/" + g, kSkin, keeperSkin->shirt, keeperSkin->trim), kSkin),
+            skinNames, keeperBundle, keeperTriggers);
   add("art/animation/" + table.keeper + ".cph", volumes(keeperVolumes));
   for (const CharacterClass& s : table.skins) {
     std::vector<std::uint8_t> glt;
-    glt::BuildGlt(ClassTextures(s.files, s), &glt, nullptr, errors);
-    add("art/characters/" + s.files + "/" + s.files + ".glt", glt);
+    const std::string& k = s.files;
+    glt::BuildGlt(ClassTextures(k, BodyTexture(k + "/" + k, kSkin, s.shirt, s.trim), kSkin), &glt, nullptr, errors);
+    add("art/characters/" + k + "/" + k + ".glt", glt);
   }
   if (errors->size() != before) return false;
   out[kManifestName] = std::vector<std::uint8_t>(manifest.begin(), manifest.end());

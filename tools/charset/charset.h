@@ -11,7 +11,10 @@
 //   carry a list for every skin, so that each skin's keeper can blink;
 // - "art/characters/<n>/<n>.glt": the body texture "<n>/<n>" and the eyes
 //   "<n>/<n>_eye_0" (open) to "_eye_2" (closed); the goalkeeper skins
-//   "art/characters/<k>goalie/<k>goalie.glt" likewise;
+//   "art/characters/<k>goalie/<k>goalie.glt" likewise.  A sidekick's body
+//   texture is "<n>/<w>_vantor", in the Vantor team's colours, and
+//   "art/characters/<n>/<w>_<k>.glt" holds its swap "<w>_<k>/<w>_<k>" into
+//   each other captain team k's ("<w>" is "clang" for Clangos, else <n>);
 // - "art/animation/<n>.shier": the shared skeleton, named "<n>";
 // - "art/animation/<n>.sanim": every clip of the class's clip list at 30
 //   keys a second, made for the skeleton of the animation set ("vantor" for
@@ -20,8 +23,9 @@
 //   from the animation set's skeleton to the class's;
 // - "art/animation/<n>.trg": the clip list's triggers with the one program
 //   every trigger file carries;
-// - the bone volumes, "art/animation/<n>.cph" unless the class wears another
-//   class's, and "art/animation/<keeper>.cph";
+// - the bone volumes, "art/animation/<n>.cph" (or as the alias table spells
+//   the file) unless the class wears another class's, and
+//   "art/animation/<keeper>.cph";
 // - "characters.manifest": the disc manifest's lines for all of them.
 #pragma once
 
@@ -57,6 +61,8 @@ struct CharacterClass {
   std::string files;         // the word of its files: "vantor", "fennetgoalie"
   std::string physicsPath;   // field classes: the bone-volume file as the game opens it
   std::string volumesOf;     // field classes: the class whose volumes it wears (itself by default)
+  bool sidekick = false;     // field classes: a sidekick kind, with team-colour swaps
+  std::string textureWord;   // sidekicks: the word of its team-colour textures ("clang" for Clangos)
   std::string captain;       // skins: the captain class
   Colour shirt, trim;
 };
