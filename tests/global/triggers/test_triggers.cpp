@@ -13,7 +13,7 @@
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
-#include "global/src/audio/sfxbystr.h"
+#include "global/src/audio/audio.h"
 #include "global/src/triggers/animtagscriptinterpreter.h"
 #include "global/src/triggers/charactertriggers.h"
 #include "sdk/dvd/dvd.h"
