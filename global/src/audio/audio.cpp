@@ -27,9 +27,6 @@ bool gbGameIsPaused = false;
 f32 g_fAudioTimer = 0.0f;
 u32 uSFXVolume = MASTER_SFX_VOLUME_FULL;
 u32 uCurrentSFXVolume = MASTER_SFX_VOLUME_FULL;
-f32 gMusicVolume = 1.0f;
-f32 gVoiceVolume = 1.0f;
-f32 gSFXVolume = 1.0f;
 
 SoundStrToIDNode gWorldSFXInfo[NUM_WORLDSFX];
 SFXData gWorldDefaultSFX[NUM_WORLDSFX];

@@ -53,10 +53,6 @@ extern f32 g_fAudioTimer;
 // The development master effects volume (0 to 127) and the one last sent.
 extern u32 uSFXVolume;
 extern u32 uCurrentSFXVolume;
-// The user's music, voice and effects levels (1.0 until the options set them).
-extern f32 gMusicVolume;
-extern f32 gVoiceVolume;
-extern f32 gSFXVolume;
 
 // Per world sound type: its record (the world map points here), and its
 // default kit sound and volume.
