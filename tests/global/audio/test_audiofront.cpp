@@ -217,12 +217,17 @@ TEST_F(AudioFrontTest, ScriptNamesChooseTheirSetByPrefix) {
   EXPECT_EQ(TrackedTypes(gCrowdSFX), std::vector<u32>{CROWDSFX_GOAL_HOME});
   EXPECT_EQ(TrackedTypes(gStadGenSFX), std::vector<u32>{BALLSFX_HEADER});
   EXPECT_EQ(TrackedTypes(gPowerupSFX), std::vector<u32>{PWRUPSFX_GRINDEL_BARK});
-  PlaySFXEventFromScript(event, "NISSFX_HG_END_GAME_HOME", 100.0f, -1.0f);
-  PlaySFXEventFromScript(event, "STADSFX_GEN_HORN_GOAL", 100.0f, -1.0f);
-  PlaySFXEventFromScript(event, "WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP", 100.0f, -1.0f);
-  const std::vector<u32> world = TrackedTypes(gWorldSFX);
-  EXPECT_EQ(world.front(), static_cast<u32>(WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP));
-  EXPECT_EQ(TrackedTypes(gStadGenSFX).front(), static_cast<u32>(STADSFX_GEN_HORN_GOAL));
+  const struct {
+    const char* name;
+    cGameSFX* set;
+  } cases[] = {{"NISSFX_STOS_GEN_HAMMER", &gWorldSFX},
+               {"STADSFX_GEN_HORN_GOAL", &gStadGenSFX},
+               {"WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP", &gWorldSFX}};
+  for (const auto& c : cases) {
+    EXPECT_NE(PlaySFXEventFromScript(event, c.name, 100.0f, -1.0f), SFX_NO_HANDLE) << c.name;
+    ASSERT_FALSE(TrackedTypes(*c.set).empty()) << c.name;
+    EXPECT_EQ(TrackedTypes(*c.set).front(), FindWorldSFXType(c.name)) << c.name;
+  }
   EXPECT_EQ(PlaySFXEventFromScript(event, "WORLDSFX_NONE", 100.0f, -1.0f), SFX_NO_HANDLE);
 }
 
