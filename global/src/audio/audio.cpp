@@ -2,14 +2,18 @@
 // name, from the sound-event script and after a delay, and the voice queries.
 #include "global/src/audio/audio.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/global/src/core/config.h"
+#include "engine/global/src/core/rings.h"
 #include "engine/global/src/core/singleton.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/physics/physicsobject.h"
 #include "global/src/ai/game.h"
+#include "global/src/camera/basecamera.h"
+#include "global/src/camera/cameramanager.h"
 #include "global/src/audio/CharacterAudio.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audioloader.h"
@@ -129,6 +133,18 @@ void CountDownDelayedSFX(f32 dt) {
   }
 }
 
+// The listener at the camera on top of the stack, looking at its target.
+void UpdateListener() {
+  const cBaseCamera* top = tzDLRingGetStart(cCameraManager::m_cameraStack);
+  if (top == nullptr) return;
+  const tzVector3& position = top->GetCameraPosition();
+  const tzVector3& target = top->GetTargetPosition();
+  tzVector3 heading{target.x - position.x, target.y - position.y, target.z - position.z};
+  const f32 length = std::sqrt(heading.x * heading.x + heading.y * heading.y + heading.z * heading.z);
+  if (length > 0.0f) heading = tzVector3{heading.x / length, heading.y / length, heading.z / length};
+  PlatAudio::Update3DSFXListener(&gListener, position, tzVector3{}, heading, tzVector3{0.0f, 0.0f, 1.0f}, 1.0f);
+}
+
 }  // namespace
 
 // ---- start-up ------------------------------------------------------------------------------------
@@ -204,6 +220,7 @@ void Update(float dt) {
         if (cCharacterSFX* sfx = MatchCharacterSFX(side, player)) sfx->UpdateAllTrackedSFX(dt);
   }
   if (!gbGameIsPaused) CountDownDelayedSFX(dt);
+  if (gbListenerInit) UpdateListener();
   Update3DSFXEmitters();
 }
 
