@@ -172,6 +172,17 @@ TEST_F(AudioFrontTest, EffectsAndVoicesMoveToEightTenthsAfterStartUp) {
   EXPECT_NEAR(StartUpLevel(), (102.0 / 127.0) * (102.0 / 127.0), 0.03);
 }
 
+TEST_F(AudioFrontTest, TheMasterEffectsVolumeMovesEveryEffect) {
+  uSFXVolume = 0;
+  Update(0.02f);
+  EXPECT_EQ(uCurrentSFXVolume, 0u);
+  EXPECT_EQ(TogglePeak(), 0);
+  uSFXVolume = MASTER_SFX_VOLUME_FULL;
+  Update(0.02f);
+  EXPECT_GT(TogglePeak(), 1000);
+  uCurrentSFXVolume = MASTER_SFX_VOLUME_FULL;
+}
+
 // ---- by name ----------------------------------------------------------------------------------------
 
 SFXHandle PlayWorld(const char* name) {
