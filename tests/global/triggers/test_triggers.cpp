@@ -13,7 +13,7 @@
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
-#include "global/src/audio/sfxbystr.h"
+#include "global/src/audio/audio.h"
 #include "global/src/triggers/animtagscriptinterpreter.h"
 #include "global/src/triggers/charactertriggers.h"
 #include "sdk/dvd/dvd.h"
@@ -39,6 +39,17 @@ void CharacterTriggerHandler(const AnimTriggerCallbackInfo* info) {
 
 namespace Audio {
 
+#if TZ_RELEASE
+SFXHandle PlayCharSFXbyStr(const char* name, NisCharacterClass character, f32 volume, f32, bool, bool,
+                           const tzVector3*, const tzVector3*) {
+  g_Heard.push_back(Heard{"play char", static_cast<u32>(character), volume, name});
+  return SFX_NO_HANDLE;
+}
+SFXHandle PlayWorldSFXbyStr(const char* name, f32 volume, f32, bool, bool, const tzVector3*, const tzVector3*) {
+  g_Heard.push_back(Heard{"play world", 0, volume, name});
+  return SFX_NO_HANDLE;
+}
+#else
 SFXHandle PlayCharSFXbyStr(const char* name, NisCharacterClass character, f32 volume, f32, bool, const tzVector3*,
                            const tzVector3*) {
   g_Heard.push_back(Heard{"play char", static_cast<u32>(character), volume, name});
@@ -48,6 +59,7 @@ SFXHandle PlayWorldSFXbyStr(const char* name, f32 volume, f32, bool, const tzVec
   g_Heard.push_back(Heard{"play world", 0, volume, name});
   return SFX_NO_HANDLE;
 }
+#endif
 void StopCharSFXbyStr(const char* name, NisCharacterClass character) {
   g_Heard.push_back(Heard{"stop char", static_cast<u32>(character), 0.0f, name});
 }
