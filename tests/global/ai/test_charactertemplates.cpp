@@ -332,12 +332,30 @@ TEST_F(DiscMatch, TwoDerivevCaptainsChangeOnlyTheHomeSidekicks) {
   const eCharacterClass want[8] = {DERIVEV, DERIVEV, DERIVEV, DERIVEV, DERIVEV, SNOUTA, SNOUTA, SNOUTA};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(ClassOf(i), want[i]) << i;
   EXPECT_EQ(ClassOf(8), SUPERTEAM_GOALIE);
-  // The Snouta sidekicks' swap to the Derivev colours is not on the disc:
-  // they keep their own.
+  // The away Snouta sidekicks swap their Vantor colours for the Derivev team's.
   for (int i = 5; i < 8; ++i) {
-    EXPECT_EQ(g_pCharacters[i]->m_uNormalTextureID, CHARACTER_NO_TEXTURE_SWAP);
-    EXPECT_EQ(g_pCharacters[i]->m_uSwapTextureID, CHARACTER_NO_TEXTURE_SWAP);
+    EXPECT_EQ(g_pCharacters[i]->m_uNormalTextureID, glGetTexture("snouta/snouta_vantor")) << i;
+    EXPECT_EQ(g_pCharacters[i]->m_uSwapTextureID, glGetTexture("snouta_superteam/snouta_superteam")) << i;
   }
+}
+
+// Sidekicks of a Vantor captain wear its colours already; Clangos sidekicks
+// take their captain team's colours from the "clang_" textures.
+TEST_F(DiscMatch, SidekicksSwapIntoTheirCaptainsColours) {
+  Choose(TEAM_VANTOR, SK_NIBBET, TEAM_FENNET, SK_CLANGOS);
+  const std::string log = Reported([] { CreateCharacters(); });
+  EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(g_pCharacters[i]->m_uNormalTextureID, CHARACTER_NO_TEXTURE_SWAP) << i;
+    EXPECT_EQ(g_pCharacters[i]->m_uSwapTextureID, CHARACTER_NO_TEXTURE_SWAP) << i;
+  }
+  for (int i = 5; i < 8; ++i) {
+    EXPECT_EQ(ClassOf(i), CLANGOS);
+    EXPECT_EQ(g_pCharacters[i]->m_uNormalTextureID, glGetTexture("clango/clang_vantor")) << i;
+    EXPECT_EQ(g_pCharacters[i]->m_uSwapTextureID, glGetTexture("clang_fennet/clang_fennet")) << i;
+  }
+  EXPECT_EQ(ClassOf(9), FENNET_GOALIE);
+  EXPECT_EQ(g_pCharacters[9]->m_uSwapTextureID, tzStringLowerHash("fennetgoalie/fennetgoalie"));
 }
 
 // Both captains of one class share its template and animation inventory; the
