@@ -90,7 +90,9 @@ void SoundBack() {
 #if TZ_RELEASE
 // The selected language's picture, unpacked.
 unsigned char s_Unpacked[DISC_MESSAGE_BYTES];
-const unsigned char* s_pLastShown = nullptr;
+// The last message drawn since the all clear, which the all clear erases.
+unsigned char s_LastShown[DISC_MESSAGE_BYTES];
+bool s_bMessageShown = false;
 int s_nOpenMessages = 0;
 // The drive is polled at most this often for its reads to end.
 constexpr int kDrainPolls = 1 << 20;
@@ -166,7 +168,10 @@ void DisplayDVDMessageBrevanne(int driveState) {
   const unsigned char* picture = DiscMessageForState(driveState);
   if (picture != nullptr) DisplayMessage(DISC_MESSAGE_WIDTH, DISC_MESSAGE_HEIGHT, picture);
 #if TZ_RELEASE
-  s_pLastShown = picture;
+  if (picture != nullptr) {
+    for (u32 i = 0; i < DISC_MESSAGE_BYTES; ++i) s_LastShown[i] = picture[i];
+    s_bMessageShown = true;
+  }
   ++s_nOpenMessages;
   for (int pad = 0; pad < PAD_MAX_PADS; ++pad) {
     if (cGlobalPad* p = cPadManager::GetPad(pad)) p->StopRumble();
@@ -177,10 +182,10 @@ void DisplayDVDMessageBrevanne(int driveState) {
 
 void DVDAllClearBrevanne(int) {
 #if TZ_RELEASE
-  if (s_pLastShown != nullptr) {
+  if (s_bMessageShown) {
     // The message's pixels go black again (the frame under it is gone).
-    DrawBits(DISC_MESSAGE_WIDTH, DISC_MESSAGE_HEIGHT, s_pLastShown, 0xFF000000u);
-    s_pLastShown = nullptr;
+    DrawBits(DISC_MESSAGE_WIDTH, DISC_MESSAGE_HEIGHT, s_LastShown, 0xFF000000u);
+    s_bMessageShown = false;
   }
   s_nOpenMessages = 0;
   for (int poll = 0; poll < kDrainPolls && DVDGetDriveStatus() == DVD_STATE_BUSY; ++poll) OSYieldThread();
