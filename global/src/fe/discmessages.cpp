@@ -3,6 +3,7 @@
 
 #include "engine/global/src/core/strings.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
+#include "engine/lunabox/src/glplat/glxzk.h"
 #include "global/src/ai/game.h"
 #include "global/src/audio/prioritystream.h"
 #include "global/src/audio/streamsetup.h"
@@ -45,7 +46,8 @@ void DrawBits(int width, int height, const unsigned char* bitmap, u32 colour) {
   const int top = (DISC_MESSAGE_SCREEN_HEIGHT - height) / 2;
   const int rowBytes = (width + 7) / 8;
   const int passes = glxSwapAllowDrawSync() ? DISC_MESSAGE_DRAW_PASSES_SYNC : DISC_MESSAGE_DRAW_PASSES;
-  ZKSetColorUpdate(true);
+  // Through the graphics layer's cached state, which the frames rely on.
+  const bool colourUpdate = zkSetColourUpdate(true);
   for (int pass = 0; pass < passes; ++pass) {
     for (int y = 0; y < height; ++y) {
       const unsigned char* row = bitmap + y * rowBytes;
@@ -57,7 +59,8 @@ void DrawBits(int width, int height, const unsigned char* bitmap, u32 colour) {
     if (shown != nullptr) ZKCopyDisp(shown, false);
     ZKDrawDone();
   }
-  ZKSetColorUpdate(false);
+  // As the frames had it: switched off, the next frame would draw no colour.
+  zkSetColourUpdate(colourUpdate);
 }
 
 // The "FE" stream track of the front end, or null.

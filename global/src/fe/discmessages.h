@@ -64,10 +64,11 @@ void DVDAllClearBrevanne(int);
 // selected language's in the release program).
 const unsigned char* DiscMessageForState(int driveState);
 
-// Draws a one-bit bitmap centred on the 640 x 448 frame on screen: each set
-// bit an opaque white pixel written into the frame buffer, the frame buffer
-// copied to the buffer on screen and the drawing waited for, four times (two
-// when the swap may wait for drawing).
+// Draws a one-bit bitmap centred on the 640 x 448 frame on screen: with the
+// frame buffer's colour updates on, each set bit an opaque white pixel
+// written into the frame buffer, the frame buffer copied to the buffer on
+// screen and the drawing waited for, four times (two when the swap may wait
+// for drawing).  The colour updates are left as they were.
 void DisplayMessage(int width, int height, const unsigned char* bitmap);
 
 #if TZ_RELEASE

@@ -5,6 +5,8 @@
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/global/src/sanim/sanim.h"
 
+FEAnimModelManager::FEAnimModelManager() = default;
+
 FEAnimModelManager::~FEAnimModelManager() {
   for (FEBasic3dModel*& model : mLoadedModels) {
     delete model;

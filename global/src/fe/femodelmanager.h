@@ -63,7 +63,9 @@ public:
 
 class FEAnimModelManager : public tzSingleton<FEAnimModelManager> {
 public:
-  FEAnimModelManager() = default;
+  // Every member null, zero or false (defined beside the destructor, where
+  // the inventory's animations are complete types).
+  FEAnimModelManager();
   // Destroys every model in a slot and every animation of the inventory with
   // its file buffers.
   virtual ~FEAnimModelManager();

@@ -11,6 +11,7 @@
 #include "engine/global/src/font/localization.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
+#include "engine/lunabox/src/glplat/glxzk.h"
 #include "global/src/fe/discmessages.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
@@ -63,7 +64,9 @@ TEST_F(DiscMessageTest, ABitmapLandsCentredWithTheLowBitLeftmost) {
   // A 16 x 2 bitmap: byte 0 = 0x01 (pixel 0), byte 1 = 0x80 (pixel 15),
   // second row byte 0 = 0x02 (pixel 1).
   const unsigned char bits[4] = {0x01, 0x80, 0x02, 0x00};
+  zkSetColourUpdate(true);
   DisplayMessage(16, 2, bits);
+  EXPECT_TRUE(zkSetColourUpdate(true)) << "the frames keep their colour updates";
   std::string first;
   EXPECT_EQ(Mismatches(bits, 16, 2, &first), 0) << first;
   const VIColour corner = VIReadDisplayPixel(glxGetDisplayedBuffer(), 640, (640 - 16) / 2, (448 - 2) / 2);
