@@ -5,10 +5,10 @@
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "engine/lunabox/src/glplat/glxzk.h"
 #include "global/src/ai/game.h"
+#include "global/src/audio/audio.h"
 #include "global/src/audio/prioritystream.h"
 #include "global/src/audio/streamsetup.h"
 #include "global/src/audio/streamtrack.h"
-#include "engine/lunabox/src/plataudio/plataudio.h"
 #include "sdk/zk/zk.h"
 #if TZ_RELEASE
 #include "engine/global/src/font/localization.h"
@@ -74,7 +74,7 @@ void Silence() {
     if (g_pPriorityStream != nullptr) g_pPriorityStream->FakePause(0.0f);
     if (g_pTrackManager != nullptr) g_pTrackManager->StopAllTracks(0);
     // Every voice falls silent (the crowd's volume has no control of its own yet).
-    PlatAudio::StopAllSound();
+    Audio::Silence();
   } else if (AudioStreamTrack::StreamTrack* track = FrontEndTrack()) {
     track->Pause(0.0f, false);
   }
