@@ -5,11 +5,13 @@
 #include "global/src/audio/soundtables.h"
 
 #include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/fe/feaudio.h"
 
 bool AudioLoader::gbDisableAudio = false;
 bool AudioLoader::gbStream = true;
 bool AudioLoader::g_BGM_Off = false;
 bool AudioLoader::gbDisableCrowd = false;
+bool AudioLoader::gbInited = false;
 #if TZ_RELEASE
 bool AudioLoader::gbDisableReverb = false;
 #endif
@@ -25,7 +27,18 @@ void SoundEventScriptHandler(Event*, void*) {}
 EventHandler* s_pScriptHandler = nullptr;
 }  // namespace
 
-void AudioLoader::Initialize() { PlatAudio::Initialize(false); }
+void AudioLoader::Initialize() {
+  if (gbDisableAudio || gbInited) return;
+  FEAudio::BuildAnimAudioEventLookup();
+  PlatAudio::Initialize(false);
+  gbInited = true;
+}
+
+bool AudioLoader::StartLoad(LoadingManager*) {
+  Initialize();
+  return true;
+}
+
 void AudioLoader::SetupSoundBuffers() { PlatAudio::SetupSoundBuffers(brevanneAudioFileData, true); }
 void AudioLoader::LoadPermanentSoundGroups() {}
 void AudioLoader::LoadFEAudioData() {}
@@ -41,6 +54,7 @@ void AudioLoader::StopStreaming() {
 }
 void AudioLoader::StartFEStream(const char*, bool, const char*) {}
 void AudioLoader::PlayFEMenuMusic() {}
+void AudioLoader::PlayPauseMenuMusic() { StartFEStream("something", true, "Music"); }
 
 void Audio::AudioEventHandler(Event*, void*) {}
 void Audio::Update(float dt) {
