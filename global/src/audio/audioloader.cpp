@@ -2,6 +2,7 @@
 // project's files: no group is pushed and nothing plays).
 #include "global/src/audio/audioloader.h"
 
+#include "global/src/audio/audio.h"
 #include "global/src/audio/soundtables.h"
 
 #include "engine/global/src/eventman/eventman.h"
@@ -18,6 +19,10 @@ bool AudioLoader::gbDisableReverb = false;
 
 AudioLoader TheAudioLoader;
 
+SoundDefineMap AudioLoader::gSonoraSoundDefineMap;
+SoundDefineMap AudioLoader::gCharSoundDefineMap;
+SoundDefineMap AudioLoader::gWorldSoundDefineMap;
+
 AudioFileData AudioLoader::brevanneAudioFileData = {
     "/audio/data/brevanne.pool", "/audio/data/brevanne.samp", "/audio/data/brevanne.proj",
     "/audio/data/brevanne.sdir", nullptr, nullptr, nullptr, nullptr, brevanneAudioGroups, kBrevanneNumSoundGroups};
@@ -30,7 +35,7 @@ EventHandler* s_pScriptHandler = nullptr;
 void AudioLoader::Initialize() {
   if (gbDisableAudio || gbInited) return;
   FEAudio::BuildAnimAudioEventLookup();
-  PlatAudio::Initialize(false);
+  Audio::Initialize(false);
   gbInited = true;
 }
 
@@ -57,13 +62,12 @@ void AudioLoader::PlayFEMenuMusic() {}
 void AudioLoader::PlayPauseMenuMusic() { StartFEStream("something", true, "Music"); }
 
 void Audio::AudioEventHandler(Event*, void*) {}
-void Audio::Update(float dt) {
-  if (g_pTrackManager != nullptr) g_pTrackManager->Update(dt);
-}
+void Audio::UpdateFades(float) {}
 
 void CrowdMood::ReadConfig() {}
 void CrowdMood::Init() {}
 void CrowdMood::Purge() {}
+void CrowdMood::Update(float) {}
 LBAudioStreaming::AudioStream* CrowdMood::LockStream() { return nullptr; }
 void CrowdMood::UnlockStream() {}
 
@@ -74,3 +78,5 @@ void AudioScriptEventMgr::Init() {
 }
 
 void AudioScriptEventMgr::Purge() {}
+void AudioScriptEventMgr::Poll() {}
+void AudioScriptEventMgr::DispatchPendingEvents() {}

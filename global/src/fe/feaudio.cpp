@@ -1,9 +1,6 @@
 // The front end's animation sounds: the sound table read from
 // "audio/FEAnimAudio.txt", the plays by event hash and the handler of the
 // game events that ask for front-end sounds.
-//
-// Interim: the handler's world sounds go out by their define names through
-// the sounds by name, until the world sound bank plays them by number.
 #include "engine/global/src/fe/feaudio.h"
 
 #include "engine/global/src/core/file.h"
@@ -13,8 +10,9 @@
 #include "engine/global/src/core/vector.h"
 #include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/parser/simpleparser.h"
+#include "global/src/audio/WorldAudio.h"
+#include "global/src/audio/audio.h"
 #include "global/src/audio/audioloader.h"
-#include "global/src/audio/sfxbystr.h"
 #include "global/src/fe/feaudiohandler.h"
 #include "global/src/gevent/eventdata.h"
 #include "sdk/os/os.h"
@@ -22,30 +20,50 @@
 AnimAudioEventLookup* gp_AnimAudioEventTable = nullptr;
 int gNumAnimAudioEvents = 0;
 
+namespace {
+
+// The front end's sounds are plain world sounds: full volume, no delay, no
+// position; the world bank's plays keep no track and pan from the centre.
+constexpr f32 kFESoundVolume = 100.0f;
+constexpr f32 kFESoundNoDelay = -1.0f;
+constexpr f32 kFESoundPan = 100.0f;
+
+Audio::SFXHandle PlayByNameOnTheAudio(const char* name) {
+#if TZ_RELEASE
+  return Audio::PlayWorldSFXbyStr(name, kFESoundVolume, kFESoundNoDelay, false, false, nullptr, nullptr);
+#else
+  return Audio::PlayWorldSFXbyStr(name, kFESoundVolume, kFESoundNoDelay, false, nullptr, nullptr);
+#endif
+}
+
+void PlayWorldOnTheAudio(eWorldSFX sound) {
+  Audio::gWorldSFX.Play(sound, kFESoundVolume, kFESoundNoDelay, false, kFESoundPan);
+}
+
+}  // namespace
+
+FEAudioSink g_FEAudioSink = {&PlayByNameOnTheAudio, &PlayWorldOnTheAudio};
+
 #if TZ_RELEASE
 bool FEAudio::mIsEnabled = true;
 #endif
 
 namespace {
 
-// The front end's sounds are plain world sounds: full volume, no delay, no
-// position.
-constexpr f32 kFESoundVolume = 100.0f;
-constexpr f32 kFESoundNoDelay = -1.0f;
-
-// The world sound each answered event plays, from the first answered event.
-const char* const kEventWorldSounds[] = {
-    "WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP",      // 54
-    "WORLDSFX_FE_BUTTON_GEN_TOGGLE_DOWN",    // 55
-    "WORLDSFX_FE_BUTTON_GEN_TOGGLE_LEFT",    // 56
-    "WORLDSFX_FE_BUTTON_GEN_TOGGLE_RIGHT",   // 57
-    "WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT",  // 58
-    "WORLDSFX_FE_BUTTON_GEN_SELECT_BACK",    // 59
-    nullptr,                                 // 60: nothing
-    nullptr,                                 // 61: the pause music
-    "WORLDSFX_FE_SCREEN_GEN_BEGIN",          // 62
-    "WORLDSFX_FE_SCREEN_GEN_END",            // 63
-    "WORLDSFX_FE_DENY",                      // 64
+// The world sound each answered event plays, from the first answered event
+// (WORLDSFX_NONE: none).
+const eWorldSFX kEventWorldSounds[] = {
+    WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP,      // 54
+    WORLDSFX_FE_BUTTON_GEN_TOGGLE_DOWN,    // 55
+    WORLDSFX_FE_BUTTON_GEN_TOGGLE_LEFT,    // 56
+    WORLDSFX_FE_BUTTON_GEN_TOGGLE_RIGHT,   // 57
+    WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT,  // 58
+    WORLDSFX_FE_BUTTON_GEN_SELECT_BACK,    // 59
+    WORLDSFX_NONE,                         // 60: nothing
+    WORLDSFX_NONE,                         // 61: the pause music
+    WORLDSFX_FE_SCREEN_GEN_BEGIN,          // 62
+    WORLDSFX_FE_SCREEN_GEN_END,            // 63
+    WORLDSFX_FE_DENY,                      // 64
 };
 
 int CompareRows(const void* a, const void* b) {
@@ -72,9 +90,7 @@ bool ParseEntry(char* token, AnimAudioEventLookup* row) {
 }
 
 // The world sound by its define name, as the front end plays it.
-Audio::SFXHandle PlayFESound(const char* name) {
-  return Audio::PlayWorldSFXbyStr(name, kFESoundVolume, kFESoundNoDelay, false, nullptr, nullptr);
-}
+Audio::SFXHandle PlayFESound(const char* name) { return g_FEAudioSink.playByName(name); }
 
 // The sound of the event with this hash, played; the handle or
 // SFX_NO_HANDLE.
@@ -149,8 +165,7 @@ void FEAudio::PlayAnimAudioEvent(u32 hash) { PlayEvent(hash); }
 
 #if TZ_RELEASE
 std::uintptr_t FEAudio::PlayAnimAudioEvent(const char* name, bool flag) {
-  // The flag is the sound's keep-track request, which the sounds by name do
-  // not take yet.
+  // The flag is kept for the callers; the front end's sounds are untracked.
   (void)flag;
   if (name == nullptr) return FE_AUDIO_NO_HANDLE;
   return PlayEvent(tzStringLowerHash(name));
@@ -174,6 +189,6 @@ void FEAudioEventHandler(Event* event, void*) {
     return;
   }
   if (id < FE_AUDIO_EVENT_TOGGLE_UP || id > FE_AUDIO_EVENT_DENY) return;
-  const char* sound = kEventWorldSounds[id - FE_AUDIO_EVENT_TOGGLE_UP];
-  if (sound != nullptr) PlayFESound(sound);
+  const eWorldSFX sound = kEventWorldSounds[id - FE_AUDIO_EVENT_TOGGLE_UP];
+  if (sound != WORLDSFX_NONE) g_FEAudioSink.playWorld(sound);
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "engine/global/src/core/types.h"
+#include "global/src/audio/GameAudio.h"
+#include "global/src/audio/soundtypes.h"
 
 class Event;
 
@@ -54,9 +56,20 @@ void ReadAnimAudioEventTable(const char* text, int size);
 // The row of the event with this hash, or null.
 const AnimAudioEventLookup* FindAnimAudioEvent(u32 hash);
 
+// ---- where the sounds go ------------------------------------------------------------
+
+// The two plays the front end's sounds end in: a world sound by its define
+// name (the table's sounds) and one of the world bank by its number (the
+// handler's).  They go to the audio; a test program sets its own to hear them.
+struct FEAudioSink {
+  Audio::SFXHandle (*playByName)(const char* name);
+  void (*playWorld)(eWorldSFX sound);
+};
+extern FEAudioSink g_FEAudioSink;
+
 // ---- the handler -----------------------------------------------------------------
 
 // The front end's audio handler of game events (destination mask 2): the
-// world sounds of events 54 to 64, the pause music on 61, and on 65 and 66 the
-// front-end sound event whose hash the event carries.
+// world bank's sounds of events 54 to 64, the pause music on 61, and on 65
+// and 66 the front-end sound event whose hash the event carries.
 void FEAudioEventHandler(Event* event, void* param);

@@ -1,6 +1,6 @@
-// The sounds the front end asks the audio for, heard by the test program: it
-// defines the sounds by name itself, recording each play and stop, and sets
-// the front-end sound table up from text.
+// The sounds the front end asks the audio for, heard by the test program: its
+// own sink takes the front end's plays (nothing reaches the audio), and the
+// front-end sound table is set up from text.
 #pragma once
 
 #include <string>
@@ -11,11 +11,9 @@
 namespace heard {
 
 struct Sound {
-  std::string what;   // "play world", "play char", "stop world", "stop char"
+  std::string what;   // "play world" (by name) or "play bank" (the world bank's number)
   std::string name;
-  f32 volume;
-  f32 delay;
-  bool positional;
+  u32 bankSound;
 };
 
 // Every request since the last Clear, in order.
@@ -23,6 +21,8 @@ std::vector<Sound>& Sounds();
 void Clear();
 // The names of the world sounds played since the last Clear.
 std::vector<std::string> WorldPlays();
+// The world bank's sounds played since the last Clear.
+std::vector<u32> BankPlays();
 
 // The front-end sound table read from the text, and the audio marked up (or
 // down) for the front end's sounds.

@@ -148,16 +148,13 @@ TEST_F(FEAudioTest, AnEmptyTextGivesAnEmptyTable) {
 
 // ---- plays --------------------------------------------------------------------------------
 
-TEST_F(FEAudioTest, AnEventPlaysItsWorldSoundAtFullVolumeWithoutDelayOrPosition) {
+TEST_F(FEAudioTest, AnEventPlaysItsWorldSoundByName) {
   heard::UseTable("sfx_accept = WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT\n");
   FEAudio::PlayAnimAudioEvent(Hash("sfx_accept"));
   ASSERT_EQ(heard::Sounds().size(), 1u);
   const heard::Sound& s = heard::Sounds()[0];
   EXPECT_EQ(s.what, "play world");
   EXPECT_EQ(s.name, "WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT");
-  EXPECT_EQ(s.volume, 100.0f);
-  EXPECT_EQ(s.delay, -1.0f);
-  EXPECT_FALSE(s.positional);
 
   FEAudio::PlayAnimAudioEvent(Hash("sfx_unknown"));
   EXPECT_EQ(heard::Sounds().size(), 1u) << "an unknown event plays nothing";
@@ -201,36 +198,33 @@ TEST_F(FEAudioTest, TheHandlerAnswersEvents54To64AsTabled) {
   heard::UseTable("sfx_accept = snd\n");
   struct Case {
     u32 event;
-    const char* sound;   // null: nothing
+    eWorldSFX sound;   // WORLDSFX_NONE: nothing
   };
   const Case cases[] = {
-      {53, nullptr},
-      {54, "WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP"},
-      {55, "WORLDSFX_FE_BUTTON_GEN_TOGGLE_DOWN"},
-      {56, "WORLDSFX_FE_BUTTON_GEN_TOGGLE_LEFT"},
-      {57, "WORLDSFX_FE_BUTTON_GEN_TOGGLE_RIGHT"},
-      {58, "WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT"},
-      {59, "WORLDSFX_FE_BUTTON_GEN_SELECT_BACK"},
-      {60, nullptr},
+      {53, WORLDSFX_NONE},
+      {54, WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP},
+      {55, WORLDSFX_FE_BUTTON_GEN_TOGGLE_DOWN},
+      {56, WORLDSFX_FE_BUTTON_GEN_TOGGLE_LEFT},
+      {57, WORLDSFX_FE_BUTTON_GEN_TOGGLE_RIGHT},
+      {58, WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT},
+      {59, WORLDSFX_FE_BUTTON_GEN_SELECT_BACK},
+      {60, WORLDSFX_NONE},
       // The pause music is a stream, not a sound.
-      {61, nullptr},
-      {62, "WORLDSFX_FE_SCREEN_GEN_BEGIN"},
-      {63, "WORLDSFX_FE_SCREEN_GEN_END"},
-      {64, "WORLDSFX_FE_DENY"},
-      {67, nullptr},
-      {0, nullptr},
+      {61, WORLDSFX_NONE},
+      {62, WORLDSFX_FE_SCREEN_GEN_BEGIN},
+      {63, WORLDSFX_FE_SCREEN_GEN_END},
+      {64, WORLDSFX_FE_DENY},
+      {67, WORLDSFX_NONE},
+      {0, WORLDSFX_NONE},
   };
   for (const Case& c : cases) {
     heard::Clear();
     TestEvent event(c.event);
     FEAudioEventHandler(event.get(), nullptr);
-    const std::vector<std::string> expected = c.sound != nullptr ? std::vector<std::string>{c.sound}
-                                                                 : std::vector<std::string>{};
-    EXPECT_EQ(heard::WorldPlays(), expected) << "event " << c.event;
-    if (c.sound != nullptr) {
-      EXPECT_EQ(heard::Sounds()[0].volume, 100.0f) << "event " << c.event;
-      EXPECT_EQ(heard::Sounds()[0].delay, -1.0f) << "event " << c.event;
-    }
+    const std::vector<u32> expected =
+        c.sound != WORLDSFX_NONE ? std::vector<u32>{static_cast<u32>(c.sound)} : std::vector<u32>{};
+    EXPECT_EQ(heard::BankPlays(), expected) << "event " << c.event;
+    EXPECT_TRUE(heard::WorldPlays().empty()) << "event " << c.event;
   }
 }
 
