@@ -36,7 +36,7 @@ Audio::SFXHandle PlayByNameOnTheAudio(const char* name) {
 #endif
 }
 
-void PlayWorldOnTheAudio(eWorldSFX sound) {
+void PlayWorldOnTheAudio(Audio::eWorldSFX sound) {
   Audio::gWorldSFX.Play(sound, kFESoundVolume, kFESoundNoDelay, false, kFESoundPan);
 }
 
@@ -52,18 +52,18 @@ namespace {
 
 // The world sound each answered event plays, from the first answered event
 // (WORLDSFX_NONE: none).
-const eWorldSFX kEventWorldSounds[] = {
-    WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP,      // 54
-    WORLDSFX_FE_BUTTON_GEN_TOGGLE_DOWN,    // 55
-    WORLDSFX_FE_BUTTON_GEN_TOGGLE_LEFT,    // 56
-    WORLDSFX_FE_BUTTON_GEN_TOGGLE_RIGHT,   // 57
-    WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT,  // 58
-    WORLDSFX_FE_BUTTON_GEN_SELECT_BACK,    // 59
-    WORLDSFX_NONE,                         // 60: nothing
-    WORLDSFX_NONE,                         // 61: the pause music
-    WORLDSFX_FE_SCREEN_GEN_BEGIN,          // 62
-    WORLDSFX_FE_SCREEN_GEN_END,            // 63
-    WORLDSFX_FE_DENY,                      // 64
+const Audio::eWorldSFX kEventWorldSounds[] = {
+    Audio::WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP,      // 54
+    Audio::WORLDSFX_FE_BUTTON_GEN_TOGGLE_DOWN,    // 55
+    Audio::WORLDSFX_FE_BUTTON_GEN_TOGGLE_LEFT,    // 56
+    Audio::WORLDSFX_FE_BUTTON_GEN_TOGGLE_RIGHT,   // 57
+    Audio::WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT,  // 58
+    Audio::WORLDSFX_FE_BUTTON_GEN_SELECT_BACK,    // 59
+    Audio::WORLDSFX_NONE,                         // 60: nothing
+    Audio::WORLDSFX_NONE,                         // 61: the pause music
+    Audio::WORLDSFX_FE_SCREEN_GEN_BEGIN,          // 62
+    Audio::WORLDSFX_FE_SCREEN_GEN_END,            // 63
+    Audio::WORLDSFX_FE_DENY,                      // 64
 };
 
 int CompareRows(const void* a, const void* b) {
@@ -189,6 +189,6 @@ void FEAudioEventHandler(Event* event, void*) {
     return;
   }
   if (id < FE_AUDIO_EVENT_TOGGLE_UP || id > FE_AUDIO_EVENT_DENY) return;
-  const eWorldSFX sound = kEventWorldSounds[id - FE_AUDIO_EVENT_TOGGLE_UP];
-  if (sound != WORLDSFX_NONE) g_FEAudioSink.playWorld(sound);
+  const Audio::eWorldSFX sound = kEventWorldSounds[id - FE_AUDIO_EVENT_TOGGLE_UP];
+  if (sound != Audio::WORLDSFX_NONE) g_FEAudioSink.playWorld(sound);
 }

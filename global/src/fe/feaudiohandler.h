@@ -63,7 +63,7 @@ const AnimAudioEventLookup* FindAnimAudioEvent(u32 hash);
 // handler's).  They go to the audio; a test program sets its own to hear them.
 struct FEAudioSink {
   Audio::SFXHandle (*playByName)(const char* name);
-  void (*playWorld)(eWorldSFX sound);
+  void (*playWorld)(Audio::eWorldSFX sound);
 };
 extern FEAudioSink g_FEAudioSink;
 

@@ -16,7 +16,7 @@ Audio::SFXHandle HearByName(const char* name) {
   return s_nextHandle++;
 }
 
-void HearWorldBank(eWorldSFX sound) { Sounds().push_back({"play bank", "", static_cast<u32>(sound)}); }
+void HearWorldBank(Audio::eWorldSFX sound) { Sounds().push_back({"play bank", "", static_cast<u32>(sound)}); }
 
 // The test program hears the front end's sounds from its start.
 const bool s_listening = (g_FEAudioSink = FEAudioSink{&HearByName, &HearWorldBank}, true);

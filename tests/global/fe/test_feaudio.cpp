@@ -198,31 +198,31 @@ TEST_F(FEAudioTest, TheHandlerAnswersEvents54To64AsTabled) {
   heard::UseTable("sfx_accept = snd\n");
   struct Case {
     u32 event;
-    eWorldSFX sound;   // WORLDSFX_NONE: nothing
+    Audio::eWorldSFX sound;   // WORLDSFX_NONE: nothing
   };
   const Case cases[] = {
-      {53, WORLDSFX_NONE},
-      {54, WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP},
-      {55, WORLDSFX_FE_BUTTON_GEN_TOGGLE_DOWN},
-      {56, WORLDSFX_FE_BUTTON_GEN_TOGGLE_LEFT},
-      {57, WORLDSFX_FE_BUTTON_GEN_TOGGLE_RIGHT},
-      {58, WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT},
-      {59, WORLDSFX_FE_BUTTON_GEN_SELECT_BACK},
-      {60, WORLDSFX_NONE},
+      {53, Audio::WORLDSFX_NONE},
+      {54, Audio::WORLDSFX_FE_BUTTON_GEN_TOGGLE_UP},
+      {55, Audio::WORLDSFX_FE_BUTTON_GEN_TOGGLE_DOWN},
+      {56, Audio::WORLDSFX_FE_BUTTON_GEN_TOGGLE_LEFT},
+      {57, Audio::WORLDSFX_FE_BUTTON_GEN_TOGGLE_RIGHT},
+      {58, Audio::WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT},
+      {59, Audio::WORLDSFX_FE_BUTTON_GEN_SELECT_BACK},
+      {60, Audio::WORLDSFX_NONE},
       // The pause music is a stream, not a sound.
-      {61, WORLDSFX_NONE},
-      {62, WORLDSFX_FE_SCREEN_GEN_BEGIN},
-      {63, WORLDSFX_FE_SCREEN_GEN_END},
-      {64, WORLDSFX_FE_DENY},
-      {67, WORLDSFX_NONE},
-      {0, WORLDSFX_NONE},
+      {61, Audio::WORLDSFX_NONE},
+      {62, Audio::WORLDSFX_FE_SCREEN_GEN_BEGIN},
+      {63, Audio::WORLDSFX_FE_SCREEN_GEN_END},
+      {64, Audio::WORLDSFX_FE_DENY},
+      {67, Audio::WORLDSFX_NONE},
+      {0, Audio::WORLDSFX_NONE},
   };
   for (const Case& c : cases) {
     heard::Clear();
     TestEvent event(c.event);
     FEAudioEventHandler(event.get(), nullptr);
     const std::vector<u32> expected =
-        c.sound != WORLDSFX_NONE ? std::vector<u32>{static_cast<u32>(c.sound)} : std::vector<u32>{};
+        c.sound != Audio::WORLDSFX_NONE ? std::vector<u32>{static_cast<u32>(c.sound)} : std::vector<u32>{};
     EXPECT_EQ(heard::BankPlays(), expected) << "event " << c.event;
     EXPECT_TRUE(heard::WorldPlays().empty()) << "event " << c.event;
   }
