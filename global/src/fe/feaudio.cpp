@@ -22,8 +22,9 @@ int gNumAnimAudioEvents = 0;
 
 namespace {
 
-// The front end's sounds are plain world sounds: full volume, no delay, no
-// position; the world bank's plays keep no track and pan from the centre.
+// The front end's sounds are plain world sounds: volume 100 (the sound's
+// own), no delay, no position; the world bank's plays keep no track and take
+// a pan of 100.
 constexpr f32 kFESoundVolume = 100.0f;
 constexpr f32 kFESoundNoDelay = -1.0f;
 constexpr f32 kFESoundPan = 100.0f;
