@@ -4,6 +4,7 @@
 // (tests/engine/fe).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "tests/tools/tools_test_util.h"
 #include "tools/common/namehash.h"
+#include "tools/common/toolio.h"
 #include "tools/fen/fen_internal.h"
 #include "tools/fen/fenwriter.h"
 
@@ -262,6 +264,50 @@ TEST(FenTool, PackagesAreCheckedAgainstWhatTheDiscsHold) {
   errors.clear();
   EXPECT_FALSE(build({}, &errors));
   EXPECT_TRUE(toolstest::Mentions(errors, "names no state that pushes it")) << toolstest::Joined(errors);
+}
+
+TEST(FenTool, SoundEventsAreReadAsTheGameReadsTheTable) {
+  const std::set<std::string> events = fen::ParseSoundEvents(
+      "# sfx_comment = x\nsfx_accept = a\nsfx_tight=b\tsfx_back = c\r\n\t# sfx_tabbed = x\n=sfx_lead\nsfx_trail =\n"
+      "SFX_Caps = d\nno equals here\n  sfx_spaced = e\nsfx_last = f");
+  EXPECT_EQ(events, (std::set<std::string>{"sfx_accept", "sfx_tigh", "sfx_back", "SFX_Caps", "  sfx_spaced",
+                                           "sfx_last"}));
+}
+
+TEST(FenTool, EverySoundCueMustFindALowerCaseRow) {
+  const std::set<std::string> events = {"sfx_pulse", "SFX_Loud"};
+  const std::string text =
+      "slide main duration=1\n  layer sfx_pulse visible=0\n  layer SFX_Other visible=0\n"
+      "  layer sfx_loud visible=0\n  layer sfx_missing visible=0\n  layer notacue visible=0\n";
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> errors;
+  const fen::PackageChecks checks{{"frontend"}, nullptr, &events};
+  EXPECT_FALSE(fen::BuildPackage(text, "p.txt", "p", "art/fe/p.fen", {}, &bytes, &errors, &checks));
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:4: the sound cue sfx_loud has no lower-case row"))
+      << toolstest::Joined(errors);
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:5: the sound cue sfx_missing has no lower-case row"))
+      << toolstest::Joined(errors);
+  // Packages keep their names in lower case, so a cue written in capitals is
+  // still a cue.
+  EXPECT_TRUE(toolstest::Mentions(errors, "p.txt:3: the sound cue sfx_other has no lower-case row"))
+      << toolstest::Joined(errors);
+  EXPECT_EQ(errors.size(), 3u) << "sfx_pulse finds its row: " << toolstest::Joined(errors);
+  errors.clear();
+  const fen::PackageChecks none{{"frontend"}, nullptr, nullptr};
+  EXPECT_TRUE(fen::BuildPackage(text, "p.txt", "p", "art/fe/p.fen", {}, &bytes, &errors, &none))
+      << "without a table nothing is checked: " << toolstest::Joined(errors);
+}
+
+TEST(FenTool, TheContentsSoundTableAnswersEveryPackagesCues) {
+  std::string table;
+  ASSERT_TRUE(tools::ReadWholeFile(std::string(MD_CONTENT_DIR) + "/audio/FEAnimAudio.txt", &table));
+  const std::set<std::string> events = fen::ParseSoundEvents(table);
+  for (const std::string& name : events) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(name, lower) << "a key the game never finds";
+  }
+  EXPECT_EQ(events.count("sfx_menu_pulse"), 1u) << "the test menu's cue";
 }
 
 TEST(FenTool, TheDefaultDiscsListsAnswerEveryPackage) {

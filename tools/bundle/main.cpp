@@ -1,4 +1,13 @@
-// md_bundle: writes one bundle archive from a list of members.
-#include "tools/bundle/bundlewriter.h"
+// md_bundle: writes one bundle archive from a member list, or with --pictures
+// every picture family's bundle.
+#include <cstring>
 
-int main(int argc, char** argv) { return tools::bundle::BundleMain(argc, argv); }
+#include "tools/bundle/bundlewriter.h"
+#include "tools/bundle/picturefamily.h"
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--pictures") == 0) return tools::bundle::PicturesMain(argc, argv);
+  }
+  return tools::bundle::BundleMain(argc, argv);
+}

@@ -298,6 +298,48 @@ std::vector<Lookup> ParseLookups(const std::string& text, const std::string& lis
   return lookups;
 }
 
+std::set<std::string> ParseSoundEvents(const std::string& text) {
+  std::set<std::string> names;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::size_t from = 0;
+    while (from <= line.size()) {
+      std::size_t tab = line.find('\t', from);
+      if (tab == std::string::npos) tab = line.size();
+      const std::string token = line.substr(from, tab - from);
+      from = tab + 1;
+      const std::size_t equals = token.find('=');
+      if (equals == std::string::npos || equals == 0 || equals + 1 == token.size()) continue;
+      names.insert(token.substr(0, equals - 1));
+    }
+  }
+  return names;
+}
+
+namespace {
+
+// Every sound cue names an event of the sound table: the game looks a cue up
+// by the lower-case hash of its name, so only a lower-case key answers it.
+void CheckSoundCues(const Model& m, const std::string& sourceName, const std::set<std::string>& events,
+                    std::vector<std::string>* errors) {
+  for (const Instance& inst : m.instances) {
+    if (inst.name.compare(0, 3, "sfx") != 0) continue;
+    if (events.count(Lower(inst.name)) == 0) {
+      errors->push_back(At(sourceName, inst.line) + "the sound cue " + inst.name +
+                        " has no lower-case row in the front-end sound table");
+    }
+  }
+}
+
+}  // namespace
+
 bool BuildPackage(const std::string& source, const std::string& sourceName, const std::string& packageName,
                   const std::string& packagePath, const std::vector<Lookup>& lookups, std::vector<std::uint8_t>* out,
                   std::vector<std::string>* errors, const PackageChecks* checks) {
@@ -306,6 +348,7 @@ bool BuildPackage(const std::string& source, const std::string& sourceName, cons
   if (!ParsePackage(source, sourceName, packageName, &model, errors)) return false;
   if (!CheckNesting(model, sourceName, errors)) return false;
   if (checks != nullptr && checks->holdings != nullptr) CheckHoldings(model, sourceName, *checks, errors);
+  if (checks != nullptr && checks->soundEvents != nullptr) CheckSoundCues(model, sourceName, *checks->soundEvents, errors);
   for (const Lookup& lookup : lookups) {
     if (StoredPath(lookup.package) == StoredPath(packagePath)) CheckLookup(model, lookup, errors);
   }
@@ -347,7 +390,7 @@ std::string PlaceholderSource(const PackageEntry& entry) {
 }
 
 int FenMain(int argc, char** argv) {
-  std::string list, sources, lookupsFile, outDir, texturesFile, fontsFile, stringsDir;
+  std::string list, sources, lookupsFile, outDir, texturesFile, fontsFile, stringsDir, soundsFile;
   FlagTable flags("md_fen", "builds the front-end packages of a list and checks the handlers' lookups in them, "
                             "and, given the texture list, the font list and the string sources, what they name");
   flags.Text("--list", "FILE", &list, "the package list", FLAG_REQUIRED)
@@ -356,7 +399,8 @@ int FenMain(int argc, char** argv) {
       .Text("--out", "DIR", &outDir, "where the packages are written", FLAG_REQUIRED)
       .Text("--textures", "FILE", &texturesFile, "the front end's texture list (with --fonts and --strings)")
       .Text("--fonts", "FILE", &fontsFile, "the font list (with --textures and --strings)")
-      .Text("--strings", "DIR", &stringsDir, "the folder of the string sources (with --textures and --fonts)");
+      .Text("--strings", "DIR", &stringsDir, "the folder of the string sources (with --textures and --fonts)")
+      .Text("--sounds", "FILE", &soundsFile, "the front-end sound table every sound cue must find a row in");
   if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   const int holdingLists = !texturesFile.empty() + !fontsFile.empty() + !stringsDir.empty();
   if (holdingLists != 0 && holdingLists != 3) {
@@ -376,6 +420,12 @@ int FenMain(int argc, char** argv) {
   DiscHoldings holdings;
   const bool checkHoldings = holdingLists == 3;
   if (checkHoldings) ReadDiscHoldings(texturesFile, fontsFile, stringsDir, &holdings, &errors);
+  std::set<std::string> soundEvents;
+  if (!soundsFile.empty()) {
+    std::string soundsText;
+    if (!ReadWholeFile(soundsFile, &soundsText)) errors.push_back("cannot read the sound table " + soundsFile);
+    soundEvents = ParseSoundEvents(soundsText);
+  }
   std::set<std::string> listed;
   for (const PackageEntry& entry : entries) listed.insert(StoredPath(entry.path));
   for (const Lookup& lookup : lookups) {
@@ -396,7 +446,8 @@ int FenMain(int argc, char** argv) {
     }
     std::vector<std::uint8_t> bytes;
     const std::string packageName = fs::path(entry.name).filename().string();
-    const PackageChecks checks{entry.states, checkHoldings ? &holdings : nullptr};
+    const PackageChecks checks{entry.states, checkHoldings ? &holdings : nullptr,
+                               soundsFile.empty() ? nullptr : &soundEvents};
     if (BuildPackage(text, sourceFile.string(), packageName, entry.path, lookups, &bytes, &errors, &checks)) {
       built.emplace_back(fs::path(outDir) / StoredPath(entry.path), std::move(bytes));
     }

@@ -149,7 +149,16 @@ struct DiscHoldings {
 struct PackageChecks {
   std::vector<std::string> states;
   const DiscHoldings* holdings = nullptr;
+  // The event names of the front-end sound table, as written; when given,
+  // every sound cue ("sfx..." instance) must find its row.
+  const std::set<std::string>* soundEvents = nullptr;
 };
+
+// The event names of a front-end sound table ("audio/FEAnimAudio.txt"), read
+// as the game reads them: each tab- or line-separated token holding "=" names
+// the text before the character ahead of its "="; comment lines ("#") and
+// tokens starting or ending with "=" name nothing.
+std::set<std::string> ParseSoundEvents(const std::string& text);
 
 // A line of the lookups.
 struct Lookup {
@@ -184,7 +193,8 @@ bool BuildPackage(const std::string& source, const std::string& sourceName, cons
                   std::vector<std::string>* errors, const PackageChecks* checks = nullptr);
 
 // The command line: md_fen --list FILE --sources DIR --lookups FILE --out DIR
-// [--textures FILE --fonts FILE --strings DIR] (the three together).
+// [--textures FILE --fonts FILE --strings DIR] (the three together)
+// [--sounds FILE].
 int FenMain(int argc, char** argv);
 
 }  // namespace tools::fen

@@ -1,6 +1,7 @@
 // The bundle layout, recipes of generated pictures and the command line.
 #include "tools/glt/gltwriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "tools/chunk/chunkwriter.h"
 #include "tools/common/flags.h"
 #include "tools/common/namehash.h"
+#include "tools/common/textraster.h"
 #include "tools/common/toolio.h"
 
 namespace tools::glt {
@@ -57,6 +59,9 @@ bool ParseSize(const std::string& word, u32* width, u32* height) {
 }
 
 // ---- shapes --------------------------------------------------------------------------------------
+
+// Where the label shape finds its face.
+std::string g_FacesDir = TEXTRASTER_DEFAULT_FACES;
 
 struct Shape {
   const char* name;
@@ -106,7 +111,42 @@ GltImage Paint(const std::string& shape, const std::vector<u32>& numbers, const 
   return image;
 }
 
+// A label: the panel in the second colour inside a border of the first, the
+// word in the first colour, as large as fits, in the bold face.
+bool PaintLabel(const std::string& word, const u8 ink[4], const u8 panel[4], u32 width, u32 height, GltImage* image,
+                std::string* why) {
+  const u32 border = std::max<u32>(1, std::min(width, height) / 16);
+  if (width <= 4 * border || height <= 4 * border) {
+    *why = "a label of " + std::to_string(width) + "x" + std::to_string(height) + " has no room for a word";
+    return false;
+  }
+  TextCoverage text;
+  const std::string face = (fs::path(g_FacesDir) / TEXTRASTER_BOLD_FACE).string();
+  const u32 innerWidth = width - 4 * border;
+  const u32 innerHeight = height - 4 * border;
+  if (!RasteriseTextToFit(face, innerHeight, 4, word, innerWidth, innerHeight, &text, why)) return false;
+  image->width = width;
+  image->height = height;
+  image->rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) {
+      const bool edge = x < border || y < border || x >= width - border || y >= height - border;
+      double t = edge ? 1.0 : 0.0;
+      if (!edge && x >= 2 * border && y >= 2 * border && x < width - 2 * border && y < height - 2 * border) {
+        t = text.alpha[static_cast<std::size_t>(y - 2 * border) * innerWidth + (x - 2 * border)] / 255.0;
+      }
+      for (u32 c = 0; c < 4; ++c) {
+        const double value = panel[c] + (ink[c] - panel[c]) * t;
+        image->rgba[(static_cast<std::size_t>(y) * width + x) * 4 + c] = static_cast<u8>(std::lround(value));
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+void SetGltFacesDir(const std::string& dir) { g_FacesDir = dir; }
 
 // ---- bundles --------------------------------------------------------------------------------------
 
@@ -224,6 +264,25 @@ std::vector<GltTexture> ParseGltRecipe(const std::string& text, const std::strin
       continue;
     }
     const std::string shape = words[i++];
+    if (shape == "label") {
+      if (words.size() - i != 3) {
+        errors->push_back(where + "\"label\" takes a word and 2 colours");
+        continue;
+      }
+      u8 ink[4] = {0, 0, 0, 0};
+      u8 panel[4] = {0, 0, 0, 0};
+      if (!ParseQuad(words[i + 1], ink) || !ParseQuad(words[i + 2], panel)) {
+        errors->push_back(where + "\"" + words[i + 1] + " " + words[i + 2] + "\" are not two colours R,G,B,A");
+        continue;
+      }
+      std::string why;
+      if (!PaintLabel(words[i], ink, panel, width, height, &texture.image, &why)) {
+        errors->push_back(where + why);
+        continue;
+      }
+      textures.push_back(std::move(texture));
+      continue;
+    }
     const Shape* known = nullptr;
     for (const Shape& s : kShapes) {
       if (shape == s.name) known = &s;
@@ -270,7 +329,8 @@ int GltMain(int argc, char** argv) {
   std::string recipe, outFile;
   FlagTable flags("md_glt", "writes one texture bundle from a recipe of generated pictures");
   flags.Text("--recipe", "FILE", &recipe, "the recipe", FLAG_REQUIRED)
-      .Text("--out", "FILE", &outFile, "the bundle to write", FLAG_REQUIRED);
+      .Text("--out", "FILE", &outFile, "the bundle to write", FLAG_REQUIRED)
+      .Text("--faces", "DIR", &g_FacesDir, "where the label shape's face lies (the Debian DejaVu folder)");
   if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   std::string text;
   std::vector<std::string> errors;

@@ -139,11 +139,17 @@ bool WriteGlt(const std::vector<GltTexture>& textures, const std::string& outFil
 //   ring A B                A on a ring at 0.7 of the radius, B away from it
 //   streak A B              A at the head (left) and along the middle line,
 //                           fading to B at the tail and the edges
+//   label WORD A B          WORD in A, as large as fits, in DejaVuSans-Bold, on a
+//                           panel of B inside a border of A (a sixteenth of
+//                           the shorter side, at least one texel)
 // '#' starts a comment.  Every fault is a line of errors ("<name>:<line>: ...").
 std::vector<GltTexture> ParseGltRecipe(const std::string& text, const std::string& name,
                                        std::vector<std::string>* errors);
 
-// The command line: --recipe FILE --out FILE.  Returns the exit code.
+// The folder of the label shape's face (TEXTRASTER_DEFAULT_FACES until set).
+void SetGltFacesDir(const std::string& dir);
+
+// The command line: --recipe FILE --out FILE [--faces DIR].  Returns the exit code.
 int GltMain(int argc, char** argv);
 
 }  // namespace tools::glt

@@ -6,11 +6,13 @@
 #include "global/src/audio/soundtables.h"
 
 #include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/fe/feaudio.h"
 
 bool AudioLoader::gbDisableAudio = false;
 bool AudioLoader::gbStream = true;
 bool AudioLoader::g_BGM_Off = false;
 bool AudioLoader::gbDisableCrowd = false;
+bool AudioLoader::gbInited = false;
 #if TZ_RELEASE
 bool AudioLoader::gbDisableReverb = false;
 #endif
@@ -30,7 +32,18 @@ void SoundEventScriptHandler(Event*, void*) {}
 EventHandler* s_pScriptHandler = nullptr;
 }  // namespace
 
-void AudioLoader::Initialize() { Audio::Initialize(false); }
+void AudioLoader::Initialize() {
+  if (gbDisableAudio || gbInited) return;
+  FEAudio::BuildAnimAudioEventLookup();
+  Audio::Initialize(false);
+  gbInited = true;
+}
+
+bool AudioLoader::StartLoad(LoadingManager*) {
+  Initialize();
+  return true;
+}
+
 void AudioLoader::SetupSoundBuffers() { PlatAudio::SetupSoundBuffers(brevanneAudioFileData, true); }
 void AudioLoader::LoadPermanentSoundGroups() {}
 void AudioLoader::LoadFEAudioData() {}
@@ -46,6 +59,7 @@ void AudioLoader::StopStreaming() {
 }
 void AudioLoader::StartFEStream(const char*, bool, const char*) {}
 void AudioLoader::PlayFEMenuMusic() {}
+void AudioLoader::PlayPauseMenuMusic() { StartFEStream("something", true, "Music"); }
 
 void Audio::AudioEventHandler(Event*, void*) {}
 void Audio::UpdateFades(float) {}

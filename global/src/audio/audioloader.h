@@ -18,11 +18,16 @@ class Event;
 
 class AudioLoader : public Loader {
 public:
-  bool StartLoad(LoadingManager* manager) override { return true; }
+  // Starts the audio as Initialize does, when that has not yet run.
+  bool StartLoad(LoadingManager* manager) override;
   const char* GetName() override { return "AudioLoader"; }
 
-  // start-up (in this order, unless gbDisableAudio)
+  // start-up (in this order, unless gbDisableAudio).  Initialize, unless the
+  // audio is off or already up, builds the front-end sound table and starts
+  // the platform audio.
   static void Initialize();
+  // The audio is up: front-end sounds play only from then on.
+  static bool IsInited() { return gbInited; }
   static void SetupSoundBuffers();
   static void LoadPermanentSoundGroups();
   static void LoadFEAudioData();
@@ -39,6 +44,8 @@ public:
   static void StopStreaming();
   static void StartFEStream(const char* name, bool loop, const char* track);
   static void PlayFEMenuMusic();
+  // The pause menu's music ("something" on the "Music" track).
+  static void PlayPauseMenuMusic();
 
   // the game's one sound project
   static AudioFileData brevanneAudioFileData;
@@ -53,6 +60,8 @@ public:
   static bool gbStream;
   static bool g_BGM_Off;
   static bool gbDisableCrowd;
+  // Set once the audio is up (Initialize or StartLoad).
+  static bool gbInited;
 #if TZ_RELEASE
   static bool gbDisableReverb;
 #endif

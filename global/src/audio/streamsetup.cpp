@@ -32,8 +32,9 @@ constexpr s32 kScorerClasses = 13;
 const char* const kScorerWords[kScorerClasses] = {"Snouta", "Fennet", "Hulgar", "Cln",    "Drubble", "Belmo", "Vantor",
                                                   "Querra", "Nibbet", "Skelvin", "Grumbo", "Pokko",  "Derivev"};
 
+// An empty word (a team without a name) resolves nothing.
 bool Write(const char* text, char* destination, u32 space) {
-  if (text == nullptr || space == 0) return false;
+  if (text == nullptr || text[0] == '\0' || space == 0) return false;
   tzStrNCpy(destination, text, space);
   return true;
 }

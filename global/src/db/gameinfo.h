@@ -53,6 +53,10 @@ enum eTeamID : s32 {
 
 // Sidekick kinds.
 enum eSidekickID : s32 {
+#if TZ_RELEASE
+  // The super team's sidekick.
+  SK_DERIVEV = -2,
+#endif
   SK_INVALID = -1,
   SK_NIBBET = 0,
   SK_DRUBBLE = 1,

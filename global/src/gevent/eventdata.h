@@ -368,6 +368,18 @@ public:
 };
 #endif
 
+// ---- the front end ---------------------------------------------------------------
+
+// The lower-case name hash of a front-end sound event, for the front end's
+// sound handler.
+class HashData : public EventData {
+public:
+  static constexpr s32 ID = GameEventTag(346, 361);
+  s32 GetID() const override { return ID; }
+
+  u32 mHash = 0;
+};
+
 // ---- checks ----------------------------------------------------------------------
 
 // Every payload fits one pool record of this host: a class that did not would
@@ -401,6 +413,7 @@ static_assert(EventManager::PayloadFits<CharacterDirectionData>());
 static_assert(EventManager::PayloadFits<GoalScoredData>());
 static_assert(EventManager::PayloadFits<PlayerAttackData>());
 static_assert(EventManager::PayloadFits<NISData>());
+static_assert(EventManager::PayloadFits<HashData>());
 #if TZ_RELEASE
 static_assert(EventManager::PayloadFits<CollisionBallShellData>());
 static_assert(EventManager::PayloadFits<PowerupUsedEventData>());

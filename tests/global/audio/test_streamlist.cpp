@@ -113,6 +113,9 @@ TEST_F(TrackTest, NameParametersAndTheirLimits) {
   info->SetTeam(0, TEAM_DERIVEV);
   ASSERT_TRUE(Audio::TrackMgrFileNameParamLookup("homecaptain", text, 4));
   EXPECT_STREQ(text, "der") << "at most the space given";
+  // A save can hold a team without a name: its empty word resolves nothing.
+  info->SetTeam(1, static_cast<eTeamID>(12));
+  EXPECT_FALSE(Audio::TrackMgrFileNameParamLookup("awaycaptain", text, sizeof text));
 }
 
 // ---- the set-up ------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/global/src/fe/fescenemanager.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/scenehandlers.h"
+#include "tests/global/fe/heardsounds.h"
 #include "tests/global/fe/standinpackages.h"
 
 namespace {
@@ -56,7 +57,9 @@ protected:
     FEInput::Initialize();
     g_pFEInput->Reset();
     FESceneManager::CreateInstance();
-    m_nSounds = FEAudio::s_nEventsRequested;
+    heard::UseTable("sfx_screen_forward = forward_sound\nsfx_screen_back = back_sound\n");
+    heard::SetAudioUp(true);
+    heard::Clear();
   }
   void TearDown() override {
     FESceneManager* scenes = FESceneManager::s_pInstance;
@@ -67,13 +70,15 @@ protected:
     }
     FESceneManager::DestroyInstance();
     g_pFEInput->Reset();
+    heard::UseTable("");
+    heard::SetAudioUp(false);
   }
 
-  u32 SoundsPlayed() const { return FEAudio::s_nEventsRequested - m_nSounds; }
+  static u32 SoundsPlayed() { return static_cast<u32>(heard::WorldPlays().size()); }
+  static std::string LastSound() { return heard::WorldPlays().empty() ? "" : heard::WorldPlays().back(); }
   static void Process() { FESceneManager::s_pInstance->ProcessPushPopQueue(); }
 
   static inline standin::Packages* s_pPackages = nullptr;
-  u32 m_nSounds = 0;
 };
 
 }  // namespace
@@ -93,7 +98,7 @@ TEST_F(GameSceneManagerTest, MainMenuBringsItsBackgroundUnderIt) {
   EXPECT_EQ(menu->m_uHashID, Hash("art/fe/main_menuv2.fen"));
   EXPECT_EQ(FEGetQueuedPushPopCount(), 2u);
   EXPECT_EQ(SoundsPlayed(), 1u) << "the background's push is silent";
-  EXPECT_EQ(FEAudio::s_uLastEventHash, Hash("sfx_screen_forward"));
+  EXPECT_EQ(LastSound(), "forward_sound");
 
   Process();
   EXPECT_EQ(Stacked(), (std::vector<BaseSceneHandler*>{menu, background})) << "the background was queued first";
@@ -106,17 +111,16 @@ TEST_F(GameSceneManagerTest, EachMovementPlaysItsOwnSound) {
     u32 sounds;
     const char* name;
   };
-  const Case cases[] = {{SCREEN_FORWARD, 1, "sfx_screen_forward"},
-                        {SCREEN_BACK, 1, "sfx_screen_back"},
-                        {SCREEN_NOTHING, 0, nullptr},
-                        {ScreenMovement(7), 0, nullptr}};
+  const Case cases[] = {{SCREEN_FORWARD, 1, "forward_sound"},
+                        {SCREEN_BACK, 1, "back_sound"},
+                        {SCREEN_NOTHING, 0, ""},
+                        {ScreenMovement(7), 0, ""}};
   for (const Case& c : cases) {
     BaseGameSceneManager manager;
-    const u32 before = FEAudio::s_nEventsRequested;
-    FEAudio::s_uLastEventHash = 0;
+    heard::Clear();
     ASSERT_NE(manager.Push(SCENE_OPTIONS, c.movement, false), nullptr);
-    EXPECT_EQ(FEAudio::s_nEventsRequested - before, c.sounds) << "movement " << c.movement;
-    EXPECT_EQ(FEAudio::s_uLastEventHash, c.name != nullptr ? Hash(c.name) : 0u) << "movement " << c.movement;
+    EXPECT_EQ(SoundsPlayed(), c.sounds) << "movement " << c.movement;
+    EXPECT_EQ(LastSound(), c.name) << "movement " << c.movement;
   }
 }
 
