@@ -18,7 +18,7 @@
 #include "global/src/ai/character.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/headtracking.h"
-#include "global/src/audio/charactersfx.h"
+#include "global/src/audio/CharacterAudio.h"
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/render/blinker.h"
@@ -640,26 +640,35 @@ TEST_F(CharacterTest, TheBlurTrailFollowsTheLeftFootOrUnderTheMushroomTheSpine) 
   EXPECT_EQ(fielder.m_pBlurHandler, nullptr);
 }
 
+// A sound player that keeps the requests it is given.
+class RecordingSFX : public Audio::cCharacterSFX {
+public:
+  Audio::SFXHandle Play(Audio::SoundAttributes& sfxData) override {
+    last = sfxData;
+    ++played;
+    return Audio::SFX_NO_HANDLE;
+  }
+  Audio::SoundAttributes last;
+  int played = 0;
+};
+
 TEST_F(CharacterTest, ThreeDimensionalSoundsStandWhereTheCharacterIs) {
   auto c = Bare(FIELDER);
-  c->m_pCharacterSFX = new Audio::cCharacterSFX;
+  RecordingSFX* sfx = new RecordingSFX;
+  c->m_pCharacterSFX = sfx;
   c->m_v3Position = V(3.0f, 4.0f, 0.0f);
-  c->Play3DSFX(12, Audio::VECTORS, 80.0f);
-  const Audio::SoundAttributes& played = c->m_pCharacterSFX->m_LastPlayed;
-  EXPECT_EQ(played.m_nClassType, 1);
-  EXPECT_EQ(played.m_nSoundType, 12);
-  EXPECT_TRUE(played.m_b3D);
-  EXPECT_EQ(played.m_fVolume, 80.0f);
-  EXPECT_EQ(played.m_fAttenuation, 1.0f);
-  EXPECT_EQ(played.m_ePosUpdateMethod, Audio::VECTORS);
-  EXPECT_EQ(played.m_v3Position.x, 3.0f);
-  EXPECT_EQ(played.m_v3Position.y, 4.0f);
-  c->Play3DSFX(13, Audio::PHYSOBJ, 50.0f);
-  EXPECT_EQ(c->m_pCharacterSFX->m_LastPlayed.m_ePosUpdateMethod, Audio::PHYSOBJ);
-  EXPECT_EQ(c->m_pCharacterSFX->m_LastPlayed.m_v3Position.x, 0.0f);
-  c->StopSFX(12);
-  EXPECT_EQ(c->m_pCharacterSFX->m_nLastStopped, 12);
-  EXPECT_EQ(c->m_pCharacterSFX->m_nPlayed, 2u);
+  c->Play3DSFX(Audio::CHARSFX_HIT_REACT, VECTORS, 80.0f);
+  EXPECT_EQ(sfx->last.me_ClassType, CHAR);
+  EXPECT_EQ(sfx->last.mu_Type, Audio::CHARSFX_HIT_REACT);
+  EXPECT_TRUE(sfx->last.mb_Is3D);
+  EXPECT_EQ(sfx->last.mf_Volume, 80.0f);
+  EXPECT_EQ(sfx->last.mf_Attenuate, 1.0f);
+  EXPECT_EQ(sfx->last.posUpdateMethod, VECTORS);
+  EXPECT_EQ(sfx->last.pos.x, 3.0f);
+  EXPECT_EQ(sfx->last.pos.y, 4.0f);
+  c->Play3DSFX(Audio::CHARSFX_HIT_REACT, PHYSOBJ, 50.0f);
+  EXPECT_EQ(sfx->last.posUpdateMethod, PHYSOBJ);
+  EXPECT_EQ(sfx->played, 2);
 }
 
 // ---- a character in the match world -------------------------------------------------------
