@@ -18,7 +18,7 @@
 #include "global/src/ai/animproperties.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/headtracking.h"
-#include "global/src/audio/charactersfx.h"
+#include "global/src/audio/CharacterAudio.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/blinker.h"
@@ -678,27 +678,28 @@ void cCharacter::PlaySFX(Audio::SoundAttributes& sfxData) {
   if (m_pCharacterSFX != nullptr) m_pCharacterSFX->Play(sfxData);
 }
 
-void cCharacter::Play3DSFX(s32 type, s32 posUpdateMethod, f32 fMaxVol) {
+void cCharacter::Play3DSFX(Audio::eCharSFX type, PosUpdateMethod posUpdateMethod, f32 fMaxVol) {
   Audio::SoundAttributes sound;
   sound.Init();
-  sound.m_nClassType = 1;
-  sound.m_nSoundType = type;
-  sound.m_b3D = true;
-  sound.m_fVolume = fMaxVol;
-  sound.m_fAttenuation = 1.0f;
-  sound.m_ePosUpdateMethod = static_cast<Audio::ePosUpdateMethod>(posUpdateMethod);
-  if (posUpdateMethod == Audio::VECTORS) sound.UseStationaryPosVector(m_v3Position);
+  sound.me_ClassType = CHAR;
+  sound.mu_Type = type;
+  sound.mb_Is3D = true;
+  sound.mf_Volume = fMaxVol;
+  sound.mf_Attenuate = 1.0f;
+  sound.posUpdateMethod = posUpdateMethod;
+  if (posUpdateMethod == VECTORS) sound.UseStationaryPosVector(m_v3Position);
   PlaySFX(sound);
 }
 
-void cCharacter::StopSFX(s32 eType) {
-  if (m_pCharacterSFX != nullptr) m_pCharacterSFX->Stop(eType, Audio::SFX_STOP_FIRST);
+void cCharacter::StopSFX(Audio::eCharSFX eType) {
+  if (m_pCharacterSFX != nullptr) m_pCharacterSFX->Stop(eType, cGameSFX::SFX_STOP_FIRST);
 }
 
 void cCharacter::StopPlayingAllTrackedSFX() {
   if (m_pCharacterSFX != nullptr) m_pCharacterSFX->StopPlayingAllTrackedSFX();
 }
 
-void cCharacter::PlayRandomCharDialogue(s32 dType, s32 posUpdateMethod, f32 fVol, f32 fDelay) {
+void cCharacter::PlayRandomCharDialogue(Audio::CharDialogueType dType, PosUpdateMethod posUpdateMethod, f32 fVol,
+                                        f32 fDelay) {
   if (m_pCharacterSFX != nullptr) m_pCharacterSFX->PlayRandomCharDialogue(dType, posUpdateMethod, fVol, fDelay);
 }

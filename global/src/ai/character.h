@@ -35,9 +35,12 @@ class cHeadTrack;
 class cSHierarchy;
 struct glModel;
 
+enum PosUpdateMethod : s32;
 namespace Audio {
 class cCharacterSFX;
 struct SoundAttributes;
+enum CharDialogueType : s32;
+enum eCharSFX : u32;
 }  // namespace Audio
 
 // ---- enums -----------------------------------------------------------------------
@@ -231,10 +234,13 @@ public:
   // ---- sounds
 
   void PlaySFX(Audio::SoundAttributes& sfxData);
-  void Play3DSFX(s32 type, s32 posUpdateMethod, f32 fMaxVol);
-  void StopSFX(s32 eType);
+  // A 3-D sound of the type at full volume fMaxVol; with VECTORS it stands
+  // at the character's position.
+  void Play3DSFX(Audio::eCharSFX type, PosUpdateMethod posUpdateMethod, f32 fMaxVol);
+  // Stops the first playing sound of the type.
+  void StopSFX(Audio::eCharSFX eType);
   void StopPlayingAllTrackedSFX();
-  void PlayRandomCharDialogue(s32 dType, s32 posUpdateMethod, f32 fVol, f32 fDelay);
+  void PlayRandomCharDialogue(Audio::CharDialogueType dType, PosUpdateMethod posUpdateMethod, f32 fVol, f32 fDelay);
 
   // ---- movement (tests and the developer's tools read these steps)
 

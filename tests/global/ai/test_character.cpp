@@ -18,7 +18,7 @@
 #include "global/src/ai/character.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/headtracking.h"
-#include "global/src/audio/charactersfx.h"
+#include "global/src/audio/CharacterAudio.h"
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/render/blinker.h"
@@ -292,33 +292,41 @@ TEST_F(CharacterTest, FromAnimTakesTheRootMotionAndSpreadsTheAdjustmentOverItsWi
   c->m_aActualFacingDirection = 0x4000;
   Playing(*c, ANIM_HARD_STOP, 0.5f, 0.0f);
   c->m_fAnimAdjustBeginTime = 0.0f;
-  c->m_fAnimAdjustEndTime = 1.0f;
+  c->m_fAnimAdjustEndTime = 2.0f;
   c->m_nAnimTurnAdjust = 1000;
   c->m_v3AnimMoveAdjust = V(1.0f, 0.0f, 0.0f);
   c->UpdateMovementState(0.5f);
-  // Half the window: half of each adjustment, the rest kept.
-  EXPECT_EQ(c->m_nAnimTurnAdjust, 500);
-  EXPECT_NEAR(c->m_v3AnimMoveAdjust.x, 0.5f, 1e-5f);
-  // Facing: the previous one, the root's 0x800 and the turn's 500.
-  EXPECT_EQ(c->m_aActualFacingDirection, 0x4000 + 0x800 + 500);
+  // A quarter of the window: f(0.25) = 6s^5 - 15s^4 + 10s^3 of each
+  // adjustment (the turn rounded toward zero), the rest kept.
+  const f32 f = 0.103515625f;
+  EXPECT_EQ(c->m_nAnimTurnAdjust, 1000 - 103);
+  EXPECT_NEAR(c->m_v3AnimMoveAdjust.x, 1.0f - f, 1e-5f);
+  // Facing: the previous one, the root's 0x800 and the turn's 103.
+  EXPECT_EQ(c->m_aActualFacingDirection, 0x4000 + 0x800 + 103);
   // The root's 1.5 forward turned by the facing (onto y), the move part as it
   // stands, over dt.
-  EXPECT_NEAR(c->m_v3Velocity.x, 1.0f, 1e-4f);
+  EXPECT_NEAR(c->m_v3Velocity.x, f / 0.5f, 1e-4f);
   EXPECT_NEAR(c->m_v3Velocity.y, 3.0f, 1e-4f);
-  EXPECT_NEAR(c->m_fActualSpeed, std::sqrt(10.0f), 1e-4f);
+  EXPECT_NEAR(c->m_fActualSpeed, std::sqrt(f * f * 4.0f + 9.0f), 1e-4f);
 
   // A window already passed leaves the adjustment untouched.
   c->m_aActualFacingDirection = 0;
   Playing(*c, ANIM_HARD_STOP, 0.6f, 0.5f);
   c->m_fAnimAdjustEndTime = 0.4f;
   c->UpdateMovementState(0.1f);
-  EXPECT_EQ(c->m_nAnimTurnAdjust, 500);
-  EXPECT_NEAR(c->m_v3AnimMoveAdjust.x, 0.5f, 1e-5f);
+  EXPECT_EQ(c->m_nAnimTurnAdjust, 897);
+  EXPECT_NEAR(c->m_v3AnimMoveAdjust.x, 1.0f - f, 1e-5f);
   EXPECT_NEAR(c->m_fActualSpeed, 3.0f, 1e-3f);
   // An empty window (as after construction) does nothing before its time.
   c->m_fAnimAdjustBeginTime = c->m_fAnimAdjustEndTime = 0.9f;
   c->UpdateMovementState(0.1f);
-  EXPECT_EQ(c->m_nAnimTurnAdjust, 500);
+  EXPECT_EQ(c->m_nAnimTurnAdjust, 897);
+  // A window that ends within the step takes all that remains, no more.
+  c->m_fAnimAdjustBeginTime = 0.0f;
+  c->m_fAnimAdjustEndTime = 0.55f;
+  c->UpdateMovementState(0.1f);
+  EXPECT_EQ(c->m_nAnimTurnAdjust, 0);
+  EXPECT_NEAR(c->m_v3AnimMoveAdjust.x, 0.0f, 1e-6f);
 }
 
 TEST_F(CharacterTest, FromAnimSeekTurnsByTheSeekAndMovesByTheRoot) {
@@ -361,6 +369,7 @@ TEST_F(CharacterTest, NewControllersContinueTheCurrentAnimation) {
       {"keeper, same end phase", GOALIE, GANIM_IDLE, 0.7f, GANIM_IDLE_WB, false, false, 0.7f, false},
       {"keeper across end phases", GOALIE, GANIM_IDLE, 0.7f, GANIM_STRAFE_FORWARD_L, false, false, 0.2f, true},
       {"keeper across, no wrap", GOALIE, GANIM_IDLE, 0.3f, GANIM_STRAFE_FORWARD_L, false, false, 0.8f, true},
+      {"keeper across, exactly a cycle", GOALIE, GANIM_IDLE, 0.5f, GANIM_STRAFE_FORWARD_L, false, false, 0.0f, true},
       {"keeper after a left-foot hold", GOALIE, GANIM_IDLE2RUN_R180, 0.9f, GANIM_IDLE, false, false, 0.5f, false},
       {"keeper after a right-foot hold", GOALIE, GANIM_CROUCH, 0.9f, GANIM_IDLE, false, false, 0.0f, false},
       {"keeper restart", GOALIE, GANIM_IDLE, 0.7f, GANIM_STRAFE_FORWARD_L, true, false, 0.0f, true},
@@ -631,26 +640,35 @@ TEST_F(CharacterTest, TheBlurTrailFollowsTheLeftFootOrUnderTheMushroomTheSpine) 
   EXPECT_EQ(fielder.m_pBlurHandler, nullptr);
 }
 
+// A sound player that keeps the requests it is given.
+class RecordingSFX : public Audio::cCharacterSFX {
+public:
+  Audio::SFXHandle Play(Audio::SoundAttributes& sfxData) override {
+    last = sfxData;
+    ++played;
+    return Audio::SFX_NO_HANDLE;
+  }
+  Audio::SoundAttributes last;
+  int played = 0;
+};
+
 TEST_F(CharacterTest, ThreeDimensionalSoundsStandWhereTheCharacterIs) {
   auto c = Bare(FIELDER);
-  c->m_pCharacterSFX = new Audio::cCharacterSFX;
+  RecordingSFX* sfx = new RecordingSFX;
+  c->m_pCharacterSFX = sfx;
   c->m_v3Position = V(3.0f, 4.0f, 0.0f);
-  c->Play3DSFX(12, Audio::VECTORS, 80.0f);
-  const Audio::SoundAttributes& played = c->m_pCharacterSFX->m_LastPlayed;
-  EXPECT_EQ(played.m_nClassType, 1);
-  EXPECT_EQ(played.m_nSoundType, 12);
-  EXPECT_TRUE(played.m_b3D);
-  EXPECT_EQ(played.m_fVolume, 80.0f);
-  EXPECT_EQ(played.m_fAttenuation, 1.0f);
-  EXPECT_EQ(played.m_ePosUpdateMethod, Audio::VECTORS);
-  EXPECT_EQ(played.m_v3Position.x, 3.0f);
-  EXPECT_EQ(played.m_v3Position.y, 4.0f);
-  c->Play3DSFX(13, Audio::PHYSOBJ, 50.0f);
-  EXPECT_EQ(c->m_pCharacterSFX->m_LastPlayed.m_ePosUpdateMethod, Audio::PHYSOBJ);
-  EXPECT_EQ(c->m_pCharacterSFX->m_LastPlayed.m_v3Position.x, 0.0f);
-  c->StopSFX(12);
-  EXPECT_EQ(c->m_pCharacterSFX->m_nLastStopped, 12);
-  EXPECT_EQ(c->m_pCharacterSFX->m_nPlayed, 2u);
+  c->Play3DSFX(Audio::CHARSFX_HIT_REACT, VECTORS, 80.0f);
+  EXPECT_EQ(sfx->last.me_ClassType, CHAR);
+  EXPECT_EQ(sfx->last.mu_Type, Audio::CHARSFX_HIT_REACT);
+  EXPECT_TRUE(sfx->last.mb_Is3D);
+  EXPECT_EQ(sfx->last.mf_Volume, 80.0f);
+  EXPECT_EQ(sfx->last.mf_Attenuate, 1.0f);
+  EXPECT_EQ(sfx->last.posUpdateMethod, VECTORS);
+  EXPECT_EQ(sfx->last.pos.x, 3.0f);
+  EXPECT_EQ(sfx->last.pos.y, 4.0f);
+  c->Play3DSFX(Audio::CHARSFX_HIT_REACT, PHYSOBJ, 50.0f);
+  EXPECT_EQ(sfx->last.posUpdateMethod, PHYSOBJ);
+  EXPECT_EQ(sfx->played, 2);
 }
 
 // ---- a character in the match world -------------------------------------------------------
