@@ -18,7 +18,8 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/team.h"
-#include "global/src/audio/charactersfx.h"
+#include "global/src/audio/CharacterAudio.h"
+#include "global/src/audio/audioloader.h"
 #include "global/src/fe/fehelpers.h"
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacter.h"
@@ -160,11 +161,12 @@ const cSHierarchy* FindTemplateHierarchy(const tCharacterTemplate* t, const tCha
   return hierarchy;
 }
 
-// The sound player's set-up, unless audio is off (the start-up's "no_audio",
-// read here from the configuration: the audio loader's header and the
-// characters' sound player stand-in do not compile together).
+// The sound player's set-up, unless audio is off: initialised, with the
+// character's body as the position of its sounds (no class has a sound
+// property accessor).
 void SetupCharacterSound(cCharacter* character, const tCharacterTemplateInfo& row) {
-  if (Config::Global().Get<bool>("no_audio", false) || character->m_pCharacterSFX == nullptr) return;
+  if (AudioLoader::gbDisableAudio || character->m_pCharacterSFX == nullptr) return;
+  character->m_pCharacterSFX->Init();
   character->m_pCharacterSFX->mpPhysObj = character->m_pPhysicsCharacter;
 }
 
