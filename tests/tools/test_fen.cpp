@@ -190,8 +190,8 @@ TEST(FenTool, PackageListsNameEachPackageOnce) {
 }
 
 TEST(FenTool, CommandLineWritesEveryPackageOrNone) {
-  const fs::path root = fs::temp_directory_path() / "md_fen_test";
-  fs::remove_all(root);
+  const fs::path root = toolstest::FreshTempDir("md_fen_test");
+  ASSERT_FALSE(root.empty());
   fs::create_directories(root / "packages" / "test");
   auto write = [&](const fs::path& path, const std::string& text) { std::ofstream(root / path) << text; };
   write("packages.txt", "test/one art/fe/one.fen\ntwo /Art/FE/Two.fen\n");
@@ -324,8 +324,8 @@ TEST(FenTool, TheDefaultDiscsListsAnswerEveryPackage) {
 }
 
 TEST(FenTool, TheDiscListsGoTogetherOnTheCommandLine) {
-  const fs::path root = fs::temp_directory_path() / "md_fen_holdings_test";
-  fs::remove_all(root);
+  const fs::path root = toolstest::FreshTempDir("md_fen_holdings_test");
+  ASSERT_FALSE(root.empty());
   fs::create_directories(root / "packages");
   fs::create_directories(root / "strings");
   auto write = [&](const fs::path& path, const std::string& text) { std::ofstream(root / path) << text; };

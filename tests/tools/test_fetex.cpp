@@ -76,8 +76,8 @@ TEST(FetexTool, FaultyListsAreRefused) {
 }
 
 TEST(FetexTool, TheCommandLineWritesEveryBundleOrNone) {
-  const fs::path root = fs::temp_directory_path() / "md_fetex_test";
-  fs::remove_all(root);
+  const fs::path root = toolstest::FreshTempDir("md_fetex_test");
+  ASSERT_FALSE(root.empty());
   fs::create_directories(root);
   std::ofstream(root / "textures.txt") << "bundle A art/fe/A.Res frontend\nbundle B art/fe/B.Dmn match\n"
                                           "A,B fe/a IA8 8x8 solid 1,1,1,1\n";

@@ -163,8 +163,8 @@ TEST(LocTool, TablesAreSortedByHashWithOffsetsInCharacters) {
 }
 
 TEST(LocTool, TheCommandLineWritesEveryTableOrNone) {
-  const fs::path root = fs::temp_directory_path() / "md_loc_test";
-  fs::remove_all(root);
+  const fs::path root = toolstest::FreshTempDir("md_loc_test");
+  ASSERT_FALSE(root.empty());
   fs::create_directories(root / "strings");
   auto write = [&](const std::string& name, const std::string& text) { std::ofstream(root / "strings" / name) << text; };
   write("English.txt", "LOC_A One\n");

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,14 @@ inline bool Mentions(const std::vector<std::string>& lines, const std::string& t
     if (line.find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+// A fresh folder of its own under the system's temporary folder, so that two
+// runs of the tests on one machine never write into each other's files.
+inline std::filesystem::path FreshTempDir(const std::string& stem) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (stem + "_XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
 }
 
 // Big-endian values of a written file.
