@@ -114,6 +114,9 @@ struct Match {
   }
   ~Match() {
     shells.clear();
+    // The bodies are the bench's, not the characters'.
+    for (cFielder& f : fielders) f.m_pPhysicsCharacter = nullptr;
+    for (Goalie& k : keepers) k.m_pPhysicsCharacter = nullptr;
     players.clear();
     ball.m_pPhysicsBall = nullptr;
     body.reset();

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   GameInfoManager::s_pInstance->SetTeam(0, static_cast<eTeamID>(pick % 11 - 1));
   GameInfoManager::s_pInstance->SetTeam(1, static_cast<eTeamID>(pick % 9));
   GameInfoManager::s_pInstance->SetStadium(static_cast<eStadiumID>(pick % 9 - 1));
-  g_Scorer.m_eCharacterClass = pick % 15 - 1;
+  g_Scorer.m_eCharacterClass = static_cast<eCharacterClass>(pick % 15 - 1);
 
   StreamFileLookup lookup(STREAM_LIST_FILE, Audio::TrackMgrFileNameParamLookup);
   const char* const params[] = {nullptr, "homecaptain", "AwayCaptain", "stadium", "goalscorer", "nothing", ""};

@@ -1,11 +1,10 @@
 // The match core (interim: a match that only reads its tuning).
 #include "global/src/ai/game.h"
 
-s32 cCharacter::m_ModelType = 0;
-bool cCharacter::m_bUpdateEffects = true;
+#include "global/src/ai/charactertemplates.h"
+
 cCharacter* g_pCharacters[GAME_NUM_CHARACTERS] = {};
 cBall* g_pBall = nullptr;
-cTeam* g_pTeams[2] = {};
 cGame* g_pGame = nullptr;
 AILoader TheAILoader;
 
@@ -19,19 +18,11 @@ void ReLoadGameTweaks() {
 }
 #endif
 
-cNet* cTeam::GetOtherNet() const {
-  const cTeam* other = g_pTeams[m_nSide == 0 ? 1 : 0];
-  return other != nullptr ? other->m_pNet : nullptr;
-}
-
 void CreateGame() {
   if (g_pGame == nullptr) g_pGame = new cGame();
-  // Interim teams: each side and its net, placed on its goal line.
+  // The two teams with their nets, placed on the goal lines.
   for (int side = 0; side < 2; ++side) {
-    if (g_pTeams[side] != nullptr) continue;
-    g_pTeams[side] = new cTeam();
-    g_pTeams[side]->m_nSide = side;
-    g_pTeams[side]->m_pNet = new cNet(side);
+    if (g_pTeams[side] == nullptr) g_pTeams[side] = new cTeam(side);
   }
   cField::Init(g_pTeams[0]->m_pNet, g_pTeams[1]->m_pNet);
 }
@@ -50,16 +41,14 @@ void DestroyGame() {
 
 void DestroyPowerups() {}
 
-void DestroyCharacters() {
-  for (cCharacter*& character : g_pCharacters) {
-    delete character;
-    character = nullptr;
-  }
-}
-
 void DestroyBall() {
   delete g_pBall;
   g_pBall = nullptr;
+}
+
+bool AILoader::StartLoad(LoadingManager* manager) {
+  CreateCharacters();
+  return true;
 }
 
 void AIPadManager::Startup() {}

@@ -3,24 +3,27 @@
 // the power-ups and the AI loader.
 //
 // Interim: CreateGame makes a match that reads its game tuning table and then
-// steps without doing anything, and two teams that hold only their nets; no
-// character or ball exists (g_pCharacters and g_pBall stay null).
+// steps without doing anything, and the two teams with their nets; the AI
+// loader makes the ten characters (standing idle); no ball exists (g_pBall
+// stays null).
 #pragma once
 
 #include "engine/global/src/clock/timer.h"
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/math/vector.h"
+#include "global/src/ai/character.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/net.h"
+#include "global/src/ai/player.h"
+#include "global/src/ai/team.h"
 
 class DrawableObject;
 class Event;
 class PhysicsAIBall;
 class PhysicsCharacter;
 class PhysicsObject;
-class cTeam;
 
 // ---- constants -------------------------------------------------------------------
 
@@ -28,31 +31,6 @@ class cTeam;
 constexpr int GAME_NUM_CHARACTERS = 10;
 
 // ---- enums -----------------------------------------------------------------------
-
-enum eClassTypes : s32 {
-  FIELDER = 0,
-  GOALIE = 1,
-};
-
-// The field player's actions, as far as the item bodies test them.
-enum eFielderActionState : s32 {
-  ACTION_NONE = 0,
-  ACTION_ELECTROCUTION = 1,
-};
-
-// The kinds of power-up items.
-enum ePowerUpType : s32 {
-  POWER_UP_GREEN_SHELL = 0,
-  POWER_UP_RED_SHELL = 1,
-  POWER_UP_QUILLO_SHELL = 2,
-  POWER_UP_FREEZE_SHELL = 3,
-  POWER_UP_BANANA = 4,
-  POWER_UP_BLASTIK = 5,
-  POWER_UP_GRINDEL = 6,
-  POWER_UP_MUSHROOM = 7,
-  POWER_UP_STAR = 8,
-  POWER_UP_NONE = 9,
-};
 
 enum ePowerupSize : s32 {
   POWERUPSIZE_SMALL = 0,
@@ -62,83 +40,11 @@ enum ePowerupSize : s32 {
 
 // ---- characters and the ball ------------------------------------------------------
 
-class cCharacter {
-public:
-  virtual ~cCharacter() = default;
-
-  // fixed sub-step
-  virtual void PrePhysicsUpdate(float tick) {}
-  virtual void PostPhysicsUpdate() {}
-
-  // clean-up between play, replays and cut-scenes
-  virtual eClassTypes GetClassType() const { return FIELDER; }
-  virtual bool IsFrozen() const { return false; }
-  virtual void EmitUnfreezeEffect() {}
-  virtual void ClearTimers() {}
-  virtual void ClearPowerupAnimState() {}
-  virtual void CleanupPowerupEffects() {}
-  virtual void StopPlayingAllTrackedSFX() {}
-  virtual void ResetEffects() {}
-
-  // Joints of the current pose in the character's frame, and of the pose
-  // before the last physics step in world space (interim: the origin).
-  virtual tzVector3 GetJointPosition(int joint) const { return tzVector3{}; }
-  virtual tzVector3 GetPrevJointPosition(int joint) const { return tzVector3{}; }
-
-  // The physics body (a goalkeeper's is a PhysicsGoalie); made by whoever
-  // builds the character (interim).
-  PhysicsCharacter* m_pPhysicsCharacter = nullptr;
-  tzVector3 m_v3Position = {};
-  tzVector3 m_v3PrevPosition = {};
-  tzVector3 m_v3Velocity = {};
-  u16 m_aActualFacingDirection = 0;
-  // The skeleton's head and hand joints.
-  s32 m_nHeadJointIndex = 0;
-  s32 m_nRightHandJointIndex = 0;
-  s32 m_nLeftHandJointIndex = 0;
-  // The character's class (eCharacterClass): 0 to 12 the field characters.
-  s32 m_eCharacterClass = -1;
-  // Where the character was last drawn on screen, as the renderer projected it.
-  tzVector3 m_v3ScreenPosition = {};
-
-  // Characters' model type: 0 rigid, 1 blended (set by the begin-frame task).
-  static s32 m_ModelType;
-  // Characters update their effects.
-  static bool m_bUpdateEffects;
-};
-
+// The match's ten characters: 0 to 3 the home field players by player ID, 4
+// to 7 the away field players, 8 the home and 9 the away goalkeeper; a
+// character's entry is its effects index.  Made by the AI loader, destroyed
+// with DestroyCharacters (charactertemplates.h).
 extern cCharacter* g_pCharacters[GAME_NUM_CHARACTERS];
-
-// A character with a place in a team.
-class cPlayer : public cCharacter {
-public:
-  // Both players are on one team (a player without a team is on none).
-  bool IsOnSameTeam(const cPlayer* other) const {
-    return other != nullptr && m_pTeam != nullptr && m_pTeam == other->m_pTeam;
-  }
-
-  cTeam* m_pTeam = nullptr;
-  // Running while the player may not take the ball.
-  Timer m_tNoPickupTimer;
-};
-
-// A field player (interim: the state the physics asks about, set by the
-// player code; a new player stands on the ground, well and vulnerable).
-class cFielder : public cPlayer {
-public:
-  eClassTypes GetClassType() const override { return FIELDER; }
-  bool IsFrozen() const override { return m_bFrozen; }
-  bool IsCharacterInAir() const { return m_bInAir; }
-  // Lies on the ground and has not reached that frame of its get-up.
-  bool IsFallenDown(f32 minGetUpFrame) const { return m_bFallenDown; }
-  bool IsInvincible() const { return m_bInvincible; }
-
-  eFielderActionState m_eActionState = ACTION_NONE;
-  bool m_bFrozen = false;
-  bool m_bInAir = false;
-  bool m_bFallenDown = false;
-  bool m_bInvincible = false;
-};
 
 class cBall {
 public:
@@ -178,24 +84,6 @@ public:
 
 extern cBall* g_pBall;
 
-// ---- teams ----------------------------------------------------------------------------
-
-// One side of the match (interim: the side and its net only).
-class cTeam {
-public:
-  // The opposing side's net, or null while that side has no team.
-  cNet* GetOtherNet() const;
-  // Players of the team holding a pad.
-  s32 GetNumAssignedControllers() const { return m_nNumAssignedControllers; }
-
-  s32 m_nSide = 0;
-  cNet* m_pNet = nullptr;
-  s32 m_nNumAssignedControllers = 0;
-};
-
-// Home 0, away 1.
-extern cTeam* g_pTeams[2];
-
 // ---- the match ---------------------------------------------------------------------
 
 class cGame {
@@ -216,7 +104,10 @@ public:
   void BeginGame(bool replay, bool skip) { m_bBegun = true; }
   bool m_bBegun = false;
   // The goalkeeper of a side (0 home, 1 away), or null.
-  cCharacter* GetGoalie(int side) { return nullptr; }
+  cCharacter* GetGoalie(int side) {
+    const cTeam* team = g_pTeams[side & 1];
+    return team != nullptr ? team->m_pPlayers[g_nNumPlayersPerTeam - 1] : nullptr;
+  }
 
   GameTweaks* m_pGameTweaks = nullptr;
   // Regulation time in seconds, from the tuning table when the match is made.
@@ -239,10 +130,12 @@ void ReLoadGameTweaks();
 // cField's nets); DestroyGame deletes them and clears the pointers.
 void CreateGame();
 void DestroyGame();
-// Destroy the match's power-ups, characters and ball (g_pBall cleared).
+// Destroy the match's power-ups and ball (g_pBall cleared).
 void DestroyPowerups();
-void DestroyCharacters();
 void DestroyBall();
+// Destroys the ten characters, the class templates and the animation tag
+// interpreter (defined with the character templates, md_characters).
+void DestroyCharacters();
 
 // ---- AI ----------------------------------------------------------------------------
 
@@ -287,9 +180,10 @@ public:
 void InitializePowerups();
 extern u32 g_nPowerupInitializations;
 
+// Queued when a match is built: makes the ten characters (after the ball).
 class AILoader : public Loader {
 public:
-  bool StartLoad(LoadingManager* manager) override { return true; }
+  bool StartLoad(LoadingManager* manager) override;
   const char* GetName() override { return "AILoader"; }
 };
 

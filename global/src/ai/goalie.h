@@ -1,14 +1,16 @@
 // The goalkeeper as the match physics meets it: its body, its current save
 // and whether a ball about to pass through it is to rebound.
 //
-// Interim: a goalkeeper that makes no saves of its own; whoever builds it
-// sets its body (m_pPhysicsCharacter, a PhysicsGoalie) and save record, and
+// Interim: a goalkeeper that stands idle (MOVEMENT_NONE) in the skin of its
+// goalkeeper class and makes no saves of its own; tests that build a bare one
+// set its body (m_pPhysicsCharacter, a PhysicsGoalie) and save record, and
 // every ball rebounds off it.
 #pragma once
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/player.h"
 
 class Event;
 struct dContact;
@@ -35,7 +37,13 @@ struct SaveData {
 
 class Goalie : public cPlayer {
 public:
-  eClassTypes GetClassType() const override { return GOALIE; }
+  // A goalkeeper in the skin of goalkeeper class cc, with its tuning table
+  // (owned), standing idle; its ID in the team is 4.
+  Goalie(eCharacterClass cc, const u32* nModelID, const cSHierarchy* pHierarchy, cAnimInventory* pAnimInventory,
+         const CharacterPhysicsData* pPhysicsData, PlayerTweaks* pCharTweaks, const AnimRetargetList* pAnimRetargetList);
+  // A bare goalkeeper (tests and tools that only place players).
+  Goalie() { m_eClassType = GOALIE; }
+  ~Goalie() override = default;
 
   // Asked when the ball would pass through the keeper between two steps:
   // true when it is to rebound, false when the keeper takes it or lets it

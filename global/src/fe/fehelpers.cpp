@@ -212,3 +212,4 @@ void EnableAutoPressed() {
   const int directions[] = {PAD_DPAD_DOWN, PAD_DPAD_UP, PAD_DPAD_LEFT, PAD_DPAD_RIGHT};
   for (int action : directions) g_pFEInput->SetAutoRepeatParams(FE_ALL_PADS, action, 0.5f, 0.1f);
 }
+

@@ -6,31 +6,12 @@
 
 #include "engine/global/src/core/colour.h"
 #include "engine/global/src/core/types.h"
+#include "global/src/ai/character.h"
 #include "global/src/db/gameinfo.h"
 
 class TLComponentInstance;
 
 // ---- enums -----------------------------------------------------------------------
-
-// The match's characters: 0 to 12 the field characters, then the goalkeeper
-// skins.
-enum eCharacterClass : s32 {
-  CHARACTER_CLASS_INVALID = -1,
-  SNOUTA = 0,
-  FENNET = 1,
-  HULGAR = 2,
-  CLANGOS = 3,
-  DRUBBLE = 4,
-  BELMO = 5,
-  VANTOR = 6,
-  QUERRA = 7,
-  NIBBET = 8,
-  SKELVIN = 9,
-  GRUMBO = 10,
-  POKKO = 11,
-  DERIVEV = 12,
-  NUM_FIELDER_CLASSES = 13,
-};
 
 // ---- constants -------------------------------------------------------------------
 

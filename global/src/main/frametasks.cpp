@@ -345,8 +345,8 @@ eWaitMode WaitModeFromConfigValue(const char* value) {
 }
 
 void BeginFrameTask::SetupRenderInfo() {
-  cCharacter::m_ModelType = ChooseModelType(CurrentGameState(), WorldManager::IsWorldLoaded(),
-                                            g_pGame != nullptr && g_pGame->mbCaptainShotToScoreOn);
+  cCharacter::m_ModelType = static_cast<eCharacterModelType>(ChooseModelType(
+      CurrentGameState(), WorldManager::IsWorldLoaded(), g_pGame != nullptr && g_pGame->mbCaptainShotToScoreOn));
 
   static bool s_bWaitModeRead = false;
   if (!s_bWaitModeRead) {

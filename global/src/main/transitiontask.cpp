@@ -198,7 +198,7 @@ void TransitionTask::StateTransition(unsigned from, unsigned to) {
       presentation->mLetterBoxEnabled = true;
       for (cCharacter* character : g_pCharacters) {
         if (character == nullptr || character->GetClassType() != FIELDER) continue;
-        character->CleanupPowerupEffects();
+        static_cast<cFielder*>(character)->CleanupPowerupEffects();
         character->StopPlayingAllTrackedSFX();
       }
       // Effects tagged with a character index belong to the live play the replay interrupts.
@@ -233,9 +233,10 @@ void TransitionTask::SetReplayOnlyEffectsEnabled(bool enabled) {
 void TransitionTask::ClearCharacters() {
   for (cCharacter* character : g_pCharacters) {
     if (character == nullptr || character->GetClassType() != FIELDER) continue;
-    if (character->IsFrozen()) character->EmitUnfreezeEffect();
-    character->ClearTimers();
-    character->ClearPowerupAnimState();
+    cFielder* fielder = static_cast<cFielder*>(character);
+    if (fielder->IsFrozen()) fielder->EmitUnfreezeEffect();
+    fielder->ClearTimers();
+    fielder->ClearPowerupAnimState();
   }
   for (cCharacter* character : g_pCharacters) {
     if (character != nullptr) character->ResetEffects();

@@ -257,8 +257,8 @@ void PhysicsGoalie::CollideGoalieWithPost() {
     f32 radius;
     bool head;
   } joints[] = {{g->m_nHeadJointIndex, GOALIE_POST_HEAD_RADIUS, true},
-                {g->m_nRightHandJointIndex, GOALIE_POST_HAND_RADIUS, false},
-                {g->m_nLeftHandJointIndex, GOALIE_POST_HAND_RADIUS, false}};
+                {static_cast<const cPlayer*>(g)->m_nRightHandJointIndex, GOALIE_POST_HAND_RADIUS, false},
+                {static_cast<const cPlayer*>(g)->m_nLeftHandJointIndex, GOALIE_POST_HAND_RADIUS, false}};
   bool moved = false;
   for (const auto& j : joints) {
     const tzVector3 J = g->GetJointPosition(j.joint);

@@ -101,11 +101,11 @@ TEST_F(TrackTest, NameParametersAndTheirLimits) {
   const char* const scorers[] = {"Snouta", "Fennet", "Hulgar",  "Cln",    "Drubble", "Belmo", "Vantor",
                                  "Querra", "Nibbet", "Skelvin", "Grumbo", "Pokko",   "Derivev"};
   for (int c = 0; c < 13; ++c) {
-    scorer.m_eCharacterClass = c;
+    scorer.m_eCharacterClass = static_cast<eCharacterClass>(c);
     ASSERT_TRUE(Audio::TrackMgrFileNameParamLookup("GoalScorer", text, sizeof text));
     EXPECT_STREQ(text, scorers[c]);
   }
-  scorer.m_eCharacterClass = 13;
+  scorer.m_eCharacterClass = FENNET_GOALIE;
   EXPECT_FALSE(Audio::TrackMgrFileNameParamLookup("goalscorer", text, sizeof text));
   g_pGame = nullptr;
 
@@ -204,7 +204,7 @@ TEST(DiscStreams, EveryListedStreamOpensForEveryValueOfItsParameter) {
           GameInfoManager::s_pInstance->SetStadium(static_cast<eStadiumID>(v));
           param = "stadium";
         } else if (line.family == "scorer") {
-          scorer.m_eCharacterClass = static_cast<s32>(v);
+          scorer.m_eCharacterClass = static_cast<eCharacterClass>(v);
           param = "goalscorer";
         }
         const std::string path = PathOf(&manager, line.name.c_str(), param);

@@ -21,7 +21,9 @@
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/sanim/posenode.h"
 #include "engine/lunabox/src/com/comlistener.h"
+#include "global/src/ai/charactertemplates.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/team.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
@@ -52,9 +54,12 @@ protected:
     // bundles; the ini files stay on the host, which is empty.
     std::filesystem::create_directories(*s_Disc / "art");
     std::filesystem::copy_file(std::string(MD_DISC_DIR) + "/art/global.glt", *s_Disc / "art/global.glt");
-    for (const char* folder : {"environment", "gameplay", "fe"})
+    for (const char* folder : {"environment", "gameplay", "fe", "characters", "animation"})
       std::filesystem::copy(std::string(MD_DISC_DIR) + "/art/" + folder, *s_Disc / "art" / folder,
                             std::filesystem::copy_options::recursive);
+    // The match's characters read their classes' tuning files.
+    for (const char* ini : {"vantor.ini", "nibbet.ini", "belmo.ini", "drubble.ini", "goalie.ini"})
+      std::filesystem::copy_file(std::string(MD_DISC_DIR) + "/" + ini, *s_Host / ini);
     ASSERT_TRUE(DVDSetRoot(s_Disc->Path().c_str()));
     ASSERT_TRUE(HostIOSetRoot(s_Host->Path().c_str()));
     ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
@@ -226,6 +231,38 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
   }
   EXPECT_EQ(FrontEnd::m_feStatePending, eFE_WAIT_FOR_LOAD);
   EXPECT_EQ(g_pTheLoadingManagerTask->m_NumEntries, 0u);
+
+  // The AI loader made the ten characters of the default match (Vantor with
+  // Nibbet sidekicks at home, Belmo with Drubble away) at their start
+  // positions, in their teams' slots, and posed them.
+  const struct {
+    eCharacterClass cc;
+    f32 x, y;
+  } want[GAME_NUM_CHARACTERS] = {{VANTOR, 1.5f, 1.5f},   {NIBBET, 1.5f, -1.5f},   {NIBBET, 1.5f, 0.0f},
+                                 {NIBBET, 1.5f, 2.5f},   {BELMO, -1.5f, 1.5f},    {DRUBBLE, -1.5f, -1.5f},
+                                 {DRUBBLE, -1.5f, 0.0f}, {DRUBBLE, -1.5f, 2.5f},  {VANTOR_GOALIE, 18.0f, 0.0f},
+                                 {BELMO_GOALIE, -18.0f, 0.0f}};
+  for (int i = 0; i < GAME_NUM_CHARACTERS; ++i) {
+    SCOPED_TRACE(testing::Message() << "character " << i);
+    cCharacter* c = g_pCharacters[i];
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->m_eCharacterClass, want[i].cc);
+    EXPECT_EQ(c->GetClassType(), i < 8 ? FIELDER : GOALIE);
+    EXPECT_NEAR(c->m_v3Position.x, want[i].x, 1e-4f);
+    EXPECT_NEAR(c->m_v3Position.y, want[i].y, 1e-4f);
+    EXPECT_NEAR(c->m_v3Position.z, 0.0f, 1e-4f);
+    EXPECT_EQ(c->m_eMovementState, MOVEMENT_NONE);
+    cPlayer* player = static_cast<cPlayer*>(c);
+    const int side = i < 8 ? i / 4 : i - 8;
+    ASSERT_EQ(player->m_pTeam, g_pTeams[side]);
+    EXPECT_EQ(g_pTeams[side]->GetPlayer(i < 8 ? i % 4 : 4), player);
+    ASSERT_NE(c->m_pPoseAccumulator, nullptr);
+    const tzVector3 head = c->GetJointPosition(c->m_nHeadJointIndex);
+    EXPECT_GT(head.z, 0.5f) << "the head stands above the feet once posed";
+  }
+  EXPECT_EQ(GetGoalieIndex(0), 8);
+  EXPECT_EQ(GetGoalieIndex(1), 9);
+  EXPECT_EQ(GetCharacterIndex(g_pCharacters[5]), 5);
 }
 
 TEST_F(BootedGame, TheViewsTakeTheFourByThreeOrTheWideAspect) {

@@ -15,6 +15,7 @@
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
+#include "tests/engine/sanim/sanim_test_files.h"
 #include "tests/global/physics/match_fixture.h"
 
 namespace bodiestest {
@@ -44,26 +45,52 @@ inline dContact Touch(const PhysicsObject* first, const tzVector3& normal, const
 inline f32 Length(const tzVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // A keeper whose joints the case places: current ones in its own frame,
-// previous ones in the world.
+// previous ones in the world, written straight into the matrices of its pose
+// (a skeleton of the head and the two hands).
 class TestGoalie : public Goalie {
 public:
-  TestGoalie() {
+  // One joint's translation in a matrix of the pose.
+  class JointSlot {
+  public:
+    JointSlot& operator=(const tzVector3& v) {
+      m_pMatrix->SetTranslation(v);
+      return *this;
+    }
+    tzMatrix4* m_pMatrix = nullptr;
+  };
+
+  TestGoalie()
+      : m_SkeletonFile(sanimtest::SkeletonBytes(
+            sanimtest::MakeSkeleton({{"bip01 head", ""}, {"bip01 r hand", "bip01 head"}, {"bip01 l hand", "bip01 head"}}))) {
+    m_pSkeleton.reset(cSHierarchy::Initialize(m_SkeletonFile.TopChunk(0)));
+    m_pPoseAccumulator = new cPoseAccumulator(m_pSkeleton.get(), true, false);
+    Vector<tzMatrix4>& prev = const_cast<Vector<tzMatrix4>&>(m_pPoseAccumulator->GetPrevNodeMatrices());
     m_nHeadJointIndex = 0;
     m_nRightHandJointIndex = 1;
     m_nLeftHandJointIndex = 2;
-    for (tzVector3& j : joints) j = V(0.0f, 0.0f, -50.0f);
-    for (tzVector3& j : prevJoints) j = V(0.0f, 0.0f, -50.0f);
+    for (int i = 0; i < 3; ++i) {
+      joints[i].m_pMatrix = &m_pPoseAccumulator->GetNodeMatrix(i);
+      prevJoints[i].m_pMatrix = &prev[i];
+      joints[i].m_pMatrix->SetIdentity();
+      prevJoints[i].m_pMatrix->SetIdentity();
+      joints[i] = V(0.0f, 0.0f, -50.0f);
+      prevJoints[i] = V(0.0f, 0.0f, -50.0f);
+    }
   }
-  tzVector3 GetJointPosition(int joint) const override { return joints[joint]; }
-  tzVector3 GetPrevJointPosition(int joint) const override { return prevJoints[joint]; }
+  ~TestGoalie() override {
+    delete m_pPoseAccumulator;
+    m_pPoseAccumulator = nullptr;
+  }
   bool PreCollideWithBallCallback(const dContact& contact) override {
     ++asked;
     lastNormal = V(contact.geom.normal[0], contact.geom.normal[1], contact.geom.normal[2]);
     return rebound;
   }
 
-  tzVector3 joints[3];
-  tzVector3 prevJoints[3];
+  sanimtest::LoadedFile m_SkeletonFile;
+  std::unique_ptr<cSHierarchy> m_pSkeleton;
+  JointSlot joints[3];
+  JointSlot prevJoints[3];
   bool rebound = true;
   int asked = 0;
   tzVector3 lastNormal = {};
@@ -109,17 +136,24 @@ protected:
     return p;
   }
 
-  // A body for the character with its feet at the position.
+  // A body for the character with its feet at the position.  The character
+  // owns it, as in a match; a body it had before stays in the world till the
+  // case ends.
   template <class Body>
   Body* MakeBody(cCharacter* owner, const tzVector3& feet) {
-    auto body = std::make_unique<Body>(kPlayerRadius, kPlayerHeight);
-    Body* raw = body.get();
+    ReleaseBody(owner);
+    Body* raw = new Body(kPlayerRadius, kPlayerHeight);
     raw->m_pAICharacter = owner;
     owner->m_pPhysicsCharacter = raw;
     owner->m_v3Position = feet;
     raw->SetCharacterPosition(feet);
-    m_Bodies.push_back(std::move(body));
     return raw;
+  }
+  // The fixture takes the character's body, freed with the match world: for
+  // characters that outlive the case's tear-down.
+  void ReleaseBody(cCharacter* owner) {
+    if (owner->m_pPhysicsCharacter != nullptr) m_Bodies.emplace_back(owner->m_pPhysicsCharacter);
+    owner->m_pPhysicsCharacter = nullptr;
   }
 
   // A bone sphere of the body at the offset from its origin, which stood at

@@ -228,6 +228,10 @@ TEST_F(PlayerBodies, AKeeperPassesTheGoalLineOnlyWithinTheMouth) {
 
 class KeeperPost : public BodiesTest {
 protected:
+  void TearDown() override {
+    ReleaseBody(&keeper_);
+    BodiesTest::TearDown();
+  }
   void SetUp() override {
     BodiesTest::SetUp();
     keeper_.m_pTeam = &m_Teams[1];

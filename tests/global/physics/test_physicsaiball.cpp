@@ -85,6 +85,10 @@ TEST_F(MatchBall, TheInsideNetFlagFollowsTheBallInAndOut) {
 
 class KeeperSweep : public BodiesTest {
 protected:
+  void TearDown() override {
+    ReleaseBody(&keeper_);
+    BodiesTest::TearDown();
+  }
   void SetUp() override {
     BodiesTest::SetUp();
     keeper_.m_pTeam = &m_Teams[1];
