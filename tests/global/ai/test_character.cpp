@@ -16,7 +16,9 @@
 #include "engine/global/src/sanim/sanim.h"
 #include "global/src/ai/animproperties.h"
 #include "global/src/ai/character.h"
+#include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/goalie.h"
 #include "global/src/ai/headtracking.h"
 #include "global/src/audio/CharacterAudio.h"
 #include "global/src/physics/characterphysicsdata.h"
@@ -93,9 +95,17 @@ protected:
     m_Inventory.m_pSAnims = m_Anims.data();
     m_Inventory.m_pAnimProperties = type == GOALIE ? GOALIEAnimProperties : GLOBALAnimProperties;
   }
-  // A bare character of the kind, with the inventory.
+  // A bare character of the kind, with the inventory: a field player or a
+  // keeper is one, since the character treats it as one.
   std::unique_ptr<cCharacter> Bare(eClassTypes type) {
-    auto c = std::make_unique<cCharacter>();
+    std::unique_ptr<cCharacter> c;
+    if (type == FIELDER) {
+      c = std::make_unique<cFielder>();
+    } else if (type == GOALIE) {
+      c = std::make_unique<Goalie>();
+    } else {
+      c = std::make_unique<cCharacter>();
+    }
     c->m_eClassType = type;
     c->m_pAnimInventory = &m_Inventory;
     UseTable(type);
