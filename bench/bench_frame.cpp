@@ -61,7 +61,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 // ---- characters and particles ----------------------------------------------------------------
 
-// The disc's test character, posed at rest, ten times over.
+// The disc's Vantor character, posed at rest, ten times over.
 struct Characters {
   std::vector<u64> skeletonFile, bodyFile;
   cSHierarchy* skeleton = nullptr;
@@ -74,11 +74,11 @@ struct Characters {
 
   void Load() {
     skeletonFile = ReadDiscFile("art/animation/vantor.shier");
-    bodyFile = ReadDiscFile("art/characters/vantor/body.glg");
+    bodyFile = ReadDiscFile("art/characters/vantor/vantor.glg");
     skeleton = cSHierarchy::Initialize(reinterpret_cast<tzChunk*>(skeletonFile.data()));
     glInventory.Create();
     const u32 bodyBytes = static_cast<u32>(bodyFile.back());
-    if (skeleton == nullptr || glxLoadModelFromMemory(bodyFile.data(), bodyBytes, "body.glg", nullptr) == nullptr) {
+    if (skeleton == nullptr || glxLoadModelFromMemory(bodyFile.data(), bodyBytes, "vantor.glg", nullptr) == nullptr) {
       std::fprintf(stderr, "bench: the test character did not load\n");
       std::exit(1);
     }
@@ -87,7 +87,7 @@ struct Characters {
     world.SetIdentity();
     pose->Pose(nullptr, world);
     for (ShaderSkinMesh*& mesh : meshes) {
-      mesh = static_cast<ShaderSkinMesh*>(glInventory.MakeSkinMesh(tzStringHash("characters/vantor/body")));
+      mesh = static_cast<ShaderSkinMesh*>(glInventory.MakeSkinMesh(tzStringHash("characters/vantor/vantor")));
       if (mesh == nullptr) {
         std::fprintf(stderr, "bench: the test character's mesh was not built\n");
         std::exit(1);

@@ -2,6 +2,7 @@
 // project's files: no group is pushed and nothing plays).
 #include "global/src/audio/audioloader.h"
 
+#include "global/src/audio/audio.h"
 #include "global/src/audio/soundtables.h"
 
 #include "engine/global/src/eventman/eventman.h"
@@ -16,6 +17,10 @@ bool AudioLoader::gbDisableReverb = false;
 
 AudioLoader TheAudioLoader;
 
+SoundDefineMap AudioLoader::gSonoraSoundDefineMap;
+SoundDefineMap AudioLoader::gCharSoundDefineMap;
+SoundDefineMap AudioLoader::gWorldSoundDefineMap;
+
 AudioFileData AudioLoader::brevanneAudioFileData = {
     "/audio/data/brevanne.pool", "/audio/data/brevanne.samp", "/audio/data/brevanne.proj",
     "/audio/data/brevanne.sdir", nullptr, nullptr, nullptr, nullptr, brevanneAudioGroups, kBrevanneNumSoundGroups};
@@ -25,7 +30,7 @@ void SoundEventScriptHandler(Event*, void*) {}
 EventHandler* s_pScriptHandler = nullptr;
 }  // namespace
 
-void AudioLoader::Initialize() { PlatAudio::Initialize(false); }
+void AudioLoader::Initialize() { Audio::Initialize(false); }
 void AudioLoader::SetupSoundBuffers() { PlatAudio::SetupSoundBuffers(brevanneAudioFileData, true); }
 void AudioLoader::LoadPermanentSoundGroups() {}
 void AudioLoader::LoadFEAudioData() {}
@@ -43,13 +48,12 @@ void AudioLoader::StartFEStream(const char*, bool, const char*) {}
 void AudioLoader::PlayFEMenuMusic() {}
 
 void Audio::AudioEventHandler(Event*, void*) {}
-void Audio::Update(float dt) {
-  if (g_pTrackManager != nullptr) g_pTrackManager->Update(dt);
-}
+void Audio::UpdateFades(float) {}
 
 void CrowdMood::ReadConfig() {}
 void CrowdMood::Init() {}
 void CrowdMood::Purge() {}
+void CrowdMood::Update(float) {}
 LBAudioStreaming::AudioStream* CrowdMood::LockStream() { return nullptr; }
 void CrowdMood::UnlockStream() {}
 
@@ -60,3 +64,5 @@ void AudioScriptEventMgr::Init() {
 }
 
 void AudioScriptEventMgr::Purge() {}
+void AudioScriptEventMgr::Poll() {}
+void AudioScriptEventMgr::DispatchPendingEvents() {}

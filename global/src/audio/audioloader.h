@@ -9,6 +9,7 @@
 #include "engine/global/src/core/types.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
 #include "engine/global/src/loader/loadingmanager.h"
+#include "global/src/audio/GameAudio.h"
 #include "global/src/audio/streamsetup.h"
 
 class Event;
@@ -41,6 +42,11 @@ public:
 
   // the game's one sound project
   static AudioFileData brevanneAudioFileData;
+  // Names to records, filled by the audio start-up (Audio::Initialize): every
+  // group and sound of the project, every character and world sound type.
+  static SoundDefineMap gSonoraSoundDefineMap;
+  static SoundDefineMap gCharSoundDefineMap;
+  static SoundDefineMap gWorldSoundDefineMap;
 
   // switches set by the start-up
   static bool gbDisableAudio;
@@ -60,8 +66,10 @@ extern AudioLoader TheAudioLoader;
 namespace Audio {
 // Game-event handler of the audio (destination mask 0x16).
 void AudioEventHandler(Event* event, void* param);
-// Once a frame (the audio task).
+// Once a frame (the audio task; audio.h).
 void Update(float dt);
+// The filter and volume fades of the frame (interim: none run).
+void UpdateFades(float dt);
 }  // namespace Audio
 
 // ---- the crowd mood and the sound-event script --------------------------------------
@@ -72,6 +80,8 @@ public:
   static void ReadConfig();
   static void Init();
   static void Purge();
+  // The frame's mood (interim: nothing changes).
+  static void Update(float dt);
   // Lends the crowd's chant stream to the priority stream (null: the crowd
   // has none), and takes it back.
   static LBAudioStreaming::AudioStream* LockStream();
@@ -84,4 +94,8 @@ public:
   static void Init();
   // Drops queued script events.
   static void Purge();
+  // The frame's polls of the match, and the hand-over of the pending events
+  // to the script (interim: no event is pending).
+  static void Poll();
+  static void DispatchPendingEvents();
 };

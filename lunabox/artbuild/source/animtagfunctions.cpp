@@ -5,7 +5,17 @@
 // these natives; it is taken off and never read.  A sound name is a text of the
 // script's string segment, the class an integer word and the volume the bit
 // pattern of a float.  The results of the audio calls are not wanted.
-#include "global/src/audio/sfxbystr.h"
+#include "global/src/audio/audio.h"
+
+// The release program's plays by name also say whether the sound is tracked:
+// world sounds are, character sounds are not.
+#if TZ_RELEASE
+#define MD_ANIMTAG_WORLD_KEEP_TRACK true,
+#define MD_ANIMTAG_CHAR_KEEP_TRACK false,
+#else
+#define MD_ANIMTAG_WORLD_KEEP_TRACK
+#define MD_ANIMTAG_CHAR_KEEP_TRACK
+#endif
 #include "global/src/triggers/animtagscriptinterpreter.h"
 
 namespace {
@@ -31,20 +41,21 @@ void BrevanneAnimTagScriptInterpreter::DoFunctionCall(u32 function) {
     case ANIMTAG_PLAY_CHAR_SFX:
       if (!PopInt(&character) || !PopString(&name)) return;
       Audio::PlayCharSFXbyStr(name, static_cast<NisCharacterClass>(character), kAnimTagDefaultVolume,
-                              kAnimTagNoDelay, false, nullptr, nullptr);
+                              kAnimTagNoDelay, false, MD_ANIMTAG_CHAR_KEEP_TRACK nullptr, nullptr);
       break;
     case ANIMTAG_PLAY_CHAR_SFX_AT_VOLUME:
       if (!PopFloat(&volume) || !PopInt(&character) || !PopString(&name)) return;
       Audio::PlayCharSFXbyStr(name, static_cast<NisCharacterClass>(character), volume, kAnimTagNoDelay, false,
-                              nullptr, nullptr);
+                              MD_ANIMTAG_CHAR_KEEP_TRACK nullptr, nullptr);
       break;
     case ANIMTAG_PLAY_WORLD_SFX:
       if (!PopString(&name)) return;
-      Audio::PlayWorldSFXbyStr(name, kAnimTagDefaultVolume, kAnimTagNoDelay, false, nullptr, nullptr);
+      Audio::PlayWorldSFXbyStr(name, kAnimTagDefaultVolume, kAnimTagNoDelay, false, MD_ANIMTAG_WORLD_KEEP_TRACK nullptr,
+                               nullptr);
       break;
     case ANIMTAG_PLAY_WORLD_SFX_AT_VOLUME:
       if (!PopFloat(&volume) || !PopString(&name)) return;
-      Audio::PlayWorldSFXbyStr(name, volume, kAnimTagNoDelay, false, nullptr, nullptr);
+      Audio::PlayWorldSFXbyStr(name, volume, kAnimTagNoDelay, false, MD_ANIMTAG_WORLD_KEEP_TRACK nullptr, nullptr);
       break;
     case ANIMTAG_STOP_CHAR_SFX:
       if (!PopInt(&character) || !PopString(&name)) return;

@@ -228,21 +228,43 @@ TEST_F(CharacterSkinTest, BothPathsDrawTheSameBodyInAHeadlessFrame) {
 }
 
 #ifdef MD_DISC_DIR
-TEST_F(CharacterSkinTest, TheDiscsBodyLoadsAndBuildsAMeshOfTheSkeletonsBones) {
-  const std::string path = std::string(MD_DISC_DIR) + "/art/characters/vantor/body.glg";
-  FILE* f = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(f, nullptr) << path;
-  std::vector<u8> bytes;
-  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(u8(c));
-  std::fclose(f);
-  ASSERT_NE(glxLoadModelFromMemory(bytes.data(), u32(bytes.size()), "body.glg", nullptr), nullptr);
-  GLSkinMesh* mesh = glInventory.MakeSkinMesh(tzStringHash("characters/vantor/body"));
-  ASSERT_NE(mesh, nullptr);
-  ShaderSkinMesh* skin = static_cast<ShaderSkinMesh*>(mesh);
-  EXPECT_EQ(skin->numMorphs, 1);
-  for (int i = 0; i < m_Skeleton->GetNumNodes(); ++i)
-    EXPECT_TRUE(skin->boneMatrices.Find(m_Skeleton->GetNodeID(i))) << "node " << i;
-  delete mesh;
+// Every class's rigid and blend models: skinned meshes over the whole
+// skeleton with their one morph, and the material lists the blinker reads,
+// "<n>/<n>" (and "<n>/<n>_blend") each with its one-packet "<n>/<n>/eyes".
+// The goalkeeper's models carry the lists of all nine skins.
+TEST_F(CharacterSkinTest, TheDiscsCharacterModelsLoadWithTheirMeshesAndEyes) {
+  const std::vector<std::string> skins = {"fennetgoalie", "hulgargoalie",  "belmogoalie",  "vantorgoalie",
+                                          "querragoalie", "skelvingoalie", "grumbogoalie", "pokkogoalie",
+                                          "superteamgoalie"};
+  for (const char* n : {"snouta", "fennet", "hulgar", "clango", "drubble", "belmo", "vantor", "querra", "nibbet",
+                        "skelvin", "grumbo", "pokko", "superteam", "vantorgoalie"}) {
+    for (const std::string suffix : {"", "_blend"}) {
+      const std::string name = std::string(n) + suffix;
+      SCOPED_TRACE(name);
+      const std::string path = std::string(MD_DISC_DIR) + "/art/characters/" + n + "/" + name + ".glg";
+      FILE* f = std::fopen(path.c_str(), "rb");
+      ASSERT_NE(f, nullptr) << path;
+      std::vector<u8> bytes;
+      for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(u8(c));
+      std::fclose(f);
+      ASSERT_NE(glxLoadModelFromMemory(bytes.data(), u32(bytes.size()), path.c_str(), nullptr), nullptr);
+      GLSkinMesh* mesh = glInventory.MakeSkinMesh(tzStringHash(("characters/" + std::string(n) + "/" + name).c_str()));
+      ASSERT_NE(mesh, nullptr);
+      ShaderSkinMesh* skin = static_cast<ShaderSkinMesh*>(mesh);
+      EXPECT_EQ(skin->numMorphs, 1);
+      for (int i = 0; i < m_Skeleton->GetNumNodes(); ++i)
+        EXPECT_TRUE(skin->boneMatrices.Find(m_Skeleton->GetNodeID(i))) << "node " << i;
+      delete mesh;
+      const std::vector<std::string> wearers = std::string(n) == "vantorgoalie" ? skins : std::vector<std::string>{n};
+      for (const std::string& k : wearers) {
+        const GLMaterialList* list = glInventory.GetMaterialList(tzStringHash((k + "/" + k + suffix).c_str()));
+        ASSERT_NE(list, nullptr) << k;
+        const GLMaterialEntry* eyes = list->FindMaterial(tzStringHash((k + "/" + k + "/eyes").c_str()));
+        ASSERT_NE(eyes, nullptr) << k;
+        EXPECT_EQ(eyes->numPackets, 1u) << k;
+      }
+    }
+  }
 }
 #endif
 

@@ -238,7 +238,7 @@ protected:
   }
 };
 
-TEST_F(ShippedVolumes, TheTestCharactersVolumesLieOnItsSkeletonsJoints) {
+TEST_F(ShippedVolumes, EveryClasssVolumesLieOnTheSharedSkeletonsJoints) {
   unsigned long size = 0;
   void* skeletonFile = tzLoadEntireFile("art/animation/vantor.shier", &size, 32, AllocateStart);
   ASSERT_NE(skeletonFile, nullptr);
@@ -251,7 +251,19 @@ TEST_F(ShippedVolumes, TheTestCharactersVolumesLieOnItsSkeletonsJoints) {
     u32 type;
     const char* prefix;
   } files[] = {
+      // Every field class's file as the game opens it (Belmo wears Vantor's).
+      {"art/animation/snouta.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
+      {"art/animation/fennet.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
+      {"art/animation/Hulgar.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
+      {"art/animation/clango.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
+      {"art/animation/drubble.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
       {"art/animation/vantor.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
+      {"art/animation/querra.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
+      {"art/animation/nibbet.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
+      {"art/animation/skelvin.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
+      {"art/animation/grumbo.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
+      {"art/animation/pokko.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
+      {"art/animation/superteam.cph", 5, PHYSICS_ELEMENT_CAPSULE, "PHYSBONE_"},
       {"art/animation/vantorgoalie.cph", 22, PHYSICS_ELEMENT_SPHERE, "PhySphere_"},
   };
   for (const File& f : files) {

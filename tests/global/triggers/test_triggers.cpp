@@ -13,7 +13,7 @@
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
-#include "global/src/audio/sfxbystr.h"
+#include "global/src/audio/audio.h"
 #include "global/src/triggers/animtagscriptinterpreter.h"
 #include "global/src/triggers/charactertriggers.h"
 #include "sdk/dvd/dvd.h"
@@ -39,6 +39,17 @@ void CharacterTriggerHandler(const AnimTriggerCallbackInfo* info) {
 
 namespace Audio {
 
+#if TZ_RELEASE
+SFXHandle PlayCharSFXbyStr(const char* name, NisCharacterClass character, f32 volume, f32, bool, bool,
+                           const tzVector3*, const tzVector3*) {
+  g_Heard.push_back(Heard{"play char", static_cast<u32>(character), volume, name});
+  return SFX_NO_HANDLE;
+}
+SFXHandle PlayWorldSFXbyStr(const char* name, f32 volume, f32, bool, bool, const tzVector3*, const tzVector3*) {
+  g_Heard.push_back(Heard{"play world", 0, volume, name});
+  return SFX_NO_HANDLE;
+}
+#else
 SFXHandle PlayCharSFXbyStr(const char* name, NisCharacterClass character, f32 volume, f32, bool, const tzVector3*,
                            const tzVector3*) {
   g_Heard.push_back(Heard{"play char", static_cast<u32>(character), volume, name});
@@ -48,6 +59,7 @@ SFXHandle PlayWorldSFXbyStr(const char* name, f32 volume, f32, bool, const tzVec
   g_Heard.push_back(Heard{"play world", 0, volume, name});
   return SFX_NO_HANDLE;
 }
+#endif
 void StopCharSFXbyStr(const char* name, NisCharacterClass character) {
   g_Heard.push_back(Heard{"stop char", static_cast<u32>(character), 0.0f, name});
 }
@@ -108,7 +120,7 @@ TEST_F(GameInterpreter, WithoutFiringOnlyTheScriptsRun) {
 
 // ---- the default disc -----------------------------------------------------------------------------
 
-// The test character's animations as the game loads them: the file whole,
+// The Vantor field player's animations as the game loads them: the file whole,
 // each animation container turned into an animation of the inventory.
 class DiscTriggers : public testing::Test {
 protected:
@@ -117,17 +129,19 @@ protected:
     ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
     ASSERT_TRUE(tzSelectFileSystem(eLB_DVDOPEN));
   }
+  // The bundle whose animations the fixture loads.
+  virtual const char* Bundle() const { return "art/animation/vantor.sanim"; }
   void SetUp() override {
     g_Heard.clear();
     unsigned long size = 0;
-    void* data = tzLoadEntireFile("art/animation/vantor.sanim", &size, 0, AllocateStart);
+    void* data = tzLoadEntireFile(Bundle(), &size, 0, AllocateStart);
     ASSERT_NE(data, nullptr);
     m_Inventory.m_lMemList.AddEnd(data);
     u8* start = static_cast<u8*>(data);
     const u8* end = start + size;
     for (tzChunk* c = reinterpret_cast<tzChunk*>(start); reinterpret_cast<u8*>(c) != end; c = c->GetNext()) {
       ASSERT_TRUE(sanimChunkFits(c, end));
-      cSAnim* anim = cSAnim::Initialize(c, "art/animation/vantor.sanim");
+      cSAnim* anim = cSAnim::Initialize(c, Bundle());
       ASSERT_NE(anim, nullptr);
       m_Inventory.m_lItemList.AddEnd(anim);
     }
@@ -141,14 +155,13 @@ protected:
   cInventory<cSAnim> m_Inventory;
 };
 
-TEST_F(DiscTriggers, TheTestCharacterStepsOnRunAndCallsForTheBallOnIdle) {
+TEST_F(DiscTriggers, TheFieldPlayerStepsOnTheRunAndCallsForTheBallOnIdle) {
   BrevanneAnimTagScriptInterpreter vm(BC_GAME_STACK_WORDS);
   vm.m_FireTriggers = 1;
   ASSERT_TRUE(vm.SetupAnimationTriggers("art/animation/vantor.trg", &m_Inventory));
-  EXPECT_EQ(vm.GetNumTriggers(), 3u);
 
   // The run's two footsteps, earliest first in the callback list.
-  const cSAnim* run = Find("run");
+  const cSAnim* run = Find("run_with_ball");
   ASSERT_NE(run, nullptr);
   std::vector<std::pair<f32, u32>> steps;
   for (const cSAnimCallback* cb : AnimSet::Callbacks(run)) {
@@ -172,10 +185,63 @@ TEST_F(DiscTriggers, TheTestCharacterStepsOnRunAndCallsForTheBallOnIdle) {
   EXPECT_EQ(g_Heard, call);
   EXPECT_FALSE(vm.HasFailed());
 
-  // The clip carried with the ball has no triggers.
-  const cSAnim* withBall = Find("run_with_ball");
-  ASSERT_NE(withBall, nullptr);
-  EXPECT_EQ(withBall->GetCallbackList(), nullptr);
+  // A pass has no triggers.
+  const cSAnim* pass = Find("pass_1200");
+  ASSERT_NE(pass, nullptr);
+  EXPECT_EQ(pass->GetCallbackList(), nullptr);
+}
+
+// A clip's triggers as (normalised time, identifier), earliest first.
+std::vector<std::pair<f32, u32>> TriggersOf(const cSAnim* anim) {
+  std::vector<std::pair<f32, u32>> out;
+  for (const cSAnimCallback* cb : AnimSet::Callbacks(anim)) {
+    const AnimTagCBInfo* info = GetAnimTagCBInfo(cb);
+    if (info != nullptr) out.push_back({cb->m_fTime, info->m_TagInfo.Trigger});
+  }
+  return out;
+}
+
+TEST_F(DiscTriggers, TheSuperShotMarksWhereTheKeepersAttackIsAimedAndWhenItMayStillLand) {
+  BrevanneAnimTagScriptInterpreter vm(BC_GAME_STACK_WORDS);
+  ASSERT_TRUE(vm.SetupAnimationTriggers("art/animation/vantor.trg", &m_Inventory));
+  const cSAnim* shot = Find("captain_shoot_to_score");
+  ASSERT_NE(shot, nullptr);
+  const f32 keys = static_cast<f32>(shot->GetNumKeys());
+  EXPECT_EQ(TriggersOf(shot), (std::vector<std::pair<f32, u32>>{{67.0f / keys, 0x2C8DABFAu}, {103.0f / keys, 0x85181B83u}}));
+}
+
+// The goalkeeper's animations and triggers.
+class DiscKeeperTriggers : public DiscTriggers {
+protected:
+  const char* Bundle() const override { return "art/animation/vantorgoalie.sanim"; }
+};
+
+TEST_F(DiscKeeperTriggers, SavesMarkTheirContactAndTheAttackMeetsTheShooterLate) {
+  BrevanneAnimTagScriptInterpreter vm(BC_GAME_STACK_WORDS);
+  ASSERT_TRUE(vm.SetupAnimationTriggers("art/animation/vantorgoalie.trg", &m_Inventory));
+  constexpr u32 kContact = 0xCF84E7CDu;
+  auto contactAt = [&](const char* clip) -> f32 {
+    const cSAnim* anim = Find(clip);
+    EXPECT_NE(anim, nullptr) << clip;
+    if (anim == nullptr) return -1.0f;
+    for (const auto& [time, id] : TriggersOf(anim))
+      if (id == kContact) return time;
+    return -1.0f;
+  };
+  for (const char* clip : {"catch_high", "catch_right_low", "catch_super_high_jump", "dive_catch_near_right_med",
+                           "dive_catch_far_right_high", "dvng_defl_parry_far_right_low", "stand_defl_center_punch_high",
+                           "stand_defl_right_parry_super_high_jump", "right_leg_low", "dive_catch_forward"}) {
+    const f32 t = contactAt(clip);
+    EXPECT_GT(t, 0.0f) << clip;
+    EXPECT_LT(t, 1.0f) << clip;
+  }
+  // A jumping save crouches, takes off, meets the ball and lands, in that order.
+  EXPECT_EQ(TriggersOf(Find("catch_high_jump")),
+            (std::vector<std::pair<f32, u32>>{{2.0f / 30.0f, 0x56264BBEu}, {8.0f / 30.0f, 0x0F9524BAu},
+                                              {14.0f / 30.0f, kContact}, {24.0f / 30.0f, 0x045424B9u}}));
+  EXPECT_GT(contactAt("attack_s2s_high"), 0.306f);
+  EXPECT_LT(contactAt("dive_miss_near_right_high"), 0.0f) << "a miss meets no ball";
+  EXPECT_FALSE(vm.HasFailed());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/global/src/core/strings.h"
-#include "global/src/audio/sfxbystr.h"
+#include "global/src/audio/audio.h"
 #include "global/src/triggers/animtagscriptinterpreter.h"
 #include "tools/bcasm/bcasm.h"
 

@@ -1,0 +1,202 @@
+// The default disc's character sets as the game's loaders read them: every
+// class's skeleton with the joints the game looks up, its animation bundle
+// with every clip of its clip list within the share of the animation heap a
+// bundle may take, the clips' root motion, and the retarget maps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/global/src/core/strings.h"
+#include "engine/global/src/sanim/animretarget.h"
+#include "engine/global/src/sanim/chunkfit.h"
+#include "engine/global/src/sanim/sanim.h"
+#include "engine/global/src/sanim/shierarchy.h"
+#include "tests/engine/sanim/sanim_test_files.h"
+
+namespace {
+
+using sanimtest::LoadedFile;
+
+// Up to five bundles share the 9 MiB animation heap, each on a 64 KB boundary.
+constexpr size_t kBundleBudget = 9u * 1024u * 1024u / 5u - 65536u;
+constexpr const char* kFieldClasses[] = {"snouta", "fennet", "hulgar",  "clango", "drubble", "belmo",    "vantor",
+                                         "querra", "nibbet", "skelvin", "grumbo", "pokko",   "superteam"};
+constexpr const char* kKeeper = "vantorgoalie";
+
+std::vector<uint8_t> DiscFile(const std::string& path) {
+  std::ifstream in(std::string(MD_DISC_DIR) + "/" + path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The clips a clip list names, with their key counts: the first two words of
+// every line that is not a comment.
+std::map<std::string, u32> ClipList(const char* file) {
+  std::ifstream in(std::string(MD_CONTENT_DIR) + "/characters/" + file);
+  std::map<std::string, u32> clips;
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string name;
+    u32 keys = 0;
+    if (words >> name >> keys) clips[name] = keys;
+  }
+  return clips;
+}
+
+// One class's bundle, loaded whole as the game loads it.
+struct Bundle {
+  std::unique_ptr<LoadedFile> file;
+  std::map<u32, cSAnim*> byHash;
+  std::vector<cSAnim*> all;
+  ~Bundle() {
+    for (cSAnim* a : all) delete a;
+  }
+  const cSAnim* Find(const char* name) const {
+    auto it = byHash.find(tzStringHash(name));
+    return it == byHash.end() ? nullptr : it->second;
+  }
+};
+
+void LoadBundle(const std::string& n, Bundle* b) {
+  const std::vector<uint8_t> bytes = DiscFile("art/animation/" + n + ".sanim");
+  ASSERT_FALSE(bytes.empty()) << n;
+  EXPECT_LE(bytes.size(), kBundleBudget) << n << ": over its share of the animation heap";
+  b->file = std::make_unique<LoadedFile>(bytes);
+  const u8* end = b->file->Data() + b->file->Size();
+  for (tzChunk* c = b->file->TopChunk(0); reinterpret_cast<u8*>(c) != end; c = c->GetNext()) {
+    ASSERT_TRUE(sanimChunkFits(c, end)) << n;
+    ASSERT_EQ(c->GetType(), SANIM_CHUNK_TYPE) << n;
+    cSAnim* anim = cSAnim::Initialize(c, n.c_str());
+    ASSERT_NE(anim, nullptr) << n;
+    b->all.push_back(anim);
+    EXPECT_TRUE(b->byHash.emplace(anim->GetHashID(), anim).second) << n << ": " << anim->GetName() << " twice";
+  }
+}
+
+tzVector3 RootAt(const cSAnim* a, f32 t) {
+  tzVector3 v;
+  a->GetRootTrans(t, v);
+  return v;
+}
+
+u16 HeadingAt(const cSAnim* a, f32 t) {
+  u16 h = 0;
+  a->GetRootRot(t, h);
+  return h;
+}
+
+TEST(DiscCharacterSets, EverySkeletonIsTheSharedOneUnderItsClassName) {
+  std::vector<const char*> all(std::begin(kFieldClasses), std::end(kFieldClasses));
+  all.push_back(kKeeper);
+  for (const char* n : all) {
+    SCOPED_TRACE(n);
+    LoadedFile file(DiscFile(std::string("art/animation/") + n + ".shier"));
+    cSHierarchy* s = cSHierarchy::Initialize(file.TopChunk(0), n);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->GetName(), n);
+    EXPECT_EQ(s->GetHashID(), tzStringLowerHash(n));
+    for (const char* joint : {"bip01", "bip01 head", "prop01", "ball", "bip01 r foot", "bip01 l foot", "bip01 r hand",
+                              "bip01 l hand", "bip01 spine1", "bip01 l clavicle", "bip01 r clavicle"})
+      EXPECT_GE(s->GetNodeIndexByID(tzStringLowerHash(joint)), 0) << joint;
+    delete s;
+  }
+}
+
+TEST(DiscCharacterSets, EveryBundleHoldsEveryClipOfItsListAtItsKeys) {
+  const std::map<std::string, u32> field = ClipList("fieldclips.txt");
+  const std::map<std::string, u32> keeper = ClipList("keeperclips.txt");
+  ASSERT_EQ(field.size(), 87u);
+  ASSERT_EQ(keeper.size(), 111u);
+  std::vector<std::pair<std::string, const std::map<std::string, u32>*>> sets;
+  for (const char* n : kFieldClasses) sets.push_back({n, &field});
+  sets.push_back({kKeeper, &keeper});
+  for (const auto& [n, clips] : sets) {
+    SCOPED_TRACE(n);
+    Bundle b;
+    LoadBundle(n, &b);
+    EXPECT_EQ(b.all.size(), clips->size());
+    const u32 made = tzStringLowerHash(clips == &keeper ? kKeeper : "vantor");
+    for (const auto& [name, keys] : *clips) {
+      const cSAnim* a = b.Find(name.c_str());
+      ASSERT_NE(a, nullptr) << name << " is missing";
+      EXPECT_EQ(a->GetNumKeys(), keys) << name;
+      EXPECT_EQ(a->GetHierarchySignature(), made) << name;
+      EXPECT_EQ(a->GetNumNodes(), 22u) << name;
+    }
+  }
+}
+
+TEST(DiscCharacterSets, TheFieldClipsMoveTheirRootAsThePlayerDoes) {
+  Bundle b;
+  LoadBundle("vantor", &b);
+  // The clips whose rows match the playback speed to the player's travel.
+  for (const char* name : {"run_with_ball", "run_strafe_right", "run_backwards", "jog"}) {
+    const cSAnim* a = b.Find(name);
+    ASSERT_NE(a, nullptr) << name;
+    EXPECT_GT(a->GetLinearSpeed(), 1.0f) << name;
+  }
+  EXPECT_NEAR(b.Find("run_with_ball")->GetLinearSpeed(), 6.0f, 1e-3f);
+  EXPECT_LT(RootAt(b.Find("run_strafe_right"), 1.0f).y, -1.0f) << "to the right";
+  EXPECT_LT(RootAt(b.Find("run_backwards"), 1.0f).x, -1.0f);
+  // Start and turn clips turn the root: a right quarter, a half turn.
+  EXPECT_EQ(HeadingAt(b.Find("idle_turn_300"), 1.0f), 0xC000u);
+  EXPECT_EQ(HeadingAt(b.Find("idle_turn_600"), 1.0f), 0x8000u);
+  for (const char* name : {"idle_to_run_turn_300", "idle_to_run_turn_600", "idle_to_run_with_ball_turn_300",
+                           "turbo_turn_with_ball_300", "turbo_turn_with_ball_600", "hard_stop_turn"}) {
+    const cSAnim* a = b.Find(name);
+    ASSERT_NE(a, nullptr) << name;
+    EXPECT_EQ(HeadingAt(a, 0.0f), 0u) << name;
+    EXPECT_NE(HeadingAt(a, 1.0f), 0u) << name;
+  }
+  EXPECT_EQ(HeadingAt(b.Find("idle"), 1.0f), 0u);
+  // The hit carries the hitter forward between its keys 4 and 14 only.
+  const cSAnim* hit = b.Find("hit_1200");
+  const f32 last = static_cast<f32>(hit->GetNumKeys() - 1);
+  EXPECT_NEAR(RootAt(hit, 4.0f / last).x, 0.0f, 1e-5f);
+  EXPECT_GT(RootAt(hit, 14.0f / last).x, 1.0f);
+  EXPECT_NEAR(RootAt(hit, 1.0f).x, RootAt(hit, 14.0f / last).x, 1e-5f);
+  EXPECT_GE(b.Find("captain_shoot_to_score")->GetNumKeys(), 125u);
+}
+
+TEST(DiscCharacterSets, TheKeepersPositionClipsTravelSideways) {
+  Bundle b;
+  LoadBundle(kKeeper, &b);
+  for (const char* name : {"strafe_300", "step_right_1200", "run_to_position", "run_to_position_facing"}) {
+    const cSAnim* a = b.Find(name);
+    ASSERT_NE(a, nullptr) << name;
+    const tzVector3 end = RootAt(a, 1.0f);
+    EXPECT_LT(end.y, -0.5f) << name;
+    EXPECT_NEAR(end.x, 0.0f, 1e-5f) << name;
+  }
+  EXPECT_EQ(HeadingAt(b.Find("turn_90_from_idle"), 1.0f), 0xC000u);
+  EXPECT_GT(b.Find("run_fwd")->GetLinearSpeed(), 1.0f);
+}
+
+TEST(DiscCharacterSets, EveryFieldClassRetargetsTheSharedClipsOntoItsOwnSkeleton) {
+  for (const char* n : kFieldClasses) {
+    SCOPED_TRACE(n);
+    LoadedFile skeletonFile(DiscFile(std::string("art/animation/") + n + ".shier"));
+    cSHierarchy* s = cSHierarchy::Initialize(skeletonFile.TopChunk(0), n);
+    ASSERT_NE(s, nullptr);
+    LoadedFile file(DiscFile(std::string("art/characters/") + n + "/animretarget/" + n + ".bin"));
+    ASSERT_EQ(file.TopChunk(0)->GetType(), ANIM_RETARGET_CHUNK_TYPE);
+    AnimRetargetList* list = AnimRetargetList::Initialize(file.TopChunk(0), n);
+    ASSERT_NE(list, nullptr);
+    const AnimRetarget* map = list->GetAnimRetargetWithSignature(tzStringLowerHash("vantor"));
+    ASSERT_NE(map, nullptr);
+    for (int node = 0; node < s->GetNumNodes(); ++node) EXPECT_EQ(map->GetMapEntry(node), node);
+    delete list;
+    delete s;
+  }
+  EXPECT_TRUE(DiscFile("art/characters/vantorgoalie/animretarget/vantorgoalie.bin").empty())
+      << "the goalkeeper has no retarget map";
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The character clips: a pose of the shared skeleton for every key of a clip
+// list's line, and its root track.
+//
+// Axes: z is up and the character faces +x at heading 0; +y is its left.  A
+// limb hangs along its joint's -z, so a rotation about y by a negative angle
+// swings it forward and one about x by a negative angle lifts a right limb
+// sideways.  Headings are 16-bit angles, positive to the left.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include "tools/charset/charset.h"
+
+namespace tools::charset {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+// Hip height of the rest pose (the skeleton's root offset).
+constexpr float kHipHeight = 0.95f;
+// A channel whose keys all lie this close to the first is written as one key.
+constexpr float kConstantTolerance = 1e-5f;
+
+float Clamp01(float x) { return x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : x; }
+// 0 before a, 1 after b, eased between.
+float Ramp(float u, float a, float b) {
+  const float t = Clamp01((u - a) / (b - a));
+  return t * t * (3.0f - 2.0f * t);
+}
+// 0 outside [a, b], rising to 1 at its middle.
+float Bump(float u, float a, float b) { return std::sin(kPi * Clamp01((u - a) / (b - a))); }
+
+// Euler angles of one joint at one key, applied about x, then y, then z.
+struct Turn {
+  float x = 0, y = 0, z = 0;
+};
+
+// One key's pose: joint turns, the root joint's offset and the root track.
+struct Pose {
+  std::map<std::string, Turn> turns;
+  float hip[3] = {0.0f, 0.0f, kHipHeight};
+  float root[2] = {0.0f, 0.0f};   // travel x, y
+  float heading = 0.0f;           // radians
+};
+
+// x, y, z, w of rotations about x, then y, then z.
+void PushQuat(std::vector<float>& out, const Turn& t) {
+  const float cx = std::cos(t.x / 2), sx = std::sin(t.x / 2);
+  const float cy = std::cos(t.y / 2), sy = std::sin(t.y / 2);
+  const float cz = std::cos(t.z / 2), sz = std::sin(t.z / 2);
+  // q = qz * qy * qx
+  const float qyx[4] = {cy * sx, sy * cx, -sy * sx, cy * cx};   // qy * qx as x, y, z, w
+  const float q[4] = {cz * qyx[0] - sz * qyx[1], cz * qyx[1] + sz * qyx[0], cz * qyx[2] + sz * qyx[3],
+                      cz * qyx[3] - sz * qyx[2]};
+  out.insert(out.end(), {q[0], q[1], q[2], q[3]});
+}
+
+float Arg(const ClipLine& clip, std::size_t i, float fallback, std::vector<std::string>* errors) {
+  if (i >= clip.args.size()) return fallback;
+  try {
+    std::size_t used = 0;
+    const float v = std::stof(clip.args[i], &used);
+    if (used == clip.args[i].size() && std::isfinite(v)) return v;
+  } catch (...) {
+  }
+  errors->push_back("clip " + clip.name + ": \"" + clip.args[i] + "\" is not a number");
+  return fallback;
+}
+
+bool Has(const ClipLine& clip, const char* word) {
+  return std::find(clip.args.begin(), clip.args.end(), word) != clip.args.end();
+}
+
+// The arms' angle for a reach at the height a clip names.
+float ReachAngle(const ClipLine& clip) {
+  if (Has(clip, "high")) return -2.6f;
+  if (Has(clip, "low")) return -0.8f;
+  return -1.6f;
+}
+
+// A stride at phase p (radians): legs and arms swing about `about` (y
+// forward and back, x sideways), the hips bob.
+void Stride(Pose& pose, float p, float amplitude, bool sideways) {
+  const float s = std::sin(p);
+  auto swing = [&](const char* joint, float a) {
+    Turn& t = pose.turns[joint];
+    (sideways ? t.x : t.y) += a;
+  };
+  swing("bip01 l thigh", -amplitude * s);
+  swing("bip01 r thigh", amplitude * s);
+  pose.turns["bip01 l calf"].y += 0.6f * amplitude * (1.0f + s);
+  pose.turns["bip01 r calf"].y += 0.6f * amplitude * (1.0f - s);
+  pose.turns["bip01 l upperarm"].y += 0.8f * amplitude * s;
+  pose.turns["bip01 r upperarm"].y += -0.8f * amplitude * s;
+  pose.turns["bip01 l forearm"].y += -0.5f;
+  pose.turns["bip01 r forearm"].y += -0.5f;
+  pose.turns["bip01 spine1"].z += 0.15f * amplitude * s;
+  pose.hip[2] += 0.03f * std::cos(2.0f * p) - 0.02f;
+}
+
+// The pose of `clip` at key k of n.
+Pose PoseAt(const ClipLine& clip, std::uint32_t k, std::uint32_t n, std::vector<std::string>* errors) {
+  Pose pose;
+  const float u = n > 1 ? static_cast<float>(k) / static_cast<float>(n - 1) : 0.0f;
+  const float p = 2.0f * kPi * u;
+  // Seconds the clip lasts, as the game times it.
+  const float duration = static_cast<float>(n) / kKeysPerSecond;
+  const std::string& m = clip.motion;
+  if (m == "idle") {
+    pose.turns["bip01 spine1"].y += 0.03f * std::sin(p);
+    pose.turns["bip01 l upperarm"].y += 0.05f * std::sin(p);
+    pose.turns["bip01 r upperarm"].y += -0.05f * std::sin(p);
+    pose.hip[2] += 0.01f * std::cos(p);
+  } else if (m == "run" || m == "back" || m == "strafe") {
+    const float speed = Arg(clip, 0, 0.0f, errors);
+    const float amplitude = std::min(0.2f + 0.08f * std::fabs(speed), 0.85f);
+    Stride(pose, p, amplitude, m == "strafe");
+    if (m == "run") pose.turns["bip01"].x += Arg(clip, 1, 0.0f, errors);
+    if (m == "run") pose.turns["bip01 spine"].y += 0.02f * speed;
+    const float travel = speed * duration * u;
+    if (m == "run") pose.root[0] = travel;
+    if (m == "back") pose.root[0] = -travel;
+    if (m == "strafe") pose.root[1] = travel;
+  } else if (m == "stop") {
+    const float speed = Arg(clip, 0, 0.0f, errors);
+    const float travel = speed * duration * (u - 0.5f * u * u);
+    pose.root[Has(clip, "side") ? 1 : 0] = travel;
+    Stride(pose, kPi * u, 0.4f * (1.0f - u), Has(clip, "side"));
+    pose.turns["bip01 spine"].y += -0.3f * Bump(u, 0.0f, 1.0f) * (speed < 0 ? -1.0f : 1.0f);
+  } else if (m == "turn") {
+    const float degrees = Arg(clip, 0, 0.0f, errors);
+    const float speed = Arg(clip, 1, 0.0f, errors);
+    Stride(pose, 2.0f * p, 0.35f, false);
+    // The root travels along its heading: the turn integrated key by key.
+    const float step = n > 1 ? duration / static_cast<float>(n - 1) : 0.0f;
+    for (std::uint32_t j = 1; j <= k; ++j) {
+      const float h = degrees * kPi / 180.0f * Ramp(static_cast<float>(j) / static_cast<float>(n - 1), 0.0f, 1.0f);
+      pose.root[0] += speed * step * std::cos(h);
+      pose.root[1] += speed * step * std::sin(h);
+    }
+    pose.heading = degrees * kPi / 180.0f * Ramp(u, 0.0f, 1.0f);
+  } else if (m == "lunge") {
+    const float distance = Arg(clip, 0, 0.0f, errors);
+    const float from = Arg(clip, 1, 0.0f, errors), to = Arg(clip, 2, static_cast<float>(n - 1), errors);
+    const float key = static_cast<float>(k);
+    pose.root[0] = distance * Ramp(key, from, to);
+    const float lean = Bump(key, from - 2.0f, to + 4.0f);
+    pose.turns["bip01 spine"].y += 0.5f * lean;
+    pose.turns["bip01 r upperarm"].y += -1.6f * lean;
+    pose.turns["bip01 l upperarm"].y += -1.6f * lean;
+    pose.turns["bip01 r thigh"].y += 0.6f * lean;
+    pose.hip[2] -= 0.2f * lean;
+  } else if (m == "dive") {
+    const float distance = Arg(clip, 0, 0.0f, errors);
+    const float side = distance < 0 ? -1.0f : 1.0f;
+    const float out = Ramp(u, 0.1f, 0.5f);
+    const float back = Ramp(u, 0.7f, 1.0f);
+    pose.root[1] = distance * out;
+    pose.turns["bip01"].x += -side * 1.3f * (out - back);
+    // A spring up and out, down onto the side, and back up.
+    pose.hip[2] += 0.25f * Bump(u, 0.05f, 0.45f) - 0.55f * (out - back);
+    const float arms = ReachAngle(clip) * (out - back);
+    pose.turns["bip01 l upperarm"].y += arms;
+    pose.turns["bip01 r upperarm"].y += arms;
+  } else if (m == "jump") {
+    const float height = Arg(clip, 0, 0.0f, errors);
+    const float air = Bump(u, 0.25f, 0.8f);
+    const float crouch = Bump(u, 0.0f, 0.3f) + Bump(u, 0.75f, 1.0f);
+    pose.hip[2] += height * air - 0.2f * crouch;
+    pose.turns["bip01 l thigh"].y += -0.6f * crouch;
+    pose.turns["bip01 r thigh"].y += -0.6f * crouch;
+    pose.turns["bip01 l calf"].y += 1.1f * crouch;
+    pose.turns["bip01 r calf"].y += 1.1f * crouch;
+    pose.turns["bip01 l upperarm"].y += -2.8f * air;
+    pose.turns["bip01 r upperarm"].y += -2.8f * air;
+    if (Has(clip, "side")) pose.root[1] = -0.5f * Ramp(u, 0.2f, 0.8f);
+  } else if (m == "reach") {
+    const float arms = ReachAngle(clip) * (Ramp(u, 0.0f, 0.4f) - Ramp(u, 0.7f, 1.0f));
+    if (Has(clip, "side")) {
+      pose.turns["bip01 r upperarm"].x += arms;
+      pose.turns["bip01 l upperarm"].y += 0.5f * arms;
+      pose.root[1] = -0.4f * Ramp(u, 0.0f, 0.5f);
+    } else {
+      pose.turns["bip01 l upperarm"].y += arms;
+      pose.turns["bip01 r upperarm"].y += arms;
+    }
+    pose.turns["bip01 spine"].y += -0.1f * arms;
+  } else if (m == "kick" || m == "trap" || m == "windup") {
+    const float back = m == "trap" ? 0.0f : 0.7f * Bump(u, 0.0f, m == "windup" ? 2.0f : 0.6f);
+    const float through = m == "windup" ? 0.0f : (m == "trap" ? -0.5f : -1.3f) * Bump(u, 0.35f, 0.85f);
+    pose.turns["bip01 r thigh"].y += back + through;
+    pose.turns["bip01 r calf"].y += 1.2f * back;
+    pose.turns["bip01 l upperarm"].x += 0.8f * (back - through);
+    pose.turns["bip01 r upperarm"].x += -0.8f * (back - through);
+    pose.turns["bip01 spine1"].z += 0.3f * (back + through);
+  } else if (m == "throw") {
+    const float arm = 1.0f * Bump(u, 0.0f, 0.5f) - 2.6f * Bump(u, 0.3f, 0.8f);
+    pose.turns["bip01 r upperarm"].y += arm;
+    pose.turns["bip01 spine1"].z += -0.2f * arm;
+  } else if (m == "wave") {
+    const float up = Ramp(u, 0.0f, 0.2f) - Ramp(u, 0.8f, 1.0f);
+    pose.turns["bip01 r upperarm"].x += -2.6f * up;
+    pose.turns["bip01 r forearm"].x += 0.5f * up * std::sin(3.0f * p);
+  } else if (m == "crouch") {
+    const float down = Ramp(u, 0.0f, 0.5f) - (clip.loop ? Ramp(u, 0.5f, 1.0f) : 0.0f);
+    pose.hip[2] -= 0.25f * down;
+    pose.turns["bip01 l thigh"].y += -0.8f * down;
+    pose.turns["bip01 r thigh"].y += -0.8f * down;
+    pose.turns["bip01 l calf"].y += 1.4f * down;
+    pose.turns["bip01 r calf"].y += 1.4f * down;
+    pose.turns["bip01 l upperarm"].y += -0.9f * down;
+    pose.turns["bip01 r upperarm"].y += -0.9f * down;
+  } else if (m == "fall" || m == "getup") {
+    const float down = m == "fall" ? Ramp(u, 0.0f, 0.5f) : 1.0f - Ramp(u, 0.3f, 1.0f);
+    pose.hip[2] = kHipHeight - 0.75f * down;
+    pose.turns["bip01"].y += 1.4f * down;
+    pose.turns["bip01 l upperarm"].x += 1.2f * down;
+    pose.turns["bip01 r upperarm"].x += -1.2f * down;
+    pose.turns["bip01 l thigh"].y += -0.4f * down;
+    pose.turns["bip01 r thigh"].y += -0.2f * down;
+    if (m == "fall") pose.root[0] = -0.5f * Ramp(u, 0.0f, 0.5f);
+  } else if (m == "shake") {
+    const float s = std::sin(2.0f * p);
+    for (const char* joint : {"bip01 l upperarm", "bip01 r upperarm", "bip01 l thigh", "bip01 r thigh", "bip01 head"})
+      pose.turns[joint].x += 0.25f * s;
+    pose.turns["bip01 spine1"].y += 0.15f * std::sin(p);
+  } else if (m == "supershot") {
+    // Facing the net by key 12, the run-up to the jump, the strike at the
+    // attack's aim and the follow-through to the end.
+    const float key = static_cast<float>(k);
+    pose.root[0] = 1.2f * Ramp(key, 12.0f, 60.0f);
+    const float windup = Bump(key, 12.0f, 70.0f);
+    const float strike = Bump(key, 64.0f, 90.0f);
+    pose.hip[2] += 0.4f * Bump(key, 40.0f, 70.0f);
+    pose.turns["bip01 r thigh"].y += 0.8f * windup - 1.5f * strike;
+    pose.turns["bip01 r calf"].y += 1.2f * windup;
+    pose.turns["bip01 l upperarm"].x += 1.0f * (windup + strike);
+    pose.turns["bip01 r upperarm"].x += -1.0f * (windup + strike);
+    pose.turns["bip01 spine1"].z += 0.4f * (windup - strike);
+  } else {
+    errors->push_back("clip " + clip.name + ": unknown motion \"" + m + "\"");
+  }
+  return pose;
+}
+
+bool Constant(const std::vector<float>& keys, std::size_t width) {
+  for (std::size_t i = width; i < keys.size(); ++i)
+    if (std::fabs(keys[i] - keys[i % width]) > kConstantTolerance) return false;
+  return true;
+}
+
+}  // namespace
+
+sanim::Skeleton CharacterSkeleton(const std::string& name) { return sanim::TestSkeleton(name); }
+
+sanim::Animation BuildClip(const sanim::Skeleton& skeleton, const ClipLine& clip, std::vector<std::string>* errors) {
+  sanim::Animation anim;
+  anim.name = clip.name;
+  anim.numKeys = clip.keys;
+  anim.hierarchySignature = skeleton.hashId;
+  if (clip.keys < 2) {
+    errors->push_back("clip " + clip.name + ": needs two keys or more");
+    return anim;
+  }
+  std::vector<Pose> poses;
+  for (std::uint32_t k = 0; k < clip.keys; ++k) poses.push_back(PoseAt(clip, k, clip.keys, errors));
+  const std::vector<sanim::Joint> joints = sanim::OrderJoints(skeleton, errors);
+  for (const sanim::Joint& joint : joints) {
+    sanim::NodeChannels node;
+    for (const Pose& pose : poses) {
+      auto t = pose.turns.find(joint.name);
+      PushQuat(node.rotQuats, t == pose.turns.end() ? Turn{} : t->second);
+    }
+    if (Constant(node.rotQuats, 4)) {
+      node.rotQuats.resize(4);
+      node.properties |= sanim::kPropRotConstant;
+    }
+    if (joint.name == "bip01") {
+      for (const Pose& pose : poses) node.trans.insert(node.trans.end(), {pose.hip[0], pose.hip[1], pose.hip[2]});
+      if (Constant(node.trans, 3)) {
+        node.trans.resize(3);
+        node.properties |= sanim::kPropTransConstant;
+      }
+    }
+    if (joint.name == "ball") {
+      node.properties |= sanim::kPropScaleConstant;
+      node.scale = {1.0f, 1.0f, 1.0f};
+    }
+    anim.nodes.push_back(node);
+  }
+  for (const Pose& pose : poses) {
+    const long angle = std::lround(pose.heading * 65536.0f / (2.0f * kPi));
+    anim.rootRot.push_back(static_cast<std::uint16_t>(angle & 0xFFFF));
+    anim.rootTrans.insert(anim.rootTrans.end(), {pose.root[0], pose.root[1], 0.0f});
+  }
+  return anim;
+}
+
+}  // namespace tools::charset
