@@ -1,8 +1,7 @@
 // Text rasterised with FreeType: UTF-8 decoding, word wrapping, centring.
 #include "tools/common/textraster.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "tools/common/freetypeface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,23 +38,9 @@ std::vector<char32_t> Decode(const std::string& text) {
 
 class Face {
 public:
-  ~Face() {
-    if (m_Face != nullptr) FT_Done_Face(m_Face);
-    if (m_Library != nullptr) FT_Done_FreeType(m_Library);
-  }
   bool Open(const std::string& path, std::uint32_t pixels, std::string* why) {
-    if (FT_Init_FreeType(&m_Library) != 0) {
-      *why = "FreeType does not start";
-      return false;
-    }
-    if (FT_New_Face(m_Library, path.c_str(), 0, &m_Face) != 0) {
-      *why = "cannot read the face " + path;
-      return false;
-    }
-    if (FT_Set_Pixel_Sizes(m_Face, 0, pixels) != 0) {
-      *why = "the face " + path + " has no size of " + std::to_string(pixels) + " pixels";
-      return false;
-    }
+    if (!m_Opened.Open(path, pixels, why)) return false;
+    m_Face = m_Opened.Get();
     return true;
   }
   // The pen advance of a run of characters, in pixels.
@@ -95,11 +80,32 @@ public:
   int LineHeight() const { return static_cast<int>(m_Face->size->metrics.height / kFixedOne); }
 
 private:
-  FT_Library m_Library = nullptr;
+  FreeTypeFace m_Opened;
   FT_Face m_Face = nullptr;
 };
 
 }  // namespace
+
+FreeTypeFace::~FreeTypeFace() {
+  if (m_Face != nullptr) FT_Done_Face(m_Face);
+  if (m_Library != nullptr) FT_Done_FreeType(m_Library);
+}
+
+bool FreeTypeFace::Open(const std::string& path, std::uint32_t pixels, std::string* why) {
+  if (FT_Init_FreeType(&m_Library) != 0) {
+    *why = "FreeType does not start";
+    return false;
+  }
+  if (FT_New_Face(m_Library, path.c_str(), 0, &m_Face) != 0) {
+    *why = "cannot read the face " + path;
+    return false;
+  }
+  if (FT_Set_Pixel_Sizes(m_Face, 0, pixels) != 0) {
+    *why = "the face " + path + " has no size of " + std::to_string(pixels) + " pixels";
+    return false;
+  }
+  return true;
+}
 
 bool RasteriseTextBox(const std::string& facePath, std::uint32_t pixelSize, const std::string& text,
                       std::uint32_t width, std::uint32_t height, TextCoverage* out, std::string* why) {

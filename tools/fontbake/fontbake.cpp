@@ -14,6 +14,7 @@
 
 #include "tools/bundle/bundlewriter.h"
 #include "tools/common/flags.h"
+#include "tools/common/freetypeface.h"
 #include "tools/common/toolio.h"
 
 namespace fs = std::filesystem;
@@ -45,34 +46,6 @@ std::string Num(long v) {
   if (v >= 0 && v < 10) return "0" + std::to_string(v);
   return std::to_string(v);
 }
-
-class FreeTypeFace {
-public:
-  ~FreeTypeFace() {
-    if (m_Face != nullptr) FT_Done_Face(m_Face);
-    if (m_Library != nullptr) FT_Done_FreeType(m_Library);
-  }
-  bool Open(const std::string& path, std::uint32_t pixels, std::string* why) {
-    if (FT_Init_FreeType(&m_Library) != 0) {
-      *why = "FreeType does not start";
-      return false;
-    }
-    if (FT_New_Face(m_Library, path.c_str(), 0, &m_Face) != 0) {
-      *why = "cannot read the face " + path;
-      return false;
-    }
-    if (FT_Set_Pixel_Sizes(m_Face, 0, pixels) != 0) {
-      *why = "the face " + path + " has no size of " + std::to_string(pixels) + " pixels";
-      return false;
-    }
-    return true;
-  }
-  FT_Face Get() const { return m_Face; }
-
-private:
-  FT_Library m_Library = nullptr;
-  FT_Face m_Face = nullptr;
-};
 
 bool Render(FT_Face face, std::uint16_t character, Raster* out) {
   const FT_UInt index = FT_Get_Char_Index(face, character);
