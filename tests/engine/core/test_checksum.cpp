@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ TEST(Checksum32, AgreesWithTheBitwiseRuleAtEveryAlignmentAndLength) {
       RunningChecksum running;
       running.ChecksumData(data.data() + start, length);
       EXPECT_EQ(~running.m_nChecksum, expect);
+      // The same range at the very end of an allocation of its own, so a read
+      // past its last byte is one past the heap block (the sanitizer build
+      // catches it).
+      std::unique_ptr<u8[]> exact(new u8[start + length]);
+      std::memcpy(exact.get(), data.data(), start + length);
+      EXPECT_EQ(tzChecksum32(exact.get() + start, length), expect);
+      RunningChecksum atEnd;
+      atEnd.ChecksumData(exact.get() + start, length);
+      EXPECT_EQ(~atEnd.m_nChecksum, expect);
     }
   }
 }
