@@ -12,6 +12,8 @@
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/physics/physicsobject.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/player.h"
+#include "global/src/ai/team.h"
 #include "global/src/camera/basecamera.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/audio/CharacterAudio.h"
@@ -20,6 +22,7 @@
 #include "global/src/audio/soundtables.h"
 #include "global/src/audio/streamsetup.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/fe/fehelpers.h"
 
 namespace Audio {
 
@@ -79,24 +82,18 @@ u32 FindType(SoundDefineMap& map, const char* name) {
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-// A side's sidekick as a character class (-1 for none).
-s32 SidekickClass(eSidekickID sidekick) {
-  switch (sidekick) {
-    case SK_NIBBET: return NIS_CHAR_CLASS_NIBBET;
-    case SK_DRUBBLE: return NIS_CHAR_CLASS_DRUBBLE;
-    case SK_CLANGOS: return NIS_CHAR_CLASS_CLANGOS;
-    case SK_SNOUTA: return NIS_CHAR_CLASS_SNOUTA;
-    default: return -1;
-  }
-}
+constexpr s32 kPlayersPerTeam = g_nNumPlayersPerTeam;
+constexpr s32 kGoaliePlayer = g_nNumPlayersPerTeam - 1;
 
 // The sound set of a side's player (0 the captain, 1 the first sidekick, 4
-// the goalkeeper).  The teams hold no players yet, so none is found until the
-// match core seats them on its teams.
-Audio::cCharacterSFX* MatchCharacterSFX(s32 side, s32 player) { return nullptr; }
-
-constexpr s32 kPlayersPerTeam = 5;
-constexpr s32 kGoaliePlayer = 4;
+// the goalkeeper), or null while that side or slot holds nobody.
+Audio::cCharacterSFX* MatchCharacterSFX(s32 side, s32 player) {
+  if (side < 0 || side > 1 || player < 0 || player >= kPlayersPerTeam) return nullptr;
+  const cTeam* team = g_pTeams[side];
+  if (team == nullptr) return nullptr;
+  const cCharacter* character = team->m_pPlayers[player];
+  return character != nullptr ? character->m_pCharacterSFX : nullptr;
+}
 
 Audio::cCharacterSFX* CharacterSFXAt(const NisCharacterSpot& spot) {
   switch (spot.place) {
@@ -108,12 +105,18 @@ Audio::cCharacterSFX* CharacterSFXAt(const NisCharacterSpot& spot) {
   return nullptr;
 }
 
-// The captain classes of the two sides on the field (-1 while none plays).
-void CaptainClasses(s32& home, s32& away) {
-  home = -1;
-  away = -1;
+// The character class of a side's captain (-1 while the side has none).
+s32 CaptainClass(s32 side) {
+  const cTeam* team = g_pTeams[side];
+  const cCharacter* captain = team != nullptr ? team->m_pPlayers[0] : nullptr;
+  return captain != nullptr ? static_cast<s32>(captain->m_eCharacterClass) : -1;
 }
 
+// The captain classes of the two sides on the field (-1 while none plays).
+void CaptainClasses(s32& home, s32& away) {
+  home = CaptainClass(0);
+  away = CaptainClass(1);
+}
 
 void CountDownDelayedSFX(f32 dt) {
   for (SoundAttributes& slot : gDelayedSFX) {
@@ -471,7 +474,8 @@ NisCharacterSpot FindNisCharacterSpot(NisCharacterClass character, s32 homeCapta
       GameInfoManager* info = tzSingleton<GameInfoManager>::s_pInstance;
       if (info == nullptr) return {-1, NIS_PLACE_NONE};
       for (s16 side = 0; side < 2; ++side)
-        if (SidekickClass(info->GetSidekick(side)) == character) return {side, NIS_PLACE_FIELDER_1};
+        if (static_cast<s32>(ConvertToCharacterClass(info->GetSidekick(side))) == static_cast<s32>(character))
+          return {side, NIS_PLACE_FIELDER_1};
       return {-1, NIS_PLACE_NONE};
     }
     case NIS_CHAR_CLASS_HOME_GOALIE: return {0, NIS_PLACE_GOALIE};
