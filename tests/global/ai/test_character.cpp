@@ -701,7 +701,9 @@ protected:
 
 TEST_F(CharacterInWorldTest, ACharacterOwnsItsBodyAndDrivesIt) {
   const u32 models[2] = {0, 0};
-  for (eClassTypes type : {FIELDER, GOALIE}) {
+  // A plain character of the player kind stands for a field player here: one
+  // of the field player's kind would be taken for a cFielder, which it is not.
+  for (eClassTypes type : {PLAYER, GOALIE}) {
     auto c = std::make_unique<cCharacter>(VANTOR_GOALIE, models, m_Skeleton.get(), &m_Inventory, &m_PhysicsData, 1.2f,
                                           0.3f, nullptr, type);
     ASSERT_NE(c->m_pPhysicsCharacter, nullptr);
