@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -63,11 +64,13 @@ TEST(Checksum32, AgreesWithTheBitwiseRuleAtEveryAlignmentAndLength) {
       RunningChecksum running;
       running.ChecksumData(data.data() + start, length);
       EXPECT_EQ(~running.m_nChecksum, expect);
-      // The same range at the very end of an allocation of its own, so a read
-      // past its last byte is one past the heap block (the sanitizer build
-      // catches it).
-      std::unique_ptr<u8[]> exact(new u8[start + length]);
-      std::memcpy(exact.get(), data.data(), start + length);
+      // The same range at the very end of a block of its own, so a read past
+      // its last byte is one past the block.  The C library's allocator, not
+      // the engine's heap behind new: the sanitizer build guards its blocks.
+      const std::size_t size = start + length;
+      std::unique_ptr<u8, void (*)(void*)> exact(static_cast<u8*>(std::malloc(size != 0 ? size : 1)), std::free);
+      ASSERT_NE(exact, nullptr);
+      std::memcpy(exact.get(), data.data(), size);
       EXPECT_EQ(tzChecksum32(exact.get() + start, length), expect);
       RunningChecksum atEnd;
       atEnd.ChecksumData(exact.get() + start, length);
