@@ -23,6 +23,7 @@
 #include "global/src/physics/physicsitems.h"
 #include "global/src/physics/physicsnet.h"
 #include "global/src/physics/physicsworld.h"
+#include "tests/global/physics/bone_spheres.h"
 
 namespace {
 
@@ -39,20 +40,7 @@ constexpr int kStepsPerPlay = 100;
 tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
 
 void AddBone(PhysicsCharacter* body, const tzVector3& offset, f32 radius) {
-  PhysicsBoneVolume* volume = new PhysicsBoneVolume;
-  PhysicsSphereBone* sphere = new PhysicsSphereBone(g_CollisionSpace->m_Space, g_PhysicsWorld, radius);
-  sphere->m_boneVolume = volume;
-  sphere->SetCategory(PHYSICS_CATEGORY_BONE);
-  sphere->SetCollide(PHYSICS_COLLIDE_BONE);
-  volume->m_pObject = sphere;
-  volume->m_ID = PHYSBONE_UNKNOWN;
-  volume->m_TransformHandle = static_cast<u32>(body->AddObject(sphere));
-  tzMatrix4 m;
-  m.SetIdentity();
-  m.SetTranslation(offset);
-  body->AdjustTransform(static_cast<int>(volume->m_TransformHandle), m);
-  body->m_BoneVolumes.AddStart(volume);
-  sphere->GetPosition(volume->m_PrevPosition);
+  bonespheres::AddBone(body, offset, radius, PHYSBONE_UNKNOWN);
 }
 
 struct Match {

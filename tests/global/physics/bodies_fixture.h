@@ -16,6 +16,7 @@
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
 #include "tests/engine/sanim/sanim_test_files.h"
+#include "tests/global/physics/bone_spheres.h"
 #include "tests/global/physics/match_fixture.h"
 
 namespace bodiestest {
@@ -156,26 +157,9 @@ protected:
     owner->m_pPhysicsCharacter = nullptr;
   }
 
-  // A bone sphere of the body at the offset from its origin, which stood at
-  // prev (world) before this step (by default where it is now).
   static PhysicsBoneVolume* AddBone(PhysicsCharacter* body, const tzVector3& offset, f32 radius, PhysicsBoneID id,
                                     const tzVector3* prev = nullptr) {
-    PhysicsBoneVolume* volume = new PhysicsBoneVolume;
-    PhysicsSphereBone* sphere = new PhysicsSphereBone(g_CollisionSpace->m_Space, g_PhysicsWorld, radius);
-    sphere->m_boneVolume = volume;
-    sphere->SetCategory(PHYSICS_CATEGORY_BONE);
-    sphere->SetCollide(PHYSICS_COLLIDE_BONE);
-    volume->m_pObject = sphere;
-    volume->m_ID = id;
-    volume->m_TransformHandle = static_cast<u32>(body->AddObject(sphere));
-    tzMatrix4 m;
-    m.SetIdentity();
-    m.SetTranslation(offset);
-    body->AdjustTransform(static_cast<int>(volume->m_TransformHandle), m);
-    body->m_BoneVolumes.AddStart(volume);
-    sphere->GetPosition(volume->m_PrevPosition);
-    if (prev != nullptr) volume->m_PrevPosition = *prev;
-    return volume;
+    return bonespheres::AddBone(body, offset, radius, id, prev);
   }
 
   // The payloads of the bodies' events, in the order dispatched.
