@@ -29,46 +29,46 @@
 namespace {
 
 // The raw mask of A.
-constexpr int kButtonA = 0x100;
+constexpr int kPageButtonA = 0x100;
 // The volume groups of the effects and of the voices, and their fade.
-constexpr s32 kEffectsGroup = 1;
-constexpr s32 kVoiceGroup = 4;
-constexpr s32 kVolumeFadeMs = 500;
+constexpr s32 kPageEffectsGroup = 1;
+constexpr s32 kPageVoiceGroup = 4;
+constexpr s32 kPageVolumeFadeMs = 500;
 // The text a locked cheat shows.
-constexpr const char* kCheatLocked = "CHEAT_LOCKED";
+constexpr const char* kPageCheatLocked = "CHEAT_LOCKED";
 
-void PlaySound(const char* name) { FEAudio::PlayAnimAudioEvent(tzStringLowerHash(name)); }
+void PagePlaySound(const char* name) { FEAudio::PlayAnimAudioEvent(tzStringLowerHash(name)); }
 
-bool Paused() {
+bool PageGamePaused() {
   return tzTaskManager::m_pInstance != nullptr && tzTaskManager::m_pInstance->m_CurrState == GAMESTATE_PAUSED;
 }
 
-bool Fired(int action) { return g_pFEInput != nullptr && g_pFEInput->IsAutoPressed(FE_ALL_PADS, action, true); }
+bool PageFired(int action) { return g_pFEInput != nullptr && g_pFEInput->IsAutoPressed(FE_ALL_PADS, action, true); }
 
-int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int PageClamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // The on/off rows: on is the first value.
 int OnOffPosition(u8 flag) { return flag != 0 ? 0 : 1; }
 
-TLComponentInstance* ChildComponent(TLSlide* slide, const char* name) {
+TLComponentInstance* PageChildComponent(TLSlide* slide, const char* name) {
   return slide != nullptr ? FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(slide, name) : nullptr;
 }
 
-TLTextInstance* ChildText(TLSlide* slide, const char* name) {
+TLTextInstance* PageChildText(TLSlide* slide, const char* name) {
   return slide != nullptr ? FEFinder<TLTextInstance, TLAT_TEXT>::Find(slide, name) : nullptr;
 }
 
 // A locked cheat's text: "CHEAT_LOCKED" in the locked colour.
-void ShowLocked(TLComponentInstance* component, const char* textName) {
-  TLTextInstance* text = ChildText(component->GetActiveSlide(), textName);
+void PageShowLocked(TLComponentInstance* component, const char* textName) {
+  TLTextInstance* text = PageChildText(component->GetActiveSlide(), textName);
   if (text == nullptr) return;
-  text->SetStringId(kCheatLocked);
+  text->SetStringId(kPageCheatLocked);
   text->SetAssetColour(tzColour{{OPTIONS_LOCKED_RED, OPTIONS_LOCKED_GREEN, OPTIONS_LOCKED_BLUE, 0xFF}});
 }
 
 // The release program opens the first row of a page being built without the
 // highlight's sound.
-void OpenFirst(void (*open)(TLComponentInstance*), TLComponentInstance* item) {
+void PageOpenFirst(void (*open)(TLComponentInstance*), TLComponentInstance* item) {
 #if TZ_RELEASE
   const bool enabled = FEAudio::mIsEnabled;
   FEAudio::mIsEnabled = false;
@@ -110,7 +110,7 @@ void OptionsSubMenu::SetButtonState(ButtonComponent::ButtonState state) {
 
 void OptionsSubMenu::SetAButtonLOC(unsigned long id) {
   if (m_buttons == nullptr) return;
-  TLTextInstance* accept = ChildText(m_buttons->GetActiveSlide(), "accept");
+  TLTextInstance* accept = PageChildText(m_buttons->GetActiveSlide(), "accept");
   if (accept == nullptr) return;
   accept->m_LocStrId = static_cast<u32>(id);
   accept->m_OverloadFlags |= TL_TEXT_OVERLOAD_LOC_STRING;
@@ -141,7 +141,7 @@ void OptionsSubMenu::AddRows(const char* const* names, int count, Highlight open
     TLComponentInstance* row = mMenuItems.mMenuItems[i].mType;
     if (row == nullptr) continue;
     if (i == 0) {
-      OpenFirst(open, row);
+      PageOpenFirst(open, row);
     } else {
       close(row);
     }
@@ -158,7 +158,7 @@ SlideMenuList* OptionsSubMenu::NewValueList(int row, TLComponentInstance* compon
 
 void OptionsSubMenu::ShowNearest(SlideMenuList* list, int position, const char* what) {
   if (list->mNumItemsAdded <= 0) return;
-  const int shown = Clamp(position, 0, list->mNumItemsAdded - 1);
+  const int shown = PageClamp(position, 0, list->mNumItemsAdded - 1);
   if (shown != position) {
     OSReport("OptionsSubMenu: the stored %s (position %d) has no value of its own: %d shows\n", what, position, shown);
   }
@@ -190,11 +190,11 @@ void OptionsSubMenu::StepRow(int step) {
 }
 
 bool OptionsSubMenu::UpdateRows() {
-  if (Fired(PAD_DPAD_UP)) {
+  if (PageFired(PAD_DPAD_UP)) {
     StepRow(-1);
     return true;
   }
-  if (Fired(PAD_DPAD_DOWN)) {
+  if (PageFired(PAD_DPAD_DOWN)) {
     StepRow(+1);
     return true;
   }
@@ -207,17 +207,17 @@ OptionsSubMenu::StepResult OptionsSubMenu::StepValue(int step, bool playSound) {
   SlideMenuList* list = mSlideMenuLists[row];
   const bool moved = step < 0 ? list->Previous() : list->Next();
   if (!moved) {
-    PlaySound("sfx_deny");
+    PagePlaySound("sfx_deny");
     return STEP_DENIED;
   }
-  if (playSound) PlaySound(step < 0 ? "sfx_option_scroll_left" : "sfx_option_scroll_right");
+  if (playSound) PagePlaySound(step < 0 ? "sfx_option_scroll_left" : "sfx_option_scroll_right");
   return STEP_MOVED;
 }
 
 void OptionsSubMenu::Update(float) {
   if (UpdateRows()) return;
   for (int step : {-1, +1}) {
-    if (!Fired(step < 0 ? PAD_DPAD_LEFT : PAD_DPAD_RIGHT)) continue;
+    if (!PageFired(step < 0 ? PAD_DPAD_LEFT : PAD_DPAD_RIGHT)) continue;
     if (StepValue(step) == STEP_MOVED) Save();
     return;
   }
@@ -336,7 +336,7 @@ int ZoomPosition(f32 level) {
 OptionsVisualMenuV2::OptionsVisualMenuV2(FEPresentation* pres, ButtonComponent::ButtonState state,
                                          VisualSettings& settings)
     : OptionsSubMenu(pres), mSettings(settings), mBackupSettings(settings) {
-  ShowPage(Paused() ? PAUSED_VISUAL_MENU_SLIDE : VISUAL_MENU_SLIDE, state);
+  ShowPage(PageGamePaused() ? PAUSED_VISUAL_MENU_SLIDE : VISUAL_MENU_SLIDE, state);
   if (state == ButtonComponent::BS_A_AND_B) SetAButtonLOC(tzStringLowerHash("accept"));
   AddRows(kVisualRows, VIS_ROWS, &SingleHighlite::OpenItem, &SingleHighlite::CloseItem);
   mMenuItems.mFlags = MENU_LIST_FLAG_WRAP | MENU_LIST_FLAG_SKIP_DISABLED;
@@ -391,7 +391,7 @@ const char* const kAudioRows[AUD_ROWS] = {"MENU ITEM1", "MENU ITEM2", "MENU ITEM
 OptionsAudioMenuV2::OptionsAudioMenuV2(FEPresentation* pres, ButtonComponent::ButtonState state,
                                        AudioSettings& settings)
     : OptionsSubMenu(pres), mSettings(settings), mBackupSettings(settings) {
-  const bool paused = Paused();
+  const bool paused = PageGamePaused();
   ShowPage(paused ? PAUSED_AUDIO_MENU_SLIDE : AUDIO_MENU_SLIDE, state);
   if (state == ButtonComponent::BS_A_AND_B) SetAButtonLOC(tzStringLowerHash("accept"));
   AddRows(kAudioRows, AUD_ROWS, &SingleHighlite::OpenItem, &SingleHighlite::CloseItem);
@@ -414,7 +414,7 @@ OptionsAudioMenuV2::OptionsAudioMenuV2(FEPresentation* pres, ButtonComponent::Bu
 void OptionsAudioMenuV2::Update(float) {
   if (UpdateRows()) return;
   for (int step : {-1, +1}) {
-    if (!Fired(step < 0 ? PAD_DPAD_LEFT : PAD_DPAD_RIGHT)) continue;
+    if (!PageFired(step < 0 ? PAD_DPAD_LEFT : PAD_DPAD_RIGHT)) continue;
     const int row = mMenuItems.mCurrentIndex;
     const bool voice = row == AUD_VOICE;
     if (StepValue(step, !voice) != STEP_MOVED) return;
@@ -466,12 +466,12 @@ void ApplyAudioSettings(AudioSettings& settings, bool withMode) {
   }
   if (settings.SFXVolume != settings.DefaultSFXVolume) {
     Audio::gSFXVolume = static_cast<f32>(settings.SFXVolume) / 10.0f;
-    Audio::SetVolGroupVolume(kEffectsGroup, Audio::gSFXVolume, kVolumeFadeMs);
+    Audio::SetVolGroupVolume(kPageEffectsGroup, Audio::gSFXVolume, kPageVolumeFadeMs);
     settings.DefaultSFXVolume = settings.SFXVolume;
   }
   if (settings.VoiceVolume != settings.DefaultVoiceVolume) {
     Audio::gVoiceVolume = static_cast<f32>(settings.VoiceVolume) / 10.0f;
-    Audio::SetVolGroupVolume(kVoiceGroup, Audio::gVoiceVolume, kVolumeFadeMs);
+    Audio::SetVolGroupVolume(kPageVoiceGroup, Audio::gVoiceVolume, kPageVolumeFadeMs);
     settings.DefaultVoiceVolume = settings.VoiceVolume;
   }
   if (withMode && settings.Mode != settings.DefaultMode) {
@@ -570,9 +570,9 @@ void OptionsCheatsMenu::BuildCustomPowerupsList(TLComponentInstance* component, 
     return;
   }
   list->mFlags = 0;
-  ShowLocked(component, "EXPLOSIVE");
+  PageShowLocked(component, "EXPLOSIVE");
   if (TLComponentInstance* row = FindOnPage(kCheatRows[CH_POWERUPS])) {
-    if (TLComponentInstance* arrows = ChildComponent(row->GetActiveSlide(), "ARROWS")) arrows->m_bVisible = 0;
+    if (TLComponentInstance* arrows = PageChildComponent(row->GetActiveSlide(), "ARROWS")) arrows->m_bVisible = 0;
   }
 }
 
@@ -599,12 +599,12 @@ void OptionsCheatsMenu::BuildLockableSubMenuList(int row, TLComponentInstance* c
   }
   list->mFlags = 0;
   list->SetCurrent(0);
-  ShowLocked(component, "OFF");
+  PageShowLocked(component, "OFF");
   char name[FE_NAME_LENGTH];
   std::snprintf(name, sizeof(name), "MENU ITEM%d", row + 1);
   if (TLComponentInstance* item = FindOnPage(name)) {
     item->SetActiveSlide("IN");
-    if (TLComponentInstance* arrows = ChildComponent(item->GetActiveSlide(), "ARROWS")) arrows->m_bVisible = 0;
+    if (TLComponentInstance* arrows = PageChildComponent(item->GetActiveSlide(), "ARROWS")) arrows->m_bVisible = 0;
     item->SetActiveSlide("OUT");
   }
 }
@@ -650,13 +650,13 @@ OptionsSaveLoad::OptionsSaveLoad(FEPresentation* pres, ButtonComponent::ButtonSt
 }
 
 void OptionsSaveLoad::Update(float dt) {
-  if (g_pFEInput == nullptr || !g_pFEInput->JustPressed(FE_ALL_PADS, kButtonA, false)) {
+  if (g_pFEInput == nullptr || !g_pFEInput->JustPressed(FE_ALL_PADS, kPageButtonA, false)) {
     OptionsSubMenu::Update(dt);
     return;
   }
   gSaveLoadEnabled = true;
 #if TZ_RELEASE
-  PlaySound("sfx_accept");
+  PagePlaySound("sfx_accept");
   const ScreenMovement movement = SCREEN_FORWARD;
 #else
   const ScreenMovement movement = SCREEN_NOTHING;
