@@ -58,7 +58,7 @@ constexpr const char* kCaptainPatterns[CHOOSE_CAPTAIN_CAPTAIN_IMAGES] = {
 constexpr const char* kSidekickPatterns[CHOOSE_CAPTAIN_IMAGES - CHOOSE_CAPTAIN_CAPTAIN_IMAGES] = {
     "fe/loadingscreenssidekicks/%s_%s_%c", "fe/loadingscreenssidekicks/%s_%s_%c_bg"};
 
-bool JustPressed(int pad, int button, bool remap) {
+bool CaptainPadPressed(int pad, int button, bool remap) {
   return g_pFEInput != nullptr && g_pFEInput->JustPressed(static_cast<eFEINPUT_PAD>(pad), button, remap);
 }
 
@@ -76,7 +76,7 @@ TLComponentInstance* FindLayerComponent(FEPresentation* presentation, const char
   return found;
 }
 
-TLSlide* ActiveSlideOf(TLComponentInstance* component) {
+TLSlide* ChooserSlideOf(TLComponentInstance* component) {
   return component == nullptr || component->GetComponent() == nullptr ? nullptr : component->GetActiveSlide();
 }
 
@@ -85,7 +85,7 @@ TLSlide* ActiveSlideOf(TLComponentInstance* component) {
 // ---- names -------------------------------------------------------------------------------
 
 void IChooseCaptain::NameComponent::SetTextName(const char* name, unsigned long id) {
-  TLTextInstance* text = FEFinder<TLTextInstance, TLAT_TEXT>::Find(ActiveSlideOf(mComponent), name);
+  TLTextInstance* text = FEFinder<TLTextInstance, TLAT_TEXT>::Find(ChooserSlideOf(mComponent), name);
   if (text == nullptr) return;
   if (id == 0) {
     text->m_bVisible = 0;
@@ -101,7 +101,7 @@ void IChooseCaptain::NameComponent::SetCaptainName(unsigned long id) { SetTextNa
 void IChooseCaptain::NameComponent::SetSidekickName(unsigned long id) { SetTextName(mSidekickObjName, id); }
 
 void IChooseCaptain::NameComponent::SetCaptainLogo(const char* slide) {
-  TLComponentInstance* logo = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(ActiveSlideOf(mComponent), kLogoName);
+  TLComponentInstance* logo = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(ChooserSlideOf(mComponent), kLogoName);
   if (logo == nullptr) return;
   if (slide == nullptr) {
     logo->m_bVisible = 0;
@@ -289,7 +289,7 @@ void IChooseCaptain::SetupCaptainComponent(TLComponentInstance* instance, int si
   for (int i = 0; i < CHOOSE_CAPTAIN_CAPTAIN_IMAGES; ++i) {
     if (mAsyncImage[side][i] == nullptr) continue;
     mAsyncImage[side][i]->mImageInstance =
-        FEFinder<TLImageInstance, TLAT_IMAGE>::Find(ActiveSlideOf(instance), kSides[side].captainImages[i]);
+        FEFinder<TLImageInstance, TLAT_IMAGE>::Find(ChooserSlideOf(instance), kSides[side].captainImages[i]);
   }
 }
 
@@ -298,7 +298,7 @@ void IChooseCaptain::SetupSidekickComponent(TLComponentInstance* instance, int s
   for (int i = CHOOSE_CAPTAIN_CAPTAIN_IMAGES; i < CHOOSE_CAPTAIN_IMAGES; ++i) {
     if (mAsyncImage[side][i] == nullptr) continue;
     mAsyncImage[side][i]->mImageInstance = FEFinder<TLImageInstance, TLAT_IMAGE>::Find(
-        ActiveSlideOf(instance), kSides[side].sidekickImages[i - CHOOSE_CAPTAIN_CAPTAIN_IMAGES]);
+        ChooserSlideOf(instance), kSides[side].sidekickImages[i - CHOOSE_CAPTAIN_CAPTAIN_IMAGES]);
   }
 }
 
@@ -448,9 +448,9 @@ void IChooseCaptain::FindAliveHumanPlayers() {
     bool joined = false;
     for (int i = 0; i < mNumTotalPushedPlayers; ++i) joined = joined || mAllPushedPlayers[i] == pad;
     if (joined) continue;
-    const bool pressed = JustPressed(pad, PAD_DPAD_LEFT, true) || JustPressed(pad, PAD_DPAD_RIGHT, true) ||
-                         JustPressed(pad, PAD_DPAD_UP, true) || JustPressed(pad, PAD_DPAD_DOWN, true) ||
-                         JustPressed(pad, PAD_BUTTON_A, false);
+    const bool pressed = CaptainPadPressed(pad, PAD_DPAD_LEFT, true) || CaptainPadPressed(pad, PAD_DPAD_RIGHT, true) ||
+                         CaptainPadPressed(pad, PAD_DPAD_UP, true) || CaptainPadPressed(pad, PAD_DPAD_DOWN, true) ||
+                         CaptainPadPressed(pad, PAD_BUTTON_A, false);
     if (!pressed) continue;
     const int side = mNumTotalPushedPlayers % 2;
     if (mComponentState[side].mCurrentPhase == PHASE_IDLE) mComponentState[side].SetCurrentPhase(PHASE_CHOOSING_CAPTAIN);
@@ -487,7 +487,7 @@ UpdateResult IChooseCaptain::Update(float /*dt*/) {
     const int side = SideForPad(pad);
     if (side < 0) continue;
     ComponentState& state = mComponentState[side];
-    if (JustPressed(pad, PAD_BUTTON_B, false)) {
+    if (CaptainPadPressed(pad, PAD_BUTTON_B, false)) {
       if (mNumTotalPushedPlayers == 0) {
         PlaySound("sfx_back");
         return UPDATE_GO_BACK;
@@ -505,7 +505,7 @@ UpdateResult IChooseCaptain::Update(float /*dt*/) {
       }
       continue;
     }
-    if (JustPressed(pad, PAD_BUTTON_A, false)) {
+    if (CaptainPadPressed(pad, PAD_BUTTON_A, false)) {
       bool accepted = state.mCurrentPhase == PHASE_IDLE || state.mCurrentPhase == PHASE_READY;
       if (state.mCurrentPhase == PHASE_CHOOSING_CAPTAIN && mCaptainGridComponents[side] != nullptr)
         accepted = GridParentSlidePlayed(mCaptainGridComponents[side]->mParentComponent);

@@ -15,7 +15,7 @@ eFEINPUT_PAD PadId(int pad) { return static_cast<eFEINPUT_PAD>(pad); }
 
 bool Connected(int pad) { return g_pFEInput != nullptr && g_pFEInput->IsConnected(PadId(pad)); }
 
-bool JustPressed(int pad, int button, bool remap) {
+bool SidePadPressed(int pad, int button, bool remap) {
   return g_pFEInput != nullptr && g_pFEInput->JustPressed(PadId(pad), button, remap);
 }
 
@@ -116,7 +116,7 @@ void IChooseSide::CheckControllers(int blockedSide) {
   for (int pad = 0; pad < CHOOSE_SIDE_PADS; ++pad) {
     if (mPlayerReady[pad]) continue;
     s32& side = mPlayingSides[pad];
-    if (JustPressed(pad, PAD_DPAD_LEFT, true)) {
+    if (SidePadPressed(pad, PAD_DPAD_LEFT, true)) {
       if (side == -1 && blockedSide == 0) {
         PlaySideSound("sfx_deny");
         continue;
@@ -127,7 +127,7 @@ void IChooseSide::CheckControllers(int blockedSide) {
         side = side == 1 ? -1 : 0;
         PlaySideSound(kMovedLeftSound);
       }
-    } else if (JustPressed(pad, PAD_DPAD_RIGHT, true)) {
+    } else if (SidePadPressed(pad, PAD_DPAD_RIGHT, true)) {
       if (side == -1 && blockedSide == 1) {
         PlaySideSound("sfx_deny");
         continue;
@@ -163,7 +163,7 @@ void IChooseSide::PlaceController(int pad) {
 UpdateResult IChooseSide::UpdateForFE(float /*dt*/, eFEINPUT_PAD* padOut) {
   for (int pad = 0; pad < CHOOSE_SIDE_PADS; ++pad) {
     PlaceController(pad);
-    if (JustPressed(pad, PAD_BUTTON_B, false)) {
+    if (SidePadPressed(pad, PAD_BUTTON_B, false)) {
       if (mPlayerReady[pad]) {
         SetReady(pad, false);
         PlaySideSound("sfx_back");
@@ -175,7 +175,7 @@ UpdateResult IChooseSide::UpdateForFE(float /*dt*/, eFEINPUT_PAD* padOut) {
       WritePad(padOut, pad);
       return UPDATE_GO_BACK;
     }
-    if (!JustPressed(pad, PAD_BUTTON_A, false)) continue;
+    if (!SidePadPressed(pad, PAD_BUTTON_A, false)) continue;
     if (mPlayerReady[pad]) {
       PlaySideSound(kAcceptSound);
       WritePad(padOut, pad);
@@ -209,7 +209,7 @@ UpdateResult IChooseSide::UpdateForFE(float /*dt*/, eFEINPUT_PAD* padOut) {
 UpdateResult IChooseSide::UpdateForPause(float /*dt*/, eFEINPUT_PAD* padOut) {
   for (int pad = 0; pad < CHOOSE_SIDE_PADS; ++pad) {
     PlaceController(pad);
-    if (!JustPressed(pad, PAD_BUTTON_B, false)) continue;
+    if (!SidePadPressed(pad, PAD_BUTTON_B, false)) continue;
     PlaySideSound("sfx_back");
     WritePad(padOut, pad);
     if (GameInfoManager* info = GameInfoManager::s_pInstance) {

@@ -34,7 +34,7 @@ bool AutoPressed(eFEINPUT_PAD pad, int action) {
   return g_pFEInput != nullptr && g_pFEInput->IsAutoPressed(pad, action, /*remap=*/true);
 }
 
-TLSlide* ActiveSlideOf(TLComponentInstance* parent) {
+TLSlide* GridSlideOf(TLComponentInstance* parent) {
   return parent == nullptr || parent->GetComponent() == nullptr ? nullptr : parent->GetActiveSlide();
 }
 
@@ -51,7 +51,7 @@ bool GridParentSlidePlayed(TLComponentInstance* parent) {
 template <typename T>
 IGridComponent<T>::IGridComponent(TLComponentInstance* parent, const char* highlightName, bool mirrored)
     : mParentComponent(parent), mIsMirrored(mirrored) {
-  mHighliteComponent = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(ActiveSlideOf(parent), highlightName);
+  mHighliteComponent = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(GridSlideOf(parent), highlightName);
   if (mHighliteComponent == nullptr)
     OSReport("Grid: the highlight \"%s\" is missing from its grid's slide\n", highlightName);
   mMapMenu = new FEMapMenu(mHighliteComponent);
@@ -69,7 +69,7 @@ IGridComponent<T>::~IGridComponent() {
 
 template <typename T>
 TLInstance* IGridComponent<T>::FindCellInstance(const char* name) const {
-  TLInstance* found = FEFinder<TLInstance, 0>::Find(ActiveSlideOf(mParentComponent), name);
+  TLInstance* found = FEFinder<TLInstance, 0>::Find(GridSlideOf(mParentComponent), name);
   if (found == nullptr) OSReport("Grid: the cell \"%s\" is missing from its slide; it shows no icon\n", name);
   return found;
 }
@@ -85,7 +85,7 @@ void IGridComponent<T>::BindCells(const GridCellItem* table, int count) {
 
 template <typename T>
 void IGridComponent<T>::RebindHighliteComponent(const char* name) {
-  mHighliteComponent = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(ActiveSlideOf(mParentComponent), name);
+  mHighliteComponent = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(GridSlideOf(mParentComponent), name);
   if (mHighliteComponent == nullptr) OSReport("Grid: the highlight \"%s\" is missing from its grid's slide\n", name);
   mMapMenu->m_highlighter = mHighliteComponent;
   SelectCellById(SelectedCell() != nullptr ? SelectedCell()->ItemID : -1);
