@@ -1,8 +1,9 @@
 // Fuzz target: the options pages over settings records from a save.  The
 // input's first 64 bytes are the gameplay (12), visual (12), audio (32) and
 // cheat (8) records as a save holds them; then the locked skill level (4
-// bytes), the trophy mask (4) and a byte whose low bit pauses the game; each
-// byte after that presses one of Up, Down, Left, Right and A for a frame.
+// bytes) and the trophy mask (4); each byte after that presses one of Up,
+// Down, Left, Right and A for a frame.  (The paused match's slides belong to
+// the pause options package, which the options package does not hold.)
 // Every page is built on the disc's options package over its records and
 // pressed through; a page's record must stay within its lists afterwards,
 // and a revert must give the record back byte for byte.
@@ -32,7 +33,7 @@ namespace {
 
 constexpr float kDt = 0.02f;
 constexpr std::size_t kRecords = 12 + 12 + 32 + 8;
-constexpr std::size_t kHeader = kRecords + 4 + 4 + 1;
+constexpr std::size_t kHeader = kRecords + 4 + 4;
 constexpr std::size_t kMaxPresses = 64;
 const char* const kButtons[] = {"up", "down", "left", "right", "a"};
 
@@ -106,7 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&cheats, data + 56, 8);
   const int locked = static_cast<int>(Word(data + kRecords));
   GameInfoManager::s_pInstance->mUserInfo.mTrophyMask = Word(data + kRecords + 4);
-  tzTaskManager::m_pInstance->m_CurrState = (data[kRecords + 8] & 1) != 0 ? GAMESTATE_PAUSED : GAMESTATE_FRONT_END;
 
   std::string script = "0 0 -\n0 1 -\n0 2 -\n0 3 -\n";
   std::size_t frames = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "engine/global/src/core/checksum.h"
 #include "engine/global/src/core/config.h"
@@ -274,7 +275,7 @@ void OptionsGameplayMenuV2::BuildSkillLevelMenu(TLComponentInstance* component, 
     list->mMenuItems[i].mDisabled = item->mUserEnumType == locked;
   }
   // TRAINING has no slide: the nearest level shows.
-  ShowNearest(list, skill - 1, "skill level");
+  ShowNearest(list, skill > std::numeric_limits<int>::min() ? skill - 1 : skill, "skill level");
   list->mFlags = MENU_LIST_FLAG_WRAP | MENU_LIST_FLAG_SKIP_DISABLED;
 }
 
@@ -458,19 +459,27 @@ void OptionsAudioMenuV2::Revert() {
 
 bool OptionsAudioMenuV2::ChangesMade() { return tzChecksum32(&mSettings, sizeof(AudioSettings)) != mSettingsCRC; }
 
+namespace {
+
+// A volume's level: a tenth of it, a stored volume outside 0 to 10 (a save's)
+// at the nearest end.
+f32 PageVolumeLevel(s32 volume) { return static_cast<f32>(PageClamp(volume, 0, 10)) / 10.0f; }
+
+}  // namespace
+
 void ApplyAudioSettings(AudioSettings& settings, bool withMode) {
   if (settings.MusicVolume != settings.DefaultMusicVolume) {
-    Audio::gMusicVolume = static_cast<f32>(settings.MusicVolume) / 10.0f;
+    Audio::gMusicVolume = PageVolumeLevel(settings.MusicVolume);
     if (g_pTrackManager != nullptr) g_pTrackManager->OnMasterVolumeChange(Audio::MasterVolume::VG_Music);
     settings.DefaultMusicVolume = settings.MusicVolume;
   }
   if (settings.SFXVolume != settings.DefaultSFXVolume) {
-    Audio::gSFXVolume = static_cast<f32>(settings.SFXVolume) / 10.0f;
+    Audio::gSFXVolume = PageVolumeLevel(settings.SFXVolume);
     Audio::SetVolGroupVolume(kPageEffectsGroup, Audio::gSFXVolume, kPageVolumeFadeMs);
     settings.DefaultSFXVolume = settings.SFXVolume;
   }
   if (settings.VoiceVolume != settings.DefaultVoiceVolume) {
-    Audio::gVoiceVolume = static_cast<f32>(settings.VoiceVolume) / 10.0f;
+    Audio::gVoiceVolume = PageVolumeLevel(settings.VoiceVolume);
     Audio::SetVolGroupVolume(kPageVoiceGroup, Audio::gVoiceVolume, kPageVolumeFadeMs);
     settings.DefaultVoiceVolume = settings.VoiceVolume;
   }

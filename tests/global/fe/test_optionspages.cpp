@@ -353,6 +353,21 @@ TEST_F(OptionsPageTest, AudioStepsApplyAndRevertReappliesEveryValue) {
   EXPECT_EQ(settings.DefaultMode, STEREO);
 }
 
+// Mended: a save's volume outside 0 to 10 went to the audio as it stood (a
+// level far outside 0 to 1, converted out of range); it applies at the
+// nearest end now, and the record keeps what it held.
+TEST_F(OptionsPageTest, AStoredVolumeOutsideItsRangeAppliesAtTheNearestEnd) {
+  AudioSettings settings;
+  settings.MusicVolume = 1 << 30;
+  settings.VoiceVolume = -7;
+  auto* page = Make<OptionsAudioMenuV2>(ButtonComponent::BS_B_ONLY, settings);
+  page->Revert();
+  EXPECT_FLOAT_EQ(Audio::gMusicVolume, 1.0f);
+  EXPECT_FLOAT_EQ(Audio::gVoiceVolume, 0.0f);
+  EXPECT_EQ(settings.MusicVolume, 1 << 30);
+  EXPECT_EQ(settings.DefaultMusicVolume, 1 << 30);
+}
+
 TEST_F(OptionsPageTest, WhilePausedTheOutputModeIsNotOffered) {
   tzTaskManager::m_pInstance->m_CurrState = GAMESTATE_PAUSED;
   AudioSettings settings;
