@@ -287,3 +287,19 @@ TEST_F(CaptainTest, SideOneChoosingMatchesTheReference) {
   const tests::image::CompareResult result = tests::image::CompareToReference(shot, reference, stem);
   EXPECT_TRUE(result.passed) << result.message;
 }
+
+#if TZ_RELEASE
+// The release program drops a joined controller that is unplugged; the
+// others keep their places in joining order.
+TEST_F(CaptainTest, AnUnpluggedJoinerIsDropped) {
+  ASSERT_NE(Start(Plugged(0) + Plugged(1) + Press(30, 0, "up") + Press(30, 1, "up") + "40 0 unplugged\n"), nullptr);
+  RunThrough(31);
+  ASSERT_EQ(m_Choose->mNumTotalPushedPlayers, 2);
+  RunThrough(42);
+  EXPECT_EQ(m_Choose->mNumTotalPushedPlayers, 1);
+  EXPECT_EQ(m_Choose->mAllPushedPlayers[0], FE_PAD2_ID);
+  EXPECT_EQ(m_Choose->mAllPushedPlayerSides[0], 1);
+  EXPECT_EQ(m_Choose->mAllPushedPlayers[1], FE_ALL_PADS);
+  EXPECT_EQ(m_Choose->mAllPushedPlayerSides[1], -1);
+}
+#endif
