@@ -245,6 +245,10 @@ TEST_F(CrowdMoodTest, TheMixWeighsTheMoodsAndCombinesVocalDelaysAsRates) {
   EXPECT_NEAR(mix.SaturationVolume, (0.5f - 0.2f) / 0.8f * 0.8f, 1e-6f) << "the strongest mood is negative";
   EXPECT_STREQ(g_CrowdAudio.CurrentSaturationSampleName, "SFXCROWD_GEN_Boo_Loop");
 
+  const f32 none[CROWD_BLEND_MOODS] = {};
+  MoodDefFromBlend(none, mix);
+  EXPECT_NEAR(mix.Chant.Delay, 1000000.0f, 1.0f) << "neutral has no chant: its rate is all but 0";
+
   const f32 weak[CROWD_BLEND_MOODS] = {0.0f, 0.1f, 0.0f, 0.0f};
   MoodDefFromBlend(weak, mix);
   EXPECT_EQ(mix.SaturationVolume, 0.0f) << "neutral is the strongest at 0.9";
@@ -254,18 +258,21 @@ TEST_F(CrowdMoodTest, TheMixWeighsTheMoodsAndCombinesVocalDelaysAsRates) {
 TEST_F(CrowdMoodTest, AVocalIsDueOnlyWithinItsDelayWindow) {
   StartCrowd(kChantingNeutral);
   const CROWD_VOCAL_DEFINITION chant{0.4f, 0.2f, 2.0f, 1.0f};
+  const CROWD_VOCAL_DEFINITION wide{0.4f, 0.2f, 2.0f, 2.0f};
   struct Case {
+    const CROWD_VOCAL_DEFINITION& def;
     f32 sinceLast, nextAt;
     bool due;
   } const cases[] = {
-      {2.0f, 0.0f, false}, {2.01f, 0.0f, true}, {2.4f, 0.5f, false}, {2.6f, 0.5f, true},
-      {2.99f, 1.0f, false}, {3.01f, 1.0f, true}, {1.5f, 0.0f, false},
+      {chant, 2.0f, 0.0f, false}, {chant, 2.01f, 0.0f, true}, {chant, 2.4f, 0.5f, false}, {chant, 2.6f, 0.5f, true},
+      {chant, 2.99f, 1.0f, false}, {chant, 3.01f, 1.0f, true}, {chant, 1.5f, 0.0f, false},
+      {wide, 2.9f, 0.5f, false}, {wide, 3.1f, 0.5f, true}, {wide, 3.99f, 1.0f, false},
   };
   for (const Case& c : cases) {
     LBAudioStreaming::MonoAudioStream stream;
     ASSERT_TRUE(stream.Open("crowd/heckle_1.dsp"));
     VOCALIZATION_STATE state{c.sinceLast, c.nextAt, true};
-    EXPECT_EQ(PlayVocal(chant, state, &stream), c.due) << c.sinceLast << " at " << c.nextAt;
+    EXPECT_EQ(PlayVocal(c.def, state, &stream), c.due) << c.sinceLast << " at " << c.nextAt;
     if (c.due) {
       EXPECT_FALSE(state.Ready);
       EXPECT_EQ(state.SinceLast, -1.0f);
