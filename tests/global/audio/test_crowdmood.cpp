@@ -357,6 +357,37 @@ TEST_F(CrowdMoodTest, LendingTheStreamSilencesTheChantAtOnceAndGivesItsBuffersBa
   EXPECT_FALSE(g_CrowdState.StreamLocked);
 }
 
+TEST_F(CrowdMoodTest, AChantVolumeEqualToItsRangeIsNoChant) {
+  StartCrowd("Neutral_ChantVolume = 30\nNeutral_ChantVolumeRange = 30\nNeutral_ChantDelay = 100\n"
+             "RandomChant1 = crowd/chant_1.dsp\n");
+  MOOD_DEFINITION mix;
+  MoodDefFromBlend(g_CrowdState.CurrentMoodBlend, mix);
+  EXPECT_EQ(mix.Chant.Volume, 0.0f);
+  Frames(300);
+  EXPECT_NE(g_CrowdAudio.pChantStream->m_State, SS_Playing);
+  EXPECT_TRUE(g_CrowdState.ChantState.Ready) << "warmed, never played";
+}
+
+TEST_F(CrowdMoodTest, TheLowPassReachesTheLoopsAndTheStreamsButNotALentStream) {
+  StartCrowd(kChantingNeutral);
+  StereoAudioStream* chant = g_CrowdAudio.pChantStream;
+  Frames(3);
+  ASSERT_EQ(chant->m_State, SS_Warm);
+  ActivateLPF(true);
+  EXPECT_TRUE(g_CrowdState.LPFOn);
+  EXPECT_EQ(chant->m_LPFOn, 1);
+  EXPECT_EQ(chant->m_Buffers[0]->m_bLPFOn, 1);
+  EXPECT_EQ(chant->m_Buffers[1]->m_bLPFOn, 1);
+  EXPECT_EQ(g_CrowdAudio.pHeckleStream->m_Buffers[0]->m_bLPFOn, 1);
+  ActivateLPF(false);
+  EXPECT_EQ(chant->m_Buffers[0]->m_bLPFOn, 0);
+  LockStream();
+  ActivateLPF(true);
+  EXPECT_TRUE(g_CrowdState.LPFOn);
+  EXPECT_EQ(chant->m_LPFOn, 0) << "the lent stream is left alone";
+  UnlockStream();
+}
+
 TEST_F(CrowdMoodTest, TheDevelopmentAdjustmentPushesTheLargestAmount) {
 #if !TZ_RELEASE
   StartCrowd(kChantingNeutral);
