@@ -50,7 +50,7 @@ void SetUpOnce() {
   std::fclose(list);
   GameInfoManager::CreateInstance();
   g_pGame = new cGame();
-  g_pTrackManager = new AudioStreamTrack::TrackManager<3>(STREAM_LIST_FILE, Audio::TrackMgrFileNameParamLookup);
+  g_pTrackManager = new AudioStreamTrack::TrackManager<3>(AudioStreamTrack::STREAM_LIST_FILE, Audio::TrackMgrFileNameParamLookup);
   g_pTrackManager->CreateTrack("Announcer", Audio::MasterVolume::VG_Voice);
   g_pTrackManager->CreateTrack("Music", Audio::MasterVolume::VG_Music);
   g_pPriorityStream =
