@@ -2,11 +2,16 @@
 // project's files: no group is pushed and nothing plays).
 #include "global/src/audio/audioloader.h"
 
+#include "global/src/audio/CrowdMood.h"
+#include "global/src/audio/SoundEventScript.h"
 #include "global/src/audio/audio.h"
 #include "global/src/audio/soundtables.h"
 
-#include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/fe/feaudio.h"
+
+namespace {
+constexpr unsigned long kCrowdFullVolume = 127;
+}  // namespace
 
 bool AudioLoader::gbDisableAudio = false;
 bool AudioLoader::gbStream = true;
@@ -27,11 +32,6 @@ AudioFileData AudioLoader::brevanneAudioFileData = {
     "/audio/data/brevanne.pool", "/audio/data/brevanne.samp", "/audio/data/brevanne.proj",
     "/audio/data/brevanne.sdir", nullptr, nullptr, nullptr, nullptr, brevanneAudioGroups, kBrevanneNumSoundGroups};
 
-namespace {
-void SoundEventScriptHandler(Event*, void*) {}
-EventHandler* s_pScriptHandler = nullptr;
-}  // namespace
-
 void AudioLoader::Initialize() {
   if (gbDisableAudio || gbInited) return;
   FEAudio::BuildAnimAudioEventLookup();
@@ -49,9 +49,16 @@ void AudioLoader::LoadPermanentSoundGroups() {}
 void AudioLoader::LoadFEAudioData() {}
 void AudioLoader::LoadFE() {}
 void AudioLoader::UnloadFE() {}
-void AudioLoader::LoadInGame() {}
-void AudioLoader::UnloadInGame() {}
-void AudioLoader::InitCrowdFromStateTransition() {}
+void AudioLoader::LoadInGame() {
+  if (!gbDisableAudio) SoundEventScript::LoadInstance();
+}
+void AudioLoader::UnloadInGame() { SoundEventScript::UnloadInstance(); }
+// The crowd is heard from the state change on.
+void AudioLoader::InitCrowdFromStateTransition() {
+  if (gbDisableAudio || !gbInited || !Audio::g_bWorldSFXInitialized) return;
+  Audio::gbGameIsPaused = false;
+  CrowdMood::SetCrowdVolume(kCrowdFullVolume);
+}
 void AudioLoader::SetupPostPhysicsCameraLoad() {}
 void AudioLoader::StopStreaming() {
   if (gbDisableAudio || g_pTrackManager == nullptr) return;
@@ -63,20 +70,3 @@ void AudioLoader::PlayPauseMenuMusic() { StartFEStream("something", true, "Music
 
 void Audio::AudioEventHandler(Event*, void*) {}
 void Audio::UpdateFades(float) {}
-
-void CrowdMood::ReadConfig() {}
-void CrowdMood::Init() {}
-void CrowdMood::Purge() {}
-void CrowdMood::Update(float) {}
-LBAudioStreaming::AudioStream* CrowdMood::LockStream() { return nullptr; }
-void CrowdMood::UnlockStream() {}
-
-// The script's handler hears every group, once per match.
-void AudioScriptEventMgr::Init() {
-  if (s_pScriptHandler == nullptr && g_pEventManager != nullptr)
-    s_pScriptHandler = g_pEventManager->AddEventHandler(SoundEventScriptHandler, nullptr, 0xFFFFFFFFu);
-}
-
-void AudioScriptEventMgr::Purge() {}
-void AudioScriptEventMgr::Poll() {}
-void AudioScriptEventMgr::DispatchPendingEvents() {}

@@ -1,6 +1,7 @@
 // The audio front: the start-up and per-state loads of sound data, the
-// switches the start-up sets, the streams, the crowd mood and the sound-event
-// script.
+// switches the start-up sets and the streams.  The crowd mood is CrowdMood.h,
+// the sound-event script SoundEventScript.h and its events
+// AudioScriptEventMgr.h.
 //
 // Interim: the platform audio starts and the sound project's files load, but
 // no group is pushed and nothing plays; the switches are kept.
@@ -80,31 +81,3 @@ void Update(float dt);
 // The filter and volume fades of the frame (interim: none run).
 void UpdateFades(float dt);
 }  // namespace Audio
-
-// ---- the crowd mood and the sound-event script --------------------------------------
-
-class CrowdMood {
-public:
-  // Start-up: reads the crowd-mood settings (also with audio off).
-  static void ReadConfig();
-  static void Init();
-  static void Purge();
-  // The frame's mood (interim: nothing changes).
-  static void Update(float dt);
-  // Lends the crowd's chant stream to the priority stream (null: the crowd
-  // has none), and takes it back.
-  static LBAudioStreaming::AudioStream* LockStream();
-  static void UnlockStream();
-};
-
-class AudioScriptEventMgr {
-public:
-  // Registers the script's event handler (all groups).
-  static void Init();
-  // Drops queued script events.
-  static void Purge();
-  // The frame's polls of the match, and the hand-over of the pending events
-  // to the script (interim: no event is pending).
-  static void Poll();
-  static void DispatchPendingEvents();
-};

@@ -2,7 +2,7 @@
 
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/strings.h"
-#include "global/src/audio/audioloader.h"
+#include "global/src/audio/CrowdMood.h"
 
 using Audio::MasterVolume;
 

@@ -23,6 +23,8 @@
 #include "engine/lunabox/src/com/comlistener.h"
 #include "engine/lunabox/src/pad/platpad.h"
 #include "global/src/ai/game.h"
+#include "global/src/audio/AudioScriptEventMgr.h"
+#include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/frontend.h"
@@ -106,6 +108,7 @@ void ReadAudioSwitches() {
   AudioLoader::gbDisableReverb = config.Get<bool>("no_reverb", false);
 #endif
   CrowdMood::ReadConfig();
+  AudioScriptEventMgr::BuildNisEventLookup();
 }
 
 void StartAudio() {

@@ -23,6 +23,8 @@
 #include "engine/lunabox/src/plataudio/plataudio.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/audio/AudioScriptEventMgr.h"
+#include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
