@@ -10,6 +10,7 @@
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/fe/feinput.h"
 #include "engine/global/src/fe/fescenemanager.h"
+#include "global/src/fe/overlay/baseoverlayhandler.h"
 #include "global/src/fe/scenelist.h"
 
 // ---- constructor arguments -----------------------------------------------------------
@@ -26,25 +27,11 @@ constexpr s32 PM_USE_SLIDE_DEFAULT = 3;
 // No slide named yet.
 constexpr s32 SLIDE_NAME_INVALID = -1;
 
-// Where an overlay sits on the screen.
-enum ScreenPosition : s32 { POSITION_TOP = 9, POSITION_ALL = 12 };
-
 // The loading scene's direction: into a match from the front end, or out of
 // it over the starting match.
 enum eTransitionType : s32 { TT_IN = 0, TT_OUT = 1 };
 
 // ---- bases ---------------------------------------------------------------------------------
-
-// Every overlay: its place on the screen and the game states it shows in.
-class BaseOverlayHandler : public BaseSceneHandler {
-public:
-  BaseOverlayHandler(ScreenPosition position, u32 visibilityMask)
-      : mPosition(position), mVisibilityMask(visibilityMask) {}
-
-  ScreenPosition mPosition;
-  u32 mVisibilityMask;
-  bool mWasLastVisible = false;
-};
 
 // A one-line text scrolling across a band (the ticker scenes' first base).
 class FEIMessenger {
