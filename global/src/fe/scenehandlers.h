@@ -11,6 +11,7 @@
 #include "engine/global/src/fe/feinput.h"
 #include "engine/global/src/fe/fescenemanager.h"
 #include "global/src/fe/overlay/baseoverlayhandler.h"
+#include "global/src/fe/overlay/overlayslides.h"
 #include "global/src/fe/scenelist.h"
 
 // ---- constructor arguments -----------------------------------------------------------
@@ -24,8 +25,6 @@ enum eSummaryContext : s32 { ENDGAME = 0, PAUSE_SUMMARY = 1 };
 
 // A time line's play mode as a background scene asks for it.
 constexpr s32 PM_USE_SLIDE_DEFAULT = 3;
-// No slide named yet.
-constexpr s32 SLIDE_NAME_INVALID = -1;
 
 // The loading scene's direction: into a match from the front end, or out of
 // it over the starting match.
@@ -205,22 +204,21 @@ public:
 
 // ---- overlays -----------------------------------------------------------------------------------
 
-class HUDOverlay : public BaseOverlayHandler {
-public:
-  HUDOverlay() : BaseOverlayHandler(POSITION_TOP, 3) {}
-};
-
 class InGameTextOverlay : public BaseOverlayHandler {
 public:
   InGameTextOverlay() : BaseOverlayHandler(POSITION_ALL, 2) {}
-  s32 mCurrentSlideName = SLIDE_NAME_INVALID;
-  s32 mNextSlideName = SLIDE_NAME_INVALID;
+  // Asks for a slide (interim: only recorded).
+  void SetSlide(OverlaySlideName name) { mPendingSlideName = name; }
+  OverlaySlideName mCurrentSlideName = SLIDE_NAME_INVALID;
+  OverlaySlideName mPendingSlideName = SLIDE_NAME_INVALID;
 };
 
 class SummaryOverlay : public BaseOverlayHandler {
 public:
+  enum ButtonState : s32 { BS_INVALID = -1, BS_A_AND_B = 0, BS_A_ONLY = 1, BS_B_ONLY = 2 };
   explicit SummaryOverlay(eSummaryContext context) : BaseOverlayHandler(POSITION_ALL, 0xFFFFFFFFu), mContext(context) {}
   eSummaryContext mContext;
+  ButtonState mButtonState = BS_INVALID;
 };
 
 class GoalOverlay : public BaseOverlayHandler {
