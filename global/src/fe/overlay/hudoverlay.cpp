@@ -361,7 +361,7 @@ void HUDOverlay::UpdateClock() {
   }
 #endif
 
-  if (seconds == mSeconds && minutes == mMinutes && tenths == mTenths) return;
+  if (seconds == mSeconds && minutes == mMinutes && tenths == mTenths && showTenths == mClockInTenths) return;
 
   if (leftWhole < static_cast<s32>(HUD_CLOCK_TICK_SECONDS) && !overtime && seconds != mSeconds && mTenths == 0 &&
       mSeconds != 0) {
@@ -377,6 +377,7 @@ void HUDOverlay::UpdateClock() {
                         HUD_SOUND_PAN);
   }
   mTenths = tenths;
+  mClockInTenths = showTenths;
 
   BasicString<unsigned short> text;
   if (showTenths) {

@@ -143,6 +143,11 @@ public:
 #endif
 
 private:
+  // The clock's text is in its tenths form ("29.9") rather than minutes and
+  // seconds: a change of form rewrites it even when the numbers are the same
+  // (the first overtime frame after "0.0" reads "0:00").
+  bool mClockInTenths = false;
+
   // The texture of a power-up type; null for none.
   FETextureResource* TextureOf(s32 type) const;
   void WriteScore(int team);
