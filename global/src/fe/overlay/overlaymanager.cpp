@@ -5,6 +5,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/eventman/eventman.h"
+#include "global/src/audio/audioloader.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/overlay/baseoverlayhandler.h"
 #include "global/src/fe/overlay/hudoverlay.h"
@@ -18,6 +19,12 @@ bool isGoalScored = false;
 bool isSlowMotionOn = false;
 
 namespace {
+
+#if TZ_RELEASE
+// The end of the match's music.
+constexpr const char* OVERLAY_GAME_OVER_STREAM = "FE_Game_Over";
+constexpr const char* OVERLAY_GAME_OVER_TRACK = "Music";
+#endif
 
 u32 OverlayGameState() { return tzTaskManager::m_pInstance != nullptr ? tzTaskManager::m_pInstance->m_CurrState : 0u; }
 
@@ -174,6 +181,7 @@ void OverlayManager::OnEvent(Event* event) {
       }
       SlideHUDOutNow();
 #if TZ_RELEASE
+      AudioLoader::StartFEStream(OVERLAY_GAME_OVER_STREAM, true, OVERLAY_GAME_OVER_TRACK);
       if (HUDOverlay* hud = static_cast<HUDOverlay*>(FindHUD())) hud->ResetScores();
 #endif
       break;
