@@ -141,6 +141,14 @@ TEST_F(HUDTest, TheCountdownTicksIntoFourThreeTwoOneAndZero) {
   EXPECT_FLOAT_EQ(Heard().front().volume, 100.0f);
   EXPECT_FLOAT_EQ(Heard().front().pan, 100.0f);
   EXPECT_TRUE(Heard().front().track);
+
+  // A frame that jumps over the whole second, from its tenths to the next
+  // second's, does not tick.
+  Heard().clear();
+  At(kLength);
+  At(3.15f);
+  At(2.95f);
+  EXPECT_TRUE(Sounds(Audio::WORLDSFX_HUD_CLOCK_COUNT).empty());
 }
 
 TEST_F(HUDTest, TheFullTimeWhistlesOnlyWithUnequalScores) {
