@@ -255,10 +255,13 @@ void HUDOverlay::SetTeamIcons() {
     delete mAsyncImage[side];
     mAsyncImage[side] = AsyncImageCreate(HUD_CAPTAIN_ICONS_BUNDLE, icon);
     const eTeamID team = info != nullptr ? info->GetTeam(static_cast<short>(side)) : TEAM_INVALID;
-    if (team < TEAM_FENNET || team >= TEAM_NUM) continue;
-    const char* picture = team == TEAM_HULGAR && side == 1 ? CAPTAIN_ICON_HULGAR_RIGHT : CAPTAIN_ICON_PICTURES[team];
-    mAsyncImage[side]->QueueLoad(picture, false);
+    if (const char* picture = CaptainIconPicture(team, side)) mAsyncImage[side]->QueueLoad(picture, false);
   }
+}
+
+const char* HUDOverlay::CaptainIconPicture(s32 team, int side) {
+  if (team < TEAM_FENNET || team >= TEAM_NUM) return nullptr;
+  return team == TEAM_HULGAR && side == 1 ? CAPTAIN_ICON_HULGAR_RIGHT : CAPTAIN_ICON_PICTURES[team];
 }
 
 // ---- slides ------------------------------------------------------------------------------------

@@ -94,6 +94,10 @@ public:
   void DisplayNewScore();
 #endif
 
+  // The captain icon's picture of a team on a side (0 left, 1 right) in the
+  // captain icons' bundle; null for an id outside the teams.
+  static const char* CaptainIconPicture(s32 team, int side);
+
   // internal steps
   void DisplayPowerUps();
   void LoadHUDTextures();

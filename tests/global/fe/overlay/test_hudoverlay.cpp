@@ -273,6 +273,34 @@ TEST_F(HUDTest, TeamNamesAreTheCaptainsAndTheMysteryTeamHasItsOwn) {
   EXPECT_EQ(Narrow(g_pLocalization->GetString(0xFA6F322Bu)), "Derivev");
 }
 
+TEST(HUDCaptainIcons, EachTeamHasItsPictureAndHulgarFacesThePitchFromEitherSide) {
+  struct Case {
+    s32 team;
+    int side;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {TEAM_FENNET, 0, "fe/captain_icons/captain_icons_fennet"},
+      {TEAM_HULGAR, 0, "fe/captain_icons/captain_icons_hg"},
+      {TEAM_HULGAR, 1, "fe/captain_icons/captain_icons_hg_r"},
+      {TEAM_BELMO, 1, "fe/captain_icons/captain_icons_belmo"},
+      {TEAM_VANTOR, 0, "fe/captain_icons/captain_icons_vantor"},
+      {TEAM_QUERRA, 1, "fe/captain_icons/captain_icons_querra"},
+      {TEAM_SKELVIN, 0, "fe/captain_icons/captain_icons_skelvin"},
+      {TEAM_GRUMBO, 1, "fe/captain_icons/captain_icons_grumbo"},
+      {TEAM_POKKO, 0, "fe/captain_icons/captain_icons_pokko"},
+      {TEAM_DERIVEV, 1, "fe/captain_icons/captain_icons_super"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.team);
+    const char* picture = HUDOverlay::CaptainIconPicture(c.team, c.side);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_STREQ(picture, c.picture);
+  }
+  EXPECT_EQ(HUDOverlay::CaptainIconPicture(TEAM_INVALID, 0), nullptr);
+  EXPECT_EQ(HUDOverlay::CaptainIconPicture(TEAM_NUM, 1), nullptr) << "no load for an id outside the teams";
+}
+
 TEST_F(HUDTest, ANewPowerUpFlaresTwentyOrThirtyFramesAndRaisesItsEventOnlySlidIn) {
   m_pHUD->SetSlideIn();
   Frame(kDt);   // both slots empty: each waits for its next power-up

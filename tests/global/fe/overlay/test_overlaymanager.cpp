@@ -232,6 +232,22 @@ TEST_F(DemoOverlayManagerTest, InADemonstrationOnlyTheHUDObeysSetVisible) {
   EXPECT_TRUE(text->m_bVisible);
 }
 
+#if TZ_RELEASE
+TEST_F(DemoOverlayManagerTest, TheDemonstrationBannerShowsOnce) {
+  StartMatchOverlays(/*demo=*/true);
+  OverlayManager& overlays = *OverlayManager::s_pInstance;
+  BaseSceneHandler* demo = overlays.GetScene(OVERLAY_DEMO);
+  ASSERT_NE(demo, nullptr);
+  demo->SetVisible(false);
+  overlays.ShowDemoSlide();
+  EXPECT_TRUE(demo->m_bVisible);
+  EXPECT_TRUE(overlays.mIsDemoSlideVisible);
+  demo->SetVisible(false);
+  overlays.ShowDemoSlide();
+  EXPECT_FALSE(demo->m_bVisible) << "not shown again while it counts as shown";
+}
+#endif
+
 TEST_F(OverlayTest, ThePostResetHidesTheTextOverlayInsideItsMask) {
   StartMatchOverlays();
   BaseSceneHandler* text = OverlayManager::s_pInstance->GetScene(OVERLAY_TEXT);
