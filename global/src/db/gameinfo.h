@@ -32,6 +32,9 @@ enum eGameModes : s32 {
 
 enum eStats : s32 {
   STATS_BUTTON_PRESSES = 0,
+  // a team's win in regulation time, and in overtime
+  STATS_WIN = 6,
+  STATS_OT_WIN = 7,
 };
 
 // ---- the match set-up ------------------------------------------------------------
@@ -91,7 +94,14 @@ enum eTrophyType : s32 {
   TROPHY_SUPER_FLOWER_CUP = 5,
   TROPHY_SUPER_STAR_CUP = 6,
   TROPHY_SUPER_GORATH_CUP = 7,
-  NUM_BATTLE_TROPHIES = 8
+  NUM_BATTLE_TROPHIES = 8,
+  // the milestone trophies
+  TROPHY_VETERAN_CUP = 8,
+  TROPHY_SNIPER_CUP = 9,
+  TROPHY_STRIKER_CUP = 10,
+  TROPHY_TACTICIAN_CUP = 11,
+  TROPHY_PARAMEDIC_CUP = 12,
+  NUM_TROPHIES = 13
 };
 
 // The model a cup trophy is shown with; "invalid eTrophyType" for any other value.
@@ -216,6 +226,15 @@ public:
   // cups yet: never, and none).
   bool IsPossibleCupMatch() const { return false; }
   eTrophyType GetTrophyTypeByCurrentMode() const { return INVALID_TROPHY; }
+  // The team the user plays the cup with (none outside a cup).
+  eTeamID GetUserSelectedCupTeam() const { return mUserSelectedCupTeam; }
+  // Whether the profile holds the trophy: bit t mod 8 of byte t / 8.
+  bool HasTrophy(eTrophyType trophy) const {
+    return trophy >= 0 && trophy < NUM_TROPHIES && (mTrophies[trophy / 8] & (1u << (trophy % 8))) != 0;
+  }
+  void SetTrophy(eTrophyType trophy) {
+    if (trophy >= 0 && trophy < NUM_TROPHIES) mTrophies[trophy / 8] |= u8(1u << (trophy % 8));
+  }
 
   // the match's course
   // Before a match is built: fixes the gameplay settings of the match, takes
@@ -255,6 +274,8 @@ public:
   eDifficultyID mCurrentDifficulty[2] = {DIFF_MEDIUM, DIFF_MEDIUM};
   // One match record per mode (no cups: theirs stay at the defaults).
   BasicGameInfo mGameInfo[GM_DEMO + 1];
+  eTeamID mUserSelectedCupTeam = TEAM_INVALID;
+  u8 mTrophies[2] = {0, 0};
 
 private:
   BasicGameInfo* CurrentRecord();
@@ -262,6 +283,24 @@ private:
 };
 
 // ---- statistics --------------------------------------------------------------------
+
+// One block of counters of a character, a team or a controller; mRecordType
+// names which (a team's totals hold its eTeamID).
+struct PlayerStats {
+  u16 mNumShotsOnGoal = 0;
+  u16 mNumGoalsFor = 0;
+  u16 mNumHitsMade = 0;
+  u16 mNumSteals = 0;
+  u16 mNumSTSAttempts = 0;
+  u16 mNumPerfectPasses = 0;
+  s32 mRecordType = TEAM_INVALID;
+};
+
+// One team's standing, with its totals.
+struct TeamStats {
+  eTeamID mTeamIndex = TEAM_VANTOR;
+  PlayerStats mPlayerTotalStats = {0, 0, 0, 0, 0, 0, TEAM_VANTOR};
+};
 
 class StatsTracker : public tzSingleton<StatsTracker> {
 public:
@@ -281,6 +320,13 @@ public:
   void WriteStats(float duration, float b, const char* fileName) {}
 
   bool mIsOvertime = false;
+  // This match's and the series' team records, side 0 and side 1.
+  TeamStats mCurrentTeamStats[2];
+  TeamStats mCumulativeTeamStats[2];
+  // Matches of the series won by each side outside cups and tournaments.
+  s32 mNumGamesWon[2] = {0, 0};
+  // The last match won the cup for the user.
+  bool mIsUserCupWinner = false;
 };
 
 // ---- saving ---------------------------------------------------------------------------

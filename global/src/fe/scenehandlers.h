@@ -1,17 +1,23 @@
 // The handler classes a push of each scene number creates, with the
 // constructor arguments and the starting values the push gives them.
 //
-// Interim: the scenes and overlays themselves are not built yet.  Each class
-// stands here under its own name with its arguments, its starting members and
-// the members the game frame and the front end's state machine use; it runs
-// its package's time lines as any scene does and reads no input.
+// Interim: most scenes and overlays themselves are not built yet (the HUD,
+// goal, statistics, text, winner and demonstration overlays have their own
+// headers in overlay/, the others' included here).  Each interim class
+// stands here under its own name with its arguments, its starting members
+// and the members the game frame and the front end's state machine use; it
+// runs its package's time lines as any scene does and reads no input.
 #pragma once
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/fe/feinput.h"
 #include "engine/global/src/fe/fescenemanager.h"
 #include "global/src/fe/overlay/baseoverlayhandler.h"
-#include "global/src/fe/overlay/overlayslides.h"
+#include "global/src/fe/overlay/demooverlay.h"
+#include "global/src/fe/overlay/goaloverlay.h"
+#include "global/src/fe/overlay/ingametextoverlay.h"
+#include "global/src/fe/overlay/summaryoverlay.h"
+#include "global/src/fe/overlay/winneroverlay.h"
 #include "global/src/fe/scenelist.h"
 
 // ---- constructor arguments -----------------------------------------------------------
@@ -21,7 +27,6 @@ enum SceneType : s32 { ST_CHOOSE_CAPTAINS = 0, ST_CHOOSE_SIDES = 1 };
 enum eSaveLoad : s32 { ST_SAVE = 0, ST_LOAD = 1, ST_ASK_SAVE = 5, ST_ASK_LOAD = 6 };
 enum ScreenContext : s32 { SC_REGULAR_PAUSE = 0, SC_101_PAUSE = 1 };
 enum Mode : s32 { MODE_AUDIO = 0, MODE_VISUAL = 1 };
-enum eSummaryContext : s32 { ENDGAME = 0, PAUSE_SUMMARY = 1 };
 
 // A time line's play mode as a background scene asks for it.
 constexpr s32 PM_USE_SLIDE_DEFAULT = 3;
@@ -203,39 +208,6 @@ public:
 };
 
 // ---- overlays -----------------------------------------------------------------------------------
-
-class InGameTextOverlay : public BaseOverlayHandler {
-public:
-  InGameTextOverlay() : BaseOverlayHandler(POSITION_ALL, 2) {}
-  // Asks for a slide (interim: only recorded).
-  void SetSlide(OverlaySlideName name) { mPendingSlideName = name; }
-  OverlaySlideName mCurrentSlideName = SLIDE_NAME_INVALID;
-  OverlaySlideName mPendingSlideName = SLIDE_NAME_INVALID;
-};
-
-class SummaryOverlay : public BaseOverlayHandler {
-public:
-  enum ButtonState : s32 { BS_INVALID = -1, BS_A_AND_B = 0, BS_A_ONLY = 1, BS_B_ONLY = 2 };
-  explicit SummaryOverlay(eSummaryContext context) : BaseOverlayHandler(POSITION_ALL, 0xFFFFFFFFu), mContext(context) {}
-  eSummaryContext mContext;
-  ButtonState mButtonState = BS_INVALID;
-};
-
-class GoalOverlay : public BaseOverlayHandler {
-public:
-  // Interim: shown by nothing yet (the goal replay is not built), so hidden.
-  GoalOverlay() : BaseOverlayHandler(POSITION_ALL, 0x10) { SetVisible(false); }
-};
-
-class DemoOverlay : public BaseOverlayHandler {
-public:
-  DemoOverlay() : BaseOverlayHandler(POSITION_TOP, 0xFFFFFFFFu) {}
-};
-
-class WinnerOverlay : public BaseOverlayHandler {
-public:
-  WinnerOverlay() : BaseOverlayHandler(POSITION_ALL, 0xFFFFFFFFu) {}
-};
 
 class KSBMessengerScene : public FEIMessenger, public BaseOverlayHandler {
 public:

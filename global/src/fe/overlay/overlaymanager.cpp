@@ -155,7 +155,7 @@ void OverlayManager::ShowDemoSlide() {
 }
 
 void OverlayManager::RestartGoalOverlay() {
-  // The goal overlay's restart comes with the goal overlay itself.
+  if (auto* goal = static_cast<GoalOverlay*>(GetScene(OVERLAY_GOAL))) goal->Restart();
 }
 #endif
 
@@ -177,7 +177,7 @@ void OverlayManager::OnEvent(Event* event) {
 #endif
       BaseSceneHandler* summary = Push(OVERLAY_SUMMARY, SCREEN_NOTHING, false);
       if (summary != nullptr) {
-        static_cast<SummaryOverlay*>(summary)->mButtonState = SummaryOverlay::BS_A_ONLY;
+        static_cast<SummaryOverlay*>(summary)->mButtonState = BS_A_ONLY;
       }
       SlideHUDOutNow();
 #if TZ_RELEASE

@@ -17,7 +17,7 @@
 #include "engine/global/src/core/singleton.h"
 #include "engine/global/src/core/types.h"
 #include "global/src/fe/gamescenemanager.h"
-#include "global/src/fe/overlay/overlayslides.h"
+#include "global/src/fe/overlay/ingametextoverlay.h"
 
 class Event;
 class FEInGameMessengerManager;

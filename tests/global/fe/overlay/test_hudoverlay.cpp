@@ -11,11 +11,11 @@
 #include "global/src/fe/frontend.h"
 #include "sdk/hostio/hostio.h"
 #include "tests/global/fe/fetestscenes.h"
-#include "tests/global/fe/overlay/overlaytest.h"
+#include "tests/global/fe/overlay/matchoverlaystest.h"
 #include "tests/sdk/sdk_test_folder.h"
 #include "tests/support/imagecompare.h"
 
-using namespace overlaytest;
+using namespace matchoverlaystest;
 using tests::image::Image;
 
 namespace {
@@ -23,10 +23,10 @@ namespace {
 constexpr f32 kDt = 0.02f;
 constexpr f32 kLength = 180.0f;
 
-class HUDTest : public OverlayTest {
+class HUDTest : public MatchOverlaysTest {
 protected:
   void SetUp() override {
-    OverlayTest::SetUp();
+    MatchOverlaysTest::SetUp();
     if (HasFatalFailure()) return;
     m_pHUD = StartMatchOverlays();
     ASSERT_NE(m_pHUD, nullptr);
@@ -424,7 +424,7 @@ TEST_F(HUDPictureTest, TheSlidInHUDMatchesTheReference) {
   ASSERT_EQ(Clock(), "1:05");
   const Image shot = Shot();
   ASSERT_EQ(shot.width, 640);
-  const std::string reference = std::string(MD_FE_REFERENCE_DIR) + "/hud.png";
+  const std::string reference = std::string(MD_TEST_SOURCE_DIR) + "/reference/hud.png";
 #if TZ_RELEASE
   const std::string stem = std::string(MD_TEST_BINARY_DIR) + "/hud_release";
 #else

@@ -2,20 +2,20 @@
 // kick-offs, goals, super shots and slow motion, the timed slide standing
 // still outside match play, the end-of-match summary, a demonstration's
 // visibility rule and the overlays hidden and restored by game state.
-#include "tests/global/fe/overlay/overlaytest.h"
+#include "tests/global/fe/overlay/matchoverlaystest.h"
 
 #include "global/src/fe/scenehandlers.h"
 
-using namespace overlaytest;
+using namespace matchoverlaystest;
 
 namespace {
 
 constexpr f32 kDt = 0.02f;
 
-class OverlayManagerTest : public OverlayTest {
+class OverlayManagerTest : public MatchOverlaysTest {
 protected:
   void SetUp() override {
-    OverlayTest::SetUp();
+    MatchOverlaysTest::SetUp();
     if (HasFatalFailure()) return;
     m_pHUD = StartMatchOverlays();
     ASSERT_NE(m_pHUD, nullptr);
@@ -141,7 +141,7 @@ TEST_F(OverlayManagerTest, TheEndOfTheMatchPushesTheSummaryWithTheAOnlyPromptAnd
   EXPECT_EQ(Overlays().GetTopScene(), OVERLAY_SUMMARY);
   auto* summary = static_cast<SummaryOverlay*>(Overlays().GetScene(OVERLAY_SUMMARY));
   ASSERT_NE(summary, nullptr);
-  EXPECT_EQ(summary->mButtonState, SummaryOverlay::BS_A_ONLY);
+  EXPECT_EQ(summary->mButtonState, BS_A_ONLY);
   WaitForScenes();
 }
 
@@ -211,7 +211,7 @@ TEST_F(OverlayManagerTest, TheTextOverlayTakesSlideRequestsOnceItIsPushed) {
   EXPECT_EQ(text->mPendingSlideName, SLIDE_NAME_TEXT_REPLAY);
 }
 
-class DemoOverlayManagerTest : public OverlayTest {};
+class DemoOverlayManagerTest : public MatchOverlaysTest {};
 
 TEST_F(DemoOverlayManagerTest, InADemonstrationOnlyTheHUDObeysSetVisible) {
   HUDOverlay* hud = StartMatchOverlays(/*demo=*/true);
@@ -248,7 +248,7 @@ TEST_F(DemoOverlayManagerTest, TheDemonstrationBannerShowsOnce) {
 }
 #endif
 
-TEST_F(OverlayTest, ThePostResetHidesTheTextOverlayInsideItsMask) {
+TEST_F(MatchOverlaysTest, ThePostResetHidesTheTextOverlayInsideItsMask) {
   StartMatchOverlays();
   BaseSceneHandler* text = OverlayManager::s_pInstance->GetScene(OVERLAY_TEXT);
   ASSERT_NE(text, nullptr);

@@ -42,7 +42,7 @@
 #include "sdk/dvd/dvd.h"
 #include "tests/engine/glplat/glplat_fixture.h"
 
-namespace overlaytest {
+namespace matchoverlaystest {
 
 // A sound the HUD asked for.
 struct HeardSound {
@@ -76,7 +76,7 @@ inline std::string Narrow(const unsigned short* text) {
   return out;
 }
 
-class OverlayTest : public ::testing::Test {
+class MatchOverlaysTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     if (s_Tried) return;
@@ -225,4 +225,4 @@ protected:
   static inline bool s_Started = false;
 };
 
-}  // namespace overlaytest
+}  // namespace matchoverlaystest
