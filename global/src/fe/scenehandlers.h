@@ -15,6 +15,7 @@
 #include "global/src/fe/overlay/demooverlay.h"
 #include "global/src/fe/overlay/goaloverlay.h"
 #include "global/src/fe/overlay/ingametextoverlay.h"
+#include "global/src/fe/overlay/overlayslides.h"
 #include "global/src/fe/overlay/summaryoverlay.h"
 #include "global/src/fe/overlay/winneroverlay.h"
 #include "global/src/fe/scenelist.h"
@@ -29,6 +30,7 @@ enum Mode : s32 { MODE_AUDIO = 0, MODE_VISUAL = 1 };
 
 // A time line's play mode as a background scene asks for it.
 constexpr s32 PM_USE_SLIDE_DEFAULT = 3;
+
 // The loading scene's direction: into a match from the front end, or out of
 // it over the starting match.
 enum eTransitionType : s32 { TT_IN = 0, TT_OUT = 1 };
@@ -206,11 +208,6 @@ public:
 };
 
 // ---- overlays -----------------------------------------------------------------------------------
-
-class HUDOverlay : public BaseOverlayHandler {
-public:
-  HUDOverlay() : BaseOverlayHandler(POSITION_TOP, 3) {}
-};
 
 class KSBMessengerScene : public FEIMessenger, public BaseOverlayHandler {
 public:
