@@ -322,4 +322,26 @@ TEST_F(OverlayTest, TheDemonstrationBannerIsOnTopInEveryState) {
 #endif
 }
 
+#if TZ_RELEASE
+// The front end shows the banner three seconds into the demonstration.
+TEST_F(OverlayTest, TheDemonstrationBannerShowsThreeSecondsIn) {
+  GameInfoManager::s_pInstance->mCurrentMode = GM_DEMO;
+  auto* demo = static_cast<DemoOverlay*>(OverlayManager::s_pInstance->Push(OVERLAY_DEMO, SCREEN_NOTHING, false));
+  ASSERT_NE(demo, nullptr);
+  ASSERT_TRUE(Loaded(demo));
+  FrontEnd::m_fDemoTimeElapsed = 0.0f;
+  auto run = [this](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Frame();
+      FrontEnd::Update(kDt);
+    }
+  };
+  run(145);   // 2.9 s
+  EXPECT_FALSE(demo->m_bVisible);
+  run(10);
+  EXPECT_TRUE(demo->m_bVisible);
+  FrontEnd::m_fDemoTimeElapsed = 0.0f;
+}
+#endif
+
 }  // namespace
