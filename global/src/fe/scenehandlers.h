@@ -16,6 +16,7 @@
 #include "global/src/fe/overlay/demooverlay.h"
 #include "global/src/fe/overlay/goaloverlay.h"
 #include "global/src/fe/overlay/ingametextoverlay.h"
+#include "global/src/fe/overlay/overlayslides.h"
 #include "global/src/fe/overlay/summaryoverlay.h"
 #include "global/src/fe/overlay/winneroverlay.h"
 #include "global/src/fe/scenelist.h"

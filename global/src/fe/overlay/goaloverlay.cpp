@@ -8,6 +8,7 @@
 #include "global/src/ai/player.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/fehelpers.h"
+#include "global/src/fe/overlay/overlaymatch.h"
 #include "global/src/fe/overlay/overlaytext.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
@@ -155,7 +156,7 @@ void GoalOverlay::UpdateGoalInfo(int side, int scorerId, bool doubleGoal, int go
   if (mIsInOvertime) {
     OverlayCopyText(mClockBuffer, GOAL_OVERLAY_CLOCK_LENGTH, GoalPattern(LOC_GOAL_OVERTIME_TIME));
   } else {
-    const s32 elapsed = s32(OverlayMatchSeconds());
+    const s32 elapsed = s32(OverlayGetGameTime());
     const s32 minutes = elapsed / 60;
     const s32 seconds = elapsed % 60;
     OverlayString secondsText = OverlayNumber(seconds);

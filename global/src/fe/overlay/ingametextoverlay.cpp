@@ -10,7 +10,7 @@
 #include "global/src/fe/overlay/overlaytext.h"
 #include "global/src/fe/overlay/summaryoverlay.h"
 
-const IGTEntry IGTTable[NUM_OVERLAY_SLIDE_NAMES] = {
+const IGTEntry IGTTable[SLIDE_NAME_COUNT] = {
     {SLIDE_NAME_TEXT_GOAL, "GOAL!", 0x0u},
     {SLIDE_NAME_TEXT_KICKOFF, "KICKOFF!", 0x0u},
     {SLIDE_NAME_TEXT_WINNER, "WINNER!", 0x1u},
@@ -37,7 +37,7 @@ constexpr const char* kIGTLayer = "Layer";
 constexpr u32 LOC_IGT_FINAL_SCORE = 0x8C4180A4u;   // side 0's score, side 1's
 constexpr u32 LOC_IGT_WINNER = 0x8610A152u;        // the winner's name
 
-bool IGTValidSlide(OverlaySlideName name) { return name >= 0 && name < NUM_OVERLAY_SLIDE_NAMES; }
+bool IGTValidSlide(OverlaySlideName name) { return name >= 0 && name < SLIDE_NAME_COUNT; }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ void InGameTextOverlay::Update(float dt) {
   OverlayManager* overlays = OverlayManager::s_pInstance;
   if (overlays == nullptr) return;
   if (auto* summary = static_cast<SummaryOverlay*>(overlays->Push(OVERLAY_SUMMARY, SCREEN_NOTHING, false)))
-    summary->mButtonState = BS_A_ONLY;
+    summary->mButtonState = SummaryOverlay::BS_A_ONLY;
 }
 
 void InGameTextOverlay::DisplayFinalScore() {

@@ -9,21 +9,10 @@
 #include "engine/global/src/core/types.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/overlay/baseoverlayhandler.h"
+#include "global/src/fe/overlay/overlayslides.h"
 
 // ---- slides ------------------------------------------------------------------------------
 
-enum OverlaySlideName : s32 {
-  SLIDE_NAME_INVALID = -1,
-  SLIDE_NAME_TEXT_GOAL = 0,
-  SLIDE_NAME_TEXT_KICKOFF = 1,
-  SLIDE_NAME_TEXT_WINNER = 2,
-  SLIDE_NAME_TEXT_PAUSE = 3,
-  SLIDE_NAME_TEXT_TIE = 4,
-  SLIDE_NAME_TEXT_LOADING = 5,
-  SLIDE_NAME_TEXT_SHOOT = 6,
-  SLIDE_NAME_TEXT_REPLAY = 7,
-  NUM_OVERLAY_SLIDE_NAMES = 8
-};
 
 // A slide: its name in the package and the game states the overlay shows in
 // while it is current (a slide of mask 0 is never shown).
@@ -33,7 +22,7 @@ struct IGTEntry {
   u32 mVisibilityMask;
 };
 // One row per OverlaySlideName, in enum order.
-extern const IGTEntry IGTTable[NUM_OVERLAY_SLIDE_NAMES];
+extern const IGTEntry IGTTable[SLIDE_NAME_COUNT];
 
 // The winner slide's face slides of the eight captain teams, by eTeamID.
 constexpr int TEAM_SLIDE_NAME_COUNT = 8;

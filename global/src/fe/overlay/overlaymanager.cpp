@@ -177,7 +177,7 @@ void OverlayManager::OnEvent(Event* event) {
 #endif
       BaseSceneHandler* summary = Push(OVERLAY_SUMMARY, SCREEN_NOTHING, false);
       if (summary != nullptr) {
-        static_cast<SummaryOverlay*>(summary)->mButtonState = BS_A_ONLY;
+        static_cast<SummaryOverlay*>(summary)->mButtonState = SummaryOverlay::BS_A_ONLY;
       }
       SlideHUDOutNow();
 #if TZ_RELEASE

@@ -53,11 +53,7 @@ s32 OverlayScore(int side) {
   return team != nullptr ? team->m_nScore : 0;
 }
 
-f32 g_fOverlayMatchSeconds = 0.0f;
-
 bool OverlayMatchInOvertime() { return StatsTracker::s_pInstance != nullptr && StatsTracker::s_pInstance->mIsOvertime; }
-
-f32 OverlayMatchSeconds() { return g_fOverlayMatchSeconds; }
 
 u32 OverlayGameState() { return tzTaskManager::m_pInstance != nullptr ? CurrentGameState() : 0u; }
 

@@ -43,13 +43,10 @@ s32 OverlayScore(int side);
 
 // ---- the match as the overlays read it ------------------------------------------------
 //
-// Interim: the match core has no state machine or clock yet.  Overtime is the
-// statistics tracker's flag, which the match sets on entering overtime; the
-// elapsed time is g_fOverlayMatchSeconds, which nothing advances yet.
-
-extern f32 g_fOverlayMatchSeconds;
+// Interim: the match core has no state machine yet; overtime is the
+// statistics tracker's flag, which the match sets on entering overtime.  The
+// match clock is overlaymatch.h's.
 bool OverlayMatchInOvertime();
-f32 OverlayMatchSeconds();
 
 // The program's game state now (GAMESTATE_*), 0 without a task manager.
 u32 OverlayGameState();

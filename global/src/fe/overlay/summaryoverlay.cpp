@@ -30,12 +30,12 @@ bool SummaryJustPressed(eFEINPUT_PAD pad, int button) { return g_pFEInput != nul
 
 bool SummaryProcessingMenuInput() { return FrontEnd::m_feStateCurrent == eFE_PROCESS_MENU_INPUT; }
 
-const char* SummaryPromptSlide(ButtonState state) {
+const char* SummaryPromptSlide(SummaryOverlay::ButtonState state) {
   switch (state) {
-    case BS_A_AND_B: return "a and b";
-    case BS_A_ONLY: return "a";
-    case BS_B_ONLY: return "b";
-    case BS_SPECIAL_CHOOSE_CAPTAINS_SIDE_SELECT: return "a b y";
+    case SummaryOverlay::BS_A_AND_B: return "a and b";
+    case SummaryOverlay::BS_A_ONLY: return "a";
+    case SummaryOverlay::BS_B_ONLY: return "b";
+    case SummaryOverlay::BS_SPECIAL_CHOOSE_CAPTAINS_SIDE_SELECT: return "a b y";
     default: return nullptr;
   }
 }

@@ -15,14 +15,6 @@ class FESlideMenu;
 
 enum eSummaryContext : s32 { ENDGAME = 0, PAUSE_SUMMARY = 1 };
 enum eSummaryType : s32 { SUMMARY_MATCH = 0 };
-// The button prompts a pusher chooses.
-enum ButtonState : s32 {
-  BS_INVALID = -1,
-  BS_A_AND_B = 0,
-  BS_A_ONLY = 1,
-  BS_B_ONLY = 2,
-  BS_SPECIAL_CHOOSE_CAPTAINS_SIDE_SELECT = 3
-};
 
 constexpr int SUMMARY_PAGES = 4;
 constexpr int SUMMARY_ROWS = 6;
@@ -39,6 +31,15 @@ extern const char* const SUMMARY_ROW_NAMES[SUMMARY_ROWS];
 
 class SummaryOverlay : public BaseOverlayHandler {
 public:
+  // The button prompts a pusher chooses.
+  enum ButtonState : s32 {
+    BS_INVALID = -1,
+    BS_A_AND_B = 0,
+    BS_A_ONLY = 1,
+    BS_B_ONLY = 2,
+    BS_SPECIAL_CHOOSE_CAPTAINS_SIDE_SELECT = 3
+  };
+
   // Copies this match's and the series' team totals of both sides.
   explicit SummaryOverlay(eSummaryContext context);
   // Deletes the page menu.

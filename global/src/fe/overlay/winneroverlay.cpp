@@ -118,7 +118,7 @@ void WinnerOverlay::Update(float dt) {
     OverlayManager* overlays = OverlayManager::s_pInstance;
     if (overlays == nullptr) return;
     if (auto* summary = static_cast<SummaryOverlay*>(overlays->Push(OVERLAY_SUMMARY, SCREEN_NOTHING, true)))
-      summary->mButtonState = BS_A_ONLY;
+      summary->mButtonState = SummaryOverlay::BS_A_ONLY;
     return;
   }
   if (!finished || mInputDelay > 0.0f) return;

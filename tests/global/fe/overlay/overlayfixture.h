@@ -26,10 +26,12 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "engine/lunabox/src/pad/platpad.h"
+#include "global/src/ai/game.h"
 #include "global/src/ai/team.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
+#include "global/src/fe/overlay/overlaymatch.h"
 #include "global/src/fe/overlay/overlaytext.h"
 #include "global/src/main/gamestates.h"
 #include "sdk/dvd/dvd.h"
@@ -103,7 +105,9 @@ protected:
     m_Away.m_nSide = 1;
     g_pTeams[0] = &m_Home;
     g_pTeams[1] = &m_Away;
-    g_fOverlayMatchSeconds = 0.0f;
+    // The match whose clock the goal bar reads.
+    g_pGame = new cGame();
+    g_fOverlayGameTime = 0.0f;
     SetState(GAMESTATE_MATCH_PLAY);
     FrontEnd::m_feStateCurrent = eFE_INGAME;
     FrontEnd::m_feStatePending = eFE_INGAME;
@@ -134,6 +138,8 @@ protected:
     StatsTracker::DestroyInstance();
     GameInfoManager::DestroyInstance();
     g_pTeams[0] = g_pTeams[1] = nullptr;
+    delete g_pGame;
+    g_pGame = nullptr;
     g_pFEInput->Reset();
     PADClearScript();
     FrontEnd::m_feStateCurrent = eFE_INVALID;

@@ -97,17 +97,18 @@ TEST_F(GoalOverlayTest, EachGoalsLineFollowsTheScore) {
   const std::vector<Step> steps = {
       {0, 0, Loc(kFirst), "0-0, side 0 scores: the first goal"},
       {1, 2, Loc(kEqualiser), "1-0, side 1 scores: level"},
-      {0, 0, Fmt(kLead, Vantor()), "1-1, side 0 scores: the lead"},
-      {0, 0, Fmt(kHatTrick, Vantor()), "2-1, the captain's third"},
-      {0, 0, Fmt(kCaptain, u"4", Vantor()), "3-1, the captain's fourth"},
-      {1, 3, Fmt(kSidekicks, u"2", Belmo()), "4-1, a second sidekick goal of side 1"},
+      {1, 3, Fmt(kLead, Belmo()), "1-1, side 1 scores: the lead"},
+      {0, 0, Loc(kEqualiser), "1-2, side 0 scores: level again"},
+      {0, 0, Fmt(kLead, Vantor()), "2-2, side 0 scores: the lead back"},
+      {0, 0, Fmt(kCaptain, u"4", Vantor()), "3-2, the captain's fourth"},
+      {1, 2, Fmt(kSidekicks, u"3", Belmo()), "4-2, side 1's third sidekick goal"},
   };
   for (const Step& step : steps) {
     RaiseGoal(step.side, &m_Players[step.scorer]);
     EXPECT_EQ(Line(), step.line) << step.what;
   }
   EXPECT_EQ(m_Goal->mCaptainGoals[0], 4);
-  EXPECT_EQ(m_Goal->mSidekickGoals[1], 2);
+  EXPECT_EQ(m_Goal->mSidekickGoals[1], 3);
   ASSERT_NE(Text("Description"), nullptr);
   EXPECT_EQ(Text("Description")->m_wcUserString, m_Goal->mDescriptionBuffer);
   EXPECT_EQ(Text("Name")->m_LocStrId, tzStringLowerHash("NAME_BELMO")) << "the scoring team's name";
@@ -168,12 +169,12 @@ TEST_F(GoalOverlayTest, OvertimeGoalsSayOvertimeWhateverTheScore) {
 }
 
 TEST_F(GoalOverlayTest, TheTimeIsTheMatchClocksMinutesAndSeconds) {
-  g_fOverlayMatchSeconds = 65.7f;
+  g_fOverlayGameTime = 65.7f;
   RaiseGoal(0, &m_Players[0]);
   EXPECT_EQ(Wide(m_Goal->mClockBuffer), u"1:05");
   ASSERT_NE(Text("Time"), nullptr);
   EXPECT_TRUE(Text("Time")->IsVisible());
-  g_fOverlayMatchSeconds = 130.0f;
+  g_fOverlayGameTime = 130.0f;
   RaiseGoal(1, &m_Players[0]);
   EXPECT_EQ(Wide(m_Goal->mClockBuffer), u"2:10");
 }
@@ -254,7 +255,7 @@ TEST_F(GoalOverlayTest, TheCupWinLineNamesTheUsersTeam) {
 
 // The bar over black a second after a first goal at 1:05.
 TEST_F(GoalOverlayTest, TheGoalBarMatchesTheReference) {
-  g_fOverlayMatchSeconds = 65.0f;
+  g_fOverlayGameTime = 65.0f;
   RaiseGoal(0, &m_Players[0]);
   m_Goal->SetVisible(true);
   std::string file;

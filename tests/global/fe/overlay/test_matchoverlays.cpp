@@ -25,7 +25,7 @@ namespace {
 class SummaryOverlayTest : public OverlayTest {
 protected:
   // The end-of-match statistics as the overlay manager pushes them.
-  SummaryOverlay* PushSummary(SceneList scene, ButtonState buttons) {
+  SummaryOverlay* PushSummary(SceneList scene, SummaryOverlay::ButtonState buttons) {
     auto* summary = static_cast<SummaryOverlay*>(OverlayManager::s_pInstance->Push(scene, SCREEN_NOTHING, false));
     if (summary == nullptr) return nullptr;
     summary->mButtonState = buttons;
@@ -42,7 +42,7 @@ TEST_F(SummaryOverlayTest, TheTableIsACopyTakenWhenItIsMade) {
   StatsTracker* stats = StatsTracker::s_pInstance;
   stats->mCurrentTeamStats[0].mPlayerTotalStats = {7, 3, 5, 2, 1, 4, TEAM_VANTOR};
   stats->mCurrentTeamStats[1].mPlayerTotalStats = {2, 1, 0, 6, 0, 9, TEAM_BELMO};
-  SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, BS_A_ONLY);
+  SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, SummaryOverlay::BS_A_ONLY);
   ASSERT_NE(summary, nullptr);
   stats->mCurrentTeamStats[0].mPlayerTotalStats.mNumGoalsFor = 99;
   Frame();
@@ -72,7 +72,7 @@ TEST_F(SummaryOverlayTest, TheTableIsACopyTakenWhenItIsMade) {
 }
 
 TEST_F(SummaryOverlayTest, AfterAFriendlyAOnAnyPadOpensThePostGameMenu) {
-  SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, BS_A_ONLY);
+  SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, SummaryOverlay::BS_A_ONLY);
   ASSERT_NE(summary, nullptr);
   Pads("0 0 -\n0 2 -\n3 2 a\n4 2 -\n");
   RunTo(5);
@@ -85,7 +85,7 @@ TEST_F(SummaryOverlayTest, AfterAFriendlyAOnAnyPadOpensThePostGameMenu) {
 
 TEST_F(SummaryOverlayTest, AfterACupMatchAGoesBackToTheFrontEnd) {
   GameInfoManager::s_pInstance->mCurrentMode = GM_CUP;
-  SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, BS_A_ONLY);
+  SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, SummaryOverlay::BS_A_ONLY);
   ASSERT_NE(summary, nullptr);
   Pads("0 0 -\n3 0 a\n4 0 -\n");
   RunTo(5);
@@ -94,7 +94,7 @@ TEST_F(SummaryOverlayTest, AfterACupMatchAGoesBackToTheFrontEnd) {
 }
 
 TEST_F(SummaryOverlayTest, WhileTheMenusTakeTheInputANothingAndPagingNothing) {
-  SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, BS_A_ONLY);
+  SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, SummaryOverlay::BS_A_ONLY);
   ASSERT_NE(summary, nullptr);
   FrontEnd::m_feStateCurrent = eFE_PROCESS_MENU_INPUT;
   Pads("0 0 -\n3 0 a\n4 0 -\n6 0 l\n7 0 -\n9 0 r\n10 0 -\n");
@@ -116,7 +116,7 @@ TEST_F(SummaryOverlayTest, WhileTheMenusTakeTheInputANothingAndPagingNothing) {
 
 TEST_F(SummaryOverlayTest, PausedOnlyBOnThePausingPadGoesBack) {
   SetState(GAMESTATE_PAUSED);
-  SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY_PAUSE, BS_B_ONLY);
+  SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY_PAUSE, SummaryOverlay::BS_B_ONLY);
   ASSERT_NE(summary, nullptr);
   EXPECT_EQ(summary->mContext, PAUSE_SUMMARY);
   summary->m_controllingInput = FE_PAD2_ID;
@@ -219,7 +219,7 @@ TEST_F(TextOverlayTest, AOnTheWinnerSlidePushesTheStatistics) {
   EXPECT_FALSE(m_Text->m_bVisible) << "the text gives way";
   auto* summary = static_cast<SummaryOverlay*>(OverlayManager::s_pInstance->GetScene(OVERLAY_SUMMARY));
   ASSERT_NE(summary, nullptr);
-  EXPECT_EQ(summary->mButtonState, BS_A_ONLY);
+  EXPECT_EQ(summary->mButtonState, SummaryOverlay::BS_A_ONLY);
   EXPECT_TRUE(OverlayManager::s_pInstance->IsOnStack(OVERLAY_TEXT)) << "not replaced";
 }
 
@@ -270,7 +270,7 @@ TEST_F(WinnerOverlayTest, APressWaitsForTheIntroAndASecondThenTheOutSlideHandsOv
   EXPECT_FALSE(OverlayManager::s_pInstance->IsOnStack(OVERLAY_WINNER));
   auto* summary = static_cast<SummaryOverlay*>(OverlayManager::s_pInstance->GetScene(OVERLAY_SUMMARY));
   ASSERT_NE(summary, nullptr);
-  EXPECT_EQ(summary->mButtonState, BS_A_ONLY);
+  EXPECT_EQ(summary->mButtonState, SummaryOverlay::BS_A_ONLY);
 }
 
 TEST_F(WinnerOverlayTest, APressBeforeTheInputDelayDoesNothing) {
@@ -321,5 +321,27 @@ TEST_F(OverlayTest, TheDemonstrationBannerIsOnTopInEveryState) {
   EXPECT_TRUE(demo->m_bVisible);
 #endif
 }
+
+#if TZ_RELEASE
+// The front end shows the banner three seconds into the demonstration.
+TEST_F(OverlayTest, TheDemonstrationBannerShowsThreeSecondsIn) {
+  GameInfoManager::s_pInstance->mCurrentMode = GM_DEMO;
+  auto* demo = static_cast<DemoOverlay*>(OverlayManager::s_pInstance->Push(OVERLAY_DEMO, SCREEN_NOTHING, false));
+  ASSERT_NE(demo, nullptr);
+  ASSERT_TRUE(Loaded(demo));
+  FrontEnd::m_fDemoTimeElapsed = 0.0f;
+  auto run = [this](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Frame();
+      FrontEnd::Update(kDt);
+    }
+  };
+  run(145);   // 2.9 s
+  EXPECT_FALSE(demo->m_bVisible);
+  run(10);
+  EXPECT_TRUE(demo->m_bVisible);
+  FrontEnd::m_fDemoTimeElapsed = 0.0f;
+}
+#endif
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(OverlayManagerTest, TheEndOfTheMatchPushesTheSummaryWithTheAOnlyPromptAnd
   EXPECT_EQ(Overlays().GetTopScene(), OVERLAY_SUMMARY);
   auto* summary = static_cast<SummaryOverlay*>(Overlays().GetScene(OVERLAY_SUMMARY));
   ASSERT_NE(summary, nullptr);
-  EXPECT_EQ(summary->mButtonState, BS_A_ONLY);
+  EXPECT_EQ(summary->mButtonState, SummaryOverlay::BS_A_ONLY);
   WaitForScenes();
 }
 
