@@ -186,7 +186,7 @@ TEST_F(GoalOverlayTest, TheSniperLineComesOnceInACupNeverInAFriendly) {
   RaiseGoal(0, &m_Players[0]);
   EXPECT_EQ(Line(), Loc(kFirst));
 
-  GameInfoManager::s_pInstance->mTrophies[TROPHY_SNIPER_CUP / 8] = 0;
+  GameInfoManager::s_pInstance->mUserInfo.mTrophyMask = 0;
   GameInfoManager::s_pInstance->mCurrentMode = GM_CUP;
   GoalOverlay cup;
   EXPECT_FALSE(cup.mHasSniperCup);
