@@ -32,6 +32,9 @@ enum eGameModes : s32 {
 
 enum eStats : s32 {
   STATS_BUTTON_PRESSES = 0,
+  // a team's win in regulation time, and in overtime
+  STATS_WIN = 6,
+  STATS_OT_WIN = 7,
 };
 
 // ---- the match set-up ------------------------------------------------------------
@@ -271,6 +274,12 @@ public:
   // cups yet: never, and none).
   bool IsPossibleCupMatch() const { return false; }
   eTrophyType GetTrophyTypeByCurrentMode() const { return INVALID_TROPHY; }
+  // The team the user plays the cup with (none outside a cup).
+  eTeamID GetUserSelectedCupTeam() const { return mUserSelectedCupTeam; }
+  // The profile takes the trophy (bit t of its trophy mask).
+  void SetTrophy(eTrophyType trophy) {
+    if (trophy >= 0 && trophy < NUM_TROPHIES) mUserInfo.mTrophyMask |= 1u << trophy;
+  }
 
   // unlocks: each true when the development override is set, the
   // configuration switch "givealltrophies" is true, or the user owns the
@@ -328,6 +337,7 @@ public:
   eDifficultyID mCurrentDifficulty[2] = {DIFF_MEDIUM, DIFF_MEDIUM};
   // One match record per mode (no cups: theirs stay at the defaults).
   BasicGameInfo mGameInfo[GM_DEMO + 1];
+  eTeamID mUserSelectedCupTeam = TEAM_INVALID;
   // The front-end pad of the main user.
   s32 mMainUserPadNumber = 0;
   // Development override: every unlock test answers true.
@@ -340,6 +350,24 @@ private:
 };
 
 // ---- statistics --------------------------------------------------------------------
+
+// One block of counters of a character, a team or a controller; mRecordType
+// names which (a team's totals hold its eTeamID).
+struct PlayerStats {
+  u16 mNumShotsOnGoal = 0;
+  u16 mNumGoalsFor = 0;
+  u16 mNumHitsMade = 0;
+  u16 mNumSteals = 0;
+  u16 mNumSTSAttempts = 0;
+  u16 mNumPerfectPasses = 0;
+  s32 mRecordType = TEAM_INVALID;
+};
+
+// One team's standing, with its totals.
+struct TeamStats {
+  eTeamID mTeamIndex = TEAM_VANTOR;
+  PlayerStats mPlayerTotalStats = {0, 0, 0, 0, 0, 0, TEAM_VANTOR};
+};
 
 class StatsTracker : public tzSingleton<StatsTracker> {
 public:
@@ -359,6 +387,13 @@ public:
   void WriteStats(float duration, float b, const char* fileName) {}
 
   bool mIsOvertime = false;
+  // This match's and the series' team records, side 0 and side 1.
+  TeamStats mCurrentTeamStats[2];
+  TeamStats mCumulativeTeamStats[2];
+  // Matches of the series won by each side outside cups and tournaments.
+  s32 mNumGamesWon[2] = {0, 0};
+  // The last match won the cup for the user.
+  bool mIsUserCupWinner = false;
 };
 
 // ---- saving ---------------------------------------------------------------------------

@@ -52,6 +52,8 @@ constexpr f32 FE_PAUSE_DELAY_AFTER_MENU = 0.25f;
 constexpr f32 FE_PAUSE_DELAY_AT_START = 1.5f;
 // A demonstration is left by a press only after this long.
 constexpr f32 FE_DEMO_MIN_TIME = 3.0f;
+// The demonstration's banner shows this far into the match.
+constexpr f32 FE_DEMO_BANNER_TIME = 3.0f;
 #endif
 
 #if !TZ_RELEASE
@@ -161,7 +163,8 @@ void FrontEnd::Update(float dt) {
   GameInfoManager* info = GameInfoManager::s_pInstance;
   if (info != nullptr && info->IsInDemoMode()) {
 #if TZ_RELEASE
-    if (OverlayManager::s_pInstance != nullptr) OverlayManager::s_pInstance->ShowDemoSlide();
+    if (OverlayManager::s_pInstance != nullptr && m_fDemoTimeElapsed >= FE_DEMO_BANNER_TIME)
+      OverlayManager::s_pInstance->ShowDemoSlide();
     const bool pressAllowed = m_fDemoTimeElapsed >= FE_DEMO_MIN_TIME;
 #else
     const bool pressAllowed = true;

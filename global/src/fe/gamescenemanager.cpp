@@ -5,6 +5,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/fe/feaudio.h"
 #include "engine/global/src/fe/feinput.h"
+#include "global/src/fe/overlay/hudoverlay.h"
 #include "global/src/fe/scenehandlers.h"
 #include "sdk/os/os.h"
 

@@ -1,15 +1,24 @@
 // The handler classes a push of each scene number creates, with the
 // constructor arguments and the starting values the push gives them.
 //
-// Interim: the scenes and overlays themselves are not built yet.  Each class
-// stands here under its own name with its arguments, its starting members and
-// the members the game frame and the front end's state machine use; it runs
-// its package's time lines as any scene does and reads no input.
+// Interim: most scenes and overlays themselves are not built yet (the HUD,
+// goal, statistics, text, winner and demonstration overlays have their own
+// headers in overlay/, the others' included here).  Each interim class
+// stands here under its own name with its arguments, its starting members
+// and the members the game frame and the front end's state machine use; it
+// runs its package's time lines as any scene does and reads no input.
 #pragma once
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/fe/feinput.h"
 #include "engine/global/src/fe/fescenemanager.h"
+#include "global/src/fe/overlay/baseoverlayhandler.h"
+#include "global/src/fe/overlay/demooverlay.h"
+#include "global/src/fe/overlay/goaloverlay.h"
+#include "global/src/fe/overlay/ingametextoverlay.h"
+#include "global/src/fe/overlay/overlayslides.h"
+#include "global/src/fe/overlay/summaryoverlay.h"
+#include "global/src/fe/overlay/winneroverlay.h"
 #include "global/src/fe/scenelist.h"
 
 // ---- constructor arguments -----------------------------------------------------------
@@ -19,32 +28,15 @@ enum SceneType : s32 { ST_CHOOSE_CAPTAINS = 0, ST_CHOOSE_SIDES = 1 };
 enum eSaveLoad : s32 { ST_SAVE = 0, ST_LOAD = 1, ST_ASK_SAVE = 5, ST_ASK_LOAD = 6 };
 enum ScreenContext : s32 { SC_REGULAR_PAUSE = 0, SC_101_PAUSE = 1 };
 enum Mode : s32 { MODE_AUDIO = 0, MODE_VISUAL = 1 };
-enum eSummaryContext : s32 { ENDGAME = 0, PAUSE_SUMMARY = 1 };
 
 // A time line's play mode as a background scene asks for it.
 constexpr s32 PM_USE_SLIDE_DEFAULT = 3;
-// No slide named yet.
-constexpr s32 SLIDE_NAME_INVALID = -1;
-
-// Where an overlay sits on the screen.
-enum ScreenPosition : s32 { POSITION_TOP = 9, POSITION_ALL = 12 };
 
 // The loading scene's direction: into a match from the front end, or out of
 // it over the starting match.
 enum eTransitionType : s32 { TT_IN = 0, TT_OUT = 1 };
 
 // ---- bases ---------------------------------------------------------------------------------
-
-// Every overlay: its place on the screen and the game states it shows in.
-class BaseOverlayHandler : public BaseSceneHandler {
-public:
-  BaseOverlayHandler(ScreenPosition position, u32 visibilityMask)
-      : mPosition(position), mVisibilityMask(visibilityMask) {}
-
-  ScreenPosition mPosition;
-  u32 mVisibilityMask;
-  bool mWasLastVisible = false;
-};
 
 // A one-line text scrolling across a band (the ticker scenes' first base).
 class FEIMessenger {
@@ -217,40 +209,6 @@ public:
 };
 
 // ---- overlays -----------------------------------------------------------------------------------
-
-class HUDOverlay : public BaseOverlayHandler {
-public:
-  HUDOverlay() : BaseOverlayHandler(POSITION_TOP, 3) {}
-};
-
-class InGameTextOverlay : public BaseOverlayHandler {
-public:
-  InGameTextOverlay() : BaseOverlayHandler(POSITION_ALL, 2) {}
-  s32 mCurrentSlideName = SLIDE_NAME_INVALID;
-  s32 mNextSlideName = SLIDE_NAME_INVALID;
-};
-
-class SummaryOverlay : public BaseOverlayHandler {
-public:
-  explicit SummaryOverlay(eSummaryContext context) : BaseOverlayHandler(POSITION_ALL, 0xFFFFFFFFu), mContext(context) {}
-  eSummaryContext mContext;
-};
-
-class GoalOverlay : public BaseOverlayHandler {
-public:
-  // Interim: shown by nothing yet (the goal replay is not built), so hidden.
-  GoalOverlay() : BaseOverlayHandler(POSITION_ALL, 0x10) { SetVisible(false); }
-};
-
-class DemoOverlay : public BaseOverlayHandler {
-public:
-  DemoOverlay() : BaseOverlayHandler(POSITION_TOP, 0xFFFFFFFFu) {}
-};
-
-class WinnerOverlay : public BaseOverlayHandler {
-public:
-  WinnerOverlay() : BaseOverlayHandler(POSITION_ALL, 0xFFFFFFFFu) {}
-};
 
 class KSBMessengerScene : public FEIMessenger, public BaseOverlayHandler {
 public:
