@@ -4,6 +4,8 @@
 #include "global/src/ai/charactertemplates.h"
 
 cCharacter* g_pCharacters[GAME_NUM_CHARACTERS] = {};
+// The match ball (ball.h) is made and destroyed above the physics; its
+// pointer stays here, where every library of the match can read it.
 cBall* g_pBall = nullptr;
 cGame* g_pGame = nullptr;
 
@@ -46,11 +48,6 @@ void DestroyGame() {
 }
 
 void DestroyPowerups() {}
-
-void DestroyBall() {
-  delete g_pBall;
-  g_pBall = nullptr;
-}
 
 void AIEventHandler(Event*, void*) {}
 

@@ -4,8 +4,7 @@
 //
 // Interim: CreateGame makes a match that reads its game tuning table and then
 // steps without doing anything, and the two teams with their nets; the AI
-// loader makes the ten characters (standing idle); no ball exists (g_pBall
-// stays null).
+// loader makes the ten characters (standing idle).
 #pragma once
 
 #include "engine/global/src/clock/timer.h"
@@ -52,14 +51,13 @@ enum ePowerupSize : s32 {
   POWERUPSIZE_LARGE = 2,
 };
 
-// ---- characters and the ball ------------------------------------------------------
+// ---- characters -------------------------------------------------------------------
 
 // The match's ten characters: 0 to 3 the home field players by player ID, 4
 // to 7 the away field players, 8 the home and 9 the away goalkeeper; a
 // character's entry is its effects index.  Made by the AI loader, destroyed
 // with DestroyCharacters (charactertemplates.h).
 extern cCharacter* g_pCharacters[GAME_NUM_CHARACTERS];
-
 
 // ---- the match ---------------------------------------------------------------------
 
@@ -116,7 +114,7 @@ void ReLoadGameTweaks();
 // cField's nets); DestroyGame deletes them and clears the pointers.
 void CreateGame();
 void DestroyGame();
-// Destroy the match's power-ups and ball (g_pBall cleared).
+// Destroys the match's power-ups.
 void DestroyPowerups();
 // Destroys the ten characters, the class templates and the animation tag
 // interpreter (defined with the character templates, md_characters).
