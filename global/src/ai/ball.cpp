@@ -131,12 +131,12 @@ u16 AngleBetween(u16 a, u16 b) {
   return static_cast<u16>(d < 0 ? -static_cast<s32>(d) : d);
 }
 
-int SideOf(const cPlayer* p) { return p != nullptr && p->m_pTeam != nullptr ? p->m_pTeam->m_nSide : 0; }
+int SideOf(const cPlayer* p) { return p != nullptr ? p->GetSide() : 0; }
 
 // The pad number of the player's pad, or -1.
 s32 PadNumberOf(const cPlayer* p) {
-  if (p == nullptr || p->m_pController == nullptr || p->m_pController->m_pGlobalPad == nullptr) return -1;
-  return p->m_pController->m_pGlobalPad->m_nPadNum;
+  const cGlobalPad* pad = p != nullptr ? p->GetGlobalPad() : nullptr;
+  return pad != nullptr ? pad->m_nPadNum : -1;
 }
 
 cFielder* AsFielder(cPlayer* p) {
@@ -261,12 +261,7 @@ void cBall::SetOwner(cPlayer* p) {
   ClearPassTarget();
 
   // The potential scorer: whoever takes the ball, keepers aside.
-  if (p->GetClassType() != GOALIE && g_pGame != nullptr) {
-    cPlayer* previous = g_pGame->m_pScorer;
-    g_pGame->m_pAssister = previous != nullptr && previous != p && previous->IsOnSameTeam(p) ? previous : nullptr;
-    g_pGame->m_pScorer = p;
-    if (p->GetClassType() == FIELDER) g_pGame->m_pTeamTouch[SideOf(p)] = p;
-  }
+  if (p->GetClassType() != GOALIE && g_pGame != nullptr) g_pGame->SetPotentialScorer(p);
 
   if (m_pPhysicsBall != nullptr) m_pPhysicsBall->m_bUseMagnusEffect = false;
   mbCanDamage = false;
@@ -753,5 +748,5 @@ void cBall::CollideWithCarrier(cFielder* owner, cFielder* p) {
       f->m_tNoPickupTimer.SetSeconds(gfBallAwayFromCharacterWaitTime);
     }
   }
-  owner->InitDesire(FIELDERDESIRE_FINISH_ACTION, 0.5f, -1.0f, fvNotSet, fvNotSet);
+  owner->InitDesire(FIELDERDESIRE_FINISH_ACTION, 0.5f, -1.0f);
 }

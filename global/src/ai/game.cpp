@@ -8,11 +8,17 @@ cCharacter* g_pCharacters[GAME_NUM_CHARACTERS] = {};
 // pointer stays here, where every library of the match can read it.
 cBall* g_pBall = nullptr;
 cGame* g_pGame = nullptr;
-AILoader TheAILoader;
 
 cGame::cGame() : m_pGameTweaks(new GameTweaks()), m_fGameDuration(m_pGameTweaks->fGameDuration) {}
 
 cGame::~cGame() { delete m_pGameTweaks; }
+
+void cGame::SetPotentialScorer(cPlayer* c) {
+  cPlayer* previous = m_pScorer;
+  m_pAssister = previous != nullptr && c != nullptr && previous != c && previous->IsOnSameTeam(c) ? previous : nullptr;
+  m_pScorer = c;
+  if (c != nullptr && c->IsFielderType()) m_pTeamTouch[c->m_pTeam != nullptr ? c->m_pTeam->m_nSide & 1 : 0] = c;
+}
 
 #if !TZ_RELEASE
 void ReLoadGameTweaks() {
@@ -43,12 +49,6 @@ void DestroyGame() {
 
 void DestroyPowerups() {}
 
-bool AILoader::StartLoad(LoadingManager* manager) {
-  CreateCharacters();
-  return true;
-}
-
-void AIPadManager::Startup() {}
 void AIEventHandler(Event*, void*) {}
 
 u32 g_nPowerupInitializations = 0;

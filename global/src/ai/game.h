@@ -11,7 +11,9 @@
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/math/vector.h"
+#include "global/src/ai/aipad.h"
 #include "global/src/ai/ball.h"
+#include "global/src/ai/ailoader.h"
 #include "global/src/ai/character.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/gametweaks.h"
@@ -31,6 +33,17 @@ class PhysicsObject;
 constexpr int GAME_NUM_CHARACTERS = 10;
 
 // ---- enums -----------------------------------------------------------------------
+
+// The match's state.
+enum eGameState : s32 {
+  GS_NONE = -1,
+  GS_PRE_GAME = 0,
+  GS_KICKOFF = 1,
+  GS_POST_GOAL = 2,
+  GS_END_GAME = 3,
+  GS_GAMEPLAY = 4,
+  GS_OVERTIME = 5,
+};
 
 enum ePowerupSize : s32 {
   POWERUPSIZE_SMALL = 0,
@@ -75,8 +88,17 @@ public:
   // Regulation time in seconds, from the tuning table when the match is made.
   f32 m_fGameDuration = 0.0f;
   bool mbCaptainShotToScoreOn = false;
-  // The player a goal would credit (after a goal, its scorer); null when none.
+  eGameState m_eGameState = GS_NONE;
+  // The player a goal would credit (after a goal, its scorer) and the one who
+  // would assist; null when none.  Each side's last field player to become
+  // the potential scorer.
   cPlayer* m_pScorer = nullptr;
+  cPlayer* m_pAssister = nullptr;
+  cPlayer* m_pTeamTouch[2] = {};
+  // The potential-scorer rule for candidate c: the assister becomes the
+  // previous scorer when both exist, differ and are teammates (else none), the
+  // scorer becomes c, and a field player c becomes its side's last touch.
+  void SetPotentialScorer(cPlayer* c);
   u32 m_nUpdates = 0;
 };
 
@@ -99,12 +121,6 @@ void DestroyPowerups();
 void DestroyCharacters();
 
 // ---- AI ----------------------------------------------------------------------------
-
-class AIPadManager {
-public:
-  // Once at start-up: the AI's pads.
-  static void Startup();
-};
 
 // The AI's game-event handler (group 1, while a match exists); the
 // goalkeepers' is Goalie::EventHandler (goalie.h).
@@ -140,12 +156,3 @@ public:
 // pooled; counts its calls).
 void InitializePowerups();
 extern u32 g_nPowerupInitializations;
-
-// Queued when a match is built: makes the ten characters (after the ball).
-class AILoader : public Loader {
-public:
-  bool StartLoad(LoadingManager* manager) override;
-  const char* GetName() override { return "AILoader"; }
-};
-
-extern AILoader TheAILoader;

@@ -290,9 +290,10 @@ TEST_F(BallTest, TheShotTimerEndsTheShot) {
   EXPECT_TRUE(ball_->mbIsShootToScoreShot);
   EXPECT_TRUE(ball_->mbIsChipShot);
   EXPECT_EQ(ball_->m_pShooter, nullptr);
+  // 1.5 s of steps (the timer counts whole 1/1024 s, 20 a step).
   for (int i = 0; i < 74; ++i) ball_->UpdateTimers(kTick);
   EXPECT_TRUE(ball_->mbIsShootToScoreShot);
-  for (int i = 0; i < 2; ++i) ball_->UpdateTimers(kTick);
+  for (int i = 0; i < 3; ++i) ball_->UpdateTimers(kTick);
   EXPECT_EQ(ball_->m_tShotTimer.m_uPackedTime, 0u);
   EXPECT_FALSE(ball_->mbIsShootToScoreShot);
 }
