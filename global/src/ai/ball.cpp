@@ -65,9 +65,9 @@ constexpr f32 BALL_TWO_PI = 6.28318530718f;
 constexpr f32 BALL_LAUNCH_SPIN_RANGE = 2.0f;
 // Coefficients of the polynomial approximation of e^(u/4), u = drag x time,
 // by which ShootAtFast solves its launch.
-constexpr f32 kExpQuarter[] = {1.0f, 0.249999f, 0.0312576f, 0.00259137f, 0.000171562f, 5.4302e-06f, 6.906e-07f};
+constexpr f32 kBallExpQuarter[] = {1.0f, 0.249999f, 0.0312576f, 0.00259137f, 0.000171562f, 5.4302e-06f, 6.906e-07f};
 // The team textures of the super-shot trail, by eTeamID.
-constexpr const char* kTeamShootToScoreStreak[] = {
+constexpr const char* kBallTeamShootToScoreStreak[] = {
     "global/fennetshoottoscorestreak",  "global/hgshoottoscorestreak",     "global/belmoshoottoscorestreak",
     "global/vantorshoottoscorestreak",  "global/querrashoottoscorestreak", "global/skshoottoscorestreak",
     "global/grumboshoottoscorestreak",  "global/pokkoshoottoscorestreak",  "global/mysteryshoottoscorestreak",
@@ -94,57 +94,59 @@ int s_nPassCountSide = -1;
 s32 s_nPassCount[2] = {};
 #endif
 
-tzVector3 Vec(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
-tzVector3 Minus(const tzVector3& a, const tzVector3& b) { return Vec(a.x - b.x, a.y - b.y, a.z - b.z); }
-tzVector3 Plus(const tzVector3& a, const tzVector3& b) { return Vec(a.x + b.x, a.y + b.y, a.z + b.z); }
-tzVector3 Times(const tzVector3& a, f32 s) { return Vec(a.x * s, a.y * s, a.z * s); }
-f32 DotOf(const tzVector3& a, const tzVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-f32 LengthOf(const tzVector3& a) { return std::sqrt(DotOf(a, a)); }
-bool IsRunning(const Timer& t) { return t.m_uPackedTime != 0; }
-f32 ClampTo(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+tzVector3 BallVec(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+tzVector3 BallMinus(const tzVector3& a, const tzVector3& b) { return BallVec(a.x - b.x, a.y - b.y, a.z - b.z); }
+tzVector3 BallPlus(const tzVector3& a, const tzVector3& b) { return BallVec(a.x + b.x, a.y + b.y, a.z + b.z); }
+tzVector3 BallTimes(const tzVector3& a, f32 s) { return BallVec(a.x * s, a.y * s, a.z * s); }
+f32 BallDot(const tzVector3& a, const tzVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+f32 BallLength(const tzVector3& a) { return std::sqrt(BallDot(a, a)); }
+bool BallTimerRunning(const Timer& t) { return t.m_uPackedTime != 0; }
+#if !TZ_RELEASE
+f32 BallClamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+#endif
 
 // The vector turned by the unit quaternion q (q v q*).
-tzVector3 RotatedBy(const tzQuaternion& q, const tzVector3& v) {
-  const tzVector3 u = Vec(q.x, q.y, q.z);
-  const tzVector3 t = Times(Vec(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x), 2.0f);
-  const tzVector3 c = Vec(u.y * t.z - u.z * t.y, u.z * t.x - u.x * t.z, u.x * t.y - u.y * t.x);
-  return Plus(Plus(v, Times(t, q.w)), c);
+tzVector3 BallRotatedBy(const tzQuaternion& q, const tzVector3& v) {
+  const tzVector3 u = BallVec(q.x, q.y, q.z);
+  const tzVector3 t = BallTimes(BallVec(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x), 2.0f);
+  const tzVector3 c = BallVec(u.y * t.z - u.z * t.y, u.z * t.x - u.x * t.z, u.x * t.y - u.y * t.x);
+  return BallPlus(BallPlus(v, BallTimes(t, q.w)), c);
 }
 
 // The rotation of rolling along v for dt (identity when v is too slow).
-tzQuaternion RollingRotation(const tzVector3& v, f32 dt) {
+tzQuaternion BallRollingRotation(const tzVector3& v, f32 dt) {
   tzQuaternion q = {{{0.0f, 0.0f, 0.0f, 1.0f}}};
-  const f32 speed = LengthOf(v);
-  if (speed > BALL_MIN_SPEED) tzMakeQuat(q, Vec(-v.y / speed, v.x / speed, 0.0f), dt * speed / BALL_RADIUS);
+  const f32 speed = BallLength(v);
+  if (speed > BALL_MIN_SPEED) tzMakeQuat(q, BallVec(-v.y / speed, v.x / speed, 0.0f), dt * speed / BALL_RADIUS);
   return q;
 }
 
 // A 16-bit angle as radians.
-f32 AngleToRadians(u16 a) { return static_cast<f32>(a) * (BALL_TWO_PI / BALL_ANGLE_UNITS); }
+f32 BallAngleToRadians(u16 a) { return static_cast<f32>(a) * (BALL_TWO_PI / BALL_ANGLE_UNITS); }
 // The binary angle of a direction in the ground plane.
-u16 DirectionAngle(f32 dx, f32 dy) {
+u16 BallDirectionAngle(f32 dx, f32 dy) {
   return static_cast<u16>(static_cast<s32>(std::atan2(dy, dx) * (BALL_ANGLE_UNITS / BALL_TWO_PI)));
 }
 // The unsigned distance between two binary angles.
-u16 AngleBetween(u16 a, u16 b) {
+u16 BallAngleBetween(u16 a, u16 b) {
   const s16 d = static_cast<s16>(static_cast<u16>(a - b));
   return static_cast<u16>(d < 0 ? -static_cast<s32>(d) : d);
 }
 
-int SideOf(const cPlayer* p) { return p != nullptr && p->m_pTeam != nullptr ? p->m_pTeam->m_nSide : 0; }
+int BallSideOf(const cPlayer* p) { return p != nullptr ? p->GetSide() : 0; }
 
 // The pad number of the player's pad, or -1.
-s32 PadNumberOf(const cPlayer* p) {
-  if (p == nullptr || p->m_pController == nullptr || p->m_pController->m_pGlobalPad == nullptr) return -1;
-  return p->m_pController->m_pGlobalPad->m_nPadNum;
+s32 BallPadNumberOf(const cPlayer* p) {
+  const cGlobalPad* pad = p != nullptr ? p->GetGlobalPad() : nullptr;
+  return pad != nullptr ? pad->m_nPadNum : -1;
 }
 
-cFielder* AsFielder(cPlayer* p) {
+cFielder* BallAsFielder(cPlayer* p) {
   return p != nullptr && p->GetClassType() == FIELDER ? static_cast<cFielder*>(p) : nullptr;
 }
 
 // A field player in the sliding part of its slide attack.
-bool IsSliding(const cFielder* f) {
+bool BallIsSliding(const cFielder* f) {
   return f != nullptr && !f->IsFrozen() && f->m_eActionState == ACTION_SLIDE_ATTACK &&
          (f->mActionSlideAttackVars.eSlideAttackState == SLIDE_ATTACK_DOWN ||
           f->mActionSlideAttackVars.eSlideAttackState == SLIDE_ATTACK_DECELERATE);
@@ -152,22 +154,22 @@ bool IsSliding(const cFielder* f) {
 
 // The carrier goes down under the slide; a carrier knocked over cannot keep
 // the ball, so the slider can take it (PickupBall needs a free ball).
-void KnockOver(cFielder* owner, cFielder* slider) {
+void BallKnockOver(cFielder* owner, cFielder* slider) {
   owner->InitActionSlideAttackReact(slider, false);
   if (owner->GetBall() != nullptr) owner->ReleaseBall();
 }
 
 // Event GE_SLIDE_CONTACT: the slider took the ball off the carrier.
-void RaiseSlideContact(cFielder* attacker, cFielder* target) {
+void BallRaiseSlideContact(cFielder* attacker, cFielder* target) {
   if (PlayerAttackData* data = GameEvents::Raise<PlayerAttackData>(GE_SLIDE_CONTACT)) {
     data->pAttacker = attacker;
-    data->nAttackerPadID = PadNumberOf(attacker);
+    data->nAttackerPadID = BallPadNumberOf(attacker);
     data->pTarget = target;
   }
 }
 
 // The reception sound where p touched the pass or shot.
-void PlayPassReceive(const cPlayer* p) {
+void BallPlayPassReceive(const cPlayer* p) {
   Audio::SoundAttributes sound;
   sound.SetSoundType(Audio::BALLSFX_PASS_RECEIVE, true);
   sound.UseStationaryPosVector(p->m_v3Position);
@@ -175,13 +177,13 @@ void PlayPassReceive(const cPlayer* p) {
 }
 
 // The trail texture of a super shot by the shooter.
-const char* ShootToScoreStreak(const cPlayer* shooter) {
+const char* BallShootToScoreStreak(const cPlayer* shooter) {
   if (shooter == nullptr) return BALL_DEFAULT_STS_STREAK;
   const GameInfoManager* info = GameInfoManager::s_pInstance;
-  const s32 team = info != nullptr ? info->GetTeam(static_cast<short>(SideOf(shooter))) : -1;
+  const s32 team = info != nullptr ? info->GetTeam(static_cast<short>(BallSideOf(shooter))) : -1;
   if (!shooter->IsCaptain() && team != TEAM_DERIVEV) return BALL_DEFAULT_STS_STREAK;
-  if (team < 0 || team >= static_cast<s32>(std::size(kTeamShootToScoreStreak))) return BALL_DEFAULT_STS_STREAK;
-  return kTeamShootToScoreStreak[team];
+  if (team < 0 || team >= static_cast<s32>(std::size(kBallTeamShootToScoreStreak))) return BALL_DEFAULT_STS_STREAK;
+  return kBallTeamShootToScoreStreak[team];
 }
 
 }  // namespace
@@ -189,7 +191,7 @@ const char* ShootToScoreStreak(const cPlayer* shooter) {
 // ---- construction ---------------------------------------------------------------
 
 cBall::cBall(eBallBare) {
-  m_v3Position = Vec(0.0f, BALL_START_Y, BALL_RADIUS);
+  m_v3Position = BallVec(0.0f, BALL_START_Y, BALL_RADIUS);
   m_v3PrevPosition = m_v3Position;
   m_v3ShotOrigin = m_v3Position;
 }
@@ -234,18 +236,18 @@ const tzVector3& cBall::GetDrawablePosition() const {
 
 // ---- who holds it -------------------------------------------------------------------
 
-cFielder* cBall::GetOwnerFielder() const { return AsFielder(m_pOwner); }
+cFielder* cBall::GetOwnerFielder() const { return BallAsFielder(m_pOwner); }
 
 Goalie* cBall::GetOwnerGoalie() const {
   return m_pOwner != nullptr && m_pOwner->GetClassType() == GOALIE ? static_cast<Goalie*>(m_pOwner) : nullptr;
 }
 
-cFielder* cBall::GetPassTargetFielder() const { return AsFielder(m_pPassTarget); }
+cFielder* cBall::GetPassTargetFielder() const { return BallAsFielder(m_pPassTarget); }
 
 void cBall::SetOwner(cPlayer* p) {
 #if !TZ_RELEASE
   if (doPassCounting && p != m_pOwner) {
-    const int side = SideOf(p);
+    const int side = BallSideOf(p);
     if (side != s_nPassCountSide) {
       s_nPassCount[0] = s_nPassCount[1] = 0;
       s_nPassCountSide = side;
@@ -261,12 +263,7 @@ void cBall::SetOwner(cPlayer* p) {
   ClearPassTarget();
 
   // The potential scorer: whoever takes the ball, keepers aside.
-  if (p->GetClassType() != GOALIE && g_pGame != nullptr) {
-    cPlayer* previous = g_pGame->m_pScorer;
-    g_pGame->m_pAssister = previous != nullptr && previous != p && previous->IsOnSameTeam(p) ? previous : nullptr;
-    g_pGame->m_pScorer = p;
-    if (p->GetClassType() == FIELDER) g_pGame->m_pTeamTouch[SideOf(p)] = p;
-  }
+  if (p->GetClassType() != GOALIE && g_pGame != nullptr) g_pGame->SetPotentialScorer(p);
 
   if (m_pPhysicsBall != nullptr) m_pPhysicsBall->m_bUseMagnusEffect = false;
   mbCanDamage = false;
@@ -314,15 +311,15 @@ void cBall::SetVelocity(const tzVector3& v, eSpinType spin, const tzVector3* pAn
     case SPINTYPE_BACK: {
       f32 s = gfLaunchSpin + tzRandomf(BALL_LAUNCH_SPIN_RANGE, &tzDefaultSeed);
       if (spin == SPINTYPE_BACK) s = -s;
-      w = Vec(-s * v.y, s * v.x, 0.0f);
+      w = BallVec(-s * v.y, s * v.x, 0.0f);
       break;
     }
     case SPINTYPE_ROLLING:
       if (m_pPhysicsBall != nullptr)
         m_pPhysicsBall->CalcAngularFromLinearVelocity(w);
       else
-        w = Vec(-v.y / BALL_RADIUS, v.x / BALL_RADIUS, 0.0f);
-      w = Times(w, BALL_ROLLING_SPIN_SCALE);
+        w = BallVec(-v.y / BALL_RADIUS, v.x / BALL_RADIUS, 0.0f);
+      w = BallTimes(w, BALL_ROLLING_SPIN_SCALE);
       break;
     case SPINTYPE_PARAMETER:
       TZ_ASSERT(pAngularVelocity != NULL);
@@ -353,7 +350,7 @@ void cBall::Shoot(const tzVector3& velocity, const tzVector3& spin, eSpinType sp
   if (GetPrevOwner() == nullptr)
     tzAssertFail("\"Shot ball must have a prev owner\" : GetPrevOwner() != NULL", __FILE__, __LINE__, true);
 #endif
-  cTeam* otherTeam = m_pPrevOwner != nullptr ? g_pTeams[1 - SideOf(m_pPrevOwner)] : nullptr;
+  cTeam* otherTeam = m_pPrevOwner != nullptr ? g_pTeams[1 - BallSideOf(m_pPrevOwner)] : nullptr;
   cPlayer* keeper = otherTeam != nullptr ? otherTeam->GetGoalie() : nullptr;
 
   SetVelocity(velocity, spinType, &spin);
@@ -366,13 +363,13 @@ void cBall::Shoot(const tzVector3& velocity, const tzVector3& spin, eSpinType sp
 
   // A curling shot: turn the launch so that the bent path ends on target.
   if (m_pPhysicsBall != nullptr && m_pPhysicsBall->m_bUseMagnusEffect) {
-    const tzVector3 toTarget = Minus(m_v3ShotTarget, m_v3Position);
+    const tzVector3 toTarget = BallMinus(m_v3ShotTarget, m_v3Position);
     tzVector3 predicted = m_v3ShotTarget;
     tzVector3 predictedVelocity = {};
-    FakeBallWorld::GetPredictedPosAtDistance(LengthOf(toTarget), predicted, predictedVelocity);
+    FakeBallWorld::GetPredictedPosAtDistance(BallLength(toTarget), predicted, predictedVelocity);
     tzQuaternion q = {{{0.0f, 0.0f, 0.0f, 1.0f}}};
-    GetRotationBetweenVectors(q, Minus(predicted, m_v3Position), toTarget);
-    m_v3Velocity = RotatedBy(q, velocity);
+    GetRotationBetweenVectors(q, BallMinus(predicted, m_v3Position), toTarget);
+    m_v3Velocity = BallRotatedBy(q, velocity);
     if (m_v3Velocity.z < BALL_CURL_MIN_Z_SPEED && m_v3Position.z < BALL_CURL_MIN_Z_SPEED)
       m_v3Velocity.z = BALL_CURL_MIN_Z_SPEED;
     const f32 halfWidth = cField::mv3FieldPosition.y;
@@ -400,7 +397,7 @@ bool cBall::ShootAtFast(tzVector3& outVelocity, const tzVector3& target, float t
   const f32 g = gfGravity * gravity;
   const f32 u = k * time;
   f32 p = 0.0f;
-  for (int i = static_cast<int>(std::size(kExpQuarter)) - 1; i >= 0; --i) p = p * u + kExpQuarter[i];
+  for (int i = static_cast<int>(std::size(kBallExpQuarter)) - 1; i >= 0; --i) p = p * u + kBallExpQuarter[i];
   const f32 p2 = p * p;
   const f32 e = 1.0f / (p2 * p2);
   const f32 denominator = 1.0f - e;
@@ -429,7 +426,7 @@ void cBall::SlowMotionCleanup() {
     if (PassBallData* data = GameEvents::Raise<PassBallData>(GE_PASS_TARGET_CLEARED)) {
       data->pPasser = m_pPrevOwner;
       data->pTarget = nullptr;
-      data->mPasserControllerID = PadNumberOf(m_pPrevOwner);
+      data->mPasserControllerID = BallPadNumberOf(m_pPrevOwner);
     }
   }
   mbIsPerfectPass = false;
@@ -456,8 +453,8 @@ void cBall::ClearShotInProgress() {
 
 void cBall::UpdateTimers(float dt) {
   m_tNoPickupTimer.Countdown(dt, 0.0f);
-  if (IsRunning(m_tShotTimer) && m_tShotTimer.Countdown(dt, 0.0f)) ClearShotInProgress();
-  if (IsRunning(m_tPassTargetTimer)) m_tPassTargetTimer.Countdown(dt, 0.0f);
+  if (BallTimerRunning(m_tShotTimer) && m_tShotTimer.Countdown(dt, 0.0f)) ClearShotInProgress();
+  if (BallTimerRunning(m_tPassTargetTimer)) m_tPassTargetTimer.Countdown(dt, 0.0f);
 }
 
 // ---- the trail ----------------------------------------------------------------------------
@@ -473,7 +470,7 @@ void cBall::InitiateBallBlur(eBallShotEffectType type, cPlayer* shooter) {
   bool additive = true;
   switch (type) {
     case BALL_EFFECT_S2S_SHOT:
-      texture = ShootToScoreStreak(shooter);
+      texture = BallShootToScoreStreak(shooter);
       if (g_pGame != nullptr && g_pGame->m_pGameTweaks != nullptr) {
         width = g_pGame->m_pGameTweaks->fShootToScoreBallBlurWidth;
         length = static_cast<f32>(g_pGame->m_pGameTweaks->fShootToScoreBallBlurLength);
@@ -531,7 +528,7 @@ void cBall::CheckOutOfBounds() {
   }
   if (now - s_fLastValidPositionTime <= BALL_BOUNDS_RETURN_TIME) return;
   // Left outside too long: back onto the pitch, at rest.
-  m_v3Position = Vec(ClampTo(p.x, -X, X), ClampTo(p.y, -Y, Y), ClampTo(p.z, 0.0f, BALL_BOUNDS_RETURN_MAX_Z));
+  m_v3Position = BallVec(BallClamp(p.x, -X, X), BallClamp(p.y, -Y, Y), BallClamp(p.z, 0.0f, BALL_BOUNDS_RETURN_MAX_Z));
   m_v3Velocity = {};
   if (m_pPhysicsBall != nullptr) {
     m_pPhysicsBall->SetPosition(m_v3Position, WORLD_COORDINATES);
@@ -546,34 +543,34 @@ void cBall::UpdateHoming() {
   tzVector3 p1 = m_v3Position;
   if (p0.z < BALL_HOMING_MIN_Z) p0.z = BALL_HOMING_MIN_Z;
   if (p1.z < BALL_HOMING_MIN_Z) p1.z = BALL_HOMING_MIN_Z;
-  tzVector3 s = Minus(p1, p0);
-  tzVector3 g = Minus(mpDamageTarget->m_v3Position, p0);
-  const f32 dg = LengthOf(g);
-  const f32 ds = LengthOf(s);
+  tzVector3 s = BallMinus(p1, p0);
+  tzVector3 g = BallMinus(mpDamageTarget->m_v3Position, p0);
+  const f32 dg = BallLength(g);
+  const f32 ds = BallLength(s);
   // A ball that did not move, or stands on its target, has no direction to
   // steer by this step.
   if (!(dg > 0.0f) || !(ds > 0.0f)) return;
   if (dg < ds) {
-    s = Times(s, dg / ds);
+    s = BallTimes(s, dg / ds);
   } else {
     g.x *= ds / dg;
     g.y *= ds / dg;
   }
   f32 w = 0.5f;
   if (dg < BALL_HOMING_STEER_DISTANCE) w = 0.5f + 0.5f * (1.0f - dg / BALL_HOMING_STEER_DISTANCE);
-  const tzVector3 n = Vec((1.0f - w) * s.x + w * g.x, (1.0f - w) * s.y + w * g.y, s.z);
-  const f32 nn = DotOf(n, n);
+  const tzVector3 n = BallVec((1.0f - w) * s.x + w * g.x, (1.0f - w) * s.y + w * g.y, s.z);
+  const f32 nn = BallDot(n, n);
   if (!(nn > 0.0f)) return;
-  SetPosition(Plus(p0, n));
+  SetPosition(BallPlus(p0, n));
 
   const tzVector3 v = m_v3Velocity;
-  tzVector3 v3BallVel = Times(n, DotOf(v, n) / nn);
+  tzVector3 v3BallVel = BallTimes(n, BallDot(v, n) / nn);
   v3BallVel.z = v.z;
-  const f32 speed = LengthOf(v3BallVel);
+  const f32 speed = BallLength(v3BallVel);
   if (speed < BALL_HOMING_MIN_SPEED) {
     // A velocity square to the step keeps nothing to scale: take the step's way.
-    v3BallVel = speed > 0.0f ? Times(v3BallVel, BALL_HOMING_MIN_SPEED / speed)
-                             : Times(n, BALL_HOMING_MIN_SPEED / std::sqrt(nn));
+    v3BallVel = speed > 0.0f ? BallTimes(v3BallVel, BALL_HOMING_MIN_SPEED / speed)
+                             : BallTimes(n, BALL_HOMING_MIN_SPEED / std::sqrt(nn));
   }
   if (m_v3Position.z < BALL_HOMING_FLOOR_Z && v3BallVel.z < 0.0f) v3BallVel.z = 0.0f;
   TZ_ASSERT(!std::isnan(v3BallVel.x));
@@ -589,10 +586,10 @@ void cBall::UpdateOrientation(float dt) {
     if (spinning) {
       tzVector3 w;
       m_pPhysicsBall->GetAngularVelocity(w);
-      const f32 spin = LengthOf(w);
-      if (spin > BALL_MIN_SPIN) tzMakeQuat(delta, Times(w, 1.0f / spin), spin * dt);
+      const f32 spin = BallLength(w);
+      if (spin > BALL_MIN_SPIN) tzMakeQuat(delta, BallTimes(w, 1.0f / spin), spin * dt);
     } else {
-      delta = RollingRotation(m_v3Velocity, dt);
+      delta = BallRollingRotation(m_v3Velocity, dt);
     }
   } else {
     if (m_pPhysicsBall != nullptr) m_pPhysicsBall->SetUseAngularVelocity(false);
@@ -601,13 +598,13 @@ void cBall::UpdateOrientation(float dt) {
       const int joint = m_pOwner->m_nBallJointIndex;
       if (pose != nullptr && joint >= 0) {
         tzQuaternion facing, inverse, turned;
-        tzMakeQuat(facing, Vec(0.0f, 0.0f, 1.0f), AngleToRadians(m_pOwner->m_aActualFacingDirection));
+        tzMakeQuat(facing, BallVec(0.0f, 0.0f, 1.0f), BallAngleToRadians(m_pOwner->m_aActualFacingDirection));
         tzQuatInverse(inverse, facing);
         tzMultQuat(turned, pose->GetRotAccum(joint).q, facing);
         tzMultQuat(delta, inverse, turned);
       }
     } else if (m_pOwner->m_eBallRotationMode == BRM_MATCH_VELOCITY) {
-      delta = RollingRotation(m_v3Velocity, dt);
+      delta = BallRollingRotation(m_v3Velocity, dt);
     }
   }
   tzQuaternion turned;
@@ -618,7 +615,7 @@ void cBall::UpdateOrientation(float dt) {
 // ---- contacts --------------------------------------------------------------------------------
 
 void cBall::CollideWithWallCallback() {
-  if (IsRunning(m_tNoPickupTimer)) return;
+  if (BallTimerRunning(m_tNoPickupTimer)) return;
   ClearPassTarget();
   ClearShotInProgress();
 }
@@ -626,12 +623,12 @@ void cBall::CollideWithWallCallback() {
 void cBall::CollideWithGroundCallback() { ClearPassTarget(); }
 
 void cBall::CollideWithCharacterCallback(cPlayer* p) {
-  cFielder* fielder = AsFielder(p);
+  cFielder* fielder = BallAsFielder(p);
 
   // A damaging ball knocks down the first field player it reaches.
   if (mbCanDamage && fielder != nullptr) {
     const tzVector3 from = m_pPrevOwner != nullptr ? m_pPrevOwner->m_v3Position : m_v3Position;
-    const u16 a = DirectionAngle(m_v3Position.x - from.x, m_v3Position.y - from.y);
+    const u16 a = BallDirectionAngle(m_v3Position.x - from.x, m_v3Position.y - from.y);
     if (fielder->m_ePowerup == POWER_UP_STAR || fielder->mActionShootToScoreVars.isCurrentlyInvincible) {
       if (fielder->m_pPhysicsCharacter != nullptr) fielder->m_pPhysicsCharacter->m_CanCollideWithBall = false;
       fielder->m_tNoPickupTimer.SetSeconds(gfBallAwayFromCharacterWaitTime);
@@ -645,12 +642,12 @@ void cBall::CollideWithCharacterCallback(cPlayer* p) {
 
     tzVector3 v = m_v3Velocity;
     const cPlayer* shooter = m_pShooter != nullptr ? m_pShooter : m_pPrevOwner;
-    const tzVector3 away = shooter != nullptr ? Minus(m_v3Position, shooter->m_v3Position) : v;
-    if (DotOf(away, v) > 0.0f) {
-      v = Times(v, -BALL_DAMAGE_BOUNCE_SCALE);
+    const tzVector3 away = shooter != nullptr ? BallMinus(m_v3Position, shooter->m_v3Position) : v;
+    if (BallDot(away, v) > 0.0f) {
+      v = BallTimes(v, -BALL_DAMAGE_BOUNCE_SCALE);
       SetPosition(m_v3PrevPosition);
     } else {
-      v = Times(v, BALL_DAMAGE_BOUNCE_SCALE);
+      v = BallTimes(v, BALL_DAMAGE_BOUNCE_SCALE);
     }
     v.z += BALL_DAMAGE_LIFT_BASE + tzRandomf(BALL_DAMAGE_LIFT_RANGE, &tzDefaultSeed);
     v.y += BALL_DAMAGE_SIDE_BASE + tzRandomf(BALL_DAMAGE_SIDE_RANGE, &tzDefaultSeed);
@@ -659,17 +656,17 @@ void cBall::CollideWithCharacterCallback(cPlayer* p) {
   }
 
   // A touched shot is over.
-  if (IsRunning(m_tShotTimer)) {
+  if (BallTimerRunning(m_tShotTimer)) {
     ClearShotInProgress();
-    if (p->GetClassType() != GOALIE) PlayPassReceive(p);
+    if (p->GetClassType() != GOALIE) BallPlayPassReceive(p);
   }
 
   // A touched pass is over; a slide through it earns the interception.
   if (m_pPassTarget != nullptr) {
-    if (!p->IsOnSameTeam(m_pPassTarget)) PlayPassReceive(p);
+    if (!p->IsOnSameTeam(m_pPassTarget)) BallPlayPassReceive(p);
     ClearPassTarget();
     m_uGoalType = BALL_GOAL_TYPE_NEUTRAL;
-    if (IsSliding(fielder)) fielder->DoAwardPowerupStuff(AWARD_POWERUP_INTERCEPT_PASS, 0.0f);
+    if (BallIsSliding(fielder)) fielder->DoAwardPowerupStuff(AWARD_POWERUP_INTERCEPT_PASS, 0.0f);
   }
 
   cFielder* owner = GetOwnerFielder();
@@ -686,44 +683,44 @@ void cBall::CollideWithCharacterCallback(cPlayer* p) {
 
 void cBall::CollideWithCarrier(cFielder* owner, cFielder* p) {
   owner->TestCollisionForInvicibility(p);
-  if (IsSliding(p)) {
+  if (BallIsSliding(p)) {
     const f32 reach = p->GetTweaks() != nullptr ? p->GetTweaks()->fPhysCapsuleRadius : 0.0f;
-    const f32 facing = AngleToRadians(p->m_aActualFacingDirection);
+    const f32 facing = BallAngleToRadians(p->m_aActualFacingDirection);
     const f32 slideX = p->m_v3Position.x + reach * std::cos(facing);
     const f32 slideY = p->m_v3Position.y + reach * std::sin(facing);
-    if (IsSliding(owner)) {
-      const u16 toSlide = DirectionAngle(slideX - owner->m_v3Position.x, slideY - owner->m_v3Position.y);
-      if (AngleBetween(toSlide, owner->m_aActualFacingDirection) <= BALL_SLIDE_FACE_ANGLE) {
+    if (BallIsSliding(owner)) {
+      const u16 toSlide = BallDirectionAngle(slideX - owner->m_v3Position.x, slideY - owner->m_v3Position.y);
+      if (BallAngleBetween(toSlide, owner->m_aActualFacingDirection) <= BALL_SLIDE_FACE_ANGLE) {
         // Face to face: the slower slide loses, the carrier keeps a tie.
         if (owner->m_fActualSpeed < p->m_fActualSpeed) {
-          KnockOver(owner, p);
+          BallKnockOver(owner, p);
           p->mActionSlideAttackVars.bAttackSucceeded = true;
           p->PickupBall(this);
-          RaiseSlideContact(p, owner);
+          BallRaiseSlideContact(p, owner);
         } else {
           p->InitActionSlideAttackReact(owner, false);
           owner->mActionSlideAttackVars.bAttackSucceeded = true;
         }
       } else {
-        KnockOver(owner, p);
+        BallKnockOver(owner, p);
         p->DoPenaltyCardBooking(owner, PEN_TYPE_SLIDE_WITH_BALL);
         p->mActionSlideAttackVars.bAttackSucceeded = true;
         if (p->CanPickupBall(this)) {
           p->PickupBall(this);
-          RaiseSlideContact(p, owner);
+          BallRaiseSlideContact(p, owner);
         }
       }
     } else {
-      KnockOver(owner, p);
+      BallKnockOver(owner, p);
       p->DoPenaltyCardBooking(owner, PEN_TYPE_SLIDE_WITH_BALL);
       p->mActionSlideAttackVars.bAttackSucceeded = true;
       p->PickupBall(this);
-      RaiseSlideContact(p, owner);
+      BallRaiseSlideContact(p, owner);
     }
     return;
   }
 
-  if (IsSliding(owner)) {
+  if (BallIsSliding(owner)) {
     p->InitActionSlideAttackReact(owner, false);
     owner->mActionSlideAttackVars.bAttackSucceeded = true;
     return;
@@ -736,11 +733,11 @@ void cBall::CollideWithCarrier(cFielder* owner, cFielder* p) {
       !(stride < g_fTurboEndBallReleasedTime) || p->IsFallenDown(0.0f))
     return;
   owner->ReleaseBall();
-  const u16 toBall = DirectionAngle(m_v3Position.x - p->m_v3Position.x, m_v3Position.y - p->m_v3Position.y);
+  const u16 toBall = BallDirectionAngle(m_v3Position.x - p->m_v3Position.x, m_v3Position.y - p->m_v3Position.y);
   const bool running = p->m_eActionState == ACTION_RUNNING || p->m_eActionState == ACTION_SLIDE_ATTACK;
-  if (running && AngleBetween(toBall, p->m_aActualFacingDirection) <= BALL_STEAL_FACING_ANGLE) {
+  if (running && BallAngleBetween(toBall, p->m_aActualFacingDirection) <= BALL_STEAL_FACING_ANGLE) {
     p->PickupBall(this);
-    RaiseSlideContact(p, owner);
+    BallRaiseSlideContact(p, owner);
     p->CleanUpAction();
     p->m_eActionState = ACTION_RUNNING_WB;
     p->mActionRunningVars = {};
@@ -753,5 +750,5 @@ void cBall::CollideWithCarrier(cFielder* owner, cFielder* p) {
       f->m_tNoPickupTimer.SetSeconds(gfBallAwayFromCharacterWaitTime);
     }
   }
-  owner->InitDesire(FIELDERDESIRE_FINISH_ACTION, 0.5f, -1.0f, fvNotSet, fvNotSet);
+  owner->InitDesire(FIELDERDESIRE_FINISH_ACTION, 0.5f, -1.0f);
 }

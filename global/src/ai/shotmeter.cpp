@@ -28,18 +28,18 @@ f32 g_fMovementDeadZone = 0.3f;
 
 namespace {
 
-f32 Clamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+f32 ShotMeterClamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-const GameTweaks* MatchTweaks() { return g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr; }
+const GameTweaks* ShotMeterTweaks() { return g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr; }
 
-cTeam* OtherTeamOf(const cFielder* shooter) {
+cTeam* ShotMeterOtherTeam(const cFielder* shooter) {
   const int side = shooter->m_pTeam != nullptr ? shooter->m_pTeam->m_nSide : 0;
   return g_pTeams[1 - (side & 1)];
 }
 
 // Where the shooter aims: the other goal's centre moved across to the
 // shooter, within the mouth.
-tzVector3 AimPointOf(const cFielder* shooter, const cTeam* other) {
+tzVector3 ShotMeterAimPoint(const cFielder* shooter, const cTeam* other) {
   tzVector3 aim = other != nullptr && other->m_pNet != nullptr ? other->m_pNet->m_v3NetLocation : tzVector3{};
   const f32 half = 0.5f * cNet::GetNetWidth();
   const f32 y = shooter->m_v3Position.y;
@@ -48,17 +48,17 @@ tzVector3 AimPointOf(const cFielder* shooter, const cTeam* other) {
 }
 
 // The unit vector of v, or zero for a vector too short to have a direction.
-tzVector3 DirectionOf(const tzVector3& v) {
+tzVector3 ShotMeterDirection(const tzVector3& v) {
   const f32 length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   if (length <= SHOT_METER_MIN_DIRECTION) return tzVector3{};
   return tzVector3{{{v.x / length, v.y / length, v.z / length}}};
 }
 
-bool IsChipShot(const cFielder* shooter) {
+bool ShotMeterIsChip(const cFielder* shooter) {
   return shooter->mActionShotVars.bIsChipShot || shooter->mActionLooseBallShotVars.bIsChipShot;
 }
 
-f32 ShootingRating(const cFielder* shooter) {
+f32 ShotMeterShootingRating(const cFielder* shooter) {
   const PlayerTweaks* tweaks = shooter->GetTweaks();
   if (tweaks == nullptr || shooter->GetClassType() != FIELDER) return 0.0f;
   return static_cast<const FielderTweaks*>(tweaks)->fShooting;
@@ -73,7 +73,7 @@ void ShotMeter::ShotReleased(cFielder* pShooter) {
 }
 
 void ShotMeter::CalcShotMeterValue(cFielder* pShooter) {
-  const GameTweaks* tweaks = MatchTweaks();
+  const GameTweaks* tweaks = ShotMeterTweaks();
   const f32 windup = tweaks != nullptr ? tweaks->fShotWindupTime : 0.0f;
   if (m_fTime > windup || !(windup > 0.0f)) {
     m_fSpeedValue = 1.0f;
@@ -93,17 +93,17 @@ void ShotMeter::CalcOneTimerValue(cFielder* pShooter, bool bFullSpeed) {
   if (bFullSpeed) {
     m_fSpeedValue = 1.0f;
   } else {
-    const GameTweaks* tweaks = MatchTweaks();
+    const GameTweaks* tweaks = ShotMeterTweaks();
     const f32 top = tweaks != nullptr ? tweaks->fShotMeterOneTimerMaxSpeed : 0.0f;
-    const tzVector3 aim = AimPointOf(pShooter, OtherTeamOf(pShooter));
+    const tzVector3 aim = ShotMeterAimPoint(pShooter, ShotMeterOtherTeam(pShooter));
     tzVector3 ballAt = pShooter->m_v3Position;
     tzVector3 incoming = {};
     if (g_pBall != nullptr) {
       ballAt = g_pBall->m_v3Position;
       const tzVector3& from = g_pBall->m_v3PrevPosition;
-      incoming = DirectionOf(tzVector3{{{ballAt.x - from.x, ballAt.y - from.y, ballAt.z - from.z}}});
+      incoming = ShotMeterDirection(tzVector3{{{ballAt.x - from.x, ballAt.y - from.y, ballAt.z - from.z}}});
     }
-    const tzVector3 toGoal = DirectionOf(
+    const tzVector3 toGoal = ShotMeterDirection(
         tzVector3{{{aim.x - pShooter->m_v3Position.x, aim.y - pShooter->m_v3Position.y, aim.z - pShooter->m_v3Position.z}}});
 
     // Nearer the goal and more against the shot's way, the harder it goes.
@@ -115,8 +115,8 @@ void ShotMeter::CalcOneTimerValue(cFielder* pShooter, bool bFullSpeed) {
     d = d < lo ? lo : (d > hi ? hi : d);
     const f32 f = nearLimit != farLimit ? (d - farLimit) / (nearLimit - farLimit) : 1.0f;
     const f32 along = incoming.x * toGoal.x + incoming.y * toGoal.y + incoming.z * toGoal.z;
-    const f32 g = 1.0f - Clamp01(along);
-    const f32 q = Clamp01(0.5f * (f + g));
+    const f32 g = 1.0f - ShotMeterClamp01(along);
+    const f32 q = ShotMeterClamp01(0.5f * (f + g));
     const f32 p = gfOnetimerRandomPercentSpeed;
     const f32 chance = tzRandomf(p * top, &tzDefaultSeed);
 #if TZ_RELEASE
@@ -132,11 +132,11 @@ void ShotMeter::CalcOneTimerValue(cFielder* pShooter, bool bFullSpeed) {
 
 void ShotMeter::CalcScoreValue(cFielder* pShooter) {
   TZ_ASSERT(pShooter);
-  const GameTweaks* tweaks = MatchTweaks();
+  const GameTweaks* tweaks = ShotMeterTweaks();
   if (pShooter == nullptr || tweaks == nullptr) return;
-  const bool chip = IsChipShot(pShooter);
+  const bool chip = ShotMeterIsChip(pShooter);
   const f32 R = tweaks->fShotMeterRatingsWeight;
-  const f32 rating = ShootingRating(pShooter);
+  const f32 rating = ShotMeterShootingRating(pShooter);
 #if TZ_RELEASE
   if (chip) {
     const f32 G = tweaks->fShotChipMeterGPositionWeight;
@@ -150,13 +150,13 @@ void ShotMeter::CalcScoreValue(cFielder* pShooter) {
                     PlayerShotDistance(pShooter) * D + rating * R;
   }
 #else
-  cTeam* other = OtherTeamOf(pShooter);
+  cTeam* other = ShotMeterOtherTeam(pShooter);
   const cPlayer* keeper = other != nullptr ? other->GetGoalie() : nullptr;
   const tzVector3 keeperAt = keeper != nullptr ? keeper->m_v3Position : tzVector3{};
   cNet* net = other != nullptr ? other->m_pNet : nullptr;
   const f32 likely = LikelyToScoreFromPosition(pShooter->m_v3Position, keeperAt, net, chip);
   const f32 lane =
-      OpenToPosition(pShooter->m_v3Position, AimPointOf(pShooter, other), other, pShooter, nullptr, true);
+      OpenToPosition(pShooter->m_v3Position, ShotMeterAimPoint(pShooter, other), other, pShooter, nullptr, true);
   const f32 openness = 0.5f * (Open(pShooter) + lane);
   const f32 N = chip ? tweaks->fShotChipMeterNetOpenWeight : tweaks->fShotMeterNetOpenWeight;
   const f32 P = chip ? tweaks->fShotChipMeterPlayerOpenWeight : tweaks->fShotMeterPlayerOpenWeight;

@@ -13,6 +13,7 @@
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/global/src/physics/physicsshapes.h"
 #include "engine/global/src/physics/physicsworld.h"
+#include "engine/global/src/sanim/posenode.h"
 #include "global/src/ai/aipad.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/field.h"
@@ -290,9 +291,10 @@ TEST_F(BallTest, TheShotTimerEndsTheShot) {
   EXPECT_TRUE(ball_->mbIsShootToScoreShot);
   EXPECT_TRUE(ball_->mbIsChipShot);
   EXPECT_EQ(ball_->m_pShooter, nullptr);
+  // 1.5 s of steps (the timer counts whole 1/1024 s, 20 a step).
   for (int i = 0; i < 74; ++i) ball_->UpdateTimers(kTick);
   EXPECT_TRUE(ball_->mbIsShootToScoreShot);
-  for (int i = 0; i < 2; ++i) ball_->UpdateTimers(kTick);
+  for (int i = 0; i < 3; ++i) ball_->UpdateTimers(kTick);
   EXPECT_EQ(ball_->m_tShotTimer.m_uPackedTime, 0u);
   EXPECT_FALSE(ball_->mbIsShootToScoreShot);
 }
@@ -552,6 +554,161 @@ TEST_F(BallTest, TouchingAPassOrShotEndsIt) {
   EXPECT_EQ(ball_->m_pLastTouch, &opponent);
   EXPECT_EQ(ball_->m_bBallDeflectCount, deflects + 1);
   EXPECT_FLOAT_EQ(ball_->m_v3ShotOrigin.x, 3.0f);
+}
+
+// ---- tackles on the carrier -------------------------------------------------------------
+
+// The home carrier at the centre facing +x holds the ball; the away player
+// comes at it.
+class CarrierTest : public BallTest {
+protected:
+  void SetUp() override {
+    BallTest::SetUp();
+    g_pGame->m_eGameState = GS_GAMEPLAY;
+    owner_.m_v3Position = V(0.0f, 0.0f, 0.0f);
+    owner_.m_aActualFacingDirection = 0;
+    owner_.m_eActionState = ACTION_RUNNING_WB;
+    Place(V(0.0f, 0.0f, BALL_RADIUS), V(0.0f, 0.0f, 0.0f));
+    owner_.PickupBall(ball_.get());
+    ASSERT_EQ(ball_->m_pOwner, &owner_);
+    Take();
+  }
+  static void Slide(cFielder& f, f32 speed) {
+    f.m_eActionState = ACTION_SLIDE_ATTACK;
+    f.mActionSlideAttackVars.eSlideAttackState = SLIDE_ATTACK_DOWN;
+    f.mActionSlideAttackVars.bAttackSucceeded = false;
+    f.m_fActualSpeed = speed;
+  }
+  int SlideContacts(const cPlayer* attacker, const cPlayer* target) {
+    int n = 0;
+    for (const Raised& r : Take()) {
+      if (r.number != GE_SLIDE_CONTACT) continue;
+      EXPECT_EQ(r.attack.pAttacker, attacker);
+      EXPECT_EQ(r.attack.pTarget, target);
+      ++n;
+    }
+    return n;
+  }
+  cFielder& owner_ = fielders_[0][0];
+  cFielder& p_ = fielders_[1][0];
+};
+
+TEST_F(CarrierTest, ASliderAlwaysBeatsACarrierWhoIsNotSliding) {
+  p_.m_v3Position = V(0.3f, 0.0f, 0.0f);
+  p_.m_aActualFacingDirection = 0x8000;
+  Slide(p_, 2.0f);
+  owner_.m_fActualSpeed = 9.0f;
+  ball_->CollideWithCharacterCallback(&p_);
+  EXPECT_EQ(ball_->m_pOwner, &p_);
+  EXPECT_EQ(owner_.GetBall(), nullptr);
+  EXPECT_EQ(owner_.m_Interim.pSlideAttacker, &p_);
+  EXPECT_TRUE(p_.mActionSlideAttackVars.bAttackSucceeded);
+  EXPECT_EQ(p_.m_Interim.nBookings, 1) << "the booking is always consulted";
+  EXPECT_EQ(p_.m_Interim.pBookedVictim, &owner_);
+  EXPECT_EQ(p_.m_Interim.ePenalty, PEN_TYPE_SLIDE_WITH_BALL);
+  EXPECT_EQ(owner_.m_Interim.pInvincibilityTest, &p_);
+  EXPECT_EQ(SlideContacts(&p_, &owner_), 1);
+}
+
+TEST_F(CarrierTest, TwoSlidersFaceToFaceTheFasterWinsTheCarrierOnATie) {
+  struct Case {
+    f32 carrierSpeed, sliderSpeed;
+    bool sliderWins;
+  } cases[] = {{4.0f, 6.0f, true}, {6.0f, 6.0f, false}, {7.0f, 6.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.carrierSpeed);
+    if (ball_->m_pOwner != &owner_) {
+      if (ball_->m_pOwner != nullptr) static_cast<cPlayer*>(ball_->m_pOwner)->ReleaseBall();
+      owner_.PickupBall(ball_.get());
+    }
+    owner_.m_Interim.pSlideAttacker = nullptr;
+    p_.m_Interim.pSlideAttacker = nullptr;
+    p_.m_v3Position = V(0.3f, 0.1f, 0.0f);   // ahead of the carrier, facing it
+    p_.m_aActualFacingDirection = 0x8000;
+    Slide(owner_, c.carrierSpeed);
+    Slide(p_, c.sliderSpeed);
+    Take();
+    ball_->CollideWithCharacterCallback(&p_);
+    EXPECT_EQ(ball_->m_pOwner, c.sliderWins ? &p_ : &owner_);
+    EXPECT_EQ(p_.mActionSlideAttackVars.bAttackSucceeded, c.sliderWins);
+    EXPECT_EQ(owner_.mActionSlideAttackVars.bAttackSucceeded, !c.sliderWins);
+    EXPECT_EQ(owner_.m_Interim.pSlideAttacker, c.sliderWins ? &p_ : nullptr);
+    EXPECT_EQ(p_.m_Interim.pSlideAttacker, c.sliderWins ? nullptr : &owner_);
+    EXPECT_EQ(p_.m_Interim.nBookings, 0) << "face to face is no foul";
+    EXPECT_EQ(SlideContacts(&p_, &owner_), c.sliderWins ? 1 : 0);
+  }
+}
+
+TEST_F(CarrierTest, ASlideIntoASlidingCarrierFromBehindIsBookedAndTakesTheBallWhenItMay) {
+  Slide(owner_, 8.0f);
+  Slide(p_, 2.0f);
+  p_.m_v3Position = V(-0.1f, 0.0f, 0.0f);   // behind, within reach of the ball
+  p_.m_aActualFacingDirection = 0;
+  ball_->CollideWithCharacterCallback(&p_);
+  EXPECT_EQ(ball_->m_pOwner, &p_) << "the slower slider from behind still wins";
+  EXPECT_EQ(owner_.m_Interim.pSlideAttacker, &p_);
+  EXPECT_EQ(p_.m_Interim.nBookings, 1);
+  EXPECT_EQ(SlideContacts(&p_, &owner_), 1);
+}
+
+TEST_F(CarrierTest, AnOwnerSlidingIntoAStandingOpponentKeepsTheBall) {
+  Slide(owner_, 3.0f);
+  p_.m_eActionState = ACTION_RUNNING;
+  p_.m_v3Position = V(0.3f, 0.0f, 0.0f);
+  ball_->CollideWithCharacterCallback(&p_);
+  EXPECT_EQ(ball_->m_pOwner, &owner_);
+  EXPECT_EQ(p_.m_Interim.pSlideAttacker, &owner_);
+  EXPECT_TRUE(owner_.mActionSlideAttackVars.bAttackSucceeded);
+}
+
+TEST_F(CarrierTest, ATurboRunLosesTheBallOnlyInItsLooseStride) {
+  cPN_SAnimController run{cPoseNodeReplayTag{}};
+  owner_.m_pCurrentAnimController = &run;
+  owner_.m_eActionState = ACTION_RUNNING_WB_TURBO;
+  struct Case {
+    f32 stride;
+    eFielderActionState opponent;
+    u16 facing;
+    bool loose, taken;
+  } cases[] = {
+      {0.1f, ACTION_RUNNING, 0x8000, false, false},   // before the loose stride
+      {0.98f, ACTION_RUNNING, 0x8000, false, false},  // after it
+      {0.5f, ACTION_RUNNING, 0x8000, true, true},     // a runner facing the ball takes it
+      {0.5f, ACTION_RUNNING, 0x0000, true, false},    // one facing away knocks it on
+      {0.5f, ACTION_IDLE_TURN, 0x8000, true, false},  // one standing knocks it on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stride);
+    if (ball_->m_pOwner != &owner_) {
+      if (ball_->m_pOwner != nullptr) static_cast<cPlayer*>(ball_->m_pOwner)->ReleaseBall();
+      owner_.PickupBall(ball_.get());
+    }
+    owner_.m_eActionState = ACTION_RUNNING_WB_TURBO;
+    owner_.m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+    owner_.m_Interim.nBallKnocks = 0;
+    owner_.m_tNoPickupTimer.SetSeconds(0.0f);
+    p_.m_tNoPickupTimer.SetSeconds(0.0f);
+    run.m_fTime = c.stride;
+    p_.m_eActionState = c.opponent;
+    p_.m_aActualFacingDirection = c.facing;
+    p_.m_v3Position = V(0.5f, 0.0f, 0.0f);
+    p_.m_v3Velocity = V(-3.0f, 0.0f, 0.0f);
+    Take();
+    ball_->CollideWithCharacterCallback(&p_);
+    EXPECT_EQ(ball_->m_pOwner, c.loose ? (c.taken ? &p_ : nullptr) : &owner_);
+    EXPECT_EQ(SlideContacts(&p_, &owner_), c.taken ? 1 : 0);
+    EXPECT_EQ(owner_.m_eFielderDesireState, c.loose ? FIELDERDESIRE_FINISH_ACTION : FIELDERDESIRE_NEED_DESIRE);
+    EXPECT_EQ(owner_.m_Interim.nBallKnocks, c.loose && !c.taken ? 1 : 0);
+    if (c.loose && !c.taken) {
+      EXPECT_FLOAT_EQ(owner_.m_Interim.v3BallKnockVelocity.x, -3.0f);
+      EXPECT_NEAR(owner_.m_tNoPickupTimer.GetSeconds(), 0.33f, 1e-3f);
+      EXPECT_NEAR(p_.m_tNoPickupTimer.GetSeconds(), 0.33f, 1e-3f);
+    }
+    if (c.taken) {
+      EXPECT_EQ(p_.m_eActionState, ACTION_RUNNING_WB);
+    }
+  }
+  owner_.m_pCurrentAnimController = nullptr;
 }
 
 }  // namespace
