@@ -35,6 +35,7 @@ enum eStats : s32 {
   // a team's win in regulation time, and in overtime
   STATS_WIN = 6,
   STATS_OT_WIN = 7,
+  STATS_POSSESION_TIME = 15,
 };
 
 // ---- the match set-up ------------------------------------------------------------

@@ -26,6 +26,9 @@ protected:
       m_Players[side].m_pTeam = &m_Teams[side];
       g_pTeams[side] = &m_Teams[side];
     }
+    // The cases frame the ball on the centre spot.
+    m_Ball.m_v3Position = tzVector3{};
+    m_Ball.m_v3PrevPosition = tzVector3{};
     g_pBall = &m_Ball;
   }
   void TearDown() override {
@@ -40,7 +43,7 @@ protected:
     for (float t = 0.0f; t < seconds; t += dt) camera.Update(dt);
   }
 
-  cBall m_Ball;
+  cBall m_Ball{BALL_BARE};
   cNet m_Nets[2] = {cNet(0), cNet(1)};
   cTeam m_Teams[2];
   cPlayer m_Players[2];
