@@ -26,6 +26,8 @@
 eCharacterModelType cCharacter::m_ModelType = CharModel_Rigid;
 bool cCharacter::m_bUpdateEffects = true;
 
+cCharacter* g_pCurrentlyUpdatingCharacter = nullptr;
+
 f32 g_fSpeedScaleMin = 0.6f;
 f32 g_fSpeedScaleMax = 1.4f;
 
