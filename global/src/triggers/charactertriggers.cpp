@@ -32,6 +32,7 @@
 #include "global/src/render/blinker.h"
 #include "global/src/render/presentation.h"
 #include "global/src/render/screeneffects.h"
+#include "sdk/os/os.h"
 
 using namespace Audio;
 
@@ -143,7 +144,7 @@ void ReportMissingGroup(const char* name) {
     if (s_uReportedGroups[i] == hash) return;
   }
   if (s_nReportedGroups < kMaxReportedGroups) s_uReportedGroups[s_nReportedGroups++] = hash;
-  tDebugPrintManager::Print(DC_RENDER, "Character effect \"%s\" has no effects group: nothing starts\n", name);
+  OSReport("Character effect \"%s\" has no effects group: nothing starts\n", name);
 }
 
 EffectsGroup* GroupOrReport(const char* name) {
@@ -546,14 +547,25 @@ void AnimTriggerCallback_VANTOR(const AnimTriggerCallbackInfo* info) { Character
 
 // ---- names ------------------------------------------------------------------------------------------
 
+// Group names are lower case in the effects scripts (some effect names are
+// written with capitals, "footy_Level2_burst"): the name is looked up lowered.
+static void LowerInPlace(char* text) {
+  for (char* p = text; *p != '\0'; ++p) *p = char(std::tolower(static_cast<unsigned char>(*p)));
+}
+
 void CharacterEffectName(char* out, u32 size, const char* prefix, const char* name) {
   if (size == 0) return;
   if (prefix == nullptr) {
     std::snprintf(out, size, "%s", name);
+    LowerInPlace(out);
     return;
   }
   std::snprintf(out, size, "%s_%s_grass", prefix, name);
-  if (fxGetGroup(out) == nullptr && prefix[0] != '\0') std::snprintf(out, size, "_%s_grass", name);
+  LowerInPlace(out);
+  if (fxGetGroup(out) == nullptr && prefix[0] != '\0') {
+    std::snprintf(out, size, "_%s_grass", name);
+    LowerInPlace(out);
+  }
 }
 
 // ---- operations -------------------------------------------------------------------------------------
@@ -791,7 +803,7 @@ void EmitBallShot(cPlayer* shooter, eBallShotEffectType type, cPlayer* other, bo
       if (shooter->IsCaptain() || team == TEAM_DERIVEV) {
         char group[kGroupNameSize];
         std::snprintf(group, sizeof group, "%s_shoot_to_score_shot", team != TEAM_INVALID ? GetTeamName(team) : "");
-        for (char* p = group; *p != '\0'; ++p) *p = char(std::tolower(static_cast<unsigned char>(*p)));
+        LowerInPlace(group);
         if (fxGetGroup(group) != nullptr) following = StartCharacterEffect(shooter, group, BIND_POSE);
         g_pBall->InitiateBallBlur(type, shooter);
       } else {
