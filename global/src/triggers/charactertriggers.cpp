@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/debug/debugprint.h"
@@ -105,6 +106,32 @@ tzVector3 Vec(f32 x, f32 y, f32 z) {
   v.y = y;
   v.z = z;
   return v;
+}
+
+// ---- the field-player and goalkeeper AI's moments ----------------------------------------
+
+// The power-up throw, the speed boost, the keeper's pass release and the
+// shoot-to-score result are the field-player and goalkeeper AI's; the interim
+// field player and keeper have none of them yet, and each call binds once
+// its operation exists.
+template <class F>
+void FielderThrowsPowerup(F* f) {
+  if constexpr (requires { f->ThrowPowerup(); }) f->ThrowPowerup();
+}
+template <class F>
+void FielderSpeedBoost(F* f) {
+  if constexpr (requires { f->DoSpeedBoost(); }) f->DoSpeedBoost();
+}
+template <class G>
+void GoalieReleasesPass(G* g) {
+  if constexpr (requires { g->DoPassRelease(); }) g->DoPassRelease();
+}
+template <class F>
+bool IsSuperShotResult(const F* f) {
+  if constexpr (requires { f->meS2SResult == std::remove_cvref_t<decltype(f->meS2SResult)>::S2S_SUPER_SHOT; })
+    return f->meS2SResult == std::remove_cvref_t<decltype(f->meS2SResult)>::S2S_SUPER_SHOT;
+  else
+    return false;
 }
 
 // ---- sounds and rumble ----------------------------------------------------------------------
@@ -235,7 +262,7 @@ bool IsOneOf(s32 animID, std::initializer_list<s32> ids) {
 #if TZ_RELEASE
 bool IsSuperShotCaptain(cCharacter* c) {
   const cFielder* f = AsFielder(c);
-  return f != nullptr && f->meS2SResult == S2S_SUPER_SHOT && f->IsCaptain();
+  return f != nullptr && IsSuperShotResult(f) && f->IsCaptain();
 }
 
 tzVector3 HeadPosition(cCharacter* c) { return c->GetJointPosition(c->m_nHeadJointIndex); }
@@ -317,10 +344,10 @@ bool HandleSharedTrigger(cCharacter* c, u32 trigger) {
       if (cFielder* f = AsFielder(c)) f->ClearPowerupAnimState();
       return true;
     case 0x9DE91576u:
-      if (cFielder* f = AsFielder(c)) f->DoSpeedBoost();
+      if (cFielder* f = AsFielder(c)) FielderSpeedBoost(f);
       return true;
     case 0xB631C31Au:
-      if (Goalie* g = AsGoalie(c)) g->DoPassRelease();
+      if (Goalie* g = AsGoalie(c)) GoalieReleasesPass(g);
       return true;
     case 0x21001B24u:
       if (c->GetClassType() == GOALIE) CharSound(c, CHARSFX_EFFORTS_HEAD_SHAKE);
@@ -391,7 +418,7 @@ bool HandleProgramTrigger(cCharacter* c, u32 trigger, f32 intensity) {
     case 0x6580E428u: CharSound(c, CHARSFX_TURN); return true;
     case 0xF2DA216Bu: Dialogue(c, CHAR_DIALOGUE_HIT); return true;
     case 0x4DDC1C64u:
-      if (cFielder* f = AsFielder(c)) f->ThrowPowerup();
+      if (cFielder* f = AsFielder(c)) FielderThrowsPowerup(f);
       return true;
     case 0xFD96314Eu: StadiumSoundAt(BALLSFX_KICK_S2S_CAPT, c->m_v3Position); return true;
     case 0x002EF345u:  // "stop"
@@ -431,7 +458,7 @@ bool HandleProgramTrigger(cCharacter* c, u32 trigger, f32 intensity) {
     case 0xF2DA216Bu: Dialogue(c, CHAR_DIALOGUE_GET_HIT); return true;
     case 0x4DDC1C64u:
       if (cFielder* f = AsFielder(c)) {
-        f->ThrowPowerup();
+        FielderThrowsPowerup(f);
         CharSound(c, CHARSFX_THROW);
       }
       return true;
@@ -672,7 +699,7 @@ void KillWindup(cCharacter* character, const char* name, bool bShot) {
     StopCharSound(character, CHARSFX_GEN_STOS_JUMP);
     StopCharSound(character, CHARSFX_GEN_STOS_FLOAT);
     const cFielder* f = AsFielder(character);
-    if (f != nullptr && f->meS2SResult == S2S_SUPER_SHOT) StopCharSound(character, CHARSFX_GEN_STOS_FLOAT_HYPER);
+    if (f != nullptr && IsSuperShotResult(f)) StopCharSound(character, CHARSFX_GEN_STOS_FLOAT_HYPER);
     if (IsCaptainClass(character->m_eCharacterClass)) {
       StopCharSound(character, CHARSFX_EFFORTS_STS_JUMP_01);
       StopCharSound(character, CHARSFX_EFFORTS_STS_FLOAT_01);
