@@ -191,6 +191,10 @@ void cCharacter::PreUpdate(float dt) {}
 
 void cCharacter::Update(float dt) {
   CProfileManager::Start_Profile("Character::Update");
+  // The animation triggers fired below belong to this character (the match
+  // update sets it too, around each player's whole update).
+  cCharacter* const previous = g_pCurrentlyUpdatingCharacter;
+  g_pCurrentlyUpdatingCharacter = this;
 
   CProfileManager::Start_Profile("UpdateBlur");
   if (m_pBlurHandler != nullptr) {
@@ -230,6 +234,7 @@ void cCharacter::Update(float dt) {
   m_Dirt -= dt / kDirtFadeSeconds;
   if (m_Dirt < m_MinDirt) m_Dirt = m_MinDirt;
 
+  g_pCurrentlyUpdatingCharacter = previous;
   CProfileManager::Stop_Profile();
 }
 

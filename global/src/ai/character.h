@@ -328,6 +328,6 @@ private:
 };
 
 // The character whose update runs (the match update sets it around each
-// player's Update, null between): the character a fired animation trigger
-// belongs to.
+// player's Update, and the character's own Update around its steps; null
+// between): the character a fired animation trigger belongs to.
 extern cCharacter* g_pCurrentlyUpdatingCharacter;

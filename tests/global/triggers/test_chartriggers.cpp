@@ -20,7 +20,9 @@
 #include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/global/src/sanim/posenode.h"
+#include "engine/global/src/script/bytecode.h"
 #include "engine/global/src/triggers/animtagscriptinterpreter.h"
+#include "global/src/ai/aipad.h"
 #include "global/src/ai/animproperties.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
@@ -32,6 +34,7 @@
 #include "global/src/pad/rumbleactions.h"
 #include "global/src/render/blinker.h"
 #include "global/src/render/presentation.h"
+#include "global/src/triggers/animtagscriptinterpreter.h"
 #include "global/src/triggers/charactertriggers.h"
 #include "tests/engine/triggers/animtag_test_util.h"
 
@@ -253,8 +256,12 @@ protected:
     if (s.program == opArrayShootToScoreContact) return eRP_SHOOT_TO_SCORE_CONTACT;
     return -2;
   }
-  void GivePad(cPlayer& p) { p.m_pTestPad = &m_Pad; }
-  void GiveController(cPlayer& p) { p.m_pController = reinterpret_cast<cAIPad*>(&m_Pad); }
+  // A controller held by a person (its global pad set): the player rumbles.
+  void GivePad(cPlayer& p) {
+    m_AIPad.m_pGlobalPad = &m_Pad;
+    p.m_pController = &m_AIPad;
+  }
+
 
   // The sounds heard, without the character.
   std::vector<Sound> Heard() const {
@@ -269,6 +276,7 @@ protected:
   Goalie m_Goalie;
   cBall m_Ball;
   TestPad m_Pad;
+  cAIPad m_AIPad;
   EventManager* m_pEvents = nullptr;
   std::vector<u32> m_Events;
   cPlayer* m_SaveGoalie = nullptr;
@@ -372,8 +380,7 @@ class TriggerTable : public CharacterTriggers, public ::testing::WithParamInterf
 TEST_P(TriggerTable, ReactsAsTheTableSays) {
   const TriggerCase& c = GetParam();
   cPlayer& who = c.who == KEEPER ? static_cast<cPlayer&>(m_Goalie) : m_Fielders[0];
-  GivePad(who);
-  if (c.controller) GiveController(who);
+  if (c.controller || c.rumble != -1) GivePad(who);
   if (c.ball != NO_BALL) {
     g_pBall = &m_Ball;
     m_Ball.m_pOwner = c.ball == BALL_OWNED_BY_SELF ? &who : &m_Fielders[1];
@@ -846,6 +853,32 @@ TEST_F(CharacterTriggers, StarSetsAndClearsItsTexturing) {
   EXPECT_EQ(Heard(), (std::vector<Sound>{{"world", nullptr, PWRUPSFX_STAR_ACTIVATE, 2},
                                          Play(CHARSFX_PWRUP_STAR_IN_EFFECT, PHYSOBJ), Stop(CHARSFX_PWRUP_STAR_IN_EFFECT),
                                          {"world", nullptr, PWRUPSFX_STAR_END, 2}}));
+}
+
+// ---- end to end ----------------------------------------------------------------------------------
+
+TEST_F(CharacterTriggers, ATriggerOfTheCharactersOwnAnimationReachesItDuringItsUpdate) {
+  animtagtest::AnimSet anims({{"clip", 30}});
+  cSAnim* clip = anims.Find("clip");
+  ASSERT_NE(clip, nullptr);
+  BrevanneAnimTagScriptInterpreter interpreter(BC_GAME_STACK_WORDS);
+  interpreter.m_FireTriggers = 1;
+  AnimTagCBInfo jump = {&interpreter, {0xB8684601u, TRG_NO_SCRIPT}, 0};
+  clip->CreateCallback(0.25f, reinterpret_cast<std::uintptr_t>(&jump), &AnimControllerCB);
+  m_Fielders[2].m_pPoseTree = new cPN_SAnimController(clip, nullptr, PM_CYCLIC, nullptr, 0, false);
+  m_Fielders[2].m_pCurrentAnimController = static_cast<cPN_SAnimController*>(m_Fielders[2].m_pPoseTree);
+  m_Fielders[2].m_eMovementState = MOVEMENT_COAST;
+
+  Current(&m_Fielders[0]);   // the match's current player does not matter: the character's own update does
+  m_Fielders[2].Update(0.5f);
+  ASSERT_EQ(m_Audio.log.size(), 1u);
+  EXPECT_EQ(m_Audio.log[0], (Sound{"play", &m_Fielders[2], CHARSFX_JUMP, VECTORS}));
+  EXPECT_EQ(g_pCurrentlyUpdatingCharacter, &m_Fielders[0]);   // given back afterwards
+
+  delete m_Fielders[2].m_pPoseTree;
+  m_Fielders[2].m_pPoseTree = nullptr;
+  m_Fielders[2].m_pCurrentAnimController = nullptr;
+  clip->Destroy();
 }
 
 }  // namespace
