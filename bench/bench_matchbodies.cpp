@@ -172,7 +172,7 @@ struct Match {
   std::unique_ptr<cNet> nets[2];
   cTeam teams[2];
   EventManager* events = nullptr;
-  cBall ball;
+  cBall ball{BALL_BARE};
   std::unique_ptr<PhysicsAIBall> body;
   cFielder fielders[kFielders];
   Goalie keepers[2];

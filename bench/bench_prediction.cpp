@@ -35,7 +35,7 @@ void BM_PlaneQueryNeverReached(benchmark::State& state) {
   g_CollisionSpace = nullptr;
   body.SetPosition(tzVector3{{{0.0f, 0.0f, kBallRadius}}}, WORLD_COORDINATES);
   body.SetLinearVelocity(tzVector3{{{kSpeed, 0.0f, 0.0f}}});
-  cBall ball;
+  cBall ball{BALL_BARE};
   ball.m_pPhysicsBall = &body;
   body.GetPosition(ball.m_v3Position);
   body.GetLinearVelocity(ball.m_v3Velocity);

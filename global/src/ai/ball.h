@@ -180,10 +180,10 @@ public:
   void Shoot(const tzVector3& velocity, const tzVector3& spin, eSpinType spinType, bool bShootToScore, bool bPerfect,
              bool bChip);
   // The launch velocity that reaches target after time seconds under the
-  // ball's drag and gravity; sets nothing.  For a time of 0 or less (the
-  // target already on the ball) the answer is not a solution: the caller
-  // passes along its facing instead (cPlayer's pass does).
-  void ShootAtFast(tzVector3& outVelocity, const tzVector3& target, float time);
+  // ball's drag and gravity; sets nothing else.  False, and outVelocity
+  // untouched, when no launch solves it: a time of 0 or less (the target on
+  // the ball) would divide by zero, so the caller launches along its facing.
+  bool ShootAtFast(tzVector3& outVelocity, const tzVector3& target, float time);
 
   // ---- passes and shots
 

@@ -1,7 +1,18 @@
-// The field player (interim: it stands idle).
+// The field player (interim: it stands idle; the actions and desires the
+// match core starts are noted).
 #include "global/src/ai/fielder.h"
 
+#include "engine/global/src/sanim/sanim.h"
+#include "global/src/ai/animinventory.h"
+#include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
+
+namespace {
+
+// How long a pass reception lasts (the desire, and the receiver's wait).
+constexpr f32 kFielderReceiveDuration = 3.0f;
+
+}  // namespace
 
 cFielder::cFielder(int id, int nTeamID, eCharacterClass cc, const u32* nModelID, const cSHierarchy* pHierarchy,
                    cAnimInventory* pAnimInventory, const CharacterPhysicsData* pPhysicsData, PlayerTweaks* pTweaks,
@@ -10,4 +21,129 @@ cFielder::cFielder(int id, int nTeamID, eCharacterClass cc, const u32* nModelID,
   // Standing: the facing seeks the desired one with the running turn tuning,
   // the speed stays 0.
   SetMovementState(MOVEMENT_NONE, pTweaks->fRunningDirectionSeekSpeed, pTweaks->fRunningDirectionSeekFalloff);
+}
+
+void cFielder::PreUpdate(float dt) {
+  cPlayer::PreUpdate(dt);
+  mbWasHitByPowerupThisFrame = false;
+}
+
+void cFielder::Update(float dt) {
+  cPlayer::Update(dt);
+  cCharacter::Update(dt);
+}
+
+// ---- actions and desires (interim: noted) ---------------------------------------------------
+
+void cFielder::CleanUpAction() {
+  ++m_Interim.nCleanUps;
+  m_eActionState = ACTION_NEED_ACTION;
+}
+
+void cFielder::InitActionRunning() {
+  CleanUpAction();
+  m_eActionState = ACTION_RUNNING;
+}
+
+void cFielder::InitActionShot(bool bFromUser) {
+  CleanUpAction();
+  ++m_Interim.nShots;
+  m_Interim.bShotFromUser = bFromUser;
+  m_eActionState = ACTION_SHOT;
+}
+
+void cFielder::InitActionHitReact(cPlayer* pHitter, u16 aHitDirection, bool bDoFrameLock) {
+  CleanUpAction();
+  m_Interim.pHitter = pHitter;
+  m_Interim.aHitDirection = aHitDirection;
+  m_eActionState = ACTION_HIT_REACT;
+}
+
+void cFielder::InitActionSlideAttackReact(cPlayer* pAttacker, bool bFromFront) {
+  CleanUpAction();
+  m_Interim.pSlideAttacker = pAttacker;
+  m_eActionState = ACTION_SLIDE_ATTACK_REACT;
+}
+
+void cFielder::ShootBallDueToContact(const tzVector3& v3Velocity) {
+  ++m_Interim.nBallKnocks;
+  m_Interim.v3BallKnockVelocity = v3Velocity;
+}
+
+void cFielder::DoAwardPowerupStuff(eAwardPowerupType eType, f32 fValue) {
+  ++m_Interim.nAwards;
+  m_Interim.eAward = eType;
+}
+
+void cFielder::DoPenaltyCardBooking(cFielder* pVictim, ePenaltyType eType) {
+  ++m_Interim.nBookings;
+  m_Interim.pBookedVictim = pVictim;
+  m_Interim.ePenalty = eType;
+}
+
+void cFielder::TestCollisionForInvicibility(cFielder* pOther) { m_Interim.pInvincibilityTest = pOther; }
+
+void cFielder::InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration) {
+  m_ePrevFielderDesireState = m_eFielderDesireState;
+  m_eFielderDesireState = eDesire;
+  m_Interim.fDesireConfidence = fConfidence;
+  m_tDesireDuration.SetSeconds(fDuration);
+}
+
+// ---- passing questions (interim answers) -------------------------------------------------------
+
+const LooseBallContactAnimInfo* cFielder::GetReceivePassBallContactAnimInfo(cBall* pBall, const tzVector3& v3Aim,
+                                                                            u16 aFacing, bool bLead, bool bVolley) {
+  s32 anim = ANIM_PASS_RECEIVE_GROUND_IDLE_1200;
+  if (bLead)
+    anim = bVolley ? ANIM_PASS_RECEIVE_VOLLEY_RUN_1200 : ANIM_PASS_RECEIVE_GROUND_RUN_1200;
+  else if (bVolley)
+    anim = ANIM_PASS_RECEIVE_VOLLEY_IDLE_1200;
+  if (m_pAnimInventory == nullptr || anim >= m_pAnimInventory->m_nNumProperties) return nullptr;
+  const cSAnim* clip = m_pAnimInventory->GetAnim(anim);
+  if (clip == nullptr) return nullptr;
+  m_ReceiveContactInfo.nAnimID = anim;
+  m_ReceiveContactInfo.fAnimContactFrame = 0.5f * static_cast<f32>(clip->GetNumKeys());
+  m_ReceiveContactInfo.aIncomingAngleMin = 0x0000;
+  m_ReceiveContactInfo.aIncomingAngleMax = 0xFFFF;
+  return &m_ReceiveContactInfo;
+}
+
+void cFielder::InitDesireReceivePassFromRun(const LooseBallContactAnimInfo* pInfo, const tzVector3& v3Lead,
+                                            bool bVolley, const tzVector3& v3Aim) {
+  ++m_Interim.nReceives;
+  m_Interim.pReceiveInfo = pInfo;
+  m_Interim.v3ReceiveLead = v3Lead;
+  m_Interim.v3ReceiveAim = v3Aim;
+  m_Interim.bReceiveVolley = bVolley;
+  InitDesire(FIELDERDESIRE_RECEIVE_PASS_FROM_RUN, 1.0f, kFielderReceiveDuration);
+  m_DesireReceivePassSharedVars.bVolleyPassReceive = bVolley;
+  if (g_pBall != nullptr) {
+    g_pBall->m_pPassTarget = this;
+    g_pBall->m_v3PassIntercept = v3Aim;
+    g_pBall->m_tPassTargetTimer.SetSeconds(kFielderReceiveDuration);
+  }
+}
+
+void cFielder::InitDesireReceivePassFromIdle(const LooseBallContactAnimInfo* pInfo, u16 aFacing, bool bVolley) {
+  ++m_Interim.nReceives;
+  m_Interim.pReceiveInfo = pInfo;
+  m_Interim.aReceiveFacing = aFacing;
+  m_Interim.bReceiveVolley = bVolley;
+  InitDesire(FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE, 1.0f, kFielderReceiveDuration);
+  m_DesireReceivePassSharedVars.bVolleyPassReceive = bVolley;
+  if (g_pBall != nullptr) {
+    g_pBall->m_pPassTarget = this;
+    g_pBall->m_v3PassIntercept = m_v3Position;
+    g_pBall->m_tPassTargetTimer.SetSeconds(kFielderReceiveDuration);
+  }
+}
+
+bool cFielder::CanReceivePass() const { return !IsFrozen() && !IsFallenDown(0.0f); }
+
+bool cFielder::ShouldILeadPass() const { return m_eActionState == ACTION_RUNNING; }
+
+bool cFielder::DoCalcCanDoPerfectPass(cPlayer* pReceiver) {
+  ++m_Interim.nPerfectPassQuestions;
+  return false;
 }

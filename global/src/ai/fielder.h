@@ -2,10 +2,11 @@
 // meter and the power-ups it holds.
 //
 // Interim: a field player that stands idle (MOVEMENT_NONE) with the fields the
-// rest of the match reads; its desires, actions and the reactions to hits,
-// items and the ball come with the field-player AI.  The state the physics
-// asks about (frozen, in the air, fallen down, invincible) is held in plain
-// flags until then.
+// rest of the match reads.  The actions and desires the match core starts
+// only note what they were given (m_Interim) and set the action or desire
+// state; the pass reception answers the clip of its kind with the contact at
+// mid-length.  The state the physics asks about (in the air, fallen down,
+// invincible) is held in plain flags until the field-player AI comes.
 #pragma once
 
 #include "engine/global/src/clock/timer.h"
@@ -19,26 +20,73 @@ class ShotMeter;
 
 // ---- enums -----------------------------------------------------------------------
 
-// The field player's actions, as far as the match core names them.
+// The field player's actions; ACTION_NEED_ACTION: none, the desire machine
+// must start one.
 enum eFielderActionState : s32 {
-  ACTION_NONE = 0,
+  ACTION_NEED_ACTION = -1,
+  ACTION_DEKE = 0,
   ACTION_ELECTROCUTION = 1,
   ACTION_HIT = 2,
+  ACTION_HIT_REACT = 3,
+  ACTION_IDLE_TURN = 4,
+  ACTION_LATE_ONETIMER_FROM_VOLLEY = 5,
   ACTION_LOOSE_BALL_PASS = 6,
   ACTION_LOOSE_BALL_SHOT = 7,
   ACTION_ONETIMER = 8,
+  ACTION_ONETOUCH_PASS_FROM_VOLLEY = 9,
   ACTION_PASS = 10,
+  ACTION_POST_WHISTLE = 11,
+  ACTION_RECEIVE_PASS = 12,
+  ACTION_RUNNING = 13,
+  ACTION_RUNNING_WB = 14,
   ACTION_RUNNING_WB_TURBO = 15,
+  ACTION_RUNNING_WB_TURBO_TURN = 16,
+  ACTION_SHOT = 17,
   ACTION_SHOOT_TO_SCORE = 18,
   ACTION_SLIDE_ATTACK = 19,
+  ACTION_SLIDE_ATTACK_REACT = 20,
+  ACTION_BOMB_REACT = 21,
+  ACTION_SHELL_REACT = 22,
+  ACTION_BANANA_REACT = 23,
+  ACTION_STS_HIT_REACT = 24,
+  ACTION_SQUISH_REACT = 25,
+  ACTION_SLIDE_FAIL_REACT = 26,
+  ACTION_WAIT = 27,
+  NUM_FIELDER_ACTIONS = 28,
 };
 
-// The field player's desires (29), as far as the match core names them.
+// The field player's desires.
 enum eFielderDesireState : s32 {
-  FIELDERDESIRE_NONE = 0,
+  FIELDERDESIRE_END_OF_LIST = -1,
+  FIELDERDESIRE_NEED_DESIRE = 0,
+  FIELDERDESIRE_CUT_AND_BREAK = 1,
+  FIELDERDESIRE_DEKE = 2,
+  FIELDERDESIRE_GET_IN_POSITION = 3,
+  FIELDERDESIRE_GET_OPEN = 4,
+  FIELDERDESIRE_HIT = 5,
+  FIELDERDESIRE_INTERCEPT_BALL = 6,
+  FIELDERDESIRE_MARK = 7,
+  FIELDERDESIRE_PROTECT_BALL = 8,
+  FIELDERDESIRE_RUN_TO_NET = 9,
+  FIELDERDESIRE_RUN_UPFIELD = 10,
+  FIELDERDESIRE_RUN_DOWNFIELD = 11,
+  FIELDERDESIRE_RUN_TO_LOCATION = 12,
+  FIELDERDESIRE_PASS = 13,
+  FIELDERDESIRE_SHOOT = 14,
+  FIELDERDESIRE_SLIDE_ATTACK = 15,
+  FIELDERDESIRE_SUPPORT_BALL_DEFENSIVE = 16,
+  FIELDERDESIRE_SUPPORT_BALL_OFFENSIVE = 17,
+  FIELDERDESIRE_USE_POWERUP = 18,
+  FIELDERDESIRE_WINDUP_PASS = 19,
+  FIELDERDESIRE_WINDUP_SHOT = 20,
+  FIELDERDESIRE_WAIT_FOR_THOUGHT_CAP = 21,
+  FIELDERDESIRE_USER_CONTROLLED = 22,
+  FIELDERDESIRE_FINISH_ACTION = 23,
   FIELDERDESIRE_ONETIMER = 24,
+  FIELDERDESIRE_POST_WHISTLE = 25,
   FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE = 26,
   FIELDERDESIRE_RECEIVE_PASS_FROM_RUN = 27,
+  FIELDERDESIRE_WAIT = 28,
   NUM_FIELDER_DESIRES = 29,
 };
 
@@ -64,6 +112,47 @@ enum ePowerUpType : s32 {
   POWER_UP_NONE = 9,
 };
 
+// Why a field player's team earns power-up meter worth.
+enum eAwardPowerupType : s32 {
+  AWARD_POWERUP_POWER_SHOT = 0,
+  AWARD_POWERUP_INTERCEPT_PASS = 1,
+  AWARD_POWERUP_PERFECT_PASS = 2,
+  AWARD_POWERUP_CONTEXT_DEKE = 3,
+};
+
+// Fouls a field player is booked for.
+enum ePenaltyType : s32 {
+  PEN_TYPE_HIT_WITH_BALL = 0,
+  PEN_TYPE_HIT_NO_BALL = 1,
+  PEN_TYPE_SLIDE_WITH_BALL = 2,
+  PEN_TYPE_SLIDE_NO_BALL = 3,
+};
+
+// The strafe of the running action.
+enum eStrafeDirection : s32 {
+  STRAFE_IDLE = 0,
+  STRAFE_RIGHT = 1,
+  STRAFE_LEFT = 2,
+  STRAFE_FORWARD = 3,
+  STRAFE_BACK = 4,
+};
+
+// The phases of a slide attack.
+enum eSlideAttackState : s32 {
+  SLIDE_ATTACK_DOWN = 0,
+  SLIDE_ATTACK_DECELERATE = 1,
+};
+
+// One candidate clip for striking or receiving a ball: the clip, the key (30
+// a second) at which the foot meets the ball, and the headings relative to the
+// facing it serves (min above max wraps through 0).
+struct LooseBallContactAnimInfo {
+  s32 nAnimID = 0;
+  f32 fAnimContactFrame = 0.0f;
+  u16 aIncomingAngleMin = 0;
+  u16 aIncomingAngleMax = 0xFFFF;
+};
+
 // ---- constants -------------------------------------------------------------------
 
 // m_fDistanceToDesiredPosition while it is not computed for the update.
@@ -82,7 +171,12 @@ public:
   cFielder() { m_eClassType = FIELDER; }
   ~cFielder() override = default;
 
-  bool IsFrozen() const { return m_bFrozen; }
+  // The player's pre-update; the power-up hit flag clears.
+  void PreUpdate(float dt) override;
+  // The player's timers, then the character's update.
+  void Update(float dt) override;
+
+  bool IsFrozen() const { return m_bFrozen || m_tFrozenTimer.m_uPackedTime != 0; }
   bool IsCharacterInAir() const { return m_bInAir; }
   // Lies on the ground and has not reached that frame of its get-up.
   bool IsFallenDown(f32 minGetUpFrame) const { return m_bFallenDown; }
@@ -91,15 +185,80 @@ public:
   // Clean-up between play, replays and cut-scenes.
   void EmitUnfreezeEffect() {}
   void ClearTimers() {}
-  void ClearPowerupAnimState() { m_nPowerupAnimID = -1; }
   void CleanupPowerupEffects() {}
+
+  // ---- actions and desires the match core starts (interim: noted)
+
+  // Ends the present action: no action.
+  void CleanUpAction();
+  void InitActionRunning();
+  // The charged shot is struck.
+  void InitActionShot(bool bFromUser);
+  void InitActionHitReact(cPlayer* pHitter, u16 aHitDirection, bool bDoFrameLock);
+  void InitActionSlideAttackReact(cPlayer* pAttacker, bool bFromFront);
+  // The carrier loses the ball forward, knocked at the velocity.
+  void ShootBallDueToContact(const tzVector3& v3Velocity);
+  void DoAwardPowerupStuff(eAwardPowerupType eType, f32 fValue);
+  void DoPenaltyCardBooking(cFielder* pVictim, ePenaltyType eType);
+  void TestCollisionForInvicibility(cFielder* pOther);
+  // A new desire with its confidence and duration in seconds (the options
+  // come with the fuzzy values).
+  void InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration);
+
+  // ---- passing questions (interim answers)
+
+  // The reception clip for a pass met at v3Aim with that facing: the clip of
+  // the pass's kind (idle or lead, ground or volley), the contact at
+  // mid-length; none when the class has no such clip.
+  const LooseBallContactAnimInfo* GetReceivePassBallContactAnimInfo(cBall* pBall, const tzVector3& v3Aim, u16 aFacing,
+                                                                    bool bLead, bool bVolley);
+  // The receiver starts receiving: the ball's pass target becomes this
+  // player, with the meeting point (the aim, or this player's position) and
+  // the reception time.
+  void InitDesireReceivePassFromRun(const LooseBallContactAnimInfo* pInfo, const tzVector3& v3Lead, bool bVolley,
+                                    const tzVector3& v3Aim);
+  void InitDesireReceivePassFromIdle(const LooseBallContactAnimInfo* pInfo, u16 aFacing, bool bVolley);
+  // Able to take a pass: neither frozen nor fallen down.
+  bool CanReceivePass() const;
+  // Wants the pass ahead of it: while running.
+  bool ShouldILeadPass() const;
+  // A perfect pass to the receiver (interim: never).
+  bool DoCalcCanDoPerfectPass(cPlayer* pReceiver);
+
+  // What the interim actions and desires were last given, and how often.
+  struct {
+    s32 nCleanUps = 0;
+    s32 nShots = 0;
+    bool bShotFromUser = false;
+    cPlayer* pHitter = nullptr;
+    u16 aHitDirection = 0;
+    cPlayer* pSlideAttacker = nullptr;
+    s32 nBallKnocks = 0;
+    tzVector3 v3BallKnockVelocity = {};
+    eAwardPowerupType eAward = AWARD_POWERUP_POWER_SHOT;
+    s32 nAwards = 0;
+    cFielder* pBookedVictim = nullptr;
+    ePenaltyType ePenalty = PEN_TYPE_HIT_WITH_BALL;
+    s32 nBookings = 0;
+    cFielder* pInvincibilityTest = nullptr;
+    f32 fDesireConfidence = 0.0f;
+    s32 nReceives = 0;
+    const LooseBallContactAnimInfo* pReceiveInfo = nullptr;
+    tzVector3 v3ReceiveLead = {};
+    tzVector3 v3ReceiveAim = {};
+    u16 aReceiveFacing = 0;
+    bool bReceiveVolley = false;
+    s32 nPerfectPassQuestions = 0;
+  } m_Interim;
+  // The reception row last answered.
+  LooseBallContactAnimInfo m_ReceiveContactInfo;
 
   // ---- fields the match core reads and writes
 
-  eFielderDesireState m_eFielderDesireState = FIELDERDESIRE_NONE;
-  eFielderDesireState m_ePrevFielderDesireState = FIELDERDESIRE_NONE;
+  eFielderDesireState m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+  eFielderDesireState m_ePrevFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
   Timer m_tDesireDuration;
-  eFielderActionState m_eActionState = ACTION_NONE;
+  eFielderActionState m_eActionState = ACTION_NEED_ACTION;
   Timer m_tFrozenTimer;
   Timer m_tPowerupEffectTime;
   Timer mtBombImpactTime;
@@ -128,10 +287,22 @@ public:
     u8 isCurrentlyInvincible = false;
   } mActionShootToScoreVars;
   struct {
+    eStrafeDirection eLastStrafeDirection = STRAFE_IDLE;
+    u8 bFirstCycleOfTurbo = false;
+  } mActionRunningVars;
+  struct {
+    u8 bWaitForAnimToFinish = false;
+  } mActionRunningWBVars;
+  struct {
+    ::eSlideAttackState eSlideAttackState = SLIDE_ATTACK_DOWN;
+    u8 bAttackSucceeded = false;
+  } mActionSlideAttackVars;
+  struct {
     u8 bIsChipShot = false;
   } mActionShotVars, mActionLooseBallShotVars;
 
-  // Interim state flags the physics asks about.
+  // Interim state flags the physics asks about (frozen also while the frozen
+  // timer runs).
   bool m_bFrozen = false;
   bool m_bInAir = false;
   bool m_bFallenDown = false;

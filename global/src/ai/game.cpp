@@ -4,13 +4,21 @@
 #include "global/src/ai/charactertemplates.h"
 
 cCharacter* g_pCharacters[GAME_NUM_CHARACTERS] = {};
+// The match ball (ball.h) is made and destroyed above the physics; its
+// pointer stays here, where every library of the match can read it.
 cBall* g_pBall = nullptr;
 cGame* g_pGame = nullptr;
-AILoader TheAILoader;
 
 cGame::cGame() : m_pGameTweaks(new GameTweaks()), m_fGameDuration(m_pGameTweaks->fGameDuration) {}
 
 cGame::~cGame() { delete m_pGameTweaks; }
+
+void cGame::SetPotentialScorer(cPlayer* c) {
+  cPlayer* previous = m_pScorer;
+  m_pAssister = previous != nullptr && c != nullptr && previous != c && previous->IsOnSameTeam(c) ? previous : nullptr;
+  m_pScorer = c;
+  if (c != nullptr && c->IsFielderType()) m_pTeamTouch[c->m_pTeam != nullptr ? c->m_pTeam->m_nSide & 1 : 0] = c;
+}
 
 #if !TZ_RELEASE
 void ReLoadGameTweaks() {
@@ -41,17 +49,6 @@ void DestroyGame() {
 
 void DestroyPowerups() {}
 
-void DestroyBall() {
-  delete g_pBall;
-  g_pBall = nullptr;
-}
-
-bool AILoader::StartLoad(LoadingManager* manager) {
-  CreateCharacters();
-  return true;
-}
-
-void AIPadManager::Startup() {}
 void AIEventHandler(Event*, void*) {}
 
 u32 g_nPowerupInitializations = 0;

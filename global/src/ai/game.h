@@ -4,14 +4,16 @@
 //
 // Interim: CreateGame makes a match that reads its game tuning table and then
 // steps without doing anything, and the two teams with their nets; the AI
-// loader makes the ten characters (standing idle); no ball exists (g_pBall
-// stays null).
+// loader makes the ten characters (standing idle).
 #pragma once
 
 #include "engine/global/src/clock/timer.h"
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/math/vector.h"
+#include "global/src/ai/aipad.h"
+#include "global/src/ai/ball.h"
+#include "global/src/ai/ailoader.h"
 #include "global/src/ai/character.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/gametweaks.h"
@@ -32,57 +34,30 @@ constexpr int GAME_NUM_CHARACTERS = 10;
 
 // ---- enums -----------------------------------------------------------------------
 
+// The match's state.
+enum eGameState : s32 {
+  GS_NONE = -1,
+  GS_PRE_GAME = 0,
+  GS_KICKOFF = 1,
+  GS_POST_GOAL = 2,
+  GS_END_GAME = 3,
+  GS_GAMEPLAY = 4,
+  GS_OVERTIME = 5,
+};
+
 enum ePowerupSize : s32 {
   POWERUPSIZE_SMALL = 0,
   POWERUPSIZE_MEDIUM = 1,
   POWERUPSIZE_LARGE = 2,
 };
 
-// ---- characters and the ball ------------------------------------------------------
+// ---- characters -------------------------------------------------------------------
 
 // The match's ten characters: 0 to 3 the home field players by player ID, 4
 // to 7 the away field players, 8 the home and 9 the away goalkeeper; a
 // character's entry is its effects index.  Made by the AI loader, destroyed
 // with DestroyCharacters (charactertemplates.h).
 extern cCharacter* g_pCharacters[GAME_NUM_CHARACTERS];
-
-class cBall {
-public:
-  void PostPhysicsUpdate(float tick) {}
-  // Stops the ball's motion-blur trail (interim: counts the calls).
-  void KillBlurHandler() { ++m_nBlurHandlerKills; }
-  // Shown from the kick-off, hidden at the end of the match.
-  void SetVisible(bool visible) { m_bVisible = visible; }
-  bool m_bVisible = true;
-
-  // Changes of the ball's path and its deflections, counted by the ball and
-  // by its body.
-  u32 m_bBallPathChangeCount = 0;
-  u32 m_bBallDeflectCount = 0;
-  tzVector3 m_v3Position = {};
-  tzVector3 m_v3PrevPosition = {};
-  tzVector3 m_v3Velocity = {};
-  // The ball's rigid body (interim: made and owned by whoever builds the ball).
-  PhysicsAIBall* m_pPhysicsBall = nullptr;
-  // The drawn ball, found in the world by name; the match rendering draws it.
-  DrawableObject* m_pDrawableBall = nullptr;
-  // The player holding the ball, and the player a pass is travelling to.
-  cPlayer* m_pOwner = nullptr;
-  cPlayer* m_pPassTarget = nullptr;
-  // The ball homes on the damage target and knocks down the first field
-  // player it touches.
-  bool mbCanDamage = false;
-  cPlayer* mpDamageTarget = nullptr;
-  // Running after a shot; the shot's kind.
-  Timer m_tShotTimer;
-  bool mbIsShootToScoreShot = false;
-  bool mbIsPerfectShot = false;
-  // Running for a moment after a shot: nobody picks the ball up.
-  Timer m_tNoPickupTimer;
-  u32 m_nBlurHandlerKills = 0;
-};
-
-extern cBall* g_pBall;
 
 // ---- the match ---------------------------------------------------------------------
 
@@ -113,8 +88,17 @@ public:
   // Regulation time in seconds, from the tuning table when the match is made.
   f32 m_fGameDuration = 0.0f;
   bool mbCaptainShotToScoreOn = false;
-  // The player a goal would credit (after a goal, its scorer); null when none.
+  eGameState m_eGameState = GS_NONE;
+  // The player a goal would credit (after a goal, its scorer) and the one who
+  // would assist; null when none.  Each side's last field player to become
+  // the potential scorer.
   cPlayer* m_pScorer = nullptr;
+  cPlayer* m_pAssister = nullptr;
+  cPlayer* m_pTeamTouch[2] = {};
+  // The potential-scorer rule for candidate c: the assister becomes the
+  // previous scorer when both exist, differ and are teammates (else none), the
+  // scorer becomes c, and a field player c becomes its side's last touch.
+  void SetPotentialScorer(cPlayer* c);
   u32 m_nUpdates = 0;
 };
 
@@ -130,20 +114,13 @@ void ReLoadGameTweaks();
 // cField's nets); DestroyGame deletes them and clears the pointers.
 void CreateGame();
 void DestroyGame();
-// Destroy the match's power-ups and ball (g_pBall cleared).
+// Destroys the match's power-ups.
 void DestroyPowerups();
-void DestroyBall();
 // Destroys the ten characters, the class templates and the animation tag
 // interpreter (defined with the character templates, md_characters).
 void DestroyCharacters();
 
 // ---- AI ----------------------------------------------------------------------------
-
-class AIPadManager {
-public:
-  // Once at start-up: the AI's pads.
-  static void Startup();
-};
 
 // The AI's game-event handler (group 1, while a match exists); the
 // goalkeepers' is Goalie::EventHandler (goalie.h).
@@ -179,12 +156,3 @@ public:
 // pooled; counts its calls).
 void InitializePowerups();
 extern u32 g_nPowerupInitializations;
-
-// Queued when a match is built: makes the ten characters (after the ball).
-class AILoader : public Loader {
-public:
-  bool StartLoad(LoadingManager* manager) override;
-  const char* GetName() override { return "AILoader"; }
-};
-
-extern AILoader TheAILoader;

@@ -12,4 +12,9 @@ Goalie::Goalie(eCharacterClass cc, const u32* nModelID, const cSHierarchy* pHier
   SetMovementState(MOVEMENT_NONE, pCharTweaks->fRunningDirectionSeekSpeed, pCharTweaks->fRunningDirectionSeekFalloff);
 }
 
+void Goalie::Update(float dt) {
+  cPlayer::Update(dt);
+  cCharacter::Update(dt);
+}
+
 void Goalie::EventHandler(Event*, void*) {}

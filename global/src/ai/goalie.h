@@ -4,7 +4,7 @@
 // Interim: a goalkeeper that stands idle (MOVEMENT_NONE) in the skin of its
 // goalkeeper class and makes no saves of its own; tests that build a bare one
 // set its body (m_pPhysicsCharacter, a PhysicsGoalie) and save record, and
-// every ball rebounds off it.
+// every ball rebounds off it; its save set-ups do nothing.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -45,10 +45,21 @@ public:
   Goalie() { m_eClassType = GOALIE; }
   ~Goalie() override = default;
 
+  // The player's timers, then the character's update.
+  void Update(float dt) override;
+
   // Asked when the ball would pass through the keeper between two steps:
   // true when it is to rebound, false when the keeper takes it or lets it
   // pass (interim: always true).
   virtual bool PreCollideWithBallCallback(const dContact& contact) { return true; }
+
+  // Getting ready to save an ordinary shot (bShotStruck when the shot has just
+  // been struck) or a super shot at its goal (interim: nothing happens).
+  void InitActionSaveSetup(bool bShotStruck) {}
+  void InitActionSTSSetup() {}
+  // Back to its positioning movement (interim: counted).
+  void InitActionMove() { ++m_nMoveActions; }
+  s32 m_nMoveActions = 0;
 
   // The goalkeepers' game-event handler (group 1, while a match exists).
   static void EventHandler(Event* event, void* param);

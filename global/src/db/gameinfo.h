@@ -32,6 +32,7 @@ enum eGameModes : s32 {
 
 enum eStats : s32 {
   STATS_BUTTON_PRESSES = 0,
+  STATS_POSSESION_TIME = 15,
 };
 
 // ---- the match set-up ------------------------------------------------------------

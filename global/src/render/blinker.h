@@ -39,6 +39,11 @@ public:
   tzVector3 m_v3LastPoint = {};
   tzVector3 m_v3LastDirection = {};
   u32 m_nPoints = 0;
+  // How the trail is drawn (set by BlurManager::GetNewHandler).
+  char m_szTexture[32] = {};
+  f32 m_fWidth = 0.0f;
+  f32 m_fLength = 0.0f;
+  bool m_bAdditive = false;
 };
 
 // The effects texturings a character can wear.

@@ -1,6 +1,10 @@
 // Screen and stadium effects (interim: nothing is drawn or loaded).
 #include "global/src/render/screeneffects.h"
 
+#include <cstdio>
+
+#include "global/src/render/blinker.h"
+
 bool DepthOfFieldManager::s_bOn = false;
 bool DepthOfFieldManager::s_bDebug = false;
 DepthOfFieldManager DepthOfFieldManager::instance;
@@ -14,6 +18,19 @@ void DepthOfFieldManager::TurnOff() { s_bOn = false; }
 void FlareHandler::Initialize() {}
 void FlareHandler::Cleanup() {}
 void BlurManager::Shutdown() {}
+
+BlurHandler* BlurManager::GetNewHandler(const char* texture, f32 width, f32 length, bool additive) {
+  BlurHandler* handler = new BlurHandler();
+  std::snprintf(handler->m_szTexture, sizeof(handler->m_szTexture), "%s", texture != nullptr ? texture : "");
+  handler->m_fWidth = width;
+  handler->m_fLength = length;
+  handler->m_bAdditive = additive;
+  return handler;
+}
+
+void BlurManager::DestroyHandler(BlurHandler* handler, f32 seconds) {
+  if (handler != nullptr) handler->Die(seconds);
+}
 void glAppStartup() {}
 FlareHandler FlareHandler::instance;
 u32 BlurManager::s_nUpdates = 0;

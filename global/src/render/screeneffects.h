@@ -12,6 +12,8 @@
 #include "engine/global/src/math/matrix.h"
 #include "engine/global/src/math/vector.h"
 
+class BlurHandler;
+
 // ---- screen effects ----------------------------------------------------------------
 
 class Wiper {
@@ -53,6 +55,11 @@ public:
 class BlurManager {
 public:
   static void Shutdown();
+  // A new trail drawn with the texture (copied), width, length and blending
+  // (additive or not); its owner adds its points and lets it die.
+  static BlurHandler* GetNewHandler(const char* texture, f32 width, f32 length, bool additive);
+  // The trail fades over the time and is freed: drop the pointer after.
+  static void DestroyHandler(BlurHandler* handler, f32 seconds);
   // The motion trails, once a frame outside the replays.
   static void Update(float dt) { ++s_nUpdates; }
   static u32 s_nUpdates;

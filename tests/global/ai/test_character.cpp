@@ -548,7 +548,7 @@ TEST_F(CharacterTest, PosedJointsMoveIntoTheWorldAfterThePhysicsStep) {
 }
 
 TEST_F(CharacterTest, AReleaseKeeperIsPosedOnlyWhileTheBallIsInItsHalf) {
-  cBall ball;
+  cBall ball{BALL_BARE};
   g_pBall = &ball;
   const int head = Node("bip01 head");
   const struct {

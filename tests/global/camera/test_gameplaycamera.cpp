@@ -40,7 +40,7 @@ protected:
     for (float t = 0.0f; t < seconds; t += dt) camera.Update(dt);
   }
 
-  cBall m_Ball;
+  cBall m_Ball{BALL_BARE};
   cNet m_Nets[2] = {cNet(0), cNet(1)};
   cTeam m_Teams[2];
   cPlayer m_Players[2];

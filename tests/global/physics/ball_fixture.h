@@ -100,7 +100,7 @@ protected:
   std::unique_ptr<PhysicsGroundPlane> ground_;
   std::vector<std::unique_ptr<PhysicsWall>> walls_;
   std::unique_ptr<PhysicsAIBall> body_;
-  cBall ball_;
+  cBall ball_{BALL_BARE};
   cBall* savedBall_ = nullptr;
   f32 savedTime_ = 0.0f;
 };

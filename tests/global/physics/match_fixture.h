@@ -119,7 +119,7 @@ protected:
 
   cNet* m_Nets[2] = {};
   cTeam m_Teams[2];
-  cBall m_Ball;
+  cBall m_Ball{BALL_BARE};
   bool m_SavedAnimated = true;
   EventManager* m_Events = nullptr;
   std::vector<Raised> m_Raised;

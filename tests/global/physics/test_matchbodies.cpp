@@ -429,10 +429,10 @@ TEST_F(ItemBodies, FallenOrFrozenPlayersBounceShellsButTheFreezeShellStillFreeze
     int callbacks;
     bool ricochet;
   } cases[] = {
-      {"fallen, green", POWER_UP_GREEN_SHELL, true, false, ACTION_NONE, 0, true},
-      {"fallen, freeze", POWER_UP_FREEZE_SHELL, true, false, ACTION_NONE, 1, false},
+      {"fallen, green", POWER_UP_GREEN_SHELL, true, false, ACTION_NEED_ACTION, 0, true},
+      {"fallen, freeze", POWER_UP_FREEZE_SHELL, true, false, ACTION_NEED_ACTION, 1, false},
       {"fallen and electrocuted, green", POWER_UP_GREEN_SHELL, true, false, ACTION_ELECTROCUTION, 1, false},
-      {"frozen, freeze", POWER_UP_FREEZE_SHELL, false, true, ACTION_NONE, 0, true},
+      {"frozen, freeze", POWER_UP_FREEZE_SHELL, false, true, ACTION_NEED_ACTION, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -110,6 +110,7 @@ TEST_F(KeeperSweep, AFastBallThroughTheBonesReboundsWithItsShare) {
   AddBone(body_, V(0.0f, 0.0f, 0.1f), 0.3f, PHYSBONE_GOALIE_STOMACH);   // centre (19, 0, 1)
   Shot(V(17.0f, 0.0f, 1.0f), V(20.0f, 0.0f, 1.0f), V(30.0f, 0.0f, 0.0f));
   m_BallBody->m_bUseMagnusEffect = true;
+  m_Ball.m_pBlurHandler = BlurManager::GetNewHandler("global/shotstreak", 0.18f, 1.0f, false);
   m_BallBody->CheckIfBallWentThroughGoalie();
 
   const f32 share = TZ_RELEASE ? 0.175f : 0.15f;
@@ -123,7 +124,8 @@ TEST_F(KeeperSweep, AFastBallThroughTheBonesReboundsWithItsShare) {
   EXPECT_NEAR(keeper_.lastNormal.x, -1.0f, 1e-4f);
   EXPECT_FALSE(m_BallBody->m_bUseMagnusEffect);
   EXPECT_EQ(m_BallBody->m_goalieContactFramesAgo, 1);
-  EXPECT_EQ(m_Ball.m_nBlurHandlerKills, TZ_RELEASE ? 1u : 0u);
+  EXPECT_EQ(m_Ball.m_pBlurHandler == nullptr, TZ_RELEASE != 0) << "the release program cuts the trail";
+  m_Ball.KillBlurHandler();
   const auto events = TakePayloads();
   ASSERT_EQ(Count(events, GE_PLAYER_BALL_COLLISION), 1);
   for (const Payload& p : events) {
@@ -346,9 +348,11 @@ TEST_F(MatchBall, ASideWallCutsAFastBallAndRaisesItsEvent) {
       {V(6.0f, 8.0f, 0.0f), 10.0f, true},
       {V(0.0f, 4.0f, 0.0f), 4.0f, false},
   };
+  int trailsCut = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.v.y);
     PhysicsAIBall* ball = MakeBall(V(0.0f, kSideLine - 0.2f, 1.0f), c.v);
+    m_Ball.m_pBlurHandler = BlurManager::GetNewHandler("global/shotstreak", 0.18f, 1.0f, false);
     ball->SetUseAngularVelocity(false);
     ball->m_bUseAngularVel = true;
     ball->SetAngularVelocity(V(10.0f, 0.0f, 0.0f));
@@ -356,6 +360,8 @@ TEST_F(MatchBall, ASideWallCutsAFastBallAndRaisesItsEvent) {
     m_Ball.m_tShotTimer.SetSeconds(1.0f);
     dContact contact = Touch(ball, V(0.0f, -1.0f, 0.0f), V(0.0f, kSideLine, 1.0f));
     EXPECT_EQ(ball->Contact(wall, &contact, 1), PHYSICS_CONTACT_PUSH_BOTH);
+    trailsCut += m_Ball.m_pBlurHandler == nullptr ? 1 : 0;
+    m_Ball.KillBlurHandler();
     const tzVector3 v = BallVelocity();
     EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y), c.horizontalAfter, 1e-3f);
     EXPECT_FALSE(m_Ball.mbCanDamage);
@@ -373,7 +379,7 @@ TEST_F(MatchBall, ASideWallCutsAFastBallAndRaisesItsEvent) {
     }
     m_Ball.m_tShotTimer.SetSeconds(0.0f);
   }
-  EXPECT_EQ(m_Ball.m_nBlurHandlerKills, TZ_RELEASE ? 2u : 0u);
+  EXPECT_EQ(trailsCut, TZ_RELEASE ? 2 : 0);
 }
 
 TEST_F(MatchBall, WallsLetTheBallIntoTheGoalAndTheNetHoldsItFromInside) {
@@ -429,6 +435,7 @@ TEST_F(MatchBall, ALandingRaisesTheGroundEventAndEndsTheDamage) {
   // the ball's trail.
   m_Ball.m_tShotTimer.SetSeconds(1.0f);
   m_Ball.mbIsPerfectShot = true;
+  m_Ball.m_pBlurHandler = BlurManager::GetNewHandler("global/greenshotstreak", 0.18f, 1.0f, true);
   Place(V(0.0f, 0.0f, 0.1f), V(0.0f, 0.0f, -3.0f));
   ball->PostUpdate();
   for (const Payload& p : TakePayloads()) {
@@ -436,7 +443,8 @@ TEST_F(MatchBall, ALandingRaisesTheGroundEventAndEndsTheDamage) {
       EXPECT_EQ(p.shot, TZ_RELEASE != 0);
     }
   }
-  EXPECT_EQ(m_Ball.m_nBlurHandlerKills, TZ_RELEASE ? 1u : 0u);
+  EXPECT_EQ(m_Ball.m_pBlurHandler == nullptr, TZ_RELEASE != 0);
+  m_Ball.KillBlurHandler();
   m_Ball.m_tShotTimer.SetSeconds(0.0f);
   for (const Payload& p : events) {
     if (p.number == GE_BALL_GROUND_COLLISION) {

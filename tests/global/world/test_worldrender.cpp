@@ -215,7 +215,7 @@ TEST_F(WorldRenderTest, CulledAndHiddenObjectsBecomeOpaqueAndAreNotDrawn) {
 
 TEST_F(WorldRenderTest, TheBallsOwnDrawableIsLeftToTheMatchRendering) {
   DrawableModel* ball = Add(1, tzVector3{0, 0, 0});
-  cBall match;
+  cBall match{BALL_BARE};
   match.m_pDrawableBall = ball;
   g_pBall = &match;
   m_World.Render();

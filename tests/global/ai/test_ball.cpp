@@ -1,0 +1,714 @@
+// The match ball: passes and shots ended by walls, the ground and touches,
+// possession during a perfect pass's slow motion, the out-of-bounds guard,
+// the homing of a damaging ball, the launches and the tackles on a carrier.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/math/random.h"
+#include "engine/global/src/pad/padmanager.h"
+#include "engine/global/src/physics/physicsshapes.h"
+#include "engine/global/src/physics/physicsworld.h"
+#include "engine/global/src/sanim/posenode.h"
+#include "global/src/ai/aipad.h"
+#include "global/src/ai/ball.h"
+#include "global/src/ai/field.h"
+#include "global/src/ai/fielder.h"
+#include "global/src/ai/game.h"
+#include "global/src/ai/goalie.h"
+#include "global/src/ai/team.h"
+#include "global/src/gevent/eventdata.h"
+#include "global/src/gevent/gameevents.h"
+#include "global/src/main/fixedupdate.h"
+#include "global/src/physics/fakeballworld.h"
+#include "global/src/physics/physicsaiball.h"
+#include "global/src/physics/physicsball.h"
+#include "global/src/physics/physicsworld.h"
+#include "global/src/render/blinker.h"
+
+namespace {
+
+constexpr f32 kTick = 0.02f;
+constexpr f32 X = 20.60211f;
+constexpr f32 Y = 12.0825f;
+
+tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+f32 Length(const tzVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// A pad that is plugged in and answers nothing.
+class StillPad : public cGlobalPad {
+public:
+  bool IsConnected() override { return true; }
+  bool IsPressed(int, bool) override { return false; }
+  float GetPressure(int, bool) override { return 0.0f; }
+  bool PlatJustPressed(int, bool) override { return false; }
+  bool PlatJustReleased(int, bool) override { return false; }
+};
+
+// A match ball with a body in a small world of ground and side walls, two
+// teams of bare field players, the match object and an event manager whose
+// events the tests read.
+class BallTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dRandSetSeed(0);
+    tzDefaultSeed = 12345u;
+    world_ = std::make_unique<PhysicsWorld>();
+    world_->SetCFM(0.00001f);
+    world_->SetERP(0.2f);
+    space_ = std::make_unique<SimpleCollisionSpace>(world_.get());
+    ground_ = std::make_unique<PhysicsGroundPlane>(space_->m_Space, 0.0f, 0.0f, 1.0f, 0.0f);
+    savedWorld_ = g_PhysicsWorld;
+    savedSpace_ = g_CollisionSpace;
+    g_PhysicsWorld = world_.get();
+    g_CollisionSpace = space_.get();
+    ball_ = std::make_unique<cBall>(BALL_BARE);
+    ball_->m_pPhysicsBall = new PhysicsAIBall(BALL_RADIUS);
+    ball_->m_pPhysicsBall->m_pAIBall = ball_.get();
+    g_pBall = ball_.get();
+    events_ = EventManager::Create(EVENT_POOL_COUNT, EVENT_RECORD_SIZE);
+    events_->AddEventHandler(&BallTest::Record, this, EVENT_ALL_GROUPS);
+    g_pGame = new cGame();
+    for (int side = 0; side < 2; ++side) {
+      teams_[side].m_nSide = side;
+      g_pTeams[side] = &teams_[side];
+      for (int i = 0; i < 2; ++i) {
+        cFielder& f = fielders_[side][i];
+        f.m_pTeam = &teams_[side];
+        f.m_ID = i;
+      }
+    }
+    FixedUpdateTask::mSimulationTime = 0.0f;
+    FixedUpdateTask::mTimeScale = 1.0f;
+  }
+  void TearDown() override {
+    for (auto& team : fielders_)
+      for (cFielder& f : team) f.m_pController = nullptr;
+    g_pBall = nullptr;
+    ball_->KillBlurHandler();
+    ball_.reset();
+    FakeBallWorld::Destroy();
+    delete g_pGame;
+    g_pGame = nullptr;
+    for (cTeam*& team : g_pTeams) team = nullptr;
+    delete events_;
+    g_pEventManager = nullptr;
+    ground_.reset();
+    g_PhysicsWorld = savedWorld_;
+    g_CollisionSpace = savedSpace_;
+    space_.reset();
+    world_.reset();
+    FixedUpdateTask::mSimulationTime = 0.0f;
+    FixedUpdateTask::mTimeScale = 1.0f;
+  }
+
+  // The ball and its body at p moving at v.
+  void Place(const tzVector3& p, const tzVector3& v) {
+    ball_->m_pPhysicsBall->SetPosition(p, WORLD_COORDINATES);
+    ball_->m_pPhysicsBall->SetLinearVelocity(v);
+    ball_->m_v3PrevPosition = ball_->m_v3Position = p;
+    ball_->m_v3Velocity = v;
+  }
+  // A pass in flight from passer to target.
+  void Pass(cPlayer* passer, cPlayer* target) {
+    ball_->m_pPrevOwner = passer;
+    ball_->m_pPassTarget = target;
+    ball_->m_tPassTargetTimer.SetSeconds(1.0f);
+    ball_->m_tNoPickupTimer.SetSeconds(0.1f);
+  }
+  // The events raised since the last call.
+  struct Raised {
+    u32 number;
+    PassBallData pass;
+    PlayerAttackData attack;
+  };
+  std::vector<Raised> Take() {
+    raised_.clear();
+    events_->DispatchEvents();
+    return raised_;
+  }
+  static void Record(Event* event, void* param) {
+    Raised r{event->m_uEventID, {}, {}};
+    if (event->m_uEventID == GE_PASS_TARGET_CLEARED) r.pass = *event->GetData<PassBallData>();
+    if (event->m_uEventID == GE_SLIDE_CONTACT) r.attack = *event->GetData<PlayerAttackData>();
+    static_cast<BallTest*>(param)->raised_.push_back(r);
+  }
+  static int CountOf(const std::vector<Raised>& events, u32 number) {
+    int n = 0;
+    for (const Raised& r : events) n += r.number == number ? 1 : 0;
+    return n;
+  }
+
+  std::unique_ptr<PhysicsWorld> world_;
+  std::unique_ptr<SimpleCollisionSpace> space_;
+  std::unique_ptr<PhysicsGroundPlane> ground_;
+  PhysicsWorld* savedWorld_ = nullptr;
+  SimpleCollisionSpace* savedSpace_ = nullptr;
+  std::unique_ptr<cBall> ball_;
+  EventManager* events_ = nullptr;
+  std::vector<Raised> raised_;
+  cTeam teams_[2];
+  cFielder fielders_[2][2];
+};
+
+// ---- passes and shots end ------------------------------------------------------------
+
+TEST_F(BallTest, AWallEndsAPassOrShotOnlyAfterTheNoPickupTime) {
+  cFielder& shooter = fielders_[0][0];
+  cFielder& target = fielders_[0][1];
+  Place(V(0.0f, 0.0f, 0.5f), V(0.0f, 0.0f, 0.0f));
+  Pass(&shooter, &target);
+  ball_->Shoot(V(10.0f, 0.0f, 1.0f), V(0.0f, 0.0f, 0.0f), SPINTYPE_NONE, false, true, false);
+  EXPECT_NEAR(ball_->m_tNoPickupTimer.GetSeconds(), gfShotNoPickupTime, 1e-3f);
+  EXPECT_NEAR(ball_->m_tShotTimer.GetSeconds(), BALL_SHOT_TIME, 1e-3f);
+
+  ball_->CollideWithWallCallback();
+  EXPECT_NE(ball_->m_tShotTimer.m_uPackedTime, 0u) << "inside the no-pickup time the shot goes on";
+  EXPECT_TRUE(ball_->mbIsPerfectShot);
+  EXPECT_EQ(ball_->m_pPassTarget, &target);
+
+  ball_->UpdateTimers(0.06f);
+  ball_->CollideWithWallCallback();
+  EXPECT_NE(ball_->m_tShotTimer.m_uPackedTime, 0u) << "still 0.04 s of the no-pickup time";
+  ball_->UpdateTimers(0.06f);
+  EXPECT_EQ(ball_->m_tNoPickupTimer.m_uPackedTime, 0u);
+  ball_->CollideWithWallCallback();
+  EXPECT_EQ(ball_->m_tShotTimer.m_uPackedTime, 0u);
+  EXPECT_FALSE(ball_->mbIsPerfectShot);
+  EXPECT_EQ(ball_->m_pPassTarget, nullptr);
+  EXPECT_EQ(ball_->m_tPassTargetTimer.m_uPackedTime, 0u);
+}
+
+TEST_F(BallTest, AVolleyPassEndsAtItsFirstLandingARollingPassDoesNot) {
+  cFielder& passer = fielders_[0][0];
+  cFielder& target = fielders_[0][1];
+  // A rolling ground pass: steps on the ground raise nothing that ends it.
+  Place(V(0.0f, 0.0f, BALL_RADIUS), V(8.0f, 0.0f, 0.0f));
+  Pass(&passer, &target);
+  for (int i = 0; i < 20; ++i) {
+    world_->Collide();
+    world_->PreUpdate();
+    world_->Update(kTick, true);
+    world_->PostUpdate();
+    ball_->PostPhysicsUpdate(kTick);
+  }
+  EXPECT_EQ(ball_->m_pPassTarget, &target);
+  EXPECT_GT(ball_->m_v3Position.x, 1.0f);
+
+  // A volley pass: the event handler hands its landing to the ball.
+  ball_->mbIsVolleyPass = true;
+  ball_->CollideWithGroundCallback();
+  EXPECT_EQ(ball_->m_pPassTarget, nullptr);
+  EXPECT_FALSE(ball_->mbIsVolleyPass);
+}
+
+TEST_F(BallTest, TakingThePerfectPassInSlowMotionRestoresTimeAndRaisesTheClearedEvent) {
+  StillPad pad;
+  pad.m_nPadNum = 2;
+  cAIPad controller;
+  controller.m_pGlobalPad = &pad;
+  cFielder& passer = fielders_[0][0];
+  cFielder& receiver = fielders_[0][1];
+  passer.m_pController = &controller;
+  Pass(&passer, &receiver);
+  ball_->mbIsPerfectPass = true;
+  ball_->mbIsVolleyPass = true;
+  ball_->InitiateBallBlur(BALL_EFFECT_PERFECT_PASS, &passer);
+  ASSERT_NE(ball_->m_pBlurHandler, nullptr);
+  FixedUpdateTask::mTimeScale = 0.3f;
+
+  ball_->SetOwner(&receiver);
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+  EXPECT_EQ(ball_->m_pOwner, &receiver);
+  EXPECT_EQ(ball_->m_pLastTouch, &receiver);
+  EXPECT_EQ(ball_->m_pPassTarget, nullptr);
+  EXPECT_EQ(ball_->m_pBlurHandler, nullptr);
+  EXPECT_FALSE(ball_->mbIsPerfectPass);
+  EXPECT_FALSE(ball_->mbIsVolleyPass);
+  const auto events = Take();
+  ASSERT_EQ(CountOf(events, GE_PASS_TARGET_CLEARED), 1);
+  for (const Raised& r : events) {
+    if (r.number != GE_PASS_TARGET_CLEARED) continue;
+    EXPECT_EQ(r.pass.pPasser, &passer);
+    EXPECT_EQ(r.pass.pTarget, nullptr);
+    EXPECT_EQ(r.pass.mPasserControllerID, 2);
+  }
+
+  // An ordinary pass ends without the event; a passer without a pad is -1.
+  passer.m_pController = nullptr;
+  ball_->ClearOwner();
+  Pass(&receiver, &passer);
+  ball_->SetOwner(&passer);
+  EXPECT_EQ(CountOf(Take(), GE_PASS_TARGET_CLEARED), 0);
+  ball_->ClearOwner();
+  Pass(&passer, &receiver);
+  ball_->mbIsPerfectPass = true;
+  ball_->ClearPassTarget();
+  for (const Raised& r : Take()) {
+    if (r.number == GE_PASS_TARGET_CLEARED) {
+      EXPECT_EQ(r.pass.mPasserControllerID, -1);
+    }
+  }
+}
+
+TEST_F(BallTest, TakingTheBallMakesThePotentialScorerAndItsAssister) {
+  cFielder& a = fielders_[0][0];
+  cFielder& b = fielders_[0][1];
+  cFielder& opponent = fielders_[1][0];
+  Goalie keeper;
+  keeper.m_pTeam = &teams_[1];
+  struct Step {
+    cPlayer* taker;
+    cPlayer* scorer;
+    cPlayer* assister;
+  } steps[] = {
+      {&a, &a, nullptr},          // the first touch: nobody to assist
+      {&b, &b, &a},               // a pass within the team
+      {&b, &b, nullptr},          // the same player again assists nobody
+      {&opponent, &opponent, nullptr},
+      {&keeper, &opponent, nullptr},   // a keeper's catch changes nothing
+  };
+  for (const Step& s : steps) {
+    if (ball_->m_pOwner != nullptr) ball_->ClearOwner();
+    ball_->mbCanDamage = true;
+    ball_->SetOwner(s.taker);
+    EXPECT_EQ(g_pGame->m_pScorer, s.scorer);
+    EXPECT_EQ(g_pGame->m_pAssister, s.assister);
+    EXPECT_FALSE(ball_->mbCanDamage);
+  }
+  EXPECT_EQ(g_pGame->m_pTeamTouch[0], &b);
+  EXPECT_EQ(g_pGame->m_pTeamTouch[1], &opponent);
+  ball_->ClearOwner();
+}
+
+TEST_F(BallTest, TheShotTimerEndsTheShot) {
+  ball_->m_pPrevOwner = &fielders_[0][0];
+  ball_->Shoot(V(5.0f, 0.0f, 0.0f), V(0.0f, 0.0f, 0.0f), SPINTYPE_NONE, true, false, true);
+  EXPECT_TRUE(ball_->mbIsShootToScoreShot);
+  EXPECT_TRUE(ball_->mbIsChipShot);
+  EXPECT_EQ(ball_->m_pShooter, nullptr);
+  // 1.5 s of steps (the timer counts whole 1/1024 s, 20 a step).
+  for (int i = 0; i < 74; ++i) ball_->UpdateTimers(kTick);
+  EXPECT_TRUE(ball_->mbIsShootToScoreShot);
+  for (int i = 0; i < 3; ++i) ball_->UpdateTimers(kTick);
+  EXPECT_EQ(ball_->m_tShotTimer.m_uPackedTime, 0u);
+  EXPECT_FALSE(ball_->mbIsShootToScoreShot);
+}
+
+// ---- the out-of-bounds guard ------------------------------------------------------------
+
+TEST_F(BallTest, ABallOutsideReturnsOnlyAfterFourSecondsOutside) {
+  struct Case {
+    tzVector3 p;
+    bool outside;
+  } cases[] = {
+      {V(X + 0.6f, 0.0f, 1.0f), true},
+      {V(-X - 0.6f, 3.0f, 2.0f), true},
+      {V(0.0f, Y + 1.1f, 3.0f), true},
+      {V(1.0f, -Y - 1.1f, 0.5f), true},
+      {V(2.0f, 1.0f, -0.05f), true},
+      {V(-2.0f, -1.0f, 50.5f), true},
+      {V(X + 0.5f, Y + 1.0f, 0.0f), false},
+      {V(-X - 0.4f, -Y - 0.9f, 50.0f), false},
+  };
+  f32 now = 100.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p.x + c.p.y + c.p.z);
+    // Inside at first: the stamp is renewed.
+    now += 1.0f;
+    FixedUpdateTask::mSimulationTime = now;
+    Place(V(0.0f, 0.0f, 5.0f), V(0.0f, 0.0f, 0.0f));
+    ball_->PostPhysicsUpdate(kTick);
+
+    Place(c.p, V(3.0f, 3.0f, 3.0f));
+    FixedUpdateTask::mSimulationTime = now + 3.9f;
+    ball_->PostPhysicsUpdate(kTick);
+    EXPECT_EQ(ball_->m_v3Position.x, c.p.x) << "up to 4 s outside is allowed";
+    FixedUpdateTask::mSimulationTime = now + 4.1f;
+    ball_->PostPhysicsUpdate(kTick);
+    tzVector3 body;
+    ball_->m_pPhysicsBall->GetPosition(body);
+    tzVector3 v;
+    ball_->m_pPhysicsBall->GetLinearVelocity(v);
+    if (c.outside && !TZ_RELEASE) {
+      EXPECT_LE(std::fabs(body.x), X);
+      EXPECT_LE(std::fabs(body.y), Y);
+      EXPECT_GE(body.z, 0.0f);
+      EXPECT_LE(body.z, 1.0f);
+      EXPECT_EQ(Length(v), 0.0f);
+      EXPECT_EQ(ball_->m_v3Position.x, body.x);
+    } else {
+      EXPECT_EQ(body.x, c.p.x) << "inside, or the release program, which has no guard";
+      EXPECT_EQ(body.z, c.p.z);
+    }
+    now += 10.0f;
+  }
+}
+
+// ---- a damaging ball homes -------------------------------------------------------------
+
+TEST_F(BallTest, AHomingBallNeverSlowsBelowTwentyNorOvershoots) {
+  cFielder& target = fielders_[1][0];
+  struct Case {
+    tzVector3 from, to, v, target;
+  } cases[] = {
+      // far off: half the step toward the target
+      {V(0.0f, 0.0f, 1.0f), V(0.5f, 0.0f, 1.0f), V(25.0f, 0.0f, 0.0f), V(10.0f, 10.0f, 1.0f)},
+      // slow: brought up to 20
+      {V(0.0f, 0.0f, 1.0f), V(0.1f, 0.0f, 1.0f), V(5.0f, 0.0f, 0.0f), V(10.0f, 3.0f, 1.0f)},
+      // the target nearer than one step: the step stops on it
+      {V(0.0f, 0.0f, 1.0f), V(1.0f, 0.0f, 1.0f), V(50.0f, 0.0f, 0.0f), V(0.3f, 0.2f, 1.0f)},
+      // within 5: the steering grows to 1
+      {V(0.0f, 0.0f, 1.0f), V(0.4f, 0.0f, 1.0f), V(20.0f, 0.0f, 0.0f), V(0.0f, 2.0f, 1.0f)},
+  };
+  for (const Case& c : cases) {
+    target.m_v3Position = c.target;
+    Place(c.to, c.v);
+    ball_->m_v3PrevPosition = c.from;
+    ball_->m_v3Position = c.from;
+    ball_->mbCanDamage = true;
+    ball_->mpDamageTarget = &target;
+    ball_->PostPhysicsUpdate(kTick);
+    const tzVector3 p = ball_->m_v3Position;
+    const f32 toTarget = Length(V(c.target.x - c.from.x, c.target.y - c.from.y, c.target.z - c.from.z));
+    const f32 moved = Length(V(p.x - c.from.x, p.y - c.from.y, p.z - c.from.z));
+    EXPECT_LE(moved, toTarget + 1e-4f) << "never past the target";
+    const f32 before = Length(V(c.target.x - c.from.x, c.target.y - c.from.y, 0.0f));
+    const f32 after = Length(V(c.target.x - p.x, c.target.y - p.y, 0.0f));
+    EXPECT_LT(after, before) << "nearer the target";
+    EXPECT_GE(Length(ball_->m_v3Velocity), 20.0f - 1e-3f);
+    tzVector3 body;
+    ball_->m_pPhysicsBall->GetLinearVelocity(body);
+    EXPECT_FLOAT_EQ(body.x, ball_->m_v3Velocity.x);
+  }
+  // Within 5 the step turns fully to the target.
+  target.m_v3Position = V(0.0f, 2.0f, 1.0f);
+  Place(V(0.4f, 0.0f, 1.0f), V(20.0f, 0.0f, 0.0f));
+  ball_->m_v3Position = V(0.0f, 0.0f, 1.0f);
+  ball_->PostPhysicsUpdate(kTick);
+  const f32 w = 0.5f + 0.5f * (1.0f - 2.0f / 5.0f);
+  EXPECT_NEAR(ball_->m_v3Position.x, (1.0f - w) * 0.4f, 1e-4f);
+  EXPECT_NEAR(ball_->m_v3Position.y, w * 0.4f, 1e-4f);
+}
+
+TEST_F(BallTest, AHomingBallWithoutAStepOrOnItsTargetSkipsTheStep) {
+  cFielder& target = fielders_[1][0];
+  ball_->mbCanDamage = true;
+  ball_->mpDamageTarget = &target;
+  struct Case {
+    tzVector3 from, to, target;
+  } cases[] = {
+      {V(1.0f, 1.0f, 1.0f), V(1.0f, 1.0f, 1.0f), V(1.0f, 1.0f, 1.0f)},   // 0/0
+      {V(1.0f, 1.0f, 1.0f), V(1.0f, 1.0f, 1.0f), V(4.0f, 1.0f, 1.0f)},   // no step
+      {V(1.0f, 1.0f, 1.0f), V(1.5f, 1.0f, 1.0f), V(1.0f, 1.0f, 1.0f)},   // on the target
+  };
+  for (const Case& c : cases) {
+    target.m_v3Position = c.target;
+    Place(c.to, V(0.0f, 0.0f, 0.0f));
+    ball_->m_v3Position = c.from;
+    ball_->PostPhysicsUpdate(kTick);
+    EXPECT_FALSE(std::isnan(ball_->m_v3Position.x));
+    EXPECT_FALSE(std::isnan(ball_->m_v3Velocity.x));
+    EXPECT_FLOAT_EQ(ball_->m_v3Position.x, c.to.x) << "the physics' step stands";
+  }
+}
+
+// ---- launches ----------------------------------------------------------------------------
+
+TEST_F(BallTest, LaunchesSpinByTheirType) {
+  const tzVector3 v = V(3.0f, 4.0f, 0.0f);
+  struct Case {
+    eSpinType type;
+    f32 sign;   // of the spin about (0, 0, 1) x v; 0 none
+  } cases[] = {{SPINTYPE_NONE, 0.0f}, {SPINTYPE_FORWARD, 1.0f}, {SPINTYPE_BACK, -1.0f}};
+  for (const Case& c : cases) {
+    const u32 count = ball_->m_bBallPathChangeCount;
+    ball_->SetVelocity(v, c.type, nullptr);
+    tzVector3 w;
+    ball_->m_pPhysicsBall->GetAngularVelocity(w);
+    const f32 s = (w.y * v.x - w.x * v.y) / (v.x * v.x + v.y * v.y);   // w = s (-v.y, v.x, 0)
+    if (c.sign == 0.0f) {
+      EXPECT_EQ(Length(w), 0.0f);
+    } else {
+      EXPECT_GE(s * c.sign, gfLaunchSpin);
+      EXPECT_LT(s * c.sign, gfLaunchSpin + 2.0f);
+    }
+    EXPECT_EQ(ball_->m_bBallPathChangeCount, count + 1);
+    EXPECT_TRUE(ball_->m_pPhysicsBall->m_bUseAngularVel || ball_->m_pPhysicsBall->m_fSpinTimer > 0.0f);
+  }
+  ball_->SetVelocity(v, SPINTYPE_ROLLING, nullptr);
+  tzVector3 w;
+  ball_->m_pPhysicsBall->GetAngularVelocity(w);
+  EXPECT_NEAR(w.x, -0.92f * v.y / BALL_RADIUS, 1e-3f);
+  EXPECT_NEAR(w.y, 0.92f * v.x / BALL_RADIUS, 1e-3f);
+  const tzVector3 given = V(1.0f, 2.0f, 3.0f);
+  ball_->m_v3Position = V(4.0f, 5.0f, 0.5f);
+  ball_->SetVelocity(v, SPINTYPE_PARAMETER, &given);
+  ball_->m_pPhysicsBall->GetAngularVelocity(w);
+  EXPECT_FLOAT_EQ(w.z, 3.0f);
+  EXPECT_FLOAT_EQ(ball_->m_v3ShotOrigin.x, 4.0f) << "the path starts where the ball is";
+}
+
+TEST_F(BallTest, ShootAtFastReachesTheTargetAfterTheTime) {
+  Place(V(-5.0f, 2.0f, BALL_RADIUS), V(0.0f, 0.0f, 0.0f));
+  const tzVector3 target = V(6.0f, -3.0f, 1.5f);
+  const f32 t = 0.8f;
+  tzVector3 v;
+  ASSERT_TRUE(ball_->ShootAtFast(v, target, t));
+  // The launch under drag k and gravity g, integrated finely.
+  const f32 k = g_BallAirResistance * gfAirResist;
+  const f32 g = gfGravity * BALL_GRAVITY;
+  tzVector3 p = ball_->m_v3Position;
+  const int n = 8000;
+  const f32 dt = t / n;
+  for (int i = 0; i < n; ++i) {
+    v.x -= k * v.x * dt;
+    v.y -= k * v.y * dt;
+    v.z += (g - k * v.z) * dt;
+    p.x += v.x * dt;
+    p.y += v.y * dt;
+    p.z += v.z * dt;
+  }
+  EXPECT_NEAR(p.x, target.x, 0.02f);
+  EXPECT_NEAR(p.y, target.y, 0.02f);
+  EXPECT_NEAR(p.z, target.z, 0.02f);
+
+  // No flight time: no solution, and nothing written.
+  tzVector3 untouched = V(7.0f, 7.0f, 7.0f);
+  EXPECT_FALSE(ball_->ShootAtFast(untouched, ball_->m_v3Position, 0.0f));
+  EXPECT_FLOAT_EQ(untouched.x, 7.0f);
+  EXPECT_FALSE(std::isnan(untouched.z));
+}
+
+// ---- the trail ----------------------------------------------------------------------------
+
+TEST_F(BallTest, TheTrailByEffectType) {
+  struct Case {
+    eBallShotEffectType type;
+    const char* texture;
+    bool additive;
+  } cases[] = {
+      {BALL_EFFECT_PERFECT_SHOT, "global/greenshotstreak", true},
+      {BALL_EFFECT_PERFECT_PASS, "global/perfectpassstreak", true},
+      {BALL_EFFECT_CHIP_SHOT, "global/blueshotstreak", true},
+      {BALL_EFFECT_REGULAR_SHOT, "global/shotstreak", false},
+      {BALL_EFFECT_ONETIMER_SHOT, "global/shotstreak", false},
+      // a sidekick's super shot takes the plain streak
+      {BALL_EFFECT_S2S_SHOT, "global/shoottoscorestreak", true},
+  };
+  cFielder& sidekick = fielders_[0][1];
+  for (const Case& c : cases) {
+    ball_->InitiateBallBlur(c.type, &sidekick);
+    ASSERT_NE(ball_->m_pBlurHandler, nullptr);
+    EXPECT_STREQ(ball_->m_pBlurHandler->m_szTexture, c.texture);
+    EXPECT_EQ(ball_->m_pBlurHandler->m_bAdditive, c.additive);
+  }
+  EXPECT_FLOAT_EQ(ball_->m_pBlurHandler->m_fWidth, g_pGame->m_pGameTweaks->fShootToScoreBallBlurWidth);
+  Place(V(1.0f, 2.0f, 0.5f), V(1.0f, 0.0f, 0.0f));
+  ball_->PostPhysicsUpdate(kTick);
+  EXPECT_EQ(ball_->m_pBlurHandler->m_nPoints, 1u);
+  ball_->KillBlurHandler();
+  EXPECT_EQ(ball_->m_pBlurHandler, nullptr);
+}
+
+// ---- touches --------------------------------------------------------------------------------
+
+TEST_F(BallTest, AStarPlayerIsPassedThroughByADamagingBall) {
+  cFielder& star = fielders_[1][0];
+  star.m_ePowerup = POWER_UP_STAR;
+  PhysicsCharacter* none = nullptr;
+  ASSERT_EQ(star.m_pPhysicsCharacter, none);
+  ball_->m_pPrevOwner = &fielders_[0][0];
+  ball_->mbCanDamage = true;
+  ball_->mpDamageTarget = &star;
+  ball_->m_tNoPickupTimer.SetSeconds(0.1f);
+  Place(V(1.0f, 0.0f, 1.0f), V(20.0f, 0.0f, 0.0f));
+  ball_->CollideWithCharacterCallback(&star);
+  EXPECT_NEAR(star.m_tNoPickupTimer.GetSeconds(), 0.33f, 1e-3f);
+  EXPECT_FALSE(ball_->mbCanDamage);
+  EXPECT_EQ(ball_->mpDamageTarget, nullptr);
+  EXPECT_EQ(ball_->m_tNoPickupTimer.m_uPackedTime, 0u);
+  EXPECT_EQ(ball_->m_pLastTouch, &star);
+  // The ball bounces off: moving away from the shooter it turns back.
+  EXPECT_LT(ball_->m_v3Velocity.x, 0.0f);
+  EXPECT_GE(ball_->m_v3Velocity.z, 4.0f);
+  EXPECT_LT(ball_->m_v3Velocity.z, 7.0f);
+}
+
+TEST_F(BallTest, TouchingAPassOrShotEndsIt) {
+  cFielder& passer = fielders_[0][0];
+  cFielder& opponent = fielders_[1][0];
+  Pass(&passer, &fielders_[0][1]);
+  ball_->m_uGoalType = 1;
+  ball_->m_tShotTimer.SetSeconds(1.0f);
+  Place(V(3.0f, 1.0f, 0.5f), V(5.0f, 0.0f, 0.0f));
+  const u32 deflects = ball_->m_bBallDeflectCount;
+  ball_->CollideWithCharacterCallback(&opponent);
+  EXPECT_EQ(ball_->m_pPassTarget, nullptr);
+  EXPECT_EQ(ball_->m_tShotTimer.m_uPackedTime, 0u);
+  EXPECT_EQ(ball_->m_uGoalType, BALL_GOAL_TYPE_NEUTRAL);
+  EXPECT_EQ(ball_->m_pLastTouch, &opponent);
+  EXPECT_EQ(ball_->m_bBallDeflectCount, deflects + 1);
+  EXPECT_FLOAT_EQ(ball_->m_v3ShotOrigin.x, 3.0f);
+}
+
+// ---- tackles on the carrier -------------------------------------------------------------
+
+// The home carrier at the centre facing +x holds the ball; the away player
+// comes at it.
+class CarrierTest : public BallTest {
+protected:
+  void SetUp() override {
+    BallTest::SetUp();
+    g_pGame->m_eGameState = GS_GAMEPLAY;
+    owner_.m_v3Position = V(0.0f, 0.0f, 0.0f);
+    owner_.m_aActualFacingDirection = 0;
+    owner_.m_eActionState = ACTION_RUNNING_WB;
+    Place(V(0.0f, 0.0f, BALL_RADIUS), V(0.0f, 0.0f, 0.0f));
+    owner_.PickupBall(ball_.get());
+    ASSERT_EQ(ball_->m_pOwner, &owner_);
+    Take();
+  }
+  static void Slide(cFielder& f, f32 speed) {
+    f.m_eActionState = ACTION_SLIDE_ATTACK;
+    f.mActionSlideAttackVars.eSlideAttackState = SLIDE_ATTACK_DOWN;
+    f.mActionSlideAttackVars.bAttackSucceeded = false;
+    f.m_fActualSpeed = speed;
+  }
+  int SlideContacts(const cPlayer* attacker, const cPlayer* target) {
+    int n = 0;
+    for (const Raised& r : Take()) {
+      if (r.number != GE_SLIDE_CONTACT) continue;
+      EXPECT_EQ(r.attack.pAttacker, attacker);
+      EXPECT_EQ(r.attack.pTarget, target);
+      ++n;
+    }
+    return n;
+  }
+  cFielder& owner_ = fielders_[0][0];
+  cFielder& p_ = fielders_[1][0];
+};
+
+TEST_F(CarrierTest, ASliderAlwaysBeatsACarrierWhoIsNotSliding) {
+  p_.m_v3Position = V(0.3f, 0.0f, 0.0f);
+  p_.m_aActualFacingDirection = 0x8000;
+  Slide(p_, 2.0f);
+  owner_.m_fActualSpeed = 9.0f;
+  ball_->CollideWithCharacterCallback(&p_);
+  EXPECT_EQ(ball_->m_pOwner, &p_);
+  EXPECT_EQ(owner_.GetBall(), nullptr);
+  EXPECT_EQ(owner_.m_Interim.pSlideAttacker, &p_);
+  EXPECT_TRUE(p_.mActionSlideAttackVars.bAttackSucceeded);
+  EXPECT_EQ(p_.m_Interim.nBookings, 1) << "the booking is always consulted";
+  EXPECT_EQ(p_.m_Interim.pBookedVictim, &owner_);
+  EXPECT_EQ(p_.m_Interim.ePenalty, PEN_TYPE_SLIDE_WITH_BALL);
+  EXPECT_EQ(owner_.m_Interim.pInvincibilityTest, &p_);
+  EXPECT_EQ(SlideContacts(&p_, &owner_), 1);
+}
+
+TEST_F(CarrierTest, TwoSlidersFaceToFaceTheFasterWinsTheCarrierOnATie) {
+  struct Case {
+    f32 carrierSpeed, sliderSpeed;
+    bool sliderWins;
+  } cases[] = {{4.0f, 6.0f, true}, {6.0f, 6.0f, false}, {7.0f, 6.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.carrierSpeed);
+    if (ball_->m_pOwner != &owner_) {
+      if (ball_->m_pOwner != nullptr) static_cast<cPlayer*>(ball_->m_pOwner)->ReleaseBall();
+      owner_.PickupBall(ball_.get());
+    }
+    owner_.m_Interim.pSlideAttacker = nullptr;
+    p_.m_Interim.pSlideAttacker = nullptr;
+    p_.m_v3Position = V(0.3f, 0.1f, 0.0f);   // ahead of the carrier, facing it
+    p_.m_aActualFacingDirection = 0x8000;
+    Slide(owner_, c.carrierSpeed);
+    Slide(p_, c.sliderSpeed);
+    Take();
+    ball_->CollideWithCharacterCallback(&p_);
+    EXPECT_EQ(ball_->m_pOwner, c.sliderWins ? &p_ : &owner_);
+    EXPECT_EQ(p_.mActionSlideAttackVars.bAttackSucceeded, c.sliderWins);
+    EXPECT_EQ(owner_.mActionSlideAttackVars.bAttackSucceeded, !c.sliderWins);
+    EXPECT_EQ(owner_.m_Interim.pSlideAttacker, c.sliderWins ? &p_ : nullptr);
+    EXPECT_EQ(p_.m_Interim.pSlideAttacker, c.sliderWins ? nullptr : &owner_);
+    EXPECT_EQ(p_.m_Interim.nBookings, 0) << "face to face is no foul";
+    EXPECT_EQ(SlideContacts(&p_, &owner_), c.sliderWins ? 1 : 0);
+  }
+}
+
+TEST_F(CarrierTest, ASlideIntoASlidingCarrierFromBehindIsBookedAndTakesTheBallWhenItMay) {
+  Slide(owner_, 8.0f);
+  Slide(p_, 2.0f);
+  p_.m_v3Position = V(-0.1f, 0.0f, 0.0f);   // behind, within reach of the ball
+  p_.m_aActualFacingDirection = 0;
+  ball_->CollideWithCharacterCallback(&p_);
+  EXPECT_EQ(ball_->m_pOwner, &p_) << "the slower slider from behind still wins";
+  EXPECT_EQ(owner_.m_Interim.pSlideAttacker, &p_);
+  EXPECT_EQ(p_.m_Interim.nBookings, 1);
+  EXPECT_EQ(SlideContacts(&p_, &owner_), 1);
+}
+
+TEST_F(CarrierTest, AnOwnerSlidingIntoAStandingOpponentKeepsTheBall) {
+  Slide(owner_, 3.0f);
+  p_.m_eActionState = ACTION_RUNNING;
+  p_.m_v3Position = V(0.3f, 0.0f, 0.0f);
+  ball_->CollideWithCharacterCallback(&p_);
+  EXPECT_EQ(ball_->m_pOwner, &owner_);
+  EXPECT_EQ(p_.m_Interim.pSlideAttacker, &owner_);
+  EXPECT_TRUE(owner_.mActionSlideAttackVars.bAttackSucceeded);
+}
+
+TEST_F(CarrierTest, ATurboRunLosesTheBallOnlyInItsLooseStride) {
+  cPN_SAnimController run{cPoseNodeReplayTag{}};
+  owner_.m_pCurrentAnimController = &run;
+  owner_.m_eActionState = ACTION_RUNNING_WB_TURBO;
+  struct Case {
+    f32 stride;
+    eFielderActionState opponent;
+    u16 facing;
+    bool loose, taken;
+  } cases[] = {
+      {0.1f, ACTION_RUNNING, 0x8000, false, false},   // before the loose stride
+      {0.98f, ACTION_RUNNING, 0x8000, false, false},  // after it
+      {0.5f, ACTION_RUNNING, 0x8000, true, true},     // a runner facing the ball takes it
+      {0.5f, ACTION_RUNNING, 0x0000, true, false},    // one facing away knocks it on
+      {0.5f, ACTION_IDLE_TURN, 0x8000, true, false},  // one standing knocks it on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stride);
+    if (ball_->m_pOwner != &owner_) {
+      if (ball_->m_pOwner != nullptr) static_cast<cPlayer*>(ball_->m_pOwner)->ReleaseBall();
+      owner_.PickupBall(ball_.get());
+    }
+    owner_.m_eActionState = ACTION_RUNNING_WB_TURBO;
+    owner_.m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+    owner_.m_Interim.nBallKnocks = 0;
+    owner_.m_tNoPickupTimer.SetSeconds(0.0f);
+    p_.m_tNoPickupTimer.SetSeconds(0.0f);
+    run.m_fTime = c.stride;
+    p_.m_eActionState = c.opponent;
+    p_.m_aActualFacingDirection = c.facing;
+    p_.m_v3Position = V(0.5f, 0.0f, 0.0f);
+    p_.m_v3Velocity = V(-3.0f, 0.0f, 0.0f);
+    Take();
+    ball_->CollideWithCharacterCallback(&p_);
+    EXPECT_EQ(ball_->m_pOwner, c.loose ? (c.taken ? &p_ : nullptr) : &owner_);
+    EXPECT_EQ(SlideContacts(&p_, &owner_), c.taken ? 1 : 0);
+    EXPECT_EQ(owner_.m_eFielderDesireState, c.loose ? FIELDERDESIRE_FINISH_ACTION : FIELDERDESIRE_NEED_DESIRE);
+    EXPECT_EQ(owner_.m_Interim.nBallKnocks, c.loose && !c.taken ? 1 : 0);
+    if (c.loose && !c.taken) {
+      EXPECT_FLOAT_EQ(owner_.m_Interim.v3BallKnockVelocity.x, -3.0f);
+      EXPECT_NEAR(owner_.m_tNoPickupTimer.GetSeconds(), 0.33f, 1e-3f);
+      EXPECT_NEAR(p_.m_tNoPickupTimer.GetSeconds(), 0.33f, 1e-3f);
+    }
+    if (c.taken) {
+      EXPECT_EQ(p_.m_eActionState, ACTION_RUNNING_WB);
+    }
+  }
+  owner_.m_pCurrentAnimController = nullptr;
+}
+
+}  // namespace
