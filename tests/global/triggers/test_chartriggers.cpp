@@ -274,7 +274,7 @@ protected:
   CharacterTriggerAudio* m_pPrevAudio = nullptr;
   cFielder m_Fielders[4];
   Goalie m_Goalie;
-  cBall m_Ball;
+  cBall m_Ball{BALL_BARE};
   TestPad m_Pad;
   cAIPad m_AIPad;
   EventManager* m_pEvents = nullptr;
