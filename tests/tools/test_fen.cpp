@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -196,11 +197,14 @@ TEST(FenTool, CommandLineWritesEveryPackageOrNone) {
   auto write = [&](const fs::path& path, const std::string& text) { std::ofstream(root / path) << text; };
   write("packages.txt", "test/one art/fe/one.fen\ntwo /Art/FE/Two.fen\n");
   write("packages/test/one.txt", "slide main duration=1\n  layer a\n");
-  write("packages/two.txt", "slide main duration=1\n");
-  write("lookups.txt", "H art/fe/one.fen layer main/a\n");
+  fs::create_directories(root / "parts");
+  write("parts/rows.fen", "layer b\n");
+  write("packages/two.txt", "slide main duration=1\n  include rows.fen\n");
+  write("lookups.txt", "H art/fe/one.fen layer main/a\nH art/fe/two.fen layer main/b\n");
   const std::string command = std::string(MD_FEN_PROGRAM) + " --list " + (root / "packages.txt").string() +
                               " --sources " + (root / "packages").string() + " --lookups " +
-                              (root / "lookups.txt").string() + " --out " + (root / "out").string();
+                              (root / "lookups.txt").string() + " --out " + (root / "out").string() + " --parts " +
+                              (root / "parts").string();
   EXPECT_EQ(std::system((command + " 2>/dev/null").c_str()), 0);
   EXPECT_TRUE(fs::exists(root / "out/art/fe/one.fen"));
   EXPECT_TRUE(fs::exists(root / "out/art/fe/two.fen")) << "stored at its normalised path";
@@ -352,3 +356,84 @@ TEST(FenTool, TheDiscListsGoTogetherOnTheCommandLine) {
 }
 
 }  // namespace
+
+// ---- parts ------------------------------------------------------------------------------
+
+namespace {
+
+// Parts held in memory, as the parts folder would hold them.
+fen::PartReader Parts(std::map<std::string, std::string> parts) {
+  return [parts = std::move(parts)](const std::string& name, std::string* text) {
+    const auto it = parts.find(name);
+    if (it == parts.end()) return false;
+    *text = it->second;
+    return true;
+  };
+}
+
+bool BuildWithParts(const std::string& text, const fen::PartReader& parts, std::vector<std::string>* errors,
+                    std::vector<std::uint8_t>* out = nullptr, const std::vector<fen::Lookup>& lookups = {}) {
+  std::vector<std::uint8_t> bytes;
+  return fen::BuildPackage(text, "p.txt", "p", "art/fe/p.fen", lookups, out != nullptr ? out : &bytes, errors,
+                           nullptr, parts);
+}
+
+}  // namespace
+
+TEST(FenTool, IncludesTakeEachPartInOnceAtTheirIndent) {
+  // Two parts share the arrows; the package names both and the arrows once
+  // more: the arrows' library objects stand once.
+  const auto parts = Parts({
+      {"arrows.fen", "image arrow texture=fe/test/bar\n"},
+      {"row.fen", "include arrows.fen\ncomponent row\n  slide on duration=1\n    image left lib=arrow\n"},
+      {"ticker.fen", "include \"arrows.fen\"\ncomponent ticker\n  slide on duration=1\n    image a lib=arrow\n"},
+  });
+  const std::string package =
+      "library\n  include row.fen\n  include ticker.fen\n  include arrows.fen\n"
+      "slide main duration=1\n  component row lib=row\n  component ticker lib=ticker\n";
+  std::vector<std::string> errors;
+  std::vector<std::uint8_t> included;
+  ASSERT_TRUE(BuildWithParts(package, parts, &errors, &included,
+                             {{"l.txt", 1, "H", "art/fe/p.fen", "image", {"@row", "on", "left"}}}))
+      << toolstest::Joined(errors);
+  // The same package written out in full gives the same file.
+  const std::string whole =
+      "library\n  image arrow texture=fe/test/bar\n  component row\n    slide on duration=1\n      image left lib=arrow\n"
+      "  component ticker\n    slide on duration=1\n      image a lib=arrow\n"
+      "slide main duration=1\n  component row lib=row\n  component ticker lib=ticker\n";
+  std::vector<std::uint8_t> written;
+  ASSERT_TRUE(Build(whole, &errors, {}, &written)) << toolstest::Joined(errors);
+  EXPECT_EQ(included, written);
+}
+
+TEST(FenTool, RefusesFaultyIncludesWithTheirFileAndLine) {
+  const auto parts = Parts({
+      {"bad.fen", "image a texture=fe/test/bar\nimage b\n"},
+      {"loop.fen", "include loop2.fen\n"},
+      {"loop2.fen", "include loop.fen\n"},
+      {"ok.fen", "image a texture=fe/test/bar\n"},
+  });
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"a fault inside a part", "library\n  include bad.fen\n", "bad.fen:2: image \"b\" needs texture="},
+      {"a fault after a part", "library\n  include ok.fen\n  sound x\n", "p.txt:3: unknown library object \"sound\""},
+      {"a missing part", "library\n  include gone.fen\n", "p.txt:2: cannot read the part \"gone.fen\""},
+      {"a part including itself", "library\n  include loop.fen\n", "loop2.fen:1: the part \"loop.fen\" includes itself"},
+      {"a part outside the folder", "include ../packages.txt\n", "p.txt:1: the part \"../packages.txt\" is no name"},
+      {"a rooted part", "include /etc/passwd\n", "is no name in the parts folder"},
+      {"two names", "include ok.fen bad.fen\n", "p.txt:1: an include line is: include PART"},
+      {"lines under an include", "library\n  include ok.fen\n    image c texture=x\n", "p.txt:3: an include holds nothing"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> errors;
+    EXPECT_FALSE(BuildWithParts(c.text, parts, &errors)) << c.what;
+    EXPECT_TRUE(toolstest::Mentions(errors, c.error)) << c.what << ": " << toolstest::Joined(errors);
+  }
+  std::vector<std::string> errors;
+  EXPECT_FALSE(Build("library\n  include ok.fen\n", &errors)) << "no parts folder";
+  EXPECT_TRUE(toolstest::Mentions(errors, "cannot read the part \"ok.fen\"")) << toolstest::Joined(errors);
+}

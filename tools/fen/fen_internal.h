@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/common/namehash.h"
+#include "tools/fen/fenwriter.h"
 
 namespace tools::fen::detail {
 
@@ -122,6 +124,11 @@ struct Resource {
 };
 
 struct Model {
+  // Where each line of the expanded text came from (its file and line), the
+  // package's own lines and those its includes took in; a line number of the
+  // model counts the expanded text from 1.
+  std::vector<std::string> files;
+  std::vector<std::pair<int, int>> origins;   // file index, line
   std::string name;
   std::uint32_t id = 0;
   std::string active;
@@ -135,13 +142,17 @@ struct Model {
 
 // ---- steps ------------------------------------------------------------------------------
 
+// "<file>:<line>: " of a line of the model's expanded text.
+std::string Where(const Model& model, int line);
+
 // Parses a package's text into the model and resolves its names (library
 // objects, tracks, active slides) and resources.  Faults go to errors as
 // "<sourceName>:<line>: ...".
+// Includes take their parts in through readPart (none: an include is refused).
 bool ParsePackage(const std::string& text, const std::string& sourceName, const std::string& packageName,
-                  Model* model, std::vector<std::string>* errors);
+                  Model* model, std::vector<std::string>* errors, const PartReader& readPart = {});
 // Refuses a component inside itself and nesting beyond FEN_MAX_NESTING.
-bool CheckNesting(const Model& model, const std::string& sourceName, std::vector<std::string>* errors);
+bool CheckNesting(const Model& model, std::vector<std::string>* errors);
 // The ".fen" file of a checked model.
 std::vector<std::uint8_t> LayOut(const Model& model);
 

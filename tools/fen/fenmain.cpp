@@ -150,21 +150,21 @@ void CheckHoldings(const Model& m, const std::string& sourceName, const PackageC
       for (const std::string& state : checks.states) {
         const auto textures = holdings.texturesByState.find(state);
         if (textures == holdings.texturesByState.end() || textures->second.count(Lower(lib.texture)) == 0) {
-          errors->push_back(At(sourceName, lib.line) + "the texture \"" + lib.texture +
+          errors->push_back(Where(m, lib.line) + "the texture \"" + lib.texture +
                             "\" is in no bundle the state " + state + " opens");
         }
       }
     } else if (lib.kind == Kind::Text && holdings.fonts.count(Lower(lib.font)) == 0) {
-      errors->push_back(At(sourceName, lib.line) + "the font \"" + lib.font + "\" is not one the game loads");
+      errors->push_back(Where(m, lib.line) + "the font \"" + lib.font + "\" is not one the game loads");
     }
   }
   const bool match = std::find(checks.states.begin(), checks.states.end(), "match") != checks.states.end();
   for (const Instance& inst : m.instances) {
     if (inst.kind != Kind::Text || !inst.hasLoc) continue;
     if (holdings.strings.count(inst.locId) == 0) {
-      errors->push_back(At(sourceName, inst.line) + "the text " + inst.name + " names a string id the English strings lack");
+      errors->push_back(Where(m, inst.line) + "the text " + inst.name + " names a string id the English strings lack");
     } else if (match && holdings.gameStrings.count(inst.locId) == 0) {
-      errors->push_back(At(sourceName, inst.line) + "the text " + inst.name +
+      errors->push_back(Where(m, inst.line) + "the text " + inst.name +
                         " names a string id the English match strings lack");
     }
   }
@@ -327,12 +327,12 @@ namespace {
 
 // Every sound cue names an event of the sound table: the game looks a cue up
 // by the lower-case hash of its name, so only a lower-case key answers it.
-void CheckSoundCues(const Model& m, const std::string& sourceName, const std::set<std::string>& events,
+void CheckSoundCues(const Model& m, const std::set<std::string>& events,
                     std::vector<std::string>* errors) {
   for (const Instance& inst : m.instances) {
     if (inst.name.compare(0, 3, "sfx") != 0) continue;
     if (events.count(Lower(inst.name)) == 0) {
-      errors->push_back(At(sourceName, inst.line) + "the sound cue " + inst.name +
+      errors->push_back(Where(m, inst.line) + "the sound cue " + inst.name +
                         " has no lower-case row in the front-end sound table");
     }
   }
@@ -342,13 +342,13 @@ void CheckSoundCues(const Model& m, const std::string& sourceName, const std::se
 
 bool BuildPackage(const std::string& source, const std::string& sourceName, const std::string& packageName,
                   const std::string& packagePath, const std::vector<Lookup>& lookups, std::vector<std::uint8_t>* out,
-                  std::vector<std::string>* errors, const PackageChecks* checks) {
+                  std::vector<std::string>* errors, const PackageChecks* checks, const PartReader& readPart) {
   const std::size_t before = errors->size();
   Model model;
-  if (!ParsePackage(source, sourceName, packageName, &model, errors)) return false;
-  if (!CheckNesting(model, sourceName, errors)) return false;
+  if (!ParsePackage(source, sourceName, packageName, &model, errors, readPart)) return false;
+  if (!CheckNesting(model, errors)) return false;
   if (checks != nullptr && checks->holdings != nullptr) CheckHoldings(model, sourceName, *checks, errors);
-  if (checks != nullptr && checks->soundEvents != nullptr) CheckSoundCues(model, sourceName, *checks->soundEvents, errors);
+  if (checks != nullptr && checks->soundEvents != nullptr) CheckSoundCues(model, *checks->soundEvents, errors);
   for (const Lookup& lookup : lookups) {
     if (StoredPath(lookup.package) == StoredPath(packagePath)) CheckLookup(model, lookup, errors);
   }
@@ -390,7 +390,7 @@ std::string PlaceholderSource(const PackageEntry& entry) {
 }
 
 int FenMain(int argc, char** argv) {
-  std::string list, sources, lookupsFile, outDir, texturesFile, fontsFile, stringsDir, soundsFile;
+  std::string list, sources, lookupsFile, outDir, texturesFile, fontsFile, stringsDir, soundsFile, partsDir;
   FlagTable flags("md_fen", "builds the front-end packages of a list and checks the handlers' lookups in them, "
                             "and, given the texture list, the font list and the string sources, what they name");
   flags.Text("--list", "FILE", &list, "the package list", FLAG_REQUIRED)
@@ -400,7 +400,8 @@ int FenMain(int argc, char** argv) {
       .Text("--textures", "FILE", &texturesFile, "the front end's texture list (with --fonts and --strings)")
       .Text("--fonts", "FILE", &fontsFile, "the font list (with --textures and --strings)")
       .Text("--strings", "DIR", &stringsDir, "the folder of the string sources (with --textures and --fonts)")
-      .Text("--sounds", "FILE", &soundsFile, "the front-end sound table every sound cue must find a row in");
+      .Text("--sounds", "FILE", &soundsFile, "the front-end sound table every sound cue must find a row in")
+      .Text("--parts", "DIR", &partsDir, "the folder of the parts the packages include");
   if (const int exit = flags.Parse(argc, argv); exit != FLAGS_PARSED) return exit;
   const int holdingLists = !texturesFile.empty() + !fontsFile.empty() + !stringsDir.empty();
   if (holdingLists != 0 && holdingLists != 3) {
@@ -434,6 +435,12 @@ int FenMain(int argc, char** argv) {
                        lookup.package + " that " + list + " does not list");
     }
   }
+  PartReader readPart;
+  if (!partsDir.empty()) {
+    readPart = [&partsDir](const std::string& name, std::string* part) {
+      return ReadWholeFile(fs::path(partsDir) / name, part);
+    };
+  }
   std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> built;
   for (const PackageEntry& entry : entries) {
     const fs::path sourceFile = fs::path(sources) / (entry.name + ".txt");
@@ -448,7 +455,7 @@ int FenMain(int argc, char** argv) {
     const std::string packageName = fs::path(entry.name).filename().string();
     const PackageChecks checks{entry.states, checkHoldings ? &holdings : nullptr,
                                soundsFile.empty() ? nullptr : &soundEvents};
-    if (BuildPackage(text, sourceFile.string(), packageName, entry.path, lookups, &bytes, &errors, &checks)) {
+    if (BuildPackage(text, sourceFile.string(), packageName, entry.path, lookups, &bytes, &errors, &checks, readPart)) {
       built.emplace_back(fs::path(outDir) / StoredPath(entry.path), std::move(bytes));
     }
   }

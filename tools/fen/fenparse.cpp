@@ -1,4 +1,5 @@
 // md_fen: reading a package's indented text into the model.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -86,6 +87,94 @@ constexpr std::uint32_t kOverloadRotation = 0x2;
 constexpr std::uint32_t kOverloadScale = 0x4;
 constexpr std::uint32_t kOverloadColour = 0x10;
 
+// ---- includes ----------------------------------------------------------------------------
+
+// The deepest chain of parts including parts.
+constexpr int kMaxIncludeDepth = 16;
+
+// Splices the parts a text includes into one text, each part once, its lines
+// indented by the include line's indent, and records each line's origin.
+class Includer {
+public:
+  Includer(Model* model, const PartReader& readPart, std::vector<std::string>* errors)
+      : m_Model(model), m_Read(readPart), m_Errors(errors) {}
+
+  // Appends the file's lines to out; file indexes m_Model->files.
+  void Expand(const std::string& text, int file, const std::string& indent, int depth, std::string* out) {
+    std::istringstream in(text);
+    std::string line;
+    std::size_t includeIndent = std::string::npos;   // of the include above, while its file goes on
+    for (int number = 1; std::getline(in, line); ++number) {
+      std::vector<std::string> words;
+      const bool closed = SplitWords(line, &words);
+      const std::size_t first = line.find_first_not_of(" \t");
+      if (closed && !words.empty()) {
+        if (includeIndent != std::string::npos && first > includeIndent) {
+          Error(file, number, "an include holds nothing: this line is indented under it");
+          continue;
+        }
+        includeIndent = std::string::npos;
+      }
+      if (!closed || words.empty() || words[0] != "include") {
+        Append(indent + line, file, number, out);
+        continue;
+      }
+      includeIndent = first;
+      if (line.find('\t') < first) {
+        Error(file, number, "indent with spaces, not tabs");
+        continue;
+      }
+      if (words.size() != 2) {
+        Error(file, number, "an include line is: include PART");
+        continue;
+      }
+      const std::string name = Unquote(words[1]);
+      if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+          ("/" + name + "/").find("/../") != std::string::npos) {
+        Error(file, number, "the part \"" + name + "\" is no name in the parts folder");
+        continue;
+      }
+      if (std::find(m_Open.begin(), m_Open.end(), name) != m_Open.end()) {
+        Error(file, number, "the part \"" + name + "\" includes itself");
+        continue;
+      }
+      if (depth >= kMaxIncludeDepth) {
+        Error(file, number, "parts include parts more than " + std::to_string(kMaxIncludeDepth) + " deep");
+        continue;
+      }
+      // A part the package already took in (another part's include) is not
+      // taken again: its library objects would stand twice.
+      if (!m_Taken.insert(name).second) continue;
+      std::string part;
+      if (!m_Read || !m_Read(name, &part)) {
+        Error(file, number, "cannot read the part \"" + name + "\"");
+        continue;
+      }
+      const int index = static_cast<int>(m_Model->files.size());
+      m_Model->files.push_back(name);
+      m_Open.push_back(name);
+      Expand(part, index, indent + line.substr(0, first), depth + 1, out);
+      m_Open.pop_back();
+    }
+  }
+
+private:
+  void Append(const std::string& line, int file, int number, std::string* out) {
+    *out += line;
+    *out += '\n';
+    m_Model->origins.emplace_back(file, number);
+  }
+  void Error(int file, int line, const std::string& message) {
+    m_Errors->push_back(m_Model->files[static_cast<std::size_t>(file)] + ":" + std::to_string(line) + ": " + message);
+  }
+
+  Model* m_Model;
+  const PartReader& m_Read;
+  std::vector<std::string>* m_Errors;
+  std::vector<std::string> m_Open;   // the parts being expanded, outermost first
+  std::set<std::string> m_Taken;
+};
+
 // ---- the indented tree ---------------------------------------------------------------------
 
 struct Node {
@@ -104,15 +193,12 @@ struct Statement {
 
 class Parser {
 public:
-  Parser(const std::string& sourceName, Model* model, std::vector<std::string>* errors)
-      : m_Source(sourceName), m_Model(model), m_Errors(errors) {}
+  Parser(Model* model, std::vector<std::string>* errors) : m_Model(model), m_Errors(errors) {}
 
   bool Parse(const std::string& text, const std::string& packageName);
 
 private:
-  void Error(int line, const std::string& message) {
-    m_Errors->push_back(m_Source + ":" + std::to_string(line) + ": " + message);
-  }
+  void Error(int line, const std::string& message) { m_Errors->push_back(Where(*m_Model, line) + message); }
 
   bool BuildTree(const std::string& text);
   bool Split(const Node& node, Statement* out);
@@ -143,7 +229,6 @@ private:
   int FindInstance(const std::vector<int>& ring, const std::string& name) const;
   void CheckUnique(const std::vector<int>& ring, const char* what);
 
-  std::string m_Source;
   Model* m_Model;
   std::vector<std::string>* m_Errors;
   std::vector<Node> m_Nodes;
@@ -789,8 +874,8 @@ bool Parser::Parse(const std::string& text, const std::string& packageName) {
 
 class NestingCheck {
 public:
-  NestingCheck(const Model& model, const std::string& source, std::vector<std::string>* errors)
-      : m_Model(model), m_Source(source), m_Errors(errors), m_Height(model.library.size(), -1),
+  NestingCheck(const Model& model, std::vector<std::string>* errors)
+      : m_Model(model), m_Errors(errors), m_Height(model.library.size(), -1),
         m_OnStack(model.library.size(), false) {}
 
   // The levels of a list of instances standing depthAbove + 1 deep; -1 after a fault.
@@ -842,12 +927,9 @@ public:
   }
 
 private:
-  void Error(int line, const std::string& message) {
-    m_Errors->push_back(m_Source + ":" + std::to_string(line) + ": " + message);
-  }
+  void Error(int line, const std::string& message) { m_Errors->push_back(Where(m_Model, line) + message); }
 
   const Model& m_Model;
-  std::string m_Source;
   std::vector<std::string>* m_Errors;
   std::vector<int> m_Height;
   std::vector<bool> m_OnStack;
@@ -855,19 +937,35 @@ private:
 
 }  // namespace
 
+std::string Where(const Model& model, int line) {
+  if (line >= 1 && static_cast<std::size_t>(line) <= model.origins.size()) {
+    const auto& [file, number] = model.origins[static_cast<std::size_t>(line - 1)];
+    return model.files[static_cast<std::size_t>(file)] + ":" + std::to_string(number) + ": ";
+  }
+  return (model.files.empty() ? std::string() : model.files.front()) + ":" + std::to_string(line) + ": ";
+}
+
 bool ParsePackage(const std::string& text, const std::string& sourceName, const std::string& packageName,
-                  Model* model, std::vector<std::string>* errors) {
+                  Model* model, std::vector<std::string>* errors, const PartReader& readPart) {
   const std::size_t before = errors->size();
   std::vector<std::string> mine;
-  Parser parser(sourceName, model, &mine);
-  parser.Parse(text, packageName);
+  model->files = {sourceName};
+  model->origins.clear();
+  std::string expanded;
+  Includer(model, readPart, &mine).Expand(text, 0, std::string(), 0, &expanded);
+  if (!mine.empty()) {
+    errors->insert(errors->end(), mine.begin(), mine.end());
+    return false;
+  }
+  Parser parser(model, &mine);
+  parser.Parse(expanded, packageName);
   errors->insert(errors->end(), mine.begin(), mine.end());
   return errors->size() == before;
 }
 
-bool CheckNesting(const Model& model, const std::string& sourceName, std::vector<std::string>* errors) {
+bool CheckNesting(const Model& model, std::vector<std::string>* errors) {
   const std::size_t before = errors->size();
-  NestingCheck check(model, sourceName, errors);
+  NestingCheck check(model, errors);
   for (int s : model.presentationSlides) {
     if (check.Ring(model.slides[static_cast<std::size_t>(s)].instances, 0) < 0) return false;
   }

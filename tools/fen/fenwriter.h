@@ -76,6 +76,19 @@
 // nested more than 16 levels deep (through components too), and any lookup
 // of content/fe/lookups.txt that the package does not answer.
 //
+// ---- parts (content/fe/parts/) ------------------------------------------------------
+//
+//   include PART
+//
+// takes the lines of the part PART (a file of the parts folder, --parts:
+// "buttons.fen", "options_rows.fen") in where the line stands, each indented
+// by the include's own indent, so that a part written from the left margin
+// fits under "library" as well as at the top.  Parts may include parts (not
+// themselves, at most 16 deep); a part the package has already taken in is
+// not taken again, so parts that share one (every option row needs the
+// arrows) may each name it.  Faults inside a part name the part's file and
+// line.  An include holds nothing indented under it.
+//
 // ---- the lookups (content/fe/lookups.txt) -----------------------------------------
 //
 //   <handler> <package path> <type> <path>
@@ -96,6 +109,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -154,6 +168,10 @@ struct PackageChecks {
   const std::set<std::string>* soundEvents = nullptr;
 };
 
+// Reads a part an include names into text ("buttons.fen"; the command line
+// reads them from --parts); false when there is none.
+using PartReader = std::function<bool(const std::string& name, std::string* text)>;
+
 // The event names of a front-end sound table ("audio/FEAnimAudio.txt"), read
 // as the game reads them: each tab- or line-separated token holding "=" names
 // the text before the character ahead of its "="; comment lines ("#") and
@@ -186,15 +204,18 @@ bool ReadDiscHoldings(const std::string& texturesFile, const std::string& fontsF
 
 // The package's ".fen" bytes from its source text, checked against the
 // lookups naming its path and, when given, against what the discs hold.
-// Every fault becomes a line of errors ("<sourceName>:<line>: ..."); on any
-// fault nothing is returned.
+// Every fault becomes a line of errors ("<sourceName>:<line>: ...", a part's
+// own name and line for what stands in a part); on any fault nothing is
+// returned.  Its includes read their parts through readPart (none: every
+// include is refused).
 bool BuildPackage(const std::string& source, const std::string& sourceName, const std::string& packageName,
                   const std::string& packagePath, const std::vector<Lookup>& lookups, std::vector<std::uint8_t>* out,
-                  std::vector<std::string>* errors, const PackageChecks* checks = nullptr);
+                  std::vector<std::string>* errors, const PackageChecks* checks = nullptr,
+                  const PartReader& readPart = {});
 
 // The command line: md_fen --list FILE --sources DIR --lookups FILE --out DIR
 // [--textures FILE --fonts FILE --strings DIR] (the three together)
-// [--sounds FILE].
+// [--sounds FILE] [--parts DIR].
 int FenMain(int argc, char** argv);
 
 }  // namespace tools::fen

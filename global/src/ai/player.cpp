@@ -282,7 +282,12 @@ void cPlayer::PlayerHeadTrackCallback(std::uintptr_t nParam1, std::uintptr_t nPa
 
 void cPlayer::PrePhysicsUpdate(float dt) {
   cPoseAccumulator* pose = m_pPoseAccumulator;
-  if (pose != nullptr) {
+  bool bPose = pose != nullptr;
+#if TZ_RELEASE
+  // A release keeper is posed only while the ball is in its half.
+  if (IsGoalieType() && g_pBall != nullptr) bPose = bPose && m_v3Position.x * g_pBall->m_v3Position.x > 0.0f;
+#endif
+  if (bPose) {
     tzMatrix4 identity;
     identity.SetIdentity();
     const bool track = m_nHeadJointIndex >= 0 && m_pHeadTrack != nullptr;

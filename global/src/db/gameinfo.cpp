@@ -187,6 +187,21 @@ void GameInfoManager::ApplyDifficultySettings() {
   }
 }
 
+VisualSettings::VisualSettings() : mIsWidescreen(Config::Global().Get<bool>("widescreen", false) ? 1 : 0) {}
+
+bool GameInfoManager::HasTrophy(eTrophyType trophy) const {
+  if (Config::Global().Get<bool>("givealltrophies", false)) return true;
+  if (trophy < 0 || trophy >= NUM_TROPHIES) return false;
+  return (mUserInfo.mTrophyMask & (1u << trophy)) != 0;
+}
+
+bool GameInfoManager::IsSuperCupModeUnlocked() const {
+  if (mUnlockEverything) return true;
+  for (s32 trophy = TROPHY_MUSHROOM_CUP; trophy <= TROPHY_GORATH_CUP; ++trophy)
+    if (!HasTrophy(static_cast<eTrophyType>(trophy))) return false;
+  return true;
+}
+
 const char* const g_szStadiumName[STAD_NUM] = {"Vantor_Stadium", "The_Palace",    "HG_Fennet",     "Grumbo_Stadium",
                                                "Pokko_Stadium",  "Super_Stadium", "Forbidden_Dome"};
 

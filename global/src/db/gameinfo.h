@@ -92,7 +92,14 @@ enum eTrophyType : s32 {
   TROPHY_SUPER_FLOWER_CUP = 5,
   TROPHY_SUPER_STAR_CUP = 6,
   TROPHY_SUPER_GORATH_CUP = 7,
-  NUM_BATTLE_TROPHIES = 8
+  NUM_BATTLE_TROPHIES = 8,
+  // The milestone trophies.
+  TROPHY_VETERAN_CUP = 8,
+  TROPHY_SNIPER_CUP = 9,
+  TROPHY_STRIKER_CUP = 10,
+  TROPHY_TACTICIAN_CUP = 11,
+  TROPHY_PARAMEDIC_CUP = 12,
+  NUM_TROPHIES = 13
 };
 
 // The model a cup trophy is shown with; "invalid eTrophyType" for any other value.
@@ -115,6 +122,11 @@ eTeamID ConvertToTeamID(const char* name);
 eSidekickID ConvertToSidekickID(const char* name);
 
 // ---- structs ---------------------------------------------------------------------
+//
+// The settings records are what a save holds and what the option pages take a
+// checksum of: their sizes are fixed, and every byte between fields is a
+// named filler kept at zero, so that two records with equal settings have
+// equal bytes.
 
 struct GameplaySettings {
 #if TZ_RELEASE
@@ -127,7 +139,10 @@ struct GameplaySettings {
   u8 Shoot2Score = 1;       // the captains' super shots are allowed
   u8 GorathAttackEnabled = 1;
   u8 RumbleEnabled = 1;
+
+  void OnSettingsUpdated() {}
 };
+static_assert(sizeof(GameplaySettings) == 12, "the gameplay settings are a 12-byte record");
 
 // Which item kinds may be handed out ("Blue Shells" are the freeze shells,
 // "Glowkin" the star).
@@ -140,7 +155,10 @@ struct PowerupSettings {
   u8 Twister = 1;
   u8 Blastiks = 1;
   u8 Bananas = 1;
+
+  void OnSettingsUpdated() {}
 };
+static_assert(sizeof(PowerupSettings) == 8, "the power-up settings are an 8-byte record");
 
 struct CheatSettings {
   enum CustomPowerups : s32 {
@@ -158,7 +176,10 @@ struct CheatSettings {
   u8 mInfinitePowerups = 0;
   u8 mCheatTBD1Enabled = 0;
   u8 mCheatTBD2Enabled = 0;
+
+  void OnSettingsUpdated() {}
 };
+static_assert(sizeof(CheatSettings) == 8, "the cheat settings are an 8-byte record");
 
 // One match's set-up: the two sides' teams and sidekicks, the stadium, the
 // side each pad plays (-1: none) and the final score.
@@ -171,17 +192,51 @@ struct BasicGameInfo {
 };
 
 struct VisualSettings {
+  // Automatic zoom on, half zoom, widescreen from the configuration switch
+  // "widescreen" (off when missing).
+  VisualSettings();
+
   u8 mIsAutoZoomCamera = 1;      // the gameplay camera zooms to keep the humans' players in view
+  u8 mFiller0[3] = {};
   f32 mCameraZoomLevel = 0.5f;   // 0 far to 1 near, when the zoom is not automatic
   u8 mIsWidescreen = 0;
+  u8 mFiller1[3] = {};
+};
+static_assert(sizeof(VisualSettings) == 12, "the visual settings are a 12-byte record");
+
+// The sound output.
+enum eAudioMode : s32 {
+  STEREO = 0,
+  MONO = 1,
+  DOLBY = 2,
+  NUM_AUDIO_MODES = 3
 };
 
+// The volumes (0 to 10) and the output mode, with the values last applied to
+// the audio (applying is the options pages' business).
+struct AudioSettings {
+  s32 MusicVolume = 8;
+  s32 SFXVolume = 8;
+  s32 VoiceVolume = 8;
+  eAudioMode Mode = STEREO;
+  s32 DefaultMusicVolume = 8;
+  s32 DefaultSFXVolume = 8;
+  s32 DefaultVoiceVolume = 8;
+  eAudioMode DefaultMode = STEREO;
+};
+static_assert(sizeof(AudioSettings) == 32, "the audio settings are a 32-byte record");
+
+// The saved profile.
 struct UserInfo {
+  AudioSettings mAudioOptions;
   VisualSettings mVisualOptions;
   GameplaySettings mGameplayOptions;
   PowerupSettings mPowerupOptions;
   CheatSettings mCheatOptions;
+  // Bit n: the user owns the trophy n (eTrophyType).
+  u32 mTrophyMask = 0;
 };
+static_assert(sizeof(UserInfo) == 76, "the profile has no bytes between its records");
 
 // ---- the game information --------------------------------------------------------
 
@@ -217,6 +272,24 @@ public:
   // cups yet: never, and none).
   bool IsPossibleCupMatch() const { return false; }
   eTrophyType GetTrophyTypeByCurrentMode() const { return INVALID_TROPHY; }
+
+  // unlocks: each true when the development override is set, the
+  // configuration switch "givealltrophies" is true, or the user owns the
+  // trophy that opens it
+  bool HasTrophy(eTrophyType trophy) const;
+  bool IsLegendSkillUnlocked() const { return Unlocked(TROPHY_GORATH_CUP); }
+  bool IsSuperTeamUnlocked() const { return Unlocked(TROPHY_GORATH_CUP); }
+  bool IsAllSTSCheatUnlocked() const { return Unlocked(TROPHY_SUPER_MUSHROOM_CUP); }
+  bool IsTiltCheatUnlocked() const { return Unlocked(TROPHY_SUPER_FLOWER_CUP); }
+  bool IsGlassJawGoalieUnlocked() const { return Unlocked(TROPHY_SUPER_STAR_CUP); }
+  bool IsUnlimtedPowerupsUnlocked() const { return Unlocked(TROPHY_SUPER_GORATH_CUP); }
+  bool IsCustomShellsUnlocked() const { return Unlocked(TROPHY_VETERAN_CUP); }
+  bool IsCustomEnhanceUnlocked() const { return Unlocked(TROPHY_SNIPER_CUP); }
+  bool IsCustomExplosiveUnlocked() const { return Unlocked(TROPHY_STRIKER_CUP); }
+  bool IsCustomFreezingUnlocked() const { return Unlocked(TROPHY_TACTICIAN_CUP); }
+  bool IsCustomGiantUnlocked() const { return Unlocked(TROPHY_PARAMEDIC_CUP); }
+  // The super cups open with the four regular cups' trophies.
+  bool IsSuperCupModeUnlocked() const;
 
   // the match's course
   // Before a match is built: fixes the gameplay settings of the match, takes
@@ -256,8 +329,13 @@ public:
   eDifficultyID mCurrentDifficulty[2] = {DIFF_MEDIUM, DIFF_MEDIUM};
   // One match record per mode (no cups: theirs stay at the defaults).
   BasicGameInfo mGameInfo[GM_DEMO + 1];
+  // The front-end pad of the main user.
+  s32 mMainUserPadNumber = 0;
+  // Development override: every unlock test answers true.
+  bool mUnlockEverything = false;
 
 private:
+  bool Unlocked(eTrophyType trophy) const { return mUnlockEverything || HasTrophy(trophy); }
   BasicGameInfo* CurrentRecord();
   const BasicGameInfo* CurrentRecord() const;
 };

@@ -586,7 +586,11 @@ TEST(FEPackageRead, EveryContentPackageBuildsAndLoads) {
       ASSERT_TRUE(tools::ReadWholeFile(file, &source));
     }
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(tools::fen::BuildPackage(source, entry.name, entry.name, entry.path, lookups, &bytes, &errors))
+    const tools::fen::PartReader parts = [](const std::string& name, std::string* text) {
+      return tools::ReadWholeFile(std::string(MD_CONTENT_DIR) + "/fe/parts/" + name, text);
+    };
+    ASSERT_TRUE(tools::fen::BuildPackage(source, entry.name, entry.name, entry.path, lookups, &bytes, &errors,
+                                         nullptr, parts))
         << (errors.empty() ? "" : errors.front());
     Package pkg(bytes);
     EXPECT_NE(pkg.get(), nullptr);

@@ -30,7 +30,8 @@
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/blinker.h"
 
-namespace {
+// Named, so that a unity batch keeps these helpers apart from the other files'.
+namespace balltest {
 
 constexpr f32 kTick = 0.02f;
 constexpr f32 X = 20.60211f;
@@ -711,4 +712,4 @@ TEST_F(CarrierTest, ATurboRunLosesTheBallOnlyInItsLooseStride) {
   owner_.m_pCurrentAnimController = nullptr;
 }
 
-}  // namespace
+}  // namespace balltest

@@ -14,7 +14,8 @@
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
 
-namespace {
+// Named, so that a unity batch keeps these helpers apart from the other files'.
+namespace shotmetertest {
 
 constexpr f32 X = 20.60211f;
 
@@ -188,4 +189,4 @@ TEST_F(ShotMeterTest, TheAimComesFromTheStickOutsideTheDeadZone) {
   EXPECT_EQ(meter_.mfSShotAimValue, -1.0f);
 }
 
-}  // namespace
+}  // namespace shotmetertest

@@ -26,6 +26,9 @@ protected:
       m_Players[side].m_pTeam = &m_Teams[side];
       g_pTeams[side] = &m_Teams[side];
     }
+    // The cases frame the ball on the centre spot.
+    m_Ball.m_v3Position = tzVector3{};
+    m_Ball.m_v3PrevPosition = tzVector3{};
     g_pBall = &m_Ball;
   }
   void TearDown() override {

@@ -3,6 +3,9 @@
 // sidekicks, the option defaults and each side's AI difficulty.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "global/src/db/gameinfo.h"
@@ -196,3 +199,79 @@ TEST_F(GameInfoTest, APreparedMatchTakesItsSettingsTheConfiguredSidesAndItsDiffi
 }
 
 }  // namespace
+
+// The settings records hold no stray bytes: two records with the same
+// settings are equal byte for byte, however they were made.
+TEST_F(GameInfoTest, SettingsRecordsWithEqualSettingsHaveEqualBytes) {
+  alignas(VisualSettings) unsigned char dirty[sizeof(VisualSettings)];
+  std::memset(dirty, 0xAB, sizeof(dirty));
+  VisualSettings* fromDirty = new (dirty) VisualSettings();
+  VisualSettings plain;
+  EXPECT_EQ(std::memcmp(fromDirty, &plain, sizeof(VisualSettings)), 0);
+  fromDirty->~VisualSettings();
+
+  alignas(UserInfo) unsigned char dirtyUser[sizeof(UserInfo)];
+  std::memset(dirtyUser, 0xCD, sizeof(dirtyUser));
+  UserInfo* user = new (dirtyUser) UserInfo();
+  UserInfo other;
+  EXPECT_EQ(std::memcmp(user, &other, sizeof(UserInfo)), 0);
+  user->~UserInfo();
+
+  const AudioSettings audio;
+  EXPECT_EQ(audio.MusicVolume, 8);
+  EXPECT_EQ(audio.SFXVolume, 8);
+  EXPECT_EQ(audio.VoiceVolume, 8);
+  EXPECT_EQ(audio.Mode, STEREO);
+}
+
+TEST_F(GameInfoTest, WidescreenStartsFromTheConfiguration) {
+  Config::Global().Set("widescreen", true);
+  EXPECT_EQ(VisualSettings().mIsWidescreen, 1);
+  Config::Global().Set("widescreen", false);
+  EXPECT_EQ(VisualSettings().mIsWidescreen, 0);
+}
+
+// Each unlock opens with its trophy, with "givealltrophies", or with the
+// development override.
+TEST_F(GameInfoTest, UnlocksFollowTheirTrophies) {
+  GameInfoManager& info = Make();
+  struct Row {
+    bool (GameInfoManager::*test)() const;
+    eTrophyType trophy;
+  };
+  const Row rows[] = {
+      {&GameInfoManager::IsLegendSkillUnlocked, TROPHY_GORATH_CUP},
+      {&GameInfoManager::IsSuperTeamUnlocked, TROPHY_GORATH_CUP},
+      {&GameInfoManager::IsAllSTSCheatUnlocked, TROPHY_SUPER_MUSHROOM_CUP},
+      {&GameInfoManager::IsTiltCheatUnlocked, TROPHY_SUPER_FLOWER_CUP},
+      {&GameInfoManager::IsGlassJawGoalieUnlocked, TROPHY_SUPER_STAR_CUP},
+      {&GameInfoManager::IsUnlimtedPowerupsUnlocked, TROPHY_SUPER_GORATH_CUP},
+      {&GameInfoManager::IsCustomShellsUnlocked, TROPHY_VETERAN_CUP},
+      {&GameInfoManager::IsCustomEnhanceUnlocked, TROPHY_SNIPER_CUP},
+      {&GameInfoManager::IsCustomExplosiveUnlocked, TROPHY_STRIKER_CUP},
+      {&GameInfoManager::IsCustomFreezingUnlocked, TROPHY_TACTICIAN_CUP},
+      {&GameInfoManager::IsCustomGiantUnlocked, TROPHY_PARAMEDIC_CUP},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.trophy);
+    info.mUserInfo.mTrophyMask = 0;
+    EXPECT_FALSE((info.*row.test)());
+    info.mUserInfo.mTrophyMask = ~(1u << row.trophy);
+    EXPECT_FALSE((info.*row.test)()) << "every other trophy";
+    info.mUserInfo.mTrophyMask = 1u << row.trophy;
+    EXPECT_TRUE((info.*row.test)());
+    info.mUserInfo.mTrophyMask = 0;
+    info.mUnlockEverything = true;
+    EXPECT_TRUE((info.*row.test)());
+    info.mUnlockEverything = false;
+    Config::Global().Set("givealltrophies", true);
+    EXPECT_TRUE((info.*row.test)());
+    Config::Global().Set("givealltrophies", false);
+  }
+  EXPECT_FALSE(info.HasTrophy(INVALID_TROPHY));
+  EXPECT_FALSE(info.HasTrophy(static_cast<eTrophyType>(40)));
+  info.mUserInfo.mTrophyMask = 0x7;
+  EXPECT_FALSE(info.IsSuperCupModeUnlocked());
+  info.mUserInfo.mTrophyMask = 0xF;
+  EXPECT_TRUE(info.IsSuperCupModeUnlocked()) << "the four regular cups";
+}

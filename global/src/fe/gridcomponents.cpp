@@ -1,0 +1,312 @@
+// The captain and sidekick grids.
+#include "global/src/fe/gridcomponents.h"
+
+#include "engine/global/src/core/strings.h"
+#include "engine/global/src/fe/feaudio.h"
+#include "engine/global/src/fe/fefinder.h"
+#include "engine/global/src/fe/fepackage.h"
+#include "engine/global/src/pad/padmanager.h"
+#include "sdk/os/os.h"
+
+const GridCellItem CaptainCellItems[CAPTAIN_GRID_CELLS] = {
+    {TEAM_VANTOR, "choose_capt_vantor"},   {TEAM_FENNET, "choose_capt_fennet"},
+    {TEAM_HULGAR, "choose_capt_hg"},       {TEAM_BELMO, "choose_capt_belmo"},
+    {TEAM_DERIVEV, "choose_capt_super"},   {TEAM_QUERRA, "choose_capt_querra"},
+    {TEAM_GRUMBO, "choose_capt_grumbo"},   {TEAM_SKELVIN, "choose_capt_skelvin"},
+    {TEAM_POKKO, "choose_capt_pokko"},
+};
+
+const GridCellItem SidekickCellItems[SIDEKICK_GRID_CELLS] = {
+    {0, "choose_sidek_nibbet"},
+    {1, "choose_sidek_clango"},
+    {2, "choose_sidek_snouta"},
+    {3, "choose_sidek_drubble"},
+};
+
+namespace {
+
+// The grid's own sidekick numbering.
+constexpr eSidekickID kSidekickByCell[SIDEKICK_GRID_CELLS] = {SK_NIBBET, SK_CLANGOS, SK_SNOUTA, SK_DRUBBLE};
+
+void PlayGridSound(const char* name) { FEAudio::PlayAnimAudioEvent(tzStringLowerHash(name)); }
+
+bool AutoPressed(eFEINPUT_PAD pad, int action) {
+  return g_pFEInput != nullptr && g_pFEInput->IsAutoPressed(pad, action, /*remap=*/true);
+}
+
+TLSlide* GridSlideOf(TLComponentInstance* parent) {
+  return parent == nullptr || parent->GetComponent() == nullptr ? nullptr : parent->GetActiveSlide();
+}
+
+}  // namespace
+
+bool GridParentSlidePlayed(TLComponentInstance* parent) {
+  if (parent == nullptr || parent->GetComponent() == nullptr) return true;
+  const TLSlide* slide = parent->GetActiveSlide();
+  return slide == nullptr || slide->GetCurrentTime() >= slide->m_fStartTime + slide->m_fDuration;
+}
+
+// ---- the template --------------------------------------------------------------------
+
+template <typename T>
+IGridComponent<T>::IGridComponent(TLComponentInstance* parent, const char* highlightName, bool mirrored)
+    : mParentComponent(parent), mIsMirrored(mirrored) {
+  mHighliteComponent = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(GridSlideOf(parent), highlightName);
+  if (mHighliteComponent == nullptr)
+    OSReport("Grid: the highlight \"%s\" is missing from its grid's slide\n", highlightName);
+  mMapMenu = new FEMapMenu(mHighliteComponent);
+  mMapMenu->m_currentSelectIndex = 0;
+  mMapMenu->m_isRandomizing = false;
+  mMapMenu->m_disabledMultColor = FE_MAP_MENU_DISABLED_MULT_COLOR;
+  mMapMenu->m_makeSounds = true;
+}
+
+template <typename T>
+IGridComponent<T>::~IGridComponent() {
+  delete mMapMenu;
+  delete[] mInstanceTable;
+}
+
+template <typename T>
+TLInstance* IGridComponent<T>::FindCellInstance(const char* name) const {
+  TLInstance* found = FEFinder<TLInstance, 0>::Find(GridSlideOf(mParentComponent), name);
+  if (found == nullptr) OSReport("Grid: the cell \"%s\" is missing from its slide; it shows no icon\n", name);
+  return found;
+}
+
+template <typename T>
+void IGridComponent<T>::BindCells(const GridCellItem* table, int count) {
+  for (int row = 0; row < count; ++row) {
+    TLInstance* instance = FindCellInstance(table[row].instanceName);
+    mInstanceTable[table[row].cellId] = instance;
+    if (ItemEntry* cell = FindCell(table[row].cellId)) cell->Icon = instance;
+  }
+}
+
+template <typename T>
+void IGridComponent<T>::RebindHighliteComponent(const char* name) {
+  mHighliteComponent = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(GridSlideOf(mParentComponent), name);
+  if (mHighliteComponent == nullptr) OSReport("Grid: the highlight \"%s\" is missing from its grid's slide\n", name);
+  mMapMenu->m_highlighter = mHighliteComponent;
+  SelectCellById(SelectedCell() != nullptr ? SelectedCell()->ItemID : -1);
+}
+
+template <typename T>
+ItemEntry* IGridComponent<T>::FindCell(int cellId) {
+  const int index = mMapMenu->FindIndex(cellId);
+  return index < 0 ? nullptr : &mMapMenu->m_items[index];
+}
+
+template <typename T>
+ItemEntry* IGridComponent<T>::SelectedCell() {
+  const int index = mMapMenu->m_currentSelectIndex;
+  return index >= 0 && index < mMapMenu->m_numItems ? &mMapMenu->m_items[index] : nullptr;
+}
+
+template <typename T>
+const ItemEntry* IGridComponent<T>::SelectedCell() const {
+  const int index = mMapMenu->m_currentSelectIndex;
+  return index >= 0 && index < mMapMenu->m_numItems ? &mMapMenu->m_items[index] : nullptr;
+}
+
+template <typename T>
+void IGridComponent<T>::SelectCellById(int cellId) {
+  const int index = mMapMenu->FindIndex(cellId);
+  if (index >= 0) mMapMenu->m_currentSelectIndex = static_cast<s8>(index);
+  const ItemEntry* cell = SelectedCell();
+  if (mMapMenu->m_highlighter != nullptr && cell != nullptr && cell->Icon != nullptr) {
+    const feVector3& at = cell->Icon->GetPosition();
+    mMapMenu->m_highlighter->SetAssetPosition(at.x, at.y, at.z);
+  }
+}
+
+template <typename T>
+void IGridComponent<T>::RefreshCellColour(ItemEntry& cell) {
+  if (cell.Icon == nullptr || cell.Icon->GetLibRefObject() == nullptr) return;
+  tzColour colour = cell.Icon->GetLibRefObject()->GetColour();
+  if (!cell.Active) {
+    const f32 mult = mMapMenu->m_disabledMultColor;
+    for (int channel : {TZ_COLOUR_RED, TZ_COLOUR_GREEN, TZ_COLOUR_BLUE})
+      colour.c[channel] = static_cast<u8>(static_cast<int>(colour.c[channel] * mult));
+  }
+  cell.Icon->SetAssetColour(colour);
+}
+
+template <typename T>
+void IGridComponent<T>::RefreshAllColours() {
+  for (int i = 0; i < mMapMenu->m_numItems; ++i) RefreshCellColour(mMapMenu->m_items[i]);
+}
+
+template <typename T>
+void IGridComponent<T>::SetAllCellsActive(bool active) {
+  for (int i = 0; i < mMapMenu->m_numItems; ++i) {
+    mMapMenu->m_items[i].Active = active;
+    RefreshCellColour(mMapMenu->m_items[i]);
+  }
+}
+
+template <typename T>
+void IGridComponent<T>::LockCell(int cellId) {
+  ItemEntry* cell = FindCell(cellId);
+  if (cell == nullptr) return;
+  cell->Active = false;
+  RefreshCellColour(*cell);
+}
+
+template <typename T>
+void IGridComponent<T>::SetHighlightVisible(bool visible) {
+  if (mHighliteComponent != nullptr) mHighliteComponent->m_bVisible = visible ? 1 : 0;
+}
+
+template <typename T>
+void IGridComponent<T>::HandleInput(eFEINPUT_PAD pad) {
+  const ItemEntry* before = SelectedCell();
+  const int previousId = before != nullptr ? before->ItemID : -1;
+  mHasChangedSinceLastUpdate = false;
+  if (before == nullptr) return;
+
+  NavDirection taken;
+  int target;
+  if (AutoPressed(pad, PAD_DPAD_LEFT)) {
+    taken = mIsMirrored ? DIR_RIGHT : DIR_LEFT;
+    target = mIsMirrored ? before->Right : before->Left;
+  } else if (AutoPressed(pad, PAD_DPAD_RIGHT)) {
+    taken = mIsMirrored ? DIR_LEFT : DIR_RIGHT;
+    target = mIsMirrored ? before->Left : before->Right;
+  } else if (AutoPressed(pad, PAD_DPAD_UP)) {
+    taken = DIR_UP;
+    target = before->Up;
+  } else if (AutoPressed(pad, PAD_DPAD_DOWN)) {
+    taken = DIR_DOWN;
+    target = before->Down;
+  } else {
+    return;
+  }
+  if (target == -1) return;
+  SelectCellById(target);
+  if (mMapMenu->m_makeSounds) PlayGridSound(NavDirection2SoundMap[taken]);
+  const ItemEntry* after = SelectedCell();
+  if (after != nullptr && after->ItemID != previousId) mHasChangedSinceLastUpdate = true;
+}
+
+template <typename T>
+void IGridComponent<T>::FinishUpdate() {
+  if (mHighliteVisibilityAtAnimEnd && GridParentSlidePlayed(mParentComponent)) {
+    mHighliteVisibilityAtAnimEnd = false;
+    SetHighlightVisible(true);
+  }
+  mMapMenu->Update(0.0f);
+}
+
+template class IGridComponent<eTeamID>;
+template class IGridComponent<eSidekickID>;
+
+// ---- captains --------------------------------------------------------------------------
+
+ICaptainGridComponent::ICaptainGridComponent(TLComponentInstance* parent, bool mirrored)
+    : IGridComponent<eTeamID>(parent, GRID_HIGHLIGHT_NAME, mirrored) {}
+
+void ICaptainGridComponent::BuildMapMenu() {
+  delete[] mInstanceTable;
+  mInstanceTable = new TLInstance*[CAPTAIN_GRID_CELLS]();
+  for (const GridCellItem& row : CaptainCellItems)
+    mInstanceTable[row.cellId] = FindCellInstance(row.instanceName);
+
+  for (int i = 0; i < CAPTAIN_GRID_CELLS; ++i) {
+    const int col = i % CAPTAIN_GRID_COLUMNS;
+    ItemEntry cell;
+    cell.ItemID = CaptainCellItems[i].cellId;
+    cell.Icon = mInstanceTable[cell.ItemID];
+    cell.Active = true;
+    cell.Left = CaptainCellItems[col == 0 ? i + 2 : i - 1].cellId;
+    cell.Right = CaptainCellItems[col == 2 ? i - 2 : i + 1].cellId;
+    cell.Up = CaptainCellItems[(i + 6) % CAPTAIN_GRID_CELLS].cellId;
+    cell.Down = CaptainCellItems[(i + 3) % CAPTAIN_GRID_CELLS].cellId;
+    if (mMapMenu->AddItem(cell)) RefreshCellColour(mMapMenu->m_items[mMapMenu->m_numItems - 1]);
+  }
+  SelectCellById(CaptainCellItems[0].cellId);
+}
+
+void ICaptainGridComponent::RebuildInstanceTable() {
+  BindCells(CaptainCellItems, CAPTAIN_GRID_CELLS);
+  ApplyDerivevRule();
+  RefreshAllColours();
+}
+
+void ICaptainGridComponent::ApplyDerivevRule() {
+  ItemEntry* cell = FindCell(TEAM_DERIVEV);
+  if (cell == nullptr) return;
+  const GameInfoManager* info = GameInfoManager::s_pInstance;
+  const bool unlocked = info != nullptr && info->IsSuperTeamUnlocked();
+  if (!(unlocked && cell->Active)) cell->Active = false;
+  RefreshCellColour(*cell);
+}
+
+void ICaptainGridComponent::Update(eFEINPUT_PAD pad) {
+  ApplyDerivevRule();
+  HandleInput(pad);
+  FinishUpdate();
+}
+
+void ICaptainGridComponent::MoveHighlightToTarget(eTeamID team) {
+  if (team < 0 || team >= TEAM_NUM) team = TEAM_VANTOR;
+  SelectCellById(team);
+}
+
+eTeamID ICaptainGridComponent::GetSelectedItem() const {
+  const ItemEntry* cell = SelectedCell();
+  if (cell == nullptr) return TEAM_INVALID;
+  for (const GridCellItem& row : CaptainCellItems)
+    if (row.cellId == cell->ItemID) return static_cast<eTeamID>(row.cellId);
+  return TEAM_INVALID;
+}
+
+// ---- sidekicks ---------------------------------------------------------------------------
+
+ISidekickGridComponent::ISidekickGridComponent(TLComponentInstance* parent, bool mirrored)
+    : IGridComponent<eSidekickID>(parent, GRID_HIGHLIGHT_NAME, mirrored) {}
+
+int ISidekickGridComponent::SidekickToCell(eSidekickID sidekick) {
+  for (int cell = 0; cell < SIDEKICK_GRID_CELLS; ++cell)
+    if (kSidekickByCell[cell] == sidekick) return cell;
+  return 0;
+}
+
+eSidekickID ISidekickGridComponent::CellToSidekick(int cellId) {
+  return cellId >= 0 && cellId < SIDEKICK_GRID_CELLS ? kSidekickByCell[cellId] : SK_NIBBET;
+}
+
+void ISidekickGridComponent::BuildMapMenu() {
+  delete[] mInstanceTable;
+  mInstanceTable = new TLInstance*[SIDEKICK_GRID_CELLS]();
+  for (const GridCellItem& row : SidekickCellItems)
+    mInstanceTable[row.cellId] = FindCellInstance(row.instanceName);
+
+  for (int i = 0; i < SIDEKICK_GRID_CELLS; ++i) {
+    const int col = i % SIDEKICK_GRID_COLUMNS;
+    ItemEntry cell;
+    cell.ItemID = SidekickCellItems[i].cellId;
+    cell.Icon = mInstanceTable[cell.ItemID];
+    cell.Active = true;
+    cell.Left = SidekickCellItems[col == 0 ? i + 1 : i - 1].cellId;
+    cell.Right = SidekickCellItems[col == 1 ? i - 1 : i + 1].cellId;
+    cell.Up = SidekickCellItems[(i + 2) % SIDEKICK_GRID_CELLS].cellId;
+    cell.Down = cell.Up;
+    if (mMapMenu->AddItem(cell)) RefreshCellColour(mMapMenu->m_items[mMapMenu->m_numItems - 1]);
+  }
+  SelectCellById(SidekickCellItems[0].cellId);
+}
+
+void ISidekickGridComponent::RebuildInstanceTable() { BindCells(SidekickCellItems, SIDEKICK_GRID_CELLS); }
+
+void ISidekickGridComponent::Update(eFEINPUT_PAD pad) {
+  HandleInput(pad);
+  FinishUpdate();
+}
+
+void ISidekickGridComponent::MoveHighlightToTarget(eSidekickID sidekick) { SelectCellById(SidekickToCell(sidekick)); }
+
+eSidekickID ISidekickGridComponent::GetSelectedItem() const {
+  const ItemEntry* cell = SelectedCell();
+  return CellToSidekick(cell != nullptr ? cell->ItemID : -1);
+}

@@ -1,0 +1,157 @@
+// What the player-base and AI-helper cases share: a match in play with two
+// teams of bare field players and keepers (positions set by the case), a bare
+// ball, four scripted pads bound to the AI pads, and an event manager whose
+// events a case can read.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/pad/padmanager.h"
+#include "global/src/ai/aipad.h"
+#include "global/src/ai/ball.h"
+#include "global/src/ai/charactertweaks.h"
+#include "global/src/ai/fielder.h"
+#include "global/src/ai/game.h"
+#include "global/src/ai/goalie.h"
+#include "global/src/ai/team.h"
+#include "global/src/camera/cameramanager.h"
+#include "global/src/gevent/eventdata.h"
+#include "global/src/gevent/gameevents.h"
+#include "tests/global/ai/tuning_fixture.h"
+
+namespace playertest {
+
+inline tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+
+// A pad whose sticks the case sets.
+class ScriptedStickPad : public cGlobalPad {
+public:
+  bool IsConnected() override { return true; }
+  bool IsPressed(int, bool) override { return false; }
+  float GetPressure(int, bool) override { return 0.0f; }
+  bool PlatJustPressed(int, bool) override { return false; }
+  bool PlatJustReleased(int, bool) override { return false; }
+};
+
+// A field player's tuning with the pass and capsule values the cases use.
+inline FielderTweaks* MakeFielderTweaks() {
+  FielderTweaks* t = new FielderTweaks("test_fielder.ini");
+  t->fPhysCapsuleHeight = 1.8f;
+  t->fPhysCapsuleRadius = 0.4f;
+  t->fRunningSpeed = 6.0f;
+  t->fPassGroundSpeedMin = 8.0f;
+  t->fPassGroundSpeedMax = 16.0f;
+  t->fPassVolleySpeedMin = 10.0f;
+  t->fPassVolleySpeedMax = 18.0f;
+  return t;
+}
+
+class PlayerMatch : public TuningFolder {
+protected:
+  void SetUp() override {
+    TuningFolder::SetUp();
+    g_pGame = new cGame();
+    g_pGame->m_eGameState = GS_GAMEPLAY;
+    for (int side = 0; side < 2; ++side) {
+      m_Teams[side].m_nSide = side;
+      g_pTeams[side] = &m_Teams[side];
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
+        cFielder* f = new cFielder();
+        f->m_ID = i;
+        f->m_pTeam = &m_Teams[side];
+        f->m_pTweaks = MakeFielderTweaks();
+        m_Teams[side].SetPlayer(f, i);
+        m_Fielders[side][i] = f;
+      }
+      Goalie* g = new Goalie();
+      g->m_ID = g_nNumPlayersPerTeam - 1;
+      g->m_pTeam = &m_Teams[side];
+      m_Teams[side].SetPlayer(g, g_nNumPlayersPerTeam - 1);
+      m_Goalies[side] = g;
+    }
+    // Spread out so that nobody reaches the ball by accident.
+    for (int side = 0; side < 2; ++side) {
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
+        Place(m_Fielders[side][i], V(side == 0 ? -10.0f : 10.0f, -6.0f + 4.0f * static_cast<f32>(i), 0.0f));
+      Place(m_Goalies[side], V(side == 0 ? -19.0f : 19.0f, 0.0f, 0.0f));
+    }
+    for (int i = 0; i < PAD_MAX_PADS; ++i) {
+      m_Pads[i].m_nPadNum = i;
+      m_SavedPads[i] = cPadManager::m_aPads[i];
+      cPadManager::m_aPads[i] = &m_Pads[i];
+    }
+    AIPadManager::Startup();
+    cCameraManager::m_aJoystickRemap = 0x4000;
+    m_Ball = new cBall(BALL_BARE);
+    g_pBall = m_Ball;
+    m_Events = EventManager::Create(EVENT_POOL_COUNT, EVENT_RECORD_SIZE);
+    m_Events->AddEventHandler(&PlayerMatch::Record, this, EVENT_ALL_GROUPS);
+  }
+  void TearDown() override {
+    for (int side = 0; side < 2; ++side) {
+      for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
+        cPlayer* p = m_Teams[side].m_pPlayers[i];
+        if (p != nullptr && p->m_pBall != nullptr) p->ReleaseBall();
+      }
+    }
+    for (int side = 0; side < 2; ++side) {
+      for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
+        delete m_Teams[side].m_pPlayers[i];
+        m_Teams[side].m_pPlayers[i] = nullptr;
+      }
+      g_pTeams[side] = nullptr;
+    }
+    g_pBall = nullptr;
+    delete m_Ball;
+    delete g_pGame;
+    g_pGame = nullptr;
+    for (int i = 0; i < PAD_MAX_PADS; ++i) cPadManager::m_aPads[i] = m_SavedPads[i];
+    for (cAIPad& pad : AIPadManager::mAIPads) pad.m_pGlobalPad = nullptr;
+    cCameraManager::m_aJoystickRemap = 0;
+    delete m_Events;
+    g_pEventManager = nullptr;
+  }
+
+  static void Place(cPlayer* p, const tzVector3& at) {
+    p->m_v3Position = at;
+    p->m_v3PrevPosition = at;
+  }
+  // The ball free at a point, at rest.
+  void PlaceBall(const tzVector3& at) {
+    m_Ball->m_v3Position = at;
+    m_Ball->m_v3PrevPosition = at;
+    m_Ball->m_v3Velocity = V(0, 0, 0);
+  }
+  static cAIPad* Pad(int i) { return &AIPadManager::mAIPads[i]; }
+
+  struct Raised {
+    u32 number;
+    ReceiveBallData received;
+    PassBallData pass;
+  };
+  std::vector<Raised> TakeEvents() {
+    m_Raised.clear();
+    m_Events->DispatchEvents();
+    return m_Raised;
+  }
+  static void Record(Event* event, void* param) {
+    Raised r{event->m_uEventID, {}, {}};
+    if (event->m_uEventID == GE_BALL_RECEIVED) r.received = *event->GetData<ReceiveBallData>();
+    if (event->m_uEventID == GE_PASS) r.pass = *event->GetData<PassBallData>();
+    static_cast<PlayerMatch*>(param)->m_Raised.push_back(r);
+  }
+
+  cTeam m_Teams[2];
+  cFielder* m_Fielders[2][g_nNumFieldersPerTeam] = {};
+  Goalie* m_Goalies[2] = {};
+  ScriptedStickPad m_Pads[PAD_MAX_PADS];
+  cGlobalPad* m_SavedPads[PAD_MAX_PADS] = {};
+  cBall* m_Ball = nullptr;
+  EventManager* m_Events = nullptr;
+  std::vector<Raised> m_Raised;
+};
+
+}  // namespace playertest
