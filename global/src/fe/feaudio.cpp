@@ -9,6 +9,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/vector.h"
 #include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/math/random.h"
 #include "engine/global/src/parser/simpleparser.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audio.h"
@@ -170,6 +171,23 @@ std::uintptr_t FEAudio::PlayAnimAudioEvent(const char* name, bool flag) {
   (void)flag;
   if (name == nullptr) return FE_AUDIO_NO_HANDLE;
   return PlayEvent(tzStringLowerHash(name));
+}
+
+namespace {
+
+const char* const kVoiceToggleSamples[] = {"sfx_accept_vantor", "sfx_tzg_vantor", "sfx_kalvoro_vantor",
+                                           "sfx_focus_vantor"};
+constexpr u32 kNumVoiceToggleSamples = sizeof(kVoiceToggleSamples) / sizeof(kVoiceToggleSamples[0]);
+u32 gVoiceToggleSeed = 0x2545F491u;
+u32 gLastVoiceToggle = kNumVoiceToggleSamples;
+
+}  // namespace
+
+void FEAudio::PlayRandomVoiceToggleSFX() {
+  u32 pick = tzRandom(kNumVoiceToggleSamples, &gVoiceToggleSeed);
+  if (pick == gLastVoiceToggle) pick = (pick + 1) % kNumVoiceToggleSamples;
+  gLastVoiceToggle = pick;
+  PlayAnimAudioEvent(kVoiceToggleSamples[pick], false);
 }
 #endif
 

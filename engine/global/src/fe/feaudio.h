@@ -25,6 +25,9 @@ public:
   // FE_AUDIO_NO_HANDLE when nothing plays: the switch is off, the event is
   // unknown, or its sound is "empty".
   static std::uintptr_t PlayAnimAudioEvent(const char* name, bool flag);
+  // One of the front end's voice samples at random, never the one played
+  // last: the audio options' preview of the voice volume.
+  static void PlayRandomVoiceToggleSFX();
 
   // The front end's sound switch: off, no front-end sound event plays.
   static bool mIsEnabled;
