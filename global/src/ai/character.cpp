@@ -26,6 +26,8 @@
 eCharacterModelType cCharacter::m_ModelType = CharModel_Rigid;
 bool cCharacter::m_bUpdateEffects = true;
 
+cCharacter* g_pCurrentlyUpdatingCharacter = nullptr;
+
 f32 g_fSpeedScaleMin = 0.6f;
 f32 g_fSpeedScaleMax = 1.4f;
 
@@ -189,6 +191,10 @@ void cCharacter::PreUpdate(float dt) {}
 
 void cCharacter::Update(float dt) {
   CProfileManager::Start_Profile("Character::Update");
+  // The animation triggers fired below belong to this character (the match
+  // update sets it too, around each player's whole update).
+  cCharacter* const previous = g_pCurrentlyUpdatingCharacter;
+  g_pCurrentlyUpdatingCharacter = this;
 
   CProfileManager::Start_Profile("UpdateBlur");
   if (m_pBlurHandler != nullptr) {
@@ -228,6 +234,7 @@ void cCharacter::Update(float dt) {
   m_Dirt -= dt / kDirtFadeSeconds;
   if (m_Dirt < m_MinDirt) m_Dirt = m_MinDirt;
 
+  g_pCurrentlyUpdatingCharacter = previous;
   CProfileManager::Stop_Profile();
 }
 

@@ -327,4 +327,7 @@ private:
   void CreateBlinker(const u32* nModelID);
 };
 
-
+// The character whose update runs (the match update sets it around each
+// player's Update, and the character's own Update around its steps; null
+// between): the character a fired animation trigger belongs to.
+extern cCharacter* g_pCurrentlyUpdatingCharacter;

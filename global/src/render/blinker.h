@@ -48,6 +48,10 @@ public:
 
 // The effects texturings a character can wear.
 enum eFXTexType : s32 {
+  eFXTex_Nothing = 0,
+  eFXTex_Freeze = 1,
+  eFXTex_Fire = 2,
+  eFXTex_Star = 3,
   eFXTex_Electrocution = 4,
   NUM_FX_TEXTURING_TYPES = 8,
 };

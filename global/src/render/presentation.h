@@ -10,18 +10,41 @@
 #include "engine/global/src/math/vector.h"
 
 class Event;
+class cPN_SAnimController;
+class cPoseAccumulator;
 
 // ---- replays ---------------------------------------------------------------------
 
 // The ball as a replay frame draws it.
 struct DrawableBall {
   tzVector3 mPosition = {};
+  tzVector3 mVelocity = {};
 };
+
+// ---- characters as drawn -------------------------------------------------------------
+
+class DrawableCharacter {
+public:
+  // The characters' super-shot lighting; the world switches it off while no
+  // captain super shot is under way.
+  static bool sSTSLighting;
+
+  // What the effects attached to the character follow.
+  tzVector3 mPosition = {};
+  tzVector3 mVelocity = {};
+  u16 mFacing = 0;
+  const cPoseAccumulator* mpPoseAccumulator = nullptr;
+  const cPN_SAnimController* mpAnimController = nullptr;
+};
+
+// Characters a frame records: the match's ten, by character index.
+constexpr int RENDER_SNAPSHOT_NUM_CHARACTERS = 10;
 
 // One recorded frame of the match as drawn.
 class RenderSnapshot {
 public:
   DrawableBall mBall;
+  DrawableCharacter mCharacters[RENDER_SNAPSHOT_NUM_CHARACTERS];
 };
 
 class ReplayManager {
@@ -106,11 +129,3 @@ public:
   f32 m_fLastUpdate = -1.0f;
 };
 
-// ---- characters as drawn -------------------------------------------------------------
-
-class DrawableCharacter {
-public:
-  // The characters' super-shot lighting; the world switches it off while no
-  // captain super shot is under way.
-  static bool sSTSLighting;
-};

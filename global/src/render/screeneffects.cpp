@@ -51,6 +51,10 @@ void SetCharacterShadowUpdated(int, bool) {}
 void UpdateAndRenderIndicators(float) { ++g_nIndicatorUpdates; }
 void InitializeElectricFence() {}
 void FreeElectricFence() {}
+u32 g_nElectricFenceCharacterEffects = 0;
+void EmitElectricFenceCharacterEffect(const tzVector3& position, const tzVector3& normal, u32 characterIndex) {
+  ++g_nElectricFenceCharacterEffects;
+}
 void SidelineExplodableManager::Update(float) {}
 void SidelineExplodableManager::DestroyAllActiveFragments(bool) {}
 void SidelineExplodableManager::CleanUp() {}

@@ -10,6 +10,7 @@
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/math/matrix.h"
+#include "engine/global/src/math/vector.h"
 
 class BlurHandler;
 
@@ -105,6 +106,10 @@ float GetCoPlanarZ();
 
 void InitializeElectricFence();
 void FreeElectricFence();
+// The fence's effect where a character hits it: position, the wall's normal
+// and the character's index (interim: counted).
+void EmitElectricFenceCharacterEffect(const tzVector3& position, const tzVector3& normal, u32 characterIndex);
+extern u32 g_nElectricFenceCharacterEffects;
 
 // ---- the stadium's side-line objects and characters -----------------------------------
 

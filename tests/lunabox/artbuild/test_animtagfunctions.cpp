@@ -2,8 +2,9 @@
 // its arguments and then the arguments, and makes the matching Audio call with
 // the values it adds itself.
 //
-// This file defines the four Audio calls itself, recording them; the linker
-// then takes these instead of md_audio's interim ones.
+// This file defines the four Audio calls itself, recording them, and the
+// character trigger handler, which hears nothing here; the linker then takes
+// these instead of md_audio's and md_chartriggers'.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/global/src/core/strings.h"
 #include "global/src/audio/audio.h"
 #include "global/src/triggers/animtagscriptinterpreter.h"
+#include "global/src/triggers/charactertriggers.h"
 #include "tools/bcasm/bcasm.h"
 
 namespace {
@@ -67,6 +69,8 @@ void StopWorldSFXbyStr(const char* name) {
 }
 
 }   // namespace Audio
+
+void CharacterTriggerHandler(const AnimTriggerCallbackInfo* info) {}
 
 namespace {
 
