@@ -26,6 +26,8 @@ protected:
       m_Players[side].m_pTeam = &m_Teams[side];
       g_pTeams[side] = &m_Teams[side];
     }
+    // At the centre spot (a new ball stands off it).
+    m_Ball.m_v3Position = {};
     g_pBall = &m_Ball;
   }
   void TearDown() override {
