@@ -80,7 +80,7 @@ protected:
   cTeam m_Teams[2];
   cFielder m_Fielders[2][2];
   cPlayer m_Goalies[2];
-  cBall m_Ball;
+  cBall m_Ball{BALL_BARE};
 };
 
 TEST_F(ScriptEventTest, EachGameEventAddsItsRecordForTheRightSide) {
