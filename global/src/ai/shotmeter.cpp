@@ -13,6 +13,7 @@
 #include "global/src/ai/net.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/team.h"
+#include "global/src/triggers/charactertriggers.h"
 #include "global/src/camera/cameramanager.h"
 
 #if TZ_RELEASE
@@ -67,6 +68,7 @@ f32 ShotMeterShootingRating(const cFielder* shooter) {
 }  // namespace
 
 void ShotMeter::ShotReleased(cFielder* pShooter) {
+  KillWindups(pShooter);
   m_eShotMeterState = SHOT_METER_RELEASED;
   CalcShotMeterValue(pShooter);
   m_fTime = 0.0f;
