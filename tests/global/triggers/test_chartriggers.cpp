@@ -692,6 +692,9 @@ TEST_F(CharacterTriggers, TheEndOfAPassOrShotEndsItsEffectsOnTheFieldPlayers) {
     std::sort(g_Ended.begin(), g_Ended.end());
     std::sort(expectedEnded.begin(), expectedEnded.end());
     EXPECT_EQ(g_Ended, expectedEnded);
+    // Ended effects stay until their particles are gone; the release
+    // destroys them at once.
+    EXPECT_EQ(Effects().size(), kRelease ? 2u : 8u);
     // Each name stops the volley's flight (the flag is read before it is
     // cleared) and the super shot's flame.
     std::vector<Sound> expected;
