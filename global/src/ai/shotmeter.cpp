@@ -13,8 +13,8 @@
 #include "global/src/ai/net.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/team.h"
-#include "global/src/triggers/charactertriggers.h"
 #include "global/src/camera/cameramanager.h"
+#include "global/src/triggers/charactertriggers.h"
 
 #if TZ_RELEASE
 f32 gfOnetimerMinDistance = 7.5f;
