@@ -32,6 +32,7 @@
 #include "global/src/render/blinker.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/screeneffects.h"
+#include "global/src/triggers/charactertriggers.h"
 #include "global/src/world/world.h"
 #include "global/src/world/worldmanager.h"
 
@@ -55,6 +56,11 @@ constexpr u32 BALL_DRAWABLE_VISIBLE = 0x1u;
 constexpr u32 BALL_DRAWABLE_FLAGS = 0x4u | 0x10u;
 // The drawn ball's name in the world.
 constexpr const char* BALL_DRAWABLE_NAME = "gameplay/ball";
+// The effects of a shot or pass in flight, ended with its slow motion.
+constexpr const char* kBallShotEffects[] = {
+    "ball_shot_perfect", "ball_pass_perfect", "ball_shot_perfect_glow", "ball_pass_perfect_glow",
+    "shoot_to_score_shot", "ball_shot_onetimer",
+};
 // Below these a length counts as none.
 constexpr f32 BALL_MIN_SPEED = 0.0001f;
 constexpr f32 BALL_MIN_SPIN = 0.01f;
@@ -421,6 +427,15 @@ void cBall::SlowMotionCleanup() {
   if (m_pBlurHandler != nullptr) {
     m_pBlurHandler->Die(gfBallBlurDieTime);
     m_pBlurHandler = nullptr;
+  }
+  // The shot and pass effects still on the players (read before the pass
+  // flags are cleared: the flight sound stopped depends on them).
+  for (const char* effect : kBallShotEffects) {
+#if TZ_RELEASE
+    KillBallShot(effect, true);
+#else
+    KillBallShot(effect);
+#endif
   }
   if (mbIsPerfectPass) {
     if (PassBallData* data = GameEvents::Raise<PassBallData>(GE_PASS_TARGET_CLEARED)) {

@@ -35,6 +35,7 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
+#include "global/src/triggers/charactertriggers.h"
 
 // ---- tuning --------------------------------------------------------------------------
 
@@ -119,6 +120,15 @@ bool PlayerIsFallenOrFrozen(cPlayer* p) {
   return f != nullptr && (f->IsFallenDown(0.0f) || f->IsFrozen());
 }
 #endif
+
+// A receiver of a pass set on shooting it first time.
+bool PlayerAttemptsOneTouchShot(cPlayer* p) {
+  const cFielder* f = PlayerAsFielder(p);
+  if (f == nullptr || !f->iAttemptOneTouchShot) return false;
+  const eFielderDesireState desire = f->m_eFielderDesireState;
+  return desire == FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE || desire == FIELDERDESIRE_RECEIVE_PASS_FROM_RUN ||
+         desire == FIELDERDESIRE_ONETIMER;
+}
 
 bool PlayerInPlay() {
   return g_pGame != nullptr && (g_pGame->m_eGameState == GS_GAMEPLAY || g_pGame->m_eGameState == GS_OVERTIME);
@@ -405,6 +415,16 @@ void cPlayer::PickupBall(cBall* pBall) {
       data->eResult = RECEIVEBALL_LOOSE_PICKUP;
   }
 
+  // The touch of a completed pass shows, unless the receiver means to shoot
+  // it first time (the shot's own effect follows).
+  if (bPassComplete && !PlayerAttemptsOneTouchShot(this)) {
+#if TZ_RELEASE
+    EmitBallImpact(this, false);
+#else
+    EmitBallImpact(this);
+#endif
+  }
+
   m_tBallPossessionTimer.SetSeconds(0.0f);
   m_tBallUnPossessionTimer.SetSeconds(0.0f);
   m_pBall = pBall;
@@ -431,6 +451,7 @@ void cPlayer::ReleaseBall() {
     StopSFX(Audio::CHARSFX_SHOT_WINDUP);
     StopSFX(Audio::CHARSFX_EFFORTS_SHOT_WINDUP);
   }
+  KillWindups(this);
   StopSFX(Audio::CHARSFX_KICK_ATTEMPT);
 }
 
@@ -690,6 +711,13 @@ void cPlayer::DoRegularPassing(cPlayer* pTarget, bool bVolley, bool bAllowLeadPa
     }
   }
 #endif
+  // The pass effect, for every passer but a keeper.
+#if TZ_RELEASE
+  const bool bPassEffect = GetClassType() != GOALIE && target->CanReceivePass();
+#else
+  const bool bPassEffect = GetClassType() != GOALIE;
+#endif
+  if (bPassEffect) EmitBallPass(this);
   (void)bCapped;
   g_v3PassIntercept = A;
 }

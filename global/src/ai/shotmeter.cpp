@@ -14,6 +14,7 @@
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
+#include "global/src/triggers/charactertriggers.h"
 
 #if TZ_RELEASE
 f32 gfOnetimerMinDistance = 7.5f;
@@ -67,6 +68,7 @@ f32 ShotMeterShootingRating(const cFielder* shooter) {
 }  // namespace
 
 void ShotMeter::ShotReleased(cFielder* pShooter) {
+  KillWindups(pShooter);
   m_eShotMeterState = SHOT_METER_RELEASED;
   CalcShotMeterValue(pShooter);
   m_fTime = 0.0f;

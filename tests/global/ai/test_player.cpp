@@ -8,11 +8,14 @@
 #include "global/src/ai/player.h"
 #include "global/src/ai/shotmeter.h"
 #include "tests/global/ai/player_fixture.h"
+#include "tests/global/ai/trigger_recorder.h"
 
 namespace {
 
 using playertest::PlayerMatch;
 using playertest::V;
+using triggertest::Heard;
+using triggertest::TriggerSoundRecorder;
 
 constexpr f32 kTick = 0.02f;
 
@@ -144,6 +147,50 @@ TEST_F(PlayerTest, PickupReportsACompletedPassAnInterceptionOrALooseBall) {
     EXPECT_EQ(found, 1);
     taker->ReleaseBall();
   }
+}
+
+TEST_F(PlayerTest, OnlyACompletedPassShowsTheTouchAndNotBeforeAOneTouchShot) {
+  cFielder* taker = m_Fielders[0][0];
+  struct Case {
+    const char* what;
+    cPlayer* target;
+    eFielderDesireState desire;
+    bool oneTouch;
+    int touches;
+  } cases[] = {
+      {"a completed pass", m_Fielders[0][0], FIELDERDESIRE_NEED_DESIRE, false, 1},
+      {"received from idle", m_Fielders[0][0], FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE, false, 1},
+      {"one touch from idle", m_Fielders[0][0], FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE, true, 0},
+      {"one touch from a run", m_Fielders[0][0], FIELDERDESIRE_RECEIVE_PASS_FROM_RUN, true, 0},
+      {"one touch as a one-timer", m_Fielders[0][0], FIELDERDESIRE_ONETIMER, true, 0},
+      {"one touch meant, but under the pad", m_Fielders[0][0], FIELDERDESIRE_USER_CONTROLLED, true, 1},
+      {"an interception", m_Fielders[1][2], FIELDERDESIRE_NEED_DESIRE, false, 0},
+      {"a teammate's pass", m_Fielders[0][2], FIELDERDESIRE_NEED_DESIRE, false, 0},
+      {"a loose ball", nullptr, FIELDERDESIRE_NEED_DESIRE, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaceBall(V(0, 0, 0.2f));
+    m_Ball->m_pPassTarget = c.target;
+    taker->m_eFielderDesireState = c.desire;
+    taker->iAttemptOneTouchShot = c.oneTouch;
+    TriggerSoundRecorder heard;
+    taker->PickupBall(m_Ball);
+    EXPECT_EQ(heard.Count(Heard::WORLD_PLAY, Audio::BALLSFX_PASS_RECEIVE), c.touches);
+    taker->ReleaseBall();
+  }
+}
+
+TEST_F(PlayerTest, LettingGoStopsTheHoldersWindups) {
+  cFielder* holder = m_Fielders[0][0];
+  PlaceBall(V(0, 0, 0.2f));
+  holder->PickupBall(m_Ball);
+  TriggerSoundRecorder heard;
+  holder->ReleaseBall();
+  // No wind-up is playing: only the super-shot wind-up's step stops its two
+  // sounds, for the holder.
+  EXPECT_EQ(heard.log, (std::vector<Heard>{{Heard::CHAR_STOP, holder, Audio::CHARSFX_SHOT_WINDUP},
+                                           {Heard::CHAR_STOP, holder, Audio::CHARSFX_EFFORTS_SHOT_WINDUP}}));
 }
 
 TEST_F(PlayerTest, ATouchOfAnothersPassMakesThePlayerWaitAndAFreeBallRemembersIt) {
@@ -412,6 +459,42 @@ TEST_F(PlayerTest, APassStartsTheReceptionAndTheNoPickupTimesAndTakesThePadAlong
     EXPECT_EQ(e.pass.mPasserControllerID, 2);
   }
   EXPECT_EQ(passes, 1);
+}
+
+TEST_F(PlayerTest, EveryPasserButAKeeperShowsThePass) {
+  cFielder* target = m_Fielders[0][1];
+  Goalie* keeper = m_Goalies[0];
+  keeper->m_pTweaks = playertest::MakeFielderTweaks();
+  Place(target, V(6, 0, 0));
+  struct Case {
+    const char* what;
+    cPlayer* passer;
+    bool volley;
+    bool fallenTarget;
+    int passSounds;     // the kick of the pass at the passer
+    int volleySounds;   // the volley's kick and its flight
+  } cases[] = {
+      {"a ground pass", m_Fielders[0][0], false, false, 1, 0},
+      {"a volley pass", m_Fielders[0][0], true, false, 0, 2},
+      {"a keeper's pass", keeper, false, false, 0, 0},
+      // The release shows it only to a target who can take the pass.
+      {"a pass to a fallen target", m_Fielders[0][0], false, true, TZ_RELEASE ? 0 : 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place(c.passer, V(0, 0, 0));
+    target->m_bFallenDown = c.fallenTarget;
+    PlaceBall(V(0.3f, 0, 0.2f));
+    m_Ball->m_pOwner = nullptr;
+    c.passer->PickupBall(m_Ball);
+    TriggerSoundRecorder heard;
+    c.passer->DoRegularPassing(target, c.volley, false);
+    EXPECT_EQ(heard.Count(Heard::WORLD_PLAY, Audio::BALLSFX_PASS), c.passSounds);
+    EXPECT_EQ(heard.Count(Heard::WORLD_PLAY, Audio::BALLSFX_PASS_VOLLEY) +
+                  heard.Count(Heard::WORLD_PLAY, Audio::BALLSFX_PASS_VOLLEY_FLY),
+              c.volleySounds);
+    Place(c.passer, V(-10, -6, 0));
+  }
 }
 
 TEST_F(PlayerTest, ALeadPassForARunnerNearTheLineGoesToItsFeet) {

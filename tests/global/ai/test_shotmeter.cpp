@@ -13,6 +13,7 @@
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
+#include "tests/global/ai/trigger_recorder.h"
 
 // Named, so that a unity batch keeps these helpers apart from the other files'.
 namespace shotmetertest {
@@ -114,6 +115,22 @@ TEST_F(ShotMeterTest, AChargedShotsSpeedComesFromItsWindup) {
     EXPECT_EQ(meter_.m_eShotMeterState, SHOT_METER_RELEASED);
     EXPECT_EQ(meter_.m_fTime, 0.0f);
   }
+}
+
+TEST_F(ShotMeterTest, LettingTheShotGoStopsTheShootersWindups) {
+  using triggertest::Heard;
+  triggertest::TriggerSoundRecorder heard;
+  meter_.m_fTime = 0.4f;
+  meter_.m_eShotMeterState = SHOT_METER_ACTIVE;
+  meter_.ShotReleased(&shooter_);
+  // Without a wind-up playing, the super-shot wind-up's step still stops the
+  // two wind-up sounds.
+  EXPECT_EQ(heard.log, (std::vector<Heard>{{Heard::CHAR_STOP, &shooter_, Audio::CHARSFX_SHOT_WINDUP},
+                                           {Heard::CHAR_STOP, &shooter_, Audio::CHARSFX_EFFORTS_SHOT_WINDUP}}));
+  // Only letting go does: rating a one-timer leaves the wind-ups alone.
+  heard.log.clear();
+  meter_.CalcOneTimerValue(&shooter_, true);
+  EXPECT_TRUE(heard.log.empty());
 }
 
 TEST_F(ShotMeterTest, TheWeightsAreNotNormalised) {

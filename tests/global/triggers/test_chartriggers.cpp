@@ -7,8 +7,10 @@
 // snapshot and the electrocution blink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/global/src/core/memory.h"
@@ -656,6 +658,56 @@ TEST_F(CharacterTriggers, KillBallShotEndsTheFieldPlayersEffects) {
                                          {"worldstop", nullptr, BALLSFX_KICK_S2S_FLAME, 0}}));
 #endif
   EXPECT_EQ(g_Finished, (std::vector<u32>{0u, 3u}));
+}
+
+// The effects ended so far: (group, owner index).
+std::vector<std::pair<u32, u32>> g_Ended;
+void NoteEnded(EmissionController& c) { g_Ended.push_back({c.m_pGroup->m_uHashID, c.m_uUserData}); }
+
+// The ball's end of a pass or shot (its slow-motion clean-up) ends the shot
+// and pass effects on the field players and stops the flight sound of the
+// pass under way; other effects, and the keeper's, stay.
+TEST_F(CharacterTriggers, TheEndOfAPassOrShotEndsItsEffectsOnTheFieldPlayers) {
+  const char* const shotEffects[] = {"ball_shot_perfect",      "ball_pass_perfect",   "ball_shot_perfect_glow",
+                                     "ball_pass_perfect_glow", "shoot_to_score_shot", "ball_shot_onetimer"};
+  enum eHow { SHOT_ENDS, PASS_TARGET_CLEARED };
+  for (eHow how : {SHOT_ENDS, PASS_TARGET_CLEARED}) {
+    SCOPED_TRACE(how);
+    g_pBall = &m_Ball;
+    std::vector<std::pair<u32, u32>> expectedEnded;
+    for (int i = 0; i < 6; ++i) {
+      EmitGeneric(&m_Fielders[i % 4], shotEffects[i], nullptr);
+      expectedEnded.push_back({tzStringHash(shotEffects[i]), u32(i % 4)});
+    }
+    EmitGeneric(&m_Fielders[1], "dust", nullptr);
+    EmitGeneric(&m_Goalie, "ball_shot_perfect", nullptr);
+    ASSERT_EQ(Effects().size(), 8u);
+    for (const Effect& e : Effects()) const_cast<EmissionController*>(e.controller)->SetFinishedCallback(&NoteEnded);
+    g_Ended.clear();
+    m_Audio.log.clear();
+    m_Ball.mbIsVolleyPass = true;
+    if (how == SHOT_ENDS) m_Ball.ClearShotInProgress();
+    else m_Ball.ClearPassTarget();
+
+    std::sort(g_Ended.begin(), g_Ended.end());
+    std::sort(expectedEnded.begin(), expectedEnded.end());
+    EXPECT_EQ(g_Ended, expectedEnded);
+    // Ended effects stay until their particles are gone; the release
+    // destroys them at once.
+    EXPECT_EQ(Effects().size(), kRelease ? 2u : 8u);
+    // Each name stops the volley's flight (the flag is read before it is
+    // cleared) and the super shot's flame.
+    std::vector<Sound> expected;
+    for (int i = 0; i < 6; ++i) {
+      expected.push_back({"worldstop", nullptr, BALLSFX_PASS_VOLLEY_FLY, 0});
+      if (kRelease) expected.push_back({"worldstop", nullptr, BALLSFX_PASS_PERFECT_FLY, 0});
+      expected.push_back({"worldstop", nullptr, BALLSFX_KICK_S2S_FLAME, 0});
+    }
+    EXPECT_EQ(Heard(), expected);
+    EXPECT_FALSE(m_Ball.mbIsVolleyPass);
+    for (cFielder& f : m_Fielders) f.ResetEffects();
+    m_Goalie.ResetEffects();
+  }
 }
 
 // ---- names and animation triggers ------------------------------------------------------------------
