@@ -87,8 +87,13 @@ protected:
     FixedUpdateTask::mTimeScale = 1.0f;
   }
   void TearDown() override {
+    // Holders let go while the ball still stands (a player's destructor
+    // would read the freed ball).
     for (auto& team : fielders_)
-      for (cFielder& f : team) f.m_pController = nullptr;
+      for (cFielder& f : team) {
+        if (f.m_pBall != nullptr) f.ReleaseBall();
+        f.m_pController = nullptr;
+      }
     g_pBall = nullptr;
     ball_->KillBlurHandler();
     ball_.reset();
