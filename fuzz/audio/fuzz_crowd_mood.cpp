@@ -12,14 +12,9 @@
 
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/file.h"
-#include "engine/global/src/core/memory.h"
-#include "engine/lunabox/src/plataudio/plataudio.h"
-#include "fuzz/fuzz_scratch.h"
+#include "fuzz/fuzz_audio.h"
 #include "global/src/ai/game.h"
 #include "global/src/audio/CrowdMood.h"
-#include "sdk/ai/ai.h"
-#include "sdk/dvd/dvd.h"
-#include "sdk/hostio/hostio.h"
 
 namespace {
 
@@ -35,16 +30,8 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  tzInitMemory();
-  tzInitFileSystem();
-  g_Folder = fuzzscratch::Folder("crowd_mood", {"audio"});
-  DVDSetRoot(g_Folder.c_str());
-  HostIOSetRoot(g_Folder.c_str());
-  if (!tzSelectFileSystem(eLB_DVDOPEN)) std::abort();
-  AIHostSetOutput(AI_HOST_OUTPUT_MANUAL, nullptr);
-  PlatAudio::Initialize(false);
-  PlatAudio::InitStreaming();
-  PlatAudio::ConfigureStreamBuffers(kStreamRings);
+  g_Folder = fuzzaudio::ScratchDisc("crowd_mood", {"audio"});
+  fuzzaudio::StartAudio(kStreamRings);
   g_Game = new cGame();
   g_pGame = g_Game;
 }

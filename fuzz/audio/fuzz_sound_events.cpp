@@ -12,9 +12,7 @@
 
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/file.h"
-#include "engine/global/src/core/memory.h"
-#include "engine/lunabox/src/plataudio/plataudio.h"
-#include "fuzz/fuzz_scratch.h"
+#include "fuzz/fuzz_audio.h"
 #include "global/src/ai/game.h"
 #include "global/src/audio/AudioScriptEventMgr.h"
 #include "global/src/audio/CrowdMood.h"
@@ -22,9 +20,6 @@
 #include "global/src/audio/prioritystream.h"
 #include "global/src/audio/streamsetup.h"
 #include "global/src/db/gameinfo.h"
-#include "sdk/ai/ai.h"
-#include "sdk/dvd/dvd.h"
-#include "sdk/hostio/hostio.h"
 
 namespace {
 
@@ -34,16 +29,8 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  tzInitMemory();
-  tzInitFileSystem();
-  g_Folder = fuzzscratch::Folder("sound_events", {"audio/data/streams"});
-  DVDSetRoot(g_Folder.c_str());
-  HostIOSetRoot(g_Folder.c_str());
-  if (!tzSelectFileSystem(eLB_DVDOPEN)) std::abort();
-  AIHostSetOutput(AI_HOST_OUTPUT_MANUAL, nullptr);
-  PlatAudio::Initialize(false);
-  PlatAudio::InitStreaming();
-  PlatAudio::ConfigureStreamBuffers(7);
+  g_Folder = fuzzaudio::ScratchDisc("sound_events", {"audio/data/streams"});
+  fuzzaudio::StartAudio(7);
   FILE* list = std::fopen((g_Folder + "/audio/data/streams/streamnames.txt").c_str(), "wb");
   if (list == nullptr) std::abort();
   std::fputs("music_a = music/a.dsp\nstad_captain_chant = chants/%sx.dsp\n", list);

@@ -13,6 +13,7 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/lunabox/src/plataudio/audiostream.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
+#include "fuzz/fuzz_audio.h"
 #include "fuzz/fuzz_scratch.h"
 #include "sdk/ai/ai.h"
 #include "sdk/dvd/dvd.h"
@@ -36,10 +37,7 @@ void SetUpOnce() {
   g_DiscFolder = fuzzscratch::Folder("stream");
   DVDSetRoot(g_DiscFolder.c_str());
   if (!tzSelectFileSystem(eLB_DVDOPEN)) std::abort();
-  AIHostSetOutput(AI_HOST_OUTPUT_MANUAL, nullptr);
-  PlatAudio::Initialize(false);
-  PlatAudio::InitStreaming();
-  PlatAudio::ConfigureStreamBuffers(kRings);
+  fuzzaudio::StartAudio(kRings);
 }
 
 void Drain() {

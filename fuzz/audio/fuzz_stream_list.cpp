@@ -11,13 +11,10 @@
 #include <string>
 
 #include "engine/global/src/core/file.h"
-#include "engine/global/src/core/memory.h"
-#include "fuzz/fuzz_scratch.h"
+#include "fuzz/fuzz_audio.h"
 #include "global/src/ai/game.h"
 #include "global/src/audio/streamsetup.h"
 #include "global/src/db/gameinfo.h"
-#include "sdk/dvd/dvd.h"
-#include "sdk/hostio/hostio.h"
 
 namespace {
 
@@ -32,12 +29,7 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  tzInitMemory();
-  tzInitFileSystem();
-  g_Folder = fuzzscratch::Folder("stream_list", {"audio/data/streams"});
-  DVDSetRoot(g_Folder.c_str());
-  HostIOSetRoot(g_Folder.c_str());
-  if (!tzSelectFileSystem(eLB_DVDOPEN)) std::abort();
+  g_Folder = fuzzaudio::ScratchDisc("stream_list", {"audio/data/streams"});
   GameInfoManager::CreateInstance();
   g_Game = new cGame();
   g_Game->m_pScorer = &g_Scorer;

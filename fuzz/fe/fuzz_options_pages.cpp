@@ -28,6 +28,7 @@
 #include "global/src/fe/optionssubmenu.h"
 #include "global/src/main/gamestates.h"
 #include "sdk/pad/pad.h"
+#include "tests/global/fe/fetestframe.h"
 
 namespace {
 
@@ -73,14 +74,7 @@ void Run(OptionsSubMenu& page, const std::string& script, std::size_t frames) {
   if (!PADLoadScriptText(script.c_str(), "fuzz")) std::abort();
   InitPads();
   for (std::size_t frame = 0; frame <= frames; ++frame) {
-#if TZ_RELEASE
-    SamplePadsAtRetrace();
-    UpdatePlatPadCopy(kDt, PADCOPY_DEFAULT);
-#else
-    UpdatePlatPad(kDt);
-#endif
-    cPadManager::Update(kDt);
-    FEInput::Update(kDt);
+    fetestscenes::PadFrame(kDt);
     page.Update(kDt);
   }
 }

@@ -27,6 +27,7 @@
 #include "sdk/hostio/hostio.h"
 #include "sdk/pad/pad.h"
 #include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/global/fe/fegraphicsstart.h"
 #include "tests/global/fe/fetestscenes.h"
 #include "tests/global/fe/heardsounds.h"
 #include "tests/sdk/sdk_test_folder.h"
@@ -92,13 +93,8 @@ inline std::string Plugged(int pad) { return "0 " + std::to_string(pad) + " -\n"
 class ChooserTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    tzInitFileSystem();
-    if (!DVDSetRoot(MD_DISC_DIR) || !tzSelectFileSystem(eLB_DVDOPEN)) return;
-    if (!ZKIsInitialized()) glplattest::SetUpHeadlessVideo();
-    s_Started = glStartup();
-    for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
+    if (!fetestscenes::SelectDisc(MD_DISC_DIR)) return;
+    s_Started = fetestscenes::StartGraphics();
   }
   void SetUp() override {
     ASSERT_TRUE(s_Started) << "the graphics did not start from " << MD_DISC_DIR;

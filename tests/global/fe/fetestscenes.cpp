@@ -16,6 +16,7 @@
 #include "engine/lunabox/src/pad/platpad.h"
 #include "global/src/fe/feslidemenu.h"
 #include "sdk/pad/pad.h"
+#include "tests/global/fe/fetestframe.h"
 
 namespace fetestscenes {
 
@@ -121,10 +122,7 @@ bool TestStack::Start(const char* padScript, std::string* error) {
 void TestStack::Stop() {
   FESceneManager* manager = FESceneManager::s_pInstance;
   if (manager != nullptr) {
-    while (manager->GetStackCount() > 0) {
-      for (u32 i = 0; i < manager->GetStackCount(); ++i) manager->QueueScenePop();
-      manager->ProcessPushPopQueue();
-    }
+    PopAllScenes(*manager);
     if (g_pFEInput != nullptr) g_pFEInput->Reset();
     FESceneManager::DestroyInstance();
   }
@@ -145,14 +143,7 @@ TestMenuScene* TestStack::PushMenu() {
 }
 
 void TestStack::Frame(float dt) {
-#if TZ_RELEASE
-  SamplePadsAtRetrace();
-  UpdatePlatPadCopy(dt, PADCOPY_DEFAULT);
-#else
-  UpdatePlatPad(dt);
-#endif
-  cPadManager::Update(dt);
-  FEInput::Update(dt);
+  PadFrame(dt);
   tzServiceFileSystem();
   FEResourceManager::s_pInstance->Update(dt);
   FESceneManager::s_pInstance->Update(dt);

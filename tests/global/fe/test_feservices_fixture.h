@@ -4,13 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/global/src/core/config.h"
 #include "engine/global/src/core/file.h"
-#include "engine/global/src/gl/glframe.h"
-#include "engine/lunabox/src/glplat/glxframe.h"
-#include "engine/lunabox/src/glplat/glxswap.h"
-#include "sdk/dvd/dvd.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/global/fe/fegraphicsstart.h"
 
 namespace feservicestest {
 
@@ -19,12 +14,8 @@ protected:
   static void SetUpTestSuite() {
     if (s_Tried) return;
     s_Tried = true;
-    tzInitFileSystem();
-    if (!DVDSetRoot(MD_DISC_DIR) || !tzSelectFileSystem(eLB_DVDOPEN)) return;
-    if (!ZKIsInitialized()) glplattest::SetUpHeadlessVideo();
-    s_Started = glStartup();
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
+    if (!fetestscenes::SelectDisc(MD_DISC_DIR)) return;
+    s_Started = fetestscenes::StartGraphics(fetestscenes::Views::AsStarted);
   }
   void SetUp() override { ASSERT_TRUE(s_Started) << "the graphics did not start from " << MD_DISC_DIR; }
 

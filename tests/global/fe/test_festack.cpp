@@ -24,6 +24,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/global/fe/fegraphicsstart.h"
 #include "tests/global/fe/fetestscenes.h"
 #include "tests/sdk/sdk_test_folder.h"
 #include "tests/support/imagecompare.h"
@@ -57,13 +58,8 @@ std::u16string Wide(const unsigned short* text) {
 class FEStackTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    tzInitFileSystem();
-    if (!DVDSetRoot(MD_DISC_DIR) || !tzSelectFileSystem(eLB_DVDOPEN)) return;
-    if (!ZKIsInitialized()) glplattest::SetUpHeadlessVideo();
-    s_Started = glStartup();
-    for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
+    if (!SelectDisc(MD_DISC_DIR)) return;
+    s_Started = StartGraphics();
   }
   void SetUp() override {
     ASSERT_TRUE(s_Started) << "the graphics did not start from " << MD_DISC_DIR;

@@ -25,6 +25,7 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gamestates.h"
 #include "sdk/pad/pad.h"
+#include "tests/global/fe/fetestframe.h"
 #include "tests/global/fe/standinpackages.h"
 
 namespace {
@@ -77,10 +78,7 @@ protected:
     GameInfoManager::DestroyInstance();
     FESceneManager* scenes = FESceneManager::s_pInstance;
     scenes->ProcessPushPopQueue();
-    while (scenes->GetStackCount() > 0) {
-      for (u32 i = 0; i < scenes->GetStackCount(); ++i) scenes->QueueScenePop();
-      scenes->ProcessPushPopQueue();
-    }
+    fetestscenes::PopAllScenes(*scenes);
     FESceneManager::DestroyInstance();
     FEResourceManager::DestroyInstance();
     g_pFEInput->Reset();
@@ -101,14 +99,7 @@ protected:
   }
   // One frame of the pads.
   void Pads() {
-#if TZ_RELEASE
-    SamplePadsAtRetrace();
-    UpdatePlatPadCopy(kDt, PADCOPY_DEFAULT);
-#else
-    UpdatePlatPad(kDt);
-#endif
-    cPadManager::Update(kDt);
-    FEInput::Update(kDt);
+    fetestscenes::PadFrame(kDt);
     ++m_Frame;
   }
   // Frames of the pads and of `step` up to and including the script's frame.

@@ -13,6 +13,7 @@
 #include "engine/global/src/fe/fescenemanager.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/scenehandlers.h"
+#include "tests/global/fe/fetestframe.h"
 #include "tests/global/fe/heardsounds.h"
 #include "tests/global/fe/standinpackages.h"
 
@@ -64,10 +65,7 @@ protected:
   void TearDown() override {
     FESceneManager* scenes = FESceneManager::s_pInstance;
     scenes->ProcessPushPopQueue();
-    while (scenes->GetStackCount() > 0) {
-      for (u32 i = 0; i < scenes->GetStackCount(); ++i) scenes->QueueScenePop();
-      scenes->ProcessPushPopQueue();
-    }
+    fetestscenes::PopAllScenes(*scenes);
     FESceneManager::DestroyInstance();
     g_pFEInput->Reset();
     heard::UseTable("");

@@ -28,6 +28,7 @@
 #include "global/src/main/gamestates.h"
 #include "sdk/pad/pad.h"
 #include "tests/engine/fe/fe_test_support.h"
+#include "tests/global/fe/fetestframe.h"
 #include "tests/global/fe/heardsounds.h"
 #include "tests/global/fe/standinpackages.h"
 #include "tools/common/toolio.h"
@@ -130,14 +131,7 @@ protected:
     ASSERT_TRUE(PADLoadScriptText(script.c_str(), "options test"));
     InitPads();
     for (int frame = 0; frame <= last; ++frame) {
-#if TZ_RELEASE
-      SamplePadsAtRetrace();
-      UpdatePlatPadCopy(kDt, PADCOPY_DEFAULT);
-#else
-      UpdatePlatPad(kDt);
-#endif
-      cPadManager::Update(kDt);
-      FEInput::Update(kDt);
+      fetestscenes::PadFrame(kDt);
       m_page->Update(kDt);
     }
   }
@@ -535,9 +529,6 @@ TEST_F(OptionsPageTest, AOnTheLoadRowAsksToLoadAndReturnsToTheOptions) {
   GameSceneManager::DestroyInstance();
   FESceneManager* fe = FESceneManager::s_pInstance;
   fe->ProcessPushPopQueue();
-  while (fe->GetStackCount() > 0) {
-    for (u32 i = 0; i < fe->GetStackCount(); ++i) fe->QueueScenePop();
-    fe->ProcessPushPopQueue();
-  }
+  fetestscenes::PopAllScenes(*fe);
   FESceneManager::DestroyInstance();
 }

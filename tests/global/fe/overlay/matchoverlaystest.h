@@ -41,6 +41,8 @@
 #include "global/src/main/gamestates.h"
 #include "sdk/dvd/dvd.h"
 #include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/global/fe/fegraphicsstart.h"
+#include "tests/global/fe/fetestframe.h"
 
 namespace matchoverlaystest {
 
@@ -81,13 +83,8 @@ protected:
   static void SetUpTestSuite() {
     if (s_Tried) return;
     s_Tried = true;
-    tzInitFileSystem();
-    if (!DVDSetRoot(MD_DISC_DIR) || !tzSelectFileSystem(eLB_DVDOPEN)) return;
-    if (!ZKIsInitialized()) glplattest::SetUpHeadlessVideo();
-    s_Started = glStartup();
-    for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
+    if (!fetestscenes::SelectDisc(MD_DISC_DIR)) return;
+    s_Started = fetestscenes::StartGraphics();
     if (tzTaskManager::m_pInstance == nullptr) tzTaskManager::Startup(GAMESTATE_MATCH_PLAY);
     if (g_pEventManager == nullptr) EventManager::Create(64, 64);
     g_pEventManager->AddEventHandler(&NoteEvent, nullptr, 0xFFFFFFFFu);
@@ -139,10 +136,7 @@ protected:
     OverlayManager::DestroyInstance();
     FESceneManager* scenes = FESceneManager::s_pInstance;
     scenes->ProcessPushPopQueue();
-    while (scenes->GetStackCount() > 0) {
-      for (u32 i = 0; i < scenes->GetStackCount(); ++i) scenes->QueueScenePop();
-      scenes->ProcessPushPopQueue();
-    }
+    fetestscenes::PopAllScenes(*scenes);
     FESceneManager::DestroyInstance();
     FEResourceManager::s_pInstance->UnloadPermanentResourceBundle();
     FEResourceManager::DestroyInstance();

@@ -38,6 +38,8 @@
 #include "sdk/hostio/hostio.h"
 #include "sdk/pad/pad.h"
 #include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/global/fe/fegraphicsstart.h"
+#include "tests/global/fe/fetestframe.h"
 #include "tests/global/fe/fetestscenes.h"
 #include "tests/sdk/sdk_test_folder.h"
 
@@ -67,13 +69,8 @@ inline std::u16string Loc(u32 hash) { return Wide(g_pLocalization->GetString(has
 class OverlayTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    tzInitFileSystem();
-    if (!DVDSetRoot(MD_DISC_DIR) || !tzSelectFileSystem(eLB_DVDOPEN)) return;
-    if (!ZKIsInitialized()) glplattest::SetUpHeadlessVideo();
-    s_Started = glStartup();
-    for (int v = 0; v < GLV_Num; ++v) glViewSetEnable(eGLView(v), true);
-    Config::Global().Set(GLX_KEY_SWAPMODE, GLX_SWAPMODE_DEFAULT);
-    glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
+    if (!fetestscenes::SelectDisc(MD_DISC_DIR)) return;
+    s_Started = fetestscenes::StartGraphics();
     if (tzTaskManager::m_pInstance == nullptr) tzTaskManager::Startup(GAMESTATE_MATCH_PLAY);
     if (g_pEventManager == nullptr) EventManager::Create(64, 64);
   }
@@ -123,10 +120,7 @@ protected:
     FESceneManager* scenes = FESceneManager::s_pInstance;
     if (scenes != nullptr) {
       scenes->ProcessPushPopQueue();
-      while (scenes->GetStackCount() > 0) {
-        for (u32 i = 0; i < scenes->GetStackCount(); ++i) scenes->QueueScenePop();
-        scenes->ProcessPushPopQueue();
-      }
+      fetestscenes::PopAllScenes(*scenes);
       FESceneManager::DestroyInstance();
     }
     g_pEventManager->DispatchEvents();
@@ -162,14 +156,7 @@ protected:
   // One frame of the front-end task without drawing: the pads, the input,
   // the disc, the resources and the scenes.
   void Frame(float dt = kDt) {
-#if TZ_RELEASE
-    SamplePadsAtRetrace();
-    UpdatePlatPadCopy(dt, PADCOPY_DEFAULT);
-#else
-    UpdatePlatPad(dt);
-#endif
-    cPadManager::Update(dt);
-    FEInput::Update(dt);
+    fetestscenes::PadFrame(dt);
     tzServiceFileSystem();
     FEResourceManager::s_pInstance->Update(dt);
     FESceneManager::s_pInstance->Update(dt);
