@@ -84,6 +84,28 @@ void IGridComponent<T>::BindCells(const GridCellItem* table, int count) {
 }
 
 template <typename T>
+void IGridComponent<T>::BuildCells(const GridCellItem* table, int count, int columns) {
+  delete[] mInstanceTable;
+  mInstanceTable = new TLInstance*[count]();
+  for (int row = 0; row < count; ++row) mInstanceTable[table[row].cellId] = FindCellInstance(table[row].instanceName);
+
+  // Moves wrap within the row and the column.
+  for (int i = 0; i < count; ++i) {
+    const int col = i % columns;
+    ItemEntry cell;
+    cell.ItemID = table[i].cellId;
+    cell.Icon = mInstanceTable[cell.ItemID];
+    cell.Active = true;
+    cell.Left = table[col == 0 ? i + columns - 1 : i - 1].cellId;
+    cell.Right = table[col == columns - 1 ? i - (columns - 1) : i + 1].cellId;
+    cell.Up = table[(i + count - columns) % count].cellId;
+    cell.Down = table[(i + columns) % count].cellId;
+    if (mMapMenu->AddItem(cell)) RefreshCellColour(mMapMenu->m_items[mMapMenu->m_numItems - 1]);
+  }
+  SelectCellById(table[0].cellId);
+}
+
+template <typename T>
 void IGridComponent<T>::RebindHighliteComponent(const char* name) {
   mHighliteComponent = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(GridSlideOf(mParentComponent), name);
   if (mHighliteComponent == nullptr) OSReport("Grid: the highlight \"%s\" is missing from its grid's slide\n", name);
@@ -206,26 +228,7 @@ template class IGridComponent<eSidekickID>;
 ICaptainGridComponent::ICaptainGridComponent(TLComponentInstance* parent, bool mirrored)
     : IGridComponent<eTeamID>(parent, GRID_HIGHLIGHT_NAME, mirrored) {}
 
-void ICaptainGridComponent::BuildMapMenu() {
-  delete[] mInstanceTable;
-  mInstanceTable = new TLInstance*[CAPTAIN_GRID_CELLS]();
-  for (const GridCellItem& row : CaptainCellItems)
-    mInstanceTable[row.cellId] = FindCellInstance(row.instanceName);
-
-  for (int i = 0; i < CAPTAIN_GRID_CELLS; ++i) {
-    const int col = i % CAPTAIN_GRID_COLUMNS;
-    ItemEntry cell;
-    cell.ItemID = CaptainCellItems[i].cellId;
-    cell.Icon = mInstanceTable[cell.ItemID];
-    cell.Active = true;
-    cell.Left = CaptainCellItems[col == 0 ? i + 2 : i - 1].cellId;
-    cell.Right = CaptainCellItems[col == 2 ? i - 2 : i + 1].cellId;
-    cell.Up = CaptainCellItems[(i + 6) % CAPTAIN_GRID_CELLS].cellId;
-    cell.Down = CaptainCellItems[(i + 3) % CAPTAIN_GRID_CELLS].cellId;
-    if (mMapMenu->AddItem(cell)) RefreshCellColour(mMapMenu->m_items[mMapMenu->m_numItems - 1]);
-  }
-  SelectCellById(CaptainCellItems[0].cellId);
-}
+void ICaptainGridComponent::BuildMapMenu() { BuildCells(CaptainCellItems, CAPTAIN_GRID_CELLS, CAPTAIN_GRID_COLUMNS); }
 
 void ICaptainGridComponent::RebuildInstanceTable() {
   BindCells(CaptainCellItems, CAPTAIN_GRID_CELLS);
@@ -276,26 +279,7 @@ eSidekickID ISidekickGridComponent::CellToSidekick(int cellId) {
   return cellId >= 0 && cellId < SIDEKICK_GRID_CELLS ? kSidekickByCell[cellId] : SK_NIBBET;
 }
 
-void ISidekickGridComponent::BuildMapMenu() {
-  delete[] mInstanceTable;
-  mInstanceTable = new TLInstance*[SIDEKICK_GRID_CELLS]();
-  for (const GridCellItem& row : SidekickCellItems)
-    mInstanceTable[row.cellId] = FindCellInstance(row.instanceName);
-
-  for (int i = 0; i < SIDEKICK_GRID_CELLS; ++i) {
-    const int col = i % SIDEKICK_GRID_COLUMNS;
-    ItemEntry cell;
-    cell.ItemID = SidekickCellItems[i].cellId;
-    cell.Icon = mInstanceTable[cell.ItemID];
-    cell.Active = true;
-    cell.Left = SidekickCellItems[col == 0 ? i + 1 : i - 1].cellId;
-    cell.Right = SidekickCellItems[col == 1 ? i - 1 : i + 1].cellId;
-    cell.Up = SidekickCellItems[(i + 2) % SIDEKICK_GRID_CELLS].cellId;
-    cell.Down = cell.Up;
-    if (mMapMenu->AddItem(cell)) RefreshCellColour(mMapMenu->m_items[mMapMenu->m_numItems - 1]);
-  }
-  SelectCellById(SidekickCellItems[0].cellId);
-}
+void ISidekickGridComponent::BuildMapMenu() { BuildCells(SidekickCellItems, SIDEKICK_GRID_CELLS, SIDEKICK_GRID_COLUMNS); }
 
 void ISidekickGridComponent::RebuildInstanceTable() { BindCells(SidekickCellItems, SIDEKICK_GRID_CELLS); }
 

@@ -116,6 +116,9 @@ protected:
   TLInstance* FindCellInstance(const char* name) const;
   // Binds the cells of a table to the parent's current slide.
   void BindCells(const GridCellItem* table, int count);
+  // Makes the map menu's cells from a table laid out row by row, `columns`
+  // to a row, and selects the first.
+  void BuildCells(const GridCellItem* table, int count, int columns);
   // The shared end of an Update: the highlight shown once the parent's slide
   // has played, then the map menu placing the highlighter.
   void FinishUpdate();
