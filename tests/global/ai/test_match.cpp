@@ -1,0 +1,548 @@
+// The match object and the AI event handler: the handler's table (bombs,
+// shells, the clock held through super shots, the kick-off), the kick-off
+// reset, the goal check, the end of time, the boss countdown and the thought
+// budget.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/global/src/clock/clock.h"
+#include "engine/global/src/core/config.h"
+#include "engine/global/src/core/memory.h"
+#include "engine/global/src/core/taskman.h"
+#include "engine/global/src/math/random.h"
+#include "engine/global/src/physics/physicsshapes.h"
+#include "engine/global/src/physics/physicsworld.h"
+#include "global/src/ai/field.h"
+#include "global/src/ai/powerup.h"
+#include "global/src/camera/cameramanager.h"
+#include "global/src/camera/matrixeffectcam.h"
+#include "global/src/db/gameinfo.h"
+#include "global/src/main/fixedupdate.h"
+#include "global/src/main/gamestates.h"
+#include "global/src/physics/fakeballworld.h"
+#include "global/src/physics/physicsaiball.h"
+#include "global/src/physics/physicsworld.h"
+#include "tests/global/ai/player_fixture.h"
+
+namespace matchtest {
+
+using playertest::PlayerMatch;
+using playertest::V;
+
+constexpr f32 kTick = 0.02f;
+
+class MatchTest : public PlayerMatch {
+protected:
+  void SetUp() override {
+    PlayerMatch::SetUp();
+    tzTaskManager::Startup(GAMESTATE_MATCH_PLAY);
+    ClockManager::Initialize();
+    tzDefaultSeed = 4242u;
+    m_World = std::make_unique<PhysicsWorld>();
+    m_Space = std::make_unique<SimpleCollisionSpace>(m_World.get());
+    m_SavedWorld = g_PhysicsWorld;
+    m_SavedSpace = g_CollisionSpace;
+    g_PhysicsWorld = m_World.get();
+    g_CollisionSpace = m_Space.get();
+    m_Ball->m_pPhysicsBall = new PhysicsAIBall(BALL_RADIUS);
+    m_Ball->m_pPhysicsBall->m_pAIBall = m_Ball;
+    m_Nets[0] = std::make_unique<cNet>(0);
+    m_Nets[1] = std::make_unique<cNet>(1);
+    m_Teams[0].m_pNet = m_Nets[0].get();
+    m_Teams[1].m_pNet = m_Nets[1].get();
+    cField::Init(m_Nets[0].get(), m_Nets[1].get());
+    m_Events->AddEventHandler(AIEventHandler, nullptr, GE_HANDLER_MATCH_LOGIC);
+    m_Events->AddEventHandler(&MatchTest::RecordStats, this, EVENT_ALL_GROUPS);
+    FixedUpdateTask::mTimeScale = 1.0f;
+    g_pGame->m_eGameState = GS_NONE;
+    g_pGame->RandomizePlayerUpdateOrder();
+  }
+  void TearDown() override {
+    g_pGame->ResetPowerups(true);
+    for (PowerupBase*& item : m_Items) delete item;
+    m_Items.clear();
+    cCameraManager::Remove(eCameraType_MatrixEffect);
+    for (int side = 0; side < 2; ++side) m_Teams[side].m_pNet = nullptr;
+    cField::mpNet[0] = cField::mpNet[1] = nullptr;
+    PlayerMatch::TearDown();
+    FakeBallWorld::Destroy();
+    g_PhysicsWorld = m_SavedWorld;
+    g_CollisionSpace = m_SavedSpace;
+    m_Space.reset();
+    m_World.reset();
+    tzFree(tzTaskManager::m_pInstance);
+    tzTaskManager::m_pInstance = nullptr;
+  }
+
+  static void RecordStats(Event* event, void* param) {
+    if (event->m_uEventID == GE_GOAL_SCORED) {
+      if (const GoalScoredData* d = event->GetData<GoalScoredData>()) static_cast<MatchTest*>(param)->m_Goals.push_back(*d);
+    }
+    if (event->m_uEventID != GE_POWERUP_HIT_STATS) return;
+    if (const CollisionPowerupStatsData* d = event->GetData<CollisionPowerupStatsData>())
+      static_cast<MatchTest*>(param)->m_Stats.push_back(*d);
+  }
+  // The events of this frame's dispatch and of the next (what the handler
+  // raised while dispatching).
+  std::vector<u32> Dispatch() {
+    std::vector<u32> numbers;
+    for (int frame = 0; frame < 2; ++frame) {
+      for (const Raised& r : TakeEvents()) numbers.push_back(r.number);
+    }
+    return numbers;
+  }
+  static bool Has(const std::vector<u32>& numbers, u32 n) {
+    for (u32 x : numbers)
+      if (x == n) return true;
+    return false;
+  }
+  // A bare thrown item of the kind by the thrower (none: the boss).
+  PowerupBase* Item(ePowerUpType kind, cFielder* thrower, s32 pad) {
+    PowerupBase* item = new PowerupBase();
+    item->m_eType = kind;
+    item->m_pThrower = thrower;
+    item->m_nThrowerPadID = pad;
+    m_Items.push_back(item);
+    return item;
+  }
+  void Bomb(const tzVector3& at, f32 radius, cFielder* thrower, s32 pad, bool freeze) {
+    CollisionBlastikData* d = GameEvents::Raise<CollisionBlastikData>(GE_BLASTIK_EXPLOSION);
+    ASSERT_NE(d, nullptr);
+    d->v3ExplosionLocation = at;
+    d->fExplosionRadius = radius;
+    d->pThrower = thrower;
+    d->nThrowerPadID = pad;
+    d->bIsFreezeBomb = freeze;
+  }
+  bool ClockRunning() const { return g_pGame->m_pGameClock->m_clockState == CLOCK_ON; }
+  // Match play for that long: the clock task, then the fixed steps.
+  void Play(f32 seconds) {
+    for (f32 t = 0.0f; t < seconds - 1e-4f; t += kTick) {
+      ClockManager::Update(kTick);
+      g_pGame->PreUpdate(kTick);
+      g_pGame->Update(kTick);
+    }
+  }
+  // The ball in the net of that side (0 the home net at negative x).
+  void BallInNet(int net) {
+    m_Ball->m_v3Position = V(net == 0 ? -21.5f : 21.5f, 0.0f, 0.5f);
+    m_Ball->m_pPhysicsBall->mbIsInsideNet = true;
+  }
+
+  std::unique_ptr<PhysicsWorld> m_World;
+  std::unique_ptr<SimpleCollisionSpace> m_Space;
+  PhysicsWorld* m_SavedWorld = nullptr;
+  SimpleCollisionSpace* m_SavedSpace = nullptr;
+  std::unique_ptr<cNet> m_Nets[2];
+  std::vector<PowerupBase*> m_Items;
+  std::vector<CollisionPowerupStatsData> m_Stats;
+  std::vector<GoalScoredData> m_Goals;
+};
+
+// ---- the handler's table -------------------------------------------------------------------
+
+TEST_F(MatchTest, ABombHitsOnlyInPlayAndCountsForTheThrowerEvenOnItsTeammates) {
+  cFielder* thrower = m_Fielders[0][0];
+  cFielder* teammate = m_Fielders[0][1];
+  cFielder* opponent = m_Fielders[1][1];
+  Place(thrower, V(0.0f, 0.0f, 0.0f));
+  Place(teammate, V(1.0f, 0.0f, 0.0f));
+  Place(opponent, V(-1.0f, 0.0f, 0.0f));
+  struct Case {
+    eGameState state;
+    bool hits;
+  };
+  for (const Case c : {Case{GS_POST_GOAL, false}, Case{GS_KICKOFF, false}, Case{GS_GAMEPLAY, true},
+                       Case{GS_OVERTIME, true}}) {
+    g_pGame->m_eGameState = c.state;
+    m_Stats.clear();
+    const s32 before = teammate->m_Interim.nItemHits + opponent->m_Interim.nItemHits;
+    PowerupBase* near = Item(POWER_UP_GREEN_SHELL, nullptr, -1);
+    near->m_v3Position = V(0.5f, 0.0f, 0.0f);
+    g_pPowerups[0] = near;
+    Bomb(V(0, 0, 0), 3.0f, thrower, 2, false);
+    Dispatch();
+    g_pPowerups[0] = nullptr;
+    EXPECT_EQ(teammate->m_Interim.nItemHits + opponent->m_Interim.nItemHits - before, c.hits ? 2 : 0) << c.state;
+    EXPECT_EQ(thrower->m_Interim.nItemHits, 0) << "the thrower is spared";
+    ASSERT_EQ(m_Stats.size(), c.hits ? 2u : 0u) << c.state;
+    for (const CollisionPowerupStatsData& s : m_Stats) {
+      EXPECT_EQ(s.pThrower, thrower);
+      EXPECT_EQ(s.nThrowerPadID, 2);
+    }
+    EXPECT_EQ(near->m_bShouldDestroy != 0, c.hits) << "items near the blast go only in play";
+    // Up again for the next case.
+    teammate->m_Interim.tKnockedDown.m_uPackedTime = 0;
+    opponent->m_Interim.tKnockedDown.m_uPackedTime = 0;
+  }
+}
+
+TEST_F(MatchTest, ABombSparesTheFarTheFallenAndTheStar) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* thrower = m_Fielders[1][0];
+  cFielder* far = m_Fielders[0][0];
+  cFielder* fallen = m_Fielders[0][1];
+  cFielder* star = m_Fielders[0][2];
+  Place(far, V(3.5f, 0.0f, 0.0f));
+  Place(fallen, V(0.0f, 1.0f, 0.0f));
+  Place(star, V(0.0f, -1.0f, 0.0f));
+  fallen->m_bFallenDown = true;
+  star->m_ePowerup = POWER_UP_STAR;
+  Bomb(V(0, 0, 0), 3.0f, thrower, 1, false);
+  Dispatch();
+  EXPECT_EQ(far->m_Interim.nItemHits, 0);
+  EXPECT_EQ(star->m_Interim.nItemHits, 0);
+  EXPECT_EQ(fallen->m_Interim.nItemHits, 1) << "a player already down is hit again";
+  EXPECT_TRUE(m_Stats.empty()) << "but a player already down does not count for the thrower";
+}
+
+TEST_F(MatchTest, AShellOrBananaOnATeammateGivesNoStatistic) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* thrower = m_Fielders[0][0];
+  struct Case {
+    u32 event;
+    cFielder* victim;
+    bool counts;
+  };
+  for (const Case c : {Case{GE_SHELL_HIT, m_Fielders[0][1], false}, Case{GE_SHELL_HIT, m_Fielders[1][1], true},
+                       Case{GE_FREEZE_HIT, m_Fielders[0][2], false}, Case{GE_FREEZE_HIT, m_Fielders[1][2], true},
+                       Case{GE_BANANA_HIT, m_Fielders[0][3], false}, Case{GE_BANANA_HIT, m_Fielders[1][3], true}}) {
+    m_Stats.clear();
+    const s32 before = c.victim->m_Interim.nItemHits;
+    PowerupBase* item = Item(c.event == GE_FREEZE_HIT ? POWER_UP_FREEZE_SHELL : POWER_UP_GREEN_SHELL, thrower, 3);
+    if (c.event == GE_SHELL_HIT) {
+      CollisionPlayerShellData* d = GameEvents::Raise<CollisionPlayerShellData>(GE_SHELL_HIT);
+      d->pPlayer = c.victim;
+      d->pPowerup = item;
+    } else if (c.event == GE_FREEZE_HIT) {
+      CollisionPlayerFreezeData* d = GameEvents::Raise<CollisionPlayerFreezeData>(GE_FREEZE_HIT);
+      d->pPlayer = c.victim;
+      d->pPowerup = item;
+    } else {
+      CollisionPlayerBananaData* d = GameEvents::Raise<CollisionPlayerBananaData>(GE_BANANA_HIT);
+      d->pPlayer = c.victim;
+      d->pThrower = thrower;
+      d->nThrowerPadID = 3;
+    }
+    Dispatch();
+    EXPECT_EQ(c.victim->m_Interim.nItemHits, before + 1) << c.event;
+    ASSERT_EQ(m_Stats.size(), c.counts ? 1u : 0u) << c.event;
+    if (c.counts) {
+      EXPECT_EQ(m_Stats[0].nThrowerPadID, 3);
+    }
+  }
+  // A hit that does not take (the star) counts for nobody.
+  m_Stats.clear();
+  m_Fielders[1][0]->m_ePowerup = POWER_UP_STAR;
+  CollisionPlayerShellData* d = GameEvents::Raise<CollisionPlayerShellData>(GE_SHELL_HIT);
+  d->pPlayer = m_Fielders[1][0];
+  d->pPowerup = Item(POWER_UP_RED_SHELL, thrower, 3);
+  Dispatch();
+  EXPECT_TRUE(m_Stats.empty());
+}
+
+TEST_F(MatchTest, TheClockHoldsThroughASuperShotAndStaysStoppedAfterAGoal) {
+  g_pGame->InitGameState(GS_GAMEPLAY);
+  ASSERT_TRUE(ClockRunning());
+  GameEvents::Raise(GE_SUPER_SHOT_START);
+  Dispatch();
+  EXPECT_FALSE(ClockRunning());
+  GameEvents::Raise(GE_SUPER_SHOT_END);
+  Dispatch();
+  EXPECT_TRUE(ClockRunning()) << "the shot ended in play";
+  GameEvents::Raise(GE_RECEIVE_PASS);
+  Dispatch();
+  EXPECT_FALSE(ClockRunning());
+  // The super shot scores: the pass ends in the post-goal state.
+  g_pGame->InitGameState(GS_POST_GOAL);
+  for (u32 end : {GE_SUPER_SHOT_END, GE_PASS_TARGET_CLEARED}) {
+    GameEvents::Raise(end);
+    Dispatch();
+    EXPECT_FALSE(ClockRunning()) << end;
+  }
+}
+
+TEST_F(MatchTest, TheKickOffPassesAtOnceForTheAIAndWaitsForAHuman) {
+  g_pGame->m_eGameState = GS_KICKOFF;
+  // Nobody holds the ball: play at once.
+  GameEvents::Raise(GE_POST_RESET);
+  std::vector<u32> raised = Dispatch();
+  EXPECT_TRUE(Has(raised, GE_FIELDER_TIMED_ACTION));
+  EXPECT_EQ(g_pGame->m_eGameState, GS_GAMEPLAY);
+
+  // An AI captain passes to a sidekick and play starts.
+  g_pGame->m_eGameState = GS_KICKOFF;
+  cFielder* captain = m_Fielders[0][0];
+  captain->PickupBall(m_Ball);
+  TakeEvents();
+  GameEvents::Raise(GE_POST_RESET);
+  raised = Dispatch();
+  EXPECT_TRUE(Has(raised, GE_PASS));
+  EXPECT_TRUE(Has(raised, GE_FIELDER_TIMED_ACTION));
+  EXPECT_EQ(m_Ball->GetOwner(), nullptr);
+  cPlayer* target = m_Ball->GetPassTarget();
+  EXPECT_TRUE(target == m_Fielders[0][1] || target == m_Fielders[0][2] || target == m_Fielders[0][3]);
+  EXPECT_FALSE(captain->mbCanKickoff);
+  EXPECT_EQ(g_pGame->m_eGameState, GS_GAMEPLAY);
+
+  // A human captain gets the wait and no pass.
+  g_pGame->m_eGameState = GS_KICKOFF;
+  m_Ball->ClearPassTarget();
+  captain->PickupBall(m_Ball);
+  captain->SetAIPad(Pad(0));
+  TakeEvents();
+  GameEvents::Raise(GE_POST_RESET);
+  raised = Dispatch();
+  EXPECT_FALSE(Has(raised, GE_PASS));
+  EXPECT_FALSE(Has(raised, GE_FIELDER_TIMED_ACTION));
+  EXPECT_EQ(m_Ball->GetOwner(), captain);
+  EXPECT_TRUE(captain->mbCanKickoff);
+  EXPECT_FLOAT_EQ(captain->mtKickOffWaitTimer.GetSeconds(), 2.0f);
+  EXPECT_EQ(g_pGame->m_eGameState, GS_KICKOFF);
+
+  // A goal takes the pads back.
+  GameEvents::Raise<GoalScoredData>(GE_GOAL_SCORED);
+  Dispatch();
+  EXPECT_EQ(captain->GetGlobalPad(), nullptr);
+}
+
+TEST_F(MatchTest, AReceptionByTheOtherSideResetsBothTeamsMarkAndRoleTimers) {
+  cFielder* passer = m_Fielders[0][0];
+  struct Case {
+    cFielder* receiver;
+    bool resets;
+  };
+  for (const Case c : {Case{m_Fielders[0][1], false}, Case{m_Fielders[1][1], true}}) {
+    for (cTeam& t : m_Teams) {
+      t.mtMarkTimer.SetSeconds(0.3f);
+      t.mtRoleTimer.SetSeconds(0.3f);
+    }
+    m_Ball->m_pPrevOwner = passer;
+    ReceiveBallData* d = GameEvents::Raise<ReceiveBallData>(GE_BALL_RECEIVED);
+    d->pReceiver = c.receiver;
+    Dispatch();
+    for (const cTeam& t : m_Teams) {
+      EXPECT_EQ(t.mtMarkTimer.m_uPackedTime == 0, c.resets);
+      EXPECT_EQ(t.mtRoleTimer.m_uPackedTime == 0, c.resets);
+    }
+  }
+}
+
+// ---- kick-off, goals, the end of time ----------------------------------------------------------
+
+TEST_F(MatchTest, AKickOffGivesEightThenNineAfterTwoSecondsThenPlay) {
+  g_pGame->BeginGame(false, true);
+  std::vector<u32> raised = Dispatch();
+  EXPECT_TRUE(Has(raised, GE_KICKOFF));
+  EXPECT_EQ(g_pGame->m_eGameState, GS_KICKOFF);
+  EXPECT_EQ(m_Ball->GetOwner(), m_Fielders[0][0]) << "the home captain kicks off first";
+  EXPECT_EQ(m_Fielders[0][0]->m_eActionState, ACTION_RUNNING_WB);
+  EXPECT_EQ(g_pGame->m_pTeamTouch[0], m_Fielders[0][0]);
+  EXPECT_EQ(g_pGame->m_pTeamTouch[1], m_Fielders[1][0]);
+  Play(1.9f);
+  EXPECT_FALSE(Has(Dispatch(), GE_POST_RESET));
+  Play(0.12f);
+  raised = Dispatch();
+  EXPECT_TRUE(Has(raised, GE_POST_RESET));
+  EXPECT_TRUE(Has(raised, GE_FIELDER_TIMED_ACTION));
+  EXPECT_EQ(g_pGame->m_eGameState, GS_GAMEPLAY);
+  EXPECT_TRUE(ClockRunning());
+}
+
+TEST_F(MatchTest, AGoalCountsOnceAndTheSideThatConcededKicksOff) {
+  g_pGame->BeginGame(false, true);
+  Dispatch();
+  g_pGame->InitGameState(GS_GAMEPLAY);
+  m_Ball->ClearOwner();
+  m_Fielders[0][0]->m_pBall = nullptr;
+  m_Ball->m_pLastTouch = m_Fielders[0][2];
+  g_pGame->SetPotentialScorer(m_Fielders[0][2]);
+  m_Ball->m_uGoalType = BALL_GOAL_TYPE_SHOT;
+  BallInNet(1);
+  g_pGame->Update(kTick);
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  g_pGame->Update(kTick);
+  EXPECT_EQ(m_Teams[0].m_nScore, 1) << "once per stay in the net";
+  EXPECT_EQ(g_pGame->m_nLastTeamToScore, 0);
+  EXPECT_EQ(m_Ball->m_uGoalType, BALL_GOAL_TYPE_NEUTRAL);
+  ASSERT_NE(g_pGame->m_pGoalEffectCam, nullptr);
+  EXPECT_TRUE(cCameraManager::HasCamera(g_pGame->m_pGoalEffectCam));
+  std::vector<u32> raised = Dispatch();
+  EXPECT_TRUE(Has(raised, GE_GOAL_SCORED));
+  // The kick-off frees the goal's camera, and the away captain has the ball.
+  m_Ball->m_pPhysicsBall->mbIsInsideNet = false;
+  g_pGame->InitGameState(GS_KICKOFF);
+  EXPECT_EQ(g_pGame->m_pGoalEffectCam, nullptr);
+  EXPECT_EQ(cCameraManager::GetCamera<MatrixEffectCam>(eCameraType_MatrixEffect), nullptr);
+  EXPECT_EQ(m_Ball->GetOwner(), m_Fielders[1][0]);
+  EXPECT_FALSE(g_pGame->m_bBallInNet);
+}
+
+TEST_F(MatchTest, TheGoalTypesDecideTheCreditAndTheCount) {
+  struct Case {
+    const char* what;
+    int net;
+    cPlayer* holder;       // a keeper carrying the ball in, or none
+    cPlayer* lastTouch;
+    cPlayer* scorer;
+    u32 type;
+    int scoringSide;
+    u32 reportedType;
+    int goals;
+  };
+  cFielder* home = m_Fielders[0][1];
+  cFielder* away = m_Fielders[1][1];
+  const Case cases[] = {
+      {"a shot", 1, nullptr, home, home, BALL_GOAL_TYPE_SHOT, 0, BALL_GOAL_TYPE_SHOT, 1},
+      {"a double super shot", 1, nullptr, home, home, BALL_GOAL_TYPE_SUPER_SHOT_DOUBLE, 0,
+       BALL_GOAL_TYPE_SUPER_SHOT_DOUBLE, 2},
+      {"a keeper carries it in", 0, m_Goalies[0], m_Goalies[0], home, BALL_GOAL_TYPE_SHOT, 1,
+       BALL_GOAL_TYPE_OWN_GOAL, 1},
+      {"a keeper carries a super shot in", 0, m_Goalies[0], m_Goalies[0], away, BALL_GOAL_TYPE_SUPER_SHOT, 1,
+       BALL_GOAL_TYPE_SUPER_SHOT, 1},
+      {"deflected in by an opponent", 1, nullptr, away, home, BALL_GOAL_TYPE_SHOT, 0, BALL_GOAL_TYPE_OWN_GOAL, 1},
+      {"a new toucher in the other net", 1, nullptr, m_Fielders[0][3], home, BALL_GOAL_TYPE_SHOT, 0,
+       BALL_GOAL_TYPE_NEW_TOUCHER, 1},
+  };
+  for (const Case& c : cases) {
+    for (cTeam& t : m_Teams) t.m_nScore = 0;
+    g_pGame->m_bBallInNet = false;
+    g_pGame->m_pScorer = c.scorer;
+    g_pGame->m_pAssister = nullptr;
+    g_pGame->m_eGameState = GS_GAMEPLAY;
+    m_Ball->m_pLastTouch = c.lastTouch;
+    m_Ball->m_uGoalType = c.type;
+    if (c.holder != nullptr) c.holder->PickupBall(m_Ball);
+    BallInNet(c.net);
+    TakeEvents();
+    g_pGame->CheckForGoal();
+    if (c.holder != nullptr) c.holder->ReleaseBall();
+    m_Goals.clear();
+    TakeEvents();
+    ASSERT_EQ(m_Goals.size(), 1u) << c.what;
+    EXPECT_EQ(m_Goals[0].uTeamIndex, c.scoringSide) << c.what;
+    EXPECT_EQ(m_Goals[0].uGoalType, c.reportedType) << c.what;
+    EXPECT_EQ(m_Goals[0].uNumGoalsScored, c.goals) << c.what;
+    EXPECT_EQ(m_Teams[c.scoringSide].m_nScore, c.goals) << c.what;
+    EXPECT_EQ(m_Teams[1 - c.scoringSide].m_nScore, 0) << c.what;
+    EXPECT_EQ(g_pGame->m_eGameState, GS_POST_GOAL) << c.what;
+  }
+}
+
+TEST_F(MatchTest, AFielderHoldingTheBallInTheNetNeverScores) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  m_Fielders[0][1]->PickupBall(m_Ball);
+  BallInNet(1);
+  g_pGame->CheckForGoal();
+  EXPECT_EQ(m_Teams[0].m_nScore, 0);
+  EXPECT_EQ(g_pGame->m_eGameState, GS_GAMEPLAY);
+  m_Fielders[0][1]->ReleaseBall();
+}
+
+TEST_F(MatchTest, TimeUpWaitsForTheShotThenGivesOvertimeOrTheEnd) {
+  struct Case {
+    s32 home, away;
+    eGameState end;
+  };
+  for (const Case c : {Case{1, 1, GS_OVERTIME}, Case{2, 1, GS_END_GAME}}) {
+    m_Teams[0].m_nScore = c.home;
+    m_Teams[1].m_nScore = c.away;
+    g_pGame->m_eGameState = GS_GAMEPLAY;
+    g_pGame->m_pGameClock->m_fTimer = g_pGame->m_fGameDuration;
+    m_Ball->m_tShotTimer.SetSeconds(0.05f);
+    g_pGame->Update(kTick);
+    EXPECT_EQ(g_pGame->m_eGameState, GS_GAMEPLAY) << "a shot in flight";
+    g_pGame->Update(kTick);
+    g_pGame->Update(kTick);
+    g_pGame->Update(kTick);
+    EXPECT_EQ(g_pGame->m_eGameState, c.end);
+  }
+  // Overtime: the first goal ends the game without a kick-off; "EndOfGame"
+  // 1.4 s of match play later.
+  m_Teams[0].m_nScore = m_Teams[1].m_nScore = 1;
+  g_pGame->InitGameState(GS_OVERTIME);
+  EXPECT_TRUE(ClockRunning()) << "the clock runs on past the duration";
+  m_Ball->m_pLastTouch = m_Fielders[1][0];
+  g_pGame->m_pScorer = m_Fielders[1][0];
+  BallInNet(0);
+  g_pGame->CheckForGoal();
+  EXPECT_EQ(g_pGame->m_eGameState, GS_END_GAME);
+  EXPECT_EQ(m_Teams[1].m_nScore, 2);
+  EXPECT_FALSE(ClockRunning());
+  EXPECT_EQ(g_pGame->m_pPostGameDoneClock->m_clockState, CLOCK_ON);
+  Play(1.42f);
+  EXPECT_EQ(g_pGame->m_pPostGameDoneClock->m_clockState, CLOCK_OFF) << "done, and reset for the next game";
+  EXPECT_FLOAT_EQ(g_pGame->m_pPostGameDoneClock->m_fTimer, 0.0f);
+}
+
+// ---- the boss countdown ---------------------------------------------------------------------------
+
+TEST_F(MatchTest, TheBossCountdownIsCancelledNearTheEndAndHeldWhileABiterWaits) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  GameTweaks& t = *g_pGame->m_pGameTweaks;
+  t.fGorathEndTime = 60.0f;
+  g_pGame->ResetGorathTimer(5.0f);
+  m_Teams[1].m_ePowerupList[1] = {POWER_UP_GRINDEL, 1};
+  g_pGame->Update(kTick);
+  EXPECT_FLOAT_EQ(g_pGame->mGorathTimer.GetSeconds(), 5.0f) << "held while a biter is queued";
+  m_Teams[1].m_ePowerupList[1] = {};
+  g_pGame->Update(kTick);
+  EXPECT_LT(g_pGame->mGorathTimer.GetSeconds(), 5.0f);
+  g_pGame->m_pGameClock->m_fTimer = g_pGame->m_fGameDuration - 59.0f;
+  g_pGame->Update(kTick);
+  EXPECT_EQ(g_pGame->mGorathTimer.m_uPackedTime, 0u) << "less than the end time left";
+  // A kick-off raises a short countdown to 6 s.
+  g_pGame->m_pGameClock->m_fTimer = 0.0f;
+  g_pGame->ResetGorathTimer(2.0f);
+  g_pGame->InitGameState(GS_KICKOFF);
+  EXPECT_FLOAT_EQ(g_pGame->mGorathTimer.GetSeconds(), 6.0f);
+  g_pGame->ResetGorathTimer(0.0f);
+  EXPECT_EQ(g_pGame->mGorathTimer.m_uPackedTime, 0u);
+}
+
+TEST_F(MatchTest, GorathRepeatGivesFourSeconds) {
+  Config::Global().Set("gorath_repeat", true);
+  g_pGame->ResetGorath();
+  Config::Global().Set("gorath_repeat", false);
+  EXPECT_FLOAT_EQ(g_pGame->mGorathTimer.GetSeconds(), 4.0f);
+  EXPECT_FLOAT_EQ(g_pGame->m_pGameTweaks->fGorathEndTime, -1.0f);
+  g_pGame->m_pGameTweaks->fGorathChance = 0.0f;
+  g_pGame->ResetGorath();
+  EXPECT_EQ(g_pGame->mGorathTimer.m_uPackedTime, 0u) << "no chance, no boss";
+}
+
+// ---- the thought budget -----------------------------------------------------------------------------
+
+TEST_F(MatchTest, TheThoughtBudgetGrantsOneAnUpdateFirstComeFirstServed) {
+  g_pGame->mThoughtsAllowedThisUpdate = 1;
+  EXPECT_TRUE(g_pGame->IsThoughtAllowed(11));
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(22)) << "one grant per update";
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(33));
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(22)) << "queued once";
+  g_pGame->mThoughtsAllowedThisUpdate = 1;
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(33)) << "not at the head";
+  EXPECT_TRUE(g_pGame->IsThoughtAllowed(22));
+  g_pGame->mThoughtsAllowedThisUpdate = 1;
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(11)) << "a newcomer waits behind the queue";
+  EXPECT_TRUE(g_pGame->IsThoughtAllowed(33));
+  // A head never asked again blocks everyone until the kick-off reset.
+  for (int update = 0; update < 5; ++update) {
+    g_pGame->mThoughtsAllowedThisUpdate = 1;
+    EXPECT_FALSE(g_pGame->IsThoughtAllowed(44));
+  }
+  g_pGame->InitGameState(GS_KICKOFF);
+  g_pGame->mThoughtsAllowedThisUpdate = 1;
+  EXPECT_TRUE(g_pGame->IsThoughtAllowed(44));
+}
+
+TEST_F(MatchTest, TheUpdateOrderHoldsEveryPlayerOnce) {
+  g_pGame->RandomizePlayerUpdateOrder();
+  std::vector<cPlayer*> seen(g_pGame->m_pRandomPlayersArray, g_pGame->m_pRandomPlayersArray + GAME_NUM_CHARACTERS);
+  for (cTeam& t : m_Teams)
+    for (cPlayer* p : t.m_pPlayers) EXPECT_EQ(std::count(seen.begin(), seen.end(), p), 1);
+}
+
+}  // namespace matchtest
