@@ -190,7 +190,12 @@ TEST_F(MatchTest, ABombSparesTheFarTheFallenAndTheStar) {
   Place(fallen, V(0.0f, 1.0f, 0.0f));
   Place(star, V(0.0f, -1.0f, 0.0f));
   fallen->m_bFallenDown = true;
+#if TZ_RELEASE
+  // The release bomb asks the player whether it is invincible.
+  star->m_bInvincible = true;
+#else
   star->m_ePowerup = POWER_UP_STAR;
+#endif
   Bomb(V(0, 0, 0), 3.0f, thrower, 1, false);
   Dispatch();
   EXPECT_EQ(far->m_Interim.nItemHits, 0);
