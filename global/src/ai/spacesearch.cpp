@@ -200,7 +200,7 @@ bool SpaceSearch::TrySample(const tzVector3& v3Raw, const tzVector3& v3Center, e
     fBest = score;
     v3Best = sample;
 #if TZ_RELEASE
-    if (fBest > SSEARCH_RELEASE_EARLY_STOP_SCORE) return true;
+    if (fBest > SSEARCH_RELEASE_EARLY_STOP_SCORE && !m_bDebugOn) return true;
 #else
     if (fBest > g_fSSearchEarlyStopScore && !m_bDebugOn) return true;
 #endif
