@@ -14,6 +14,7 @@
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/net.h"
 
+class FormationManager;
 class cPlayer;
 
 // ---- enums -----------------------------------------------------------------------
@@ -112,6 +113,7 @@ public:
   f32 mfPowerupMeter = 0.0f;
   eSituation mpCurrentSituation = SITUATION_LOOSE;
   eTeamStyle meCurrentTeamStyle = TEAM_STYLE_MODERATE;
+  FormationManager* m_pFormationManager = nullptr;
   Timer mtTeamStyleTimer;
   Timer mtMarkTimer;
   Timer mtRoleTimer;
