@@ -19,6 +19,7 @@
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/net.h"
 #include "global/src/ai/player.h"
+#include "global/src/ai/scripts/fuzzystrategy.h"
 #include "global/src/ai/team.h"
 #include "sdk/os/os.h"
 
@@ -117,25 +118,27 @@ f32 FormationRatioTerm(f32 num, f32 den) {
 
 // ---- the scripts' answers ----------------------------------------------------------
 //
-// Interim until the play scripts answer: fixed open-play formations of set 0
-// and the moderate ball set; the team's ball owner or receiving pass target
-// as its strategic carrier; the head of its intercept order as its best
-// interceptor.
+// Each answer is a fuzzy value: an integer payload for a choice, a player
+// payload (possibly null) for a player.
 
-eFormation FormationScriptDefensive(cTeam* team) { return FORMATION_OFF_DEF_22_SQUARE; }
-eFormation FormationScriptOffensive(cTeam* team) { return FORMATION_OFF_DEF_121_DIAMOND; }
-eFormationSet FormationScriptBallSet(cTeam* team) { return FSET_BALL_MODERATE; }
+eFormation FormationScriptDefensive(cTeam* team) {
+  return static_cast<eFormation>(Fuzzy::GetBestDefensiveFormation(team).mData.i);
+}
+eFormation FormationScriptOffensive(cTeam* team) {
+  return static_cast<eFormation>(Fuzzy::GetBestOffensiveFormation(team).mData.i);
+}
+eFormationSet FormationScriptBallSet(cTeam* team) {
+  return static_cast<eFormationSet>(Fuzzy::GetBestBallFormationSet(team).mData.i);
+}
 
 cPlayer* FormationScriptStrategicCarrier(cTeam* team) {
-  if (team == nullptr || g_pBall == nullptr) return nullptr;
-  cPlayer* owner = g_pBall->GetOwner();
-  if (owner != nullptr) return owner->m_pTeam == team ? owner : nullptr;
-  cPlayer* target = g_pBall->GetPassTarget();
-  return target != nullptr && target->m_pTeam == team ? target : nullptr;
+  const FuzzyVariant answer = Fuzzy::GetStrategicBallCarrier(team);
+  return answer.mType == FT_PLAYER ? answer.mData.pPlayer : nullptr;
 }
 
 cPlayer* FormationScriptBestInterceptor(cTeam* team) {
-  return team != nullptr ? team->m_pBallInterceptOrderedFielders[0] : nullptr;
+  const FuzzyVariant answer = Fuzzy::GetBestBallInterceptor(team);
+  return answer.mType == FT_PLAYER ? answer.mData.pPlayer : nullptr;
 }
 
 // ---- the loader ---------------------------------------------------------------------

@@ -11,8 +11,10 @@
 #include "global/src/ai/field.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/formation.h"
+#include "global/src/ai/fuzzyvariant.h"
 #include "global/src/ai/net.h"
 #include "global/src/ai/player.h"
+#include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/team.h"
 
 // ---- tunables --------------------------------------------------------------------
@@ -86,73 +88,6 @@ struct SSearchMean {
 const cTeam* SSearchOtherTeam(const cPlayer* p) {
   return p != nullptr && p->m_pTeam != nullptr ? p->m_pTeam->GetOtherTeam() : nullptr;
 }
-
-// ---- the scripts' questions --------------------------------------------------------
-//
-// Interim until the play scripts' questions come: distances from the nearest
-// player and the angle from the goal, each in 0 to 1.
-
-constexpr f32 kSSearchOpenRadius = 5.0f;
-constexpr f32 kSSearchWideOpenRadius = 8.0f;
-constexpr f32 kSSearchFrontOfNetMaxAngle = 0x3000;   // 67.5 degrees off the goal's axis
-constexpr f32 kSSearchNearToDistance = 10.0f;
-tzVector2 kSSearchNearGoalieConfidence = {{{12.0f, 1.0f}}};
-tzVector2 kSSearchCloseToSidelineConfidence = {{{2.0f, 0.5f}}};
-tzVector2 kSSearchIdealDistanceForShooting = {{{10.0f, 6.5f}}};
-
-f32 SSearchOpenWithin(const tzVector3& p, const cTeam* team, const cPlayer* ignore, f32 radius) {
-  if (team == nullptr) return 1.0f;
-  f32 open = 1.0f;
-  for (const cPlayer* q : team->m_pPlayers) {
-    if (q == nullptr || q == ignore) continue;
-    const f32 o = SSearchRamp(SSearchDistXY(p, q->m_v3Position), 0.0f, radius);
-    if (o < open) open = o;
-  }
-  return open;
-}
-
-f32 SSearchOpenPosition(const tzVector3& p, const cTeam* team, const cPlayer* ignore) {
-  return SSearchOpenWithin(p, team, ignore, kSSearchOpenRadius);
-}
-
-f32 SSearchWideOpenPosition(const tzVector3& p, const cTeam* team, const cPlayer* ignore) {
-  return SSearchOpenWithin(p, team, ignore, kSSearchWideOpenRadius);
-}
-
-f32 SSearchInFrontOfNet(const tzVector3& p, const cNet* net) {
-  if (net == nullptr) return 0.0f;
-  // The goal faces toward the centre, against its direction.
-  const f32 ax = -net->m_fDirection;
-  const f32 dx = p.x - net->m_v3NetLocation.x;
-  const f32 dy = p.y - net->m_v3NetLocation.y;
-  const f32 len = std::sqrt(dx * dx + dy * dy);
-  if (len == 0.0f) return 1.0f;
-  const f32 off = std::acos(SSearchClamp((dx * ax) / len, -1.0f, 1.0f)) * SSEARCH_ANGLE_UNITS_PER_RADIAN;
-  return SSearchRamp(off, kSSearchFrontOfNetMaxAngle, 0.0f);
-}
-
-f32 SSearchFGreater(f32 a, f32 b) { return SSearchRamp(a - b, 0.0f, 0.1f); }
-
-#if TZ_RELEASE
-f32 SSearchNearToSideline(const tzVector3& p) {
-  f32 nearest = 0.0f;
-  for (const sSideLinePlane& line : cField::mSidelines) {
-    const f32 d = line.fDistance - (line.vNormal.x * p.x + line.vNormal.y * p.y);
-    const f32 n = 1.0f - SSearchRamp(d, kSSearchCloseToSidelineConfidence.y, kSSearchCloseToSidelineConfidence.x);
-    if (n > nearest) nearest = n;
-  }
-  return nearest;
-}
-
-f32 SSearchNearTo(const cPlayer* a, const cPlayer* b) {
-  if (a == nullptr || b == nullptr || a == b) return 0.0f;
-  return SSearchRamp(SSearchDistXY(a->m_v3Position, b->m_v3Position), kSSearchNearToDistance, 0.0f);
-}
-
-f32 SSearchNearToGoaliePosition(const tzVector3& p, const tzVector3& goalie) {
-  return SSearchRamp(SSearchDistXY(p, goalie), kSSearchNearGoalieConfidence.x, kSSearchNearGoalieConfidence.y);
-}
-#endif
 
 }  // namespace
 
@@ -337,12 +272,12 @@ f32 SSearchOpenLane::EvaluatePosition(const tzVector3& p, const tzVector3& v3Cen
                                        : OpenToPosition(m_v3OtherPos, p, nullptr, m_pBallOwner, m_pPassTarget, false);
 #if TZ_RELEASE
   mean.Add(lane, 1.2f);
-  if (m_pPassTarget != nullptr) mean.Add(SSearchOpenPosition(p, SSearchOtherTeam(m_pPassTarget), nullptr), 0.7f);
-  mean.Add(1.0f - SSearchNearToSideline(p), 0.4f);
+  if (m_pPassTarget != nullptr) mean.Add(OpenPosition(p, SSearchOtherTeam(m_pPassTarget), nullptr), 0.7f);
+  mean.Add(1.0f - NearToSideline(p), 0.4f);
 #else
   mean.Add(lane, g_fOpenLaneOpenToPositionWeight);
   if (m_pPassTarget != nullptr)
-    mean.Add(SSearchOpenPosition(p, SSearchOtherTeam(m_pPassTarget), nullptr), g_fOpenLaneOpenWeight);
+    mean.Add(OpenPosition(p, SSearchOtherTeam(m_pPassTarget), nullptr), g_fOpenLaneOpenWeight);
 #endif
   return mean.Result();
 }
@@ -362,20 +297,20 @@ f32 SSearchIdealShot::EvaluatePosition(const tzVector3& p, const tzVector3& v3Ce
   const tzVector3 goalie = m_pGoalie != nullptr ? m_pGoalie->m_v3Position
                                                 : (net != nullptr ? net->m_v3NetLocation : tzVector3{});
   const f32 likely = LikelyToScoreFromPosition(p, goalie, net, false);
-  const f32 front = SSearchInFrontOfNet(p, net);
+  const f32 front = PositionIsInFrontOfNet(p, net);
 #if TZ_RELEASE
   const cPlayer* shooter = m_SSearchOpenLane.m_pBallOwner;
   SSearchMean mean;
   mean.Add(OpenToPosition(p, SSearchAimPoint(shooter), nullptr, shooter, nullptr, false), 0.5f);
-  mean.Add(SSearchOpenPosition(p, SSearchOtherTeam(shooter), nullptr), 0.3f);
+  mean.Add(OpenPosition(p, SSearchOtherTeam(shooter), nullptr), 0.3f);
   mean.Add(likely, 1.5f);
   mean.Add(front, 0.5f);
-  mean.Add(1.0f - SSearchNearToGoaliePosition(p, goalie), 1.0f);
+  mean.Add(1.0f - NearToGoaliePosition(p, goalie), 1.0f);
   return mean.Result();
 #else
   const f32 lane = m_SSearchOpenLane.EvaluatePosition(p, v3Center, eDir, aCenterAngle);
-  const f32 near = m_pGoalie != nullptr ? SSearchRamp(SSearchDistXY(p, goalie), kSSearchNearGoalieConfidence.x,
-                                                      kSSearchNearGoalieConfidence.y)
+  const f32 near = m_pGoalie != nullptr ? SSearchRamp(SSearchDistXY(p, goalie), g_vNearGoalieConfidenceDistance.x,
+                                                      g_vNearGoalieConfidenceDistance.y)
                                         : 0.0f;
   if (near > kSSearchNearGoalieThreshold) return 0.1f * lane + 0.35f * likely + 0.2f * front + 0.35f * (1.0f - near);
   return 0.2f * lane + 0.4f * likely + 0.4f * front;
@@ -434,7 +369,7 @@ f32 SSearchBestPass::EvaluatePosition(const tzVector3& p, const tzVector3& v3Cen
     }
   }
 #if TZ_RELEASE
-  mean.Add(1.0f - SSearchNearTo(target, m_SSearchOpenLane.m_pBallOwner), 0.3f);
+  mean.Add(1.0f - NearTo(target, m_SSearchOpenLane.m_pBallOwner), 0.3f);
 #endif
   return mean.Result();
 }
@@ -452,7 +387,7 @@ f32 SSearchRunToNet::EvaluatePosition(const tzVector3& p, const tzVector3& v3Cen
   SSearchMean mean;
   mean.Add(SSearchRamp(SSearchDistXY(p, aim), g_vRunToNetDistanceConfidence.x, g_vRunToNetDistanceConfidence.y),
            g_fRunToNetDistanceWeight);
-  mean.Add(SSearchOpenPosition(p, SSearchOtherTeam(runner), nullptr), g_fRunToNetOpenSpaceWeight);
+  mean.Add(OpenPosition(p, SSearchOtherTeam(runner), nullptr), g_fRunToNetOpenSpaceWeight);
   FormationManager* formations =
       runner != nullptr && runner->m_pTeam != nullptr ? runner->m_pTeam->m_pFormationManager : nullptr;
   if (formations != nullptr && runner->IsFielderType()) {
@@ -467,7 +402,7 @@ f32 SSearchRunToNet::EvaluatePosition(const tzVector3& p, const tzVector3& v3Cen
   f32 closest = 0.0f;
   for (const sSideLinePlane& line : cField::mSidelines) {
     const f32 d = line.fDistance - (line.vNormal.x * p.x + line.vNormal.y * p.y);
-    const f32 c = SSearchRamp(d, kSSearchCloseToSidelineConfidence.x, kSSearchCloseToSidelineConfidence.y);
+    const f32 c = SSearchRamp(d, g_vCloseToSidelineDistanceConfidence.x, g_vCloseToSidelineDistanceConfidence.y);
     if (c > closest) closest = c;
   }
   mean.Add(1.0f - closest, g_fRunToNetAvoidSidelinesWeight);
@@ -482,12 +417,12 @@ f32 SSearchCutAndBreak::EvaluatePosition(const tzVector3& p, const tzVector3& v3
                                          u16 aCenterAngle) {
   const cTeam* other = SSearchOtherTeam(m_pPlayer);
   SSearchMean mean;
-  mean.Add(SSearchFGreater(SSearchInFrontOfNet(p, other != nullptr ? other->m_pNet : nullptr), 0.5f),
+  mean.Add(FGREATER(PositionIsInFrontOfNet(p, other != nullptr ? other->m_pNet : nullptr), 0.5f),
            g_fCutAndBreakInFrontOfNetWeight);
-  mean.Add(SSearchWideOpenPosition(p, other, m_pPlayer), g_fCutAndBreakOpenWeight);
+  mean.Add(WideOpenPosition(p, other, m_pPlayer), g_fCutAndBreakOpenWeight);
   const f32 d = SSearchDistXY(p, SSearchAimPoint(m_pPlayer));
-  const f32 i = kSSearchIdealDistanceForShooting.x;
-  const f32 w = kSSearchIdealDistanceForShooting.y;
+  const f32 i = g_vIdealDistanceForShooting.x;
+  const f32 w = g_vIdealDistanceForShooting.y;
   mean.Add(d < i ? SSearchRamp(d, i - w, i) : SSearchRamp(d, i + w, i), g_fCutAndBreakIdealDistanceWeight);
   return mean.Result();
 }

@@ -4,6 +4,7 @@
 
 #include "global/src/ai/ball.h"
 #include "global/src/ai/fielder.h"
+#include "global/src/ai/formation.h"
 #include "global/src/ai/player.h"
 #include "global/src/ai/team.h"
 
@@ -14,9 +15,9 @@ namespace {
 
 // The open-play formations of set 0 and the moderate ball set the interim
 // answers choose.
-constexpr int kStrategyDefensiveFormation = 4;   // the 2-2 square
-constexpr int kStrategyOffensiveFormation = 3;   // the 1-2-1 diamond
-constexpr int kStrategyBallFormationSet = 2;     // moderate
+constexpr eFormation kStrategyDefensiveFormation = FORMATION_OFF_DEF_22_SQUARE;
+constexpr eFormation kStrategyOffensiveFormation = FORMATION_OFF_DEF_121_DIAMOND;
+constexpr eFormationSet kStrategyBallFormationSet = FSET_BALL_MODERATE;
 
 FuzzyVariant StrategyCertain(int value) {
   FuzzyVariant answer(value);
@@ -42,7 +43,11 @@ FuzzyVariant GetBestDefensiveFormation(cTeam*) { return StrategyCertain(kStrateg
 
 FuzzyVariant GetBestOffensiveFormation(cTeam*) { return StrategyCertain(kStrategyOffensiveFormation); }
 
-FuzzyVariant GetBestBallFormationSet(cTeam*) { return StrategyCertain(kStrategyBallFormationSet); }
+FuzzyVariant GetBestBallFormationSet(cTeam*) {
+  FuzzyVariant answer(kStrategyBallFormationSet);
+  answer.Confidence = 1.0f;
+  return answer;
+}
 
 FuzzyVariant GetStrategicBallCarrier(cTeam* pTeam) {
   cPlayer* carrier = nullptr;
