@@ -100,6 +100,36 @@ TEST_F(TeamTest, APassToAFielderNotReceivingIsCancelledAndAPassToAKeeperIsPosses
   m_Ball->m_pOwner = nullptr;
 }
 
+TEST_F(TeamTest, AnUpdateCutsThePlaysEverySecondAndCancelsABadPass) {
+  AIPlay plays[g_nNumFieldersPerTeam];
+  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) m_Fielders[0][i]->m_pCurrentPlay = &plays[i];
+  auto setPlays = [&] {
+    for (AIPlay& play : plays) play.meCurrentPlay = static_cast<eAIPlay>(3);
+  };
+  setPlays();
+  Home().meCurrentTeamStyle = TEAM_STYLE_PASSIVE;
+  Home().Update(0.02f);   // the style timer starts run out
+  EXPECT_EQ(Home().meCurrentTeamStyle, TEAM_STYLE_AGGRESSIVE);
+  for (const AIPlay& play : plays) EXPECT_EQ(play.meCurrentPlay, AIPLAY_NULL);
+  setPlays();
+  for (int step = 0; step < 45; ++step) Home().Update(0.02f);
+  for (const AIPlay& play : plays) EXPECT_EQ(play.meCurrentPlay, 3) << "within the second";
+  for (int step = 0; step < 10; ++step) Home().Update(0.02f);
+  for (const AIPlay& play : plays) EXPECT_EQ(play.meCurrentPlay, AIPLAY_NULL) << "after the second";
+
+  // A pass to a field player that does not receive it ends at the next
+  // update, and the team is in the loose situation.
+  m_Ball->m_pOwner = m_Fielders[0][0];
+  Home().Update(0.02f);
+  EXPECT_EQ(Home().mpCurrentSituation, SITUATION_OFFENSE);
+  m_Ball->m_pOwner = nullptr;
+  m_Ball->m_pPassTarget = m_Fielders[0][3];
+  Home().Update(0.02f);
+  EXPECT_EQ(m_Ball->m_pPassTarget, nullptr);
+  EXPECT_EQ(Home().mpCurrentSituation, SITUATION_LOOSE);
+  EXPECT_EQ(g_pCurrentlyUpdatingTeam, &Home());
+}
+
 TEST_F(TeamTest, InterceptTimesAreZeroOnTheBallAndHugeForARunawayBall) {
   PlaceBall(V(0, 0, 0));
   Place(m_Fielders[0][0], V(0, 0, 0));      // on the ball
