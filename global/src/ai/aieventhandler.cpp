@@ -319,6 +319,19 @@ void AIEventHandler(Event* event, void*) {
         g_pBall->CollideWithWallCallback();
       }
       break;
+    case GE_FOUL:
+    case GE_FOUL_HIT_NO_BALL:
+      if (const PenaltyData* d = event->GetData<PenaltyData>()) {
+        cTeam* team = d->pFoulee != nullptr ? d->pFoulee->GetTeam() : nullptr;
+        if (team != nullptr && d->fPenaltyWorth > 0.0f) team->IncrementPowerupMeter(d->fPenaltyWorth);
+      }
+      break;
+    case GE_POWERUP_AWARDED:
+      if (const PowerupData* d = event->GetData<PowerupData>()) {
+        cTeam* team = d->pAwarder != nullptr ? d->pAwarder->GetTeam() : nullptr;
+        if (team != nullptr && d->fAwardWorth > 0.0f) team->IncrementPowerupMeter(d->fAwardWorth);
+      }
+      break;
     case GE_SUPER_SHOT_START:
     case GE_RECEIVE_PASS: StopMatchClock(); break;
     case GE_SUPER_SHOT_END:

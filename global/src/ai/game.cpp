@@ -4,11 +4,12 @@
 
 #include <iterator>
 
+#include "engine/global/src/clock/clock.h"
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/debug/tweak.h"
-#include "engine/global/src/clock/clock.h"
 #include "global/src/ai/charactertemplates.h"
 #include "global/src/ai/charactertweaks.h"
+#include "global/src/ai/formation.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
@@ -93,6 +94,8 @@ void CreateGame() {
     if (g_pTeams[side] == nullptr) g_pTeams[side] = new cTeam(side);
   }
   cField::Init(g_pTeams[0]->m_pNet, g_pTeams[1]->m_pNet);
+  // The formation sets, and both teams' first choice of formations.
+  FormationManager::LoadFormationSets();
   const GameInfoManager* info = GameInfoManager::s_pInstance;
   if (info != nullptr && info->GetGameplayOptions().SkillLevel == TRAINING) g_pGame->m_fGameDuration = GAME_TRAINING_DURATION;
 }
@@ -106,6 +109,7 @@ void DestroyGame() {
   for (cTeam*& team : g_pTeams) {
     if (team == nullptr) continue;
     delete team->m_pNet;
+    delete team->m_pFormationManager;
     delete team;
     team = nullptr;
   }

@@ -101,8 +101,9 @@ public:
   // their update order, the ball's timers, the goal check, the power-up
   // items, the boss countdown and the end of a game.
   void Update(float tick);
-  // The match's debug drawing, once a frame of match play.
-  void DrawDebugStuff() {}
+  // The match's debug drawing, once a frame of match play: each team's
+  // debug view.
+  void DrawDebugStuff();
 
   // ---- states
 

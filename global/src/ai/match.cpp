@@ -141,11 +141,18 @@ void cGame::Update(float tick) {
 #endif
   }
 
-  // The players in their update order.
+  // The team AI, home team first, then the players in their update order.
+  for (cTeam* team : g_pTeams) {
+    if (team != nullptr) team->Update(tick);
+  }
   for (int i = 0; i < GAME_NUM_CHARACTERS; ++i) {
     cPlayer* p = m_pRandomPlayersArray[i];
-    if (p != nullptr) p->Update(tick);
+    if (p == nullptr) continue;
+    g_pCurrentlyUpdatingCharacter = p;
+    g_pCurrentlyUpdatingTeam = p->GetTeam();
+    p->Update(tick);
   }
+  g_pCurrentlyUpdatingCharacter = nullptr;
 
   const f32 timeLeft = m_fGameDuration - m_pGameClock->m_fTimer;
 
@@ -362,6 +369,17 @@ void cGame::PostResetCallback(unsigned long game, unsigned long) {
 
 void cGame::ResetCharacters() {
   RandomizePlayerUpdateOrder();
+  for (cTeam* team : g_pTeams) {
+    if (team != nullptr) team->ResetCharacters();
+  }
+}
+
+void cGame::DrawDebugStuff() {
+#if !TZ_RELEASE
+  for (cTeam* team : g_pTeams) {
+    if (team != nullptr) team->DrawDebugStuff();
+  }
+#endif
 }
 
 void cGame::RandomizePlayerUpdateOrder() {

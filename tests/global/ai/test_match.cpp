@@ -336,6 +336,31 @@ TEST_F(MatchTest, AReceptionByTheOtherSideResetsBothTeamsMarkAndRoleTimers) {
   }
 }
 
+TEST_F(MatchTest, FoulsAndAwardsFillTheRightTeamsMeter) {
+  struct Case {
+    u32 event;
+    f32 worth;
+    f32 home, away;
+  };
+  for (const Case c : {Case{GE_POWERUP_AWARDED, 0.25f, 0.25f, 0.0f}, Case{GE_POWERUP_AWARDED, 0.0f, 0.0f, 0.0f},
+                       Case{GE_FOUL, 0.5f, 0.0f, 0.5f}, Case{GE_FOUL_HIT_NO_BALL, -1.0f, 0.0f, 0.0f}}) {
+    for (cTeam& t : m_Teams) t.mfPowerupMeter = 0.0f;
+    if (c.event == GE_POWERUP_AWARDED) {
+      PowerupData* d = GameEvents::Raise<PowerupData>(c.event);
+      d->pAwarder = m_Fielders[0][1];
+      d->fAwardWorth = c.worth;
+    } else {
+      PenaltyData* d = GameEvents::Raise<PenaltyData>(c.event);
+      d->pFouler = m_Fielders[0][1];
+      d->pFoulee = m_Fielders[1][2];
+      d->fPenaltyWorth = c.worth;
+    }
+    Dispatch();
+    EXPECT_FLOAT_EQ(m_Teams[0].mfPowerupMeter, c.home) << c.event << " " << c.worth;
+    EXPECT_FLOAT_EQ(m_Teams[1].mfPowerupMeter, c.away) << c.event << " " << c.worth;
+  }
+}
+
 // ---- kick-off, goals, the end of time ----------------------------------------------------------
 
 TEST_F(MatchTest, AKickOffGivesEightThenNineAfterTwoSecondsThenPlay) {
