@@ -23,6 +23,7 @@
 #include "global/src/main/gamestates.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
+#include "global/src/render/presentation.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/stadium.h"
 
@@ -185,6 +186,7 @@ void cGame::Update(float tick) {
   if (m_pPostGameDoneClock->m_clockState == CLOCK_DONE) {
     m_pPostGameDoneClock->Reset(0.0f, GAME_POST_GAME_DONE_TIME, 1.0f);
     SidelineExplodableManager::DestroyAllActiveFragments(false);
+    Presentation::Instance()->CallScriptFunction("EndOfGame", "");
   }
 }
 
@@ -426,7 +428,14 @@ void cGame::BeginGame(bool rematch, bool skipPresentation) {
     if (c != nullptr) c->m_Dirt = 0.0f;
   }
   SidelineExplodableManager::DestroyAllActiveFragments(true);
-  if (skipPresentation) ChangeGameState(GS_KICKOFF);
+  if (skipPresentation)
+    ChangeGameState(GS_KICKOFF);
+  else
+    Presentation::Instance()->CallScriptFunction("GameBegin", "");
+}
+
+void PresentationStartKickOff() {
+  if (g_pGame != nullptr && g_pGame->m_eGameState != GS_END_GAME) g_pGame->ChangeGameState(GS_KICKOFF);
 }
 
 // ---- the boss ------------------------------------------------------------------------------

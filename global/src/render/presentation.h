@@ -92,15 +92,28 @@ public:
 class Presentation {
 public:
   static Presentation* Instance();
+  // Interim: a goal asks for the kick-off at the next update.
   static void EventHandler(Event* event, void* param);
-  void Reset() {}
+  void Reset() { mbKickOffPending = false; }
   // The script's timers, once a frame (paused too); the time is kept.
-  void Update(float dt) { m_fTimeUpdated += dt; }
+  // Interim: a kick-off asked for starts here unless the game has ended.
+  void Update(float dt);
+  // Calls the presentation script's function with its argument.  Interim:
+  // no script runs; "GameBegin" asks for the kick-off, as with
+  // "no_presentation", and the calls are counted by name.
+  void CallScriptFunction(const char* name, const char* argument);
   f32 m_fTimeUpdated = 0.0f;
+  u32 m_nGameBeginCalls = 0;
+  u32 m_nEndOfGameCalls = 0;
+  bool mbKickOffPending = false;
   // The letterbox of replays and cut-scenes.
   bool mLetterBoxEnabled = false;
   float mDisplayLetterBox = 0.0f;
 };
+
+// Enters the kick-off unless the game has ended.  Defined with the match
+// (match.cpp, md_characters).
+void PresentationStartKickOff();
 
 // ---- the crowd and the jumbotron --------------------------------------------------
 

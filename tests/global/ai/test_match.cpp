@@ -25,6 +25,7 @@
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsworld.h"
+#include "global/src/render/presentation.h"
 #include "tests/global/ai/player_fixture.h"
 
 namespace matchtest {
@@ -506,6 +507,45 @@ TEST_F(MatchTest, TimeUpWaitsForTheShotThenGivesOvertimeOrTheEnd) {
   Play(1.42f);
   EXPECT_EQ(g_pGame->m_pPostGameDoneClock->m_clockState, CLOCK_OFF) << "done, and reset for the next game";
   EXPECT_FLOAT_EQ(g_pGame->m_pPostGameDoneClock->m_fTimer, 0.0f);
+}
+
+TEST_F(MatchTest, ThePresentationStartsEachKickOffUntilTheGameHasEnded) {
+  m_Events->AddEventHandler(Presentation::EventHandler, nullptr, EVENT_ALL_GROUPS);
+  Presentation& presentation = *Presentation::Instance();
+  presentation.Reset();
+  const u32 endCalls = presentation.m_nEndOfGameCalls;
+  g_pGame->BeginGame(false, false);
+  EXPECT_EQ(g_pGame->m_eGameState, GS_PRE_GAME);
+  presentation.Update(kTick);
+  EXPECT_EQ(g_pGame->m_eGameState, GS_KICKOFF) << "\"GameBegin\" goes straight to the kick-off";
+  // A goal in play: the next presentation update kicks off.
+  g_pGame->InitGameState(GS_GAMEPLAY);
+  m_Ball->ClearOwner();
+  m_Fielders[0][0]->m_pBall = nullptr;
+  m_Ball->m_pLastTouch = m_Fielders[0][1];
+  BallInNet(1);
+  g_pGame->CheckForGoal();
+  Dispatch();
+  EXPECT_EQ(g_pGame->m_eGameState, GS_POST_GOAL);
+  m_Ball->m_pPhysicsBall->mbIsInsideNet = false;
+  presentation.Update(kTick);
+  EXPECT_EQ(g_pGame->m_eGameState, GS_KICKOFF);
+  EXPECT_EQ(m_Ball->GetOwner(), m_Fielders[1][0]);
+  // The goal that ends overtime: no kick-off, and "EndOfGame" 1.4 s later.
+  m_Ball->ClearOwner();
+  m_Fielders[1][0]->m_pBall = nullptr;
+  g_pGame->InitGameState(GS_OVERTIME);
+  m_Ball->m_pLastTouch = m_Fielders[0][1];
+  BallInNet(1);
+  g_pGame->CheckForGoal();
+  Dispatch();
+  presentation.Update(kTick);
+  EXPECT_EQ(g_pGame->m_eGameState, GS_END_GAME);
+  Play(1.3f);
+  EXPECT_EQ(presentation.m_nEndOfGameCalls, endCalls);
+  Play(0.12f);
+  EXPECT_EQ(presentation.m_nEndOfGameCalls, endCalls + 1);
+  presentation.Reset();
 }
 
 // ---- the boss countdown ---------------------------------------------------------------------------
