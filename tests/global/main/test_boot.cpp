@@ -221,7 +221,7 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
 
   // The last loader began the match; the front end waits for its load.
   Frames(12);
-  EXPECT_TRUE(g_pGame->m_bBegun);
+  EXPECT_NE(g_pGame->m_eGameState, GS_NONE) << "the game has begun";
   // Every overlay's package loaded: the scene stack has settled, none failed.
   EXPECT_TRUE(FESceneManager::s_pInstance->AreAllScenesValid());
   for (auto it = FESceneManager::s_pInstance->m_sceneHandlerStack.GetIterator(); !it.Done(); it.Next()) {
