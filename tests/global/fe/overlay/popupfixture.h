@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/global/fe/heardsounds.h"
+#include "tests/support/imagecompare.h"
 #include "tests/global/fe/overlay/overlayfixture.h"
 
 namespace popuptest {
@@ -59,6 +60,33 @@ protected:
     for (const std::string& s : heard::WorldPlays())
       if (s == name) return true;
     return false;
+  }
+
+  // Two drawn frames of the scenes without updating them; the second one's
+  // picture, compared with the reference (the rule of every image test:
+  // each channel within 8 on 99.5 % of the pixels).
+  void ExpectPicture(const std::string& name) {
+    glx_SetScreenCaptureCount(0);
+    for (int frame = 0; frame < 2; ++frame) {
+      glBeginFrame();
+      fetestscenes::TestStack::SetViewMatrices();
+      FESceneManager::s_pInstance->RenderActiveScenes();
+      glEndFrame();
+      if (frame == 1) glx_ScreenShot = true;
+      glSendFrame();
+    }
+    tests::image::Image shot;
+    std::string error;
+    ASSERT_TRUE(tests::image::ReadImage((m_Host.Path() / "shot000.tga").string(), &shot, &error)) << error;
+    ASSERT_EQ(shot.width, 640);
+    const std::string reference = std::string(MD_TEST_SOURCE_DIR) + "/reference/" + name + ".png";
+#if TZ_RELEASE
+    const std::string stem = std::string(MD_TEST_BINARY_DIR) + "/" + name + "_release";
+#else
+    const std::string stem = std::string(MD_TEST_BINARY_DIR) + "/" + name;
+#endif
+    const tests::image::CompareResult result = tests::image::CompareToReference(shot, reference, stem);
+    EXPECT_TRUE(result.passed) << result.message;
   }
 
   const u32* m_SavedRemap = nullptr;

@@ -540,4 +540,14 @@ TEST_F(TickerTest, TheOpenTickerCallsBackEachTimeTheMessageHasScrolledOut) {
   EXPECT_FALSE(m_Ticker->IsMessengerOpen());
 }
 
+TEST_F(TickerTest, TheOpenTickerMatchesTheReference) {
+  Pads("0 0 -\n");
+  m_Ticker->SetDisplayMessage(W("Live: Vantor 2 - 1 Belmo"));
+  m_Ticker->OpenMessenger();
+  // Open, and the text half-way across.
+  for (int i = 0; i < 60 + 50; ++i) Drawn();
+  ASSERT_TRUE(m_Ticker->m_active);
+  ExpectPicture("ticker");
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/fehelpers.h"
 #include "global/src/fe/popupmenu.h"
+#include "tests/global/fe/fetestscenes.h"
 #include "tests/global/fe/overlay/popupfixture.h"
 
 using namespace popuptest;
@@ -347,6 +348,18 @@ TEST_F(PopupMenuTest, OnlyTheControllingPadIsRead) {
   EXPECT_FALSE(popup->mRunCallBack) << "pad 1 is not the pop-up's";
   DrawnThrough(35);
   EXPECT_EQ(m_Log.ran, std::vector<int>{0});
+}
+
+TEST_F(PopupMenuTest, TheAboutToSaveQuestionOverTheTestMenuMatchesTheReference) {
+  Pads("0 0 -\n");
+  ASSERT_NE(PushAndLoad(new fetestscenes::TestMenuScene(), fetestscenes::TEST_MENU_PACKAGE), nullptr);
+  FEPopupMenu* popup = Push();
+  ASSERT_NE(popup, nullptr);
+  popup->Create(POPUP_ABOUTTOSAVE);
+  // Loaded, laid out and grown well past its 0.3 s.
+  for (int i = 0; i < 40; ++i) Drawn();
+  ASSERT_TRUE(popup->mMenuDisplayed);
+  ExpectPicture("popup");
 }
 
 }  // namespace
