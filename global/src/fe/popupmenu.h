@@ -148,7 +148,7 @@ constexpr u32 POPUP_RETRY = 0x6C158828u;
 constexpr u32 POPUP_CONTINUEWITHOUTSAVING = 0x265190F3u;
 
 // The highlighted option's text colour.
-constexpr tzColour OPTION_BLACK = {0, 0, 0, 255};
+constexpr tzColour OPTION_BLACK = {{0, 0, 0, 255}};
 
 // The spacing below the message and between options, from the settings.
 constexpr const char* POPUP_FIRST_SPACING_KEY = "popup_first_option_spacing";
@@ -240,8 +240,8 @@ public:
   // The pad read; the pause menu sets it before Create.
   eFEINPUT_PAD mControlInput = FE_ALL_PADS;
   Callback callBacks[POPUP_MAX_OPTIONS];
-  tzColour mOptionColour = {255, 255, 255, 255};
-  feVector3 mHighlightSize = {1.0f, 1.0f, 1.0f};
+  tzColour mOptionColour = {{255, 255, 255, 255}};
+  feVector3 mHighlightSize = {{{1.0f, 1.0f, 1.0f}}};
   ePopupMenu mType = INVALID_TYPE;
 
 private:

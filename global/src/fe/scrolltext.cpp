@@ -36,7 +36,7 @@ u16 ScrollGlyphCode(const tzFont* font, unsigned short c, bool report) {
 
 FEScrollText::FEScrollText(TLTextInstance* text, int pos, int width) : m_controlText(text) {
   if (m_controlText != nullptr) {
-    m_controlText->m_OverloadedAttributes.BoxSize = {SCROLL_TEXT_BOX_WIDTH, SCROLL_TEXT_BOX_HEIGHT};
+    m_controlText->m_OverloadedAttributes.BoxSize = tzVector2{{{SCROLL_TEXT_BOX_WIDTH, SCROLL_TEXT_BOX_HEIGHT}}};
     m_controlText->m_OverloadFlags |= TL_TEXT_OVERLOAD_BOX_SIZE;
     m_controlText->m_bVisible = 0;
   }
@@ -143,6 +143,6 @@ void FEScrollText::Update(float dt) {
 void FEScrollText::ApplyNewTextInstancePointer(TLTextInstance* text, float boxWidth, float boxHeight) {
   m_controlText = text;
   if (m_controlText == nullptr) return;
-  m_controlText->m_OverloadedAttributes.BoxSize = {boxWidth, boxHeight};
+  m_controlText->m_OverloadedAttributes.BoxSize = tzVector2{{{boxWidth, boxHeight}}};
   m_controlText->m_OverloadFlags |= TL_TEXT_OVERLOAD_BOX_SIZE;
 }

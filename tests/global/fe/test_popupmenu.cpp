@@ -15,7 +15,7 @@
 #include "global/src/fe/fehelpers.h"
 #include "global/src/fe/popupmenu.h"
 #include "tests/global/fe/fetestscenes.h"
-#include "tests/global/fe/overlay/popupfixture.h"
+#include "tests/global/fe/popupfixture.h"
 
 using namespace popuptest;
 using overlaytest::Loc;
@@ -161,6 +161,39 @@ TEST_F(PopupMenuTest, AKindOutsideTheCatalogueIsRefused) {
     popup.Create(POPUP_ABOUTTOSAVE);
     EXPECT_TRUE(popup.mMenuCreated) << "a refused kind leaves the pop-up to be created";
   }
+}
+
+TEST_F(PopupMenuTest, EachKindStandsOnItsOwnRow) {
+  const struct {
+    ePopupMenu kind;
+    u32 message;
+    u32 first;
+  } rows[] = {
+      {POPUP_END_CUP, 0x53FF99B4u, POPUP_NO},          {POPUP_TOURNEY_OVER, 0x00768290u, POPUP_NO},
+      {POPUP_NO_MEMCARD, 0x657FEF59u, POPUP_RETRY},    {POPUP_NOTSAMECARD, 0xE9210639u, POPUP_RETRY},
+      {POPUP_MEMCARD_ASK_SAVE_OVERWRITE, 0xE151C8EEu, 0xF7B71D79u},
+      {POPUP_MEMCARD_ASK_SAVE_NO_FILE, 0x533A9343u, POPUP_YES},
+      {POPUP_UNLOCKED_FLOWER_CUP, 0x3A310CB4u, POPUP_OK}, {POPUP_UNLOCKED_ALL_STS, 0x281B81D4u, POPUP_OK},
+#if !TZ_RELEASE
+      {POPUP_NEXT_MATCH, 0xD0A8D1A1u, POPUP_YES},      {POPUP_CARDTIMEOUT, 0x52631A3Du, POPUP_RETRY},
+#endif
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(PopupEntries[r.kind].message, r.message) << "kind " << r.kind;
+    EXPECT_EQ(PopupEntries[r.kind].options[0], r.first) << "kind " << r.kind;
+  }
+#if TZ_RELEASE
+  // The release program's own kinds wait for their strings; each kind opens
+  // with its class's sound.
+  for (ePopupMenu kind : {POPUP_NO_FORFEIT, POPUP_REALLY_OVERWRITE, POPUP_APPLYING_AUDIO, POPUP_MEMCARD_CONFIRM_FORMAT}) {
+    FEPopupMenu popup;
+    popup.Create(kind);
+    EXPECT_FALSE(popup.mMenuCreated) << "kind " << kind;
+  }
+  EXPECT_EQ(PopupEntries[POPUP_UNLOCKED_SUPER_TEAM].sound, POPUP_SOUND_UNLOCKED);
+  EXPECT_EQ(PopupEntries[POPUP_INGAME_QUIT_MATCH].sound, POPUP_SOUND_QUESTION);
+  EXPECT_EQ(PopupEntries[POPUP_STAR_CUP_LOCKED].sound, POPUP_SOUND_DENY);
+#endif
 }
 
 TEST_F(PopupMenuTest, TheBlockCountIsCutToThreeDigits) {

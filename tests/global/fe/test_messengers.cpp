@@ -16,7 +16,7 @@
 #include "global/src/fe/messenger.h"
 #include "global/src/fe/overlay/overlaymatch.h"
 #include "global/src/fe/scrolltext.h"
-#include "tests/global/fe/overlay/popupfixture.h"
+#include "tests/global/fe/popupfixture.h"
 
 using namespace popuptest;
 using overlaytest::Wide;
