@@ -489,6 +489,12 @@ bool AudioLoader::ActivateDPL2(bool on) {
     ReleaseTrackMemory();
   }
   PlatAudio::ShutdownStreaming();
+#if TZ_RELEASE
+  // The release layer's switch only sets the flag: its shut-down tears the
+  // kit and audio memory down, as the development switch does itself, so
+  // that the start-up below builds them anew.
+  PlatAudio::Shutdown();
+#endif
 
   const bool switched = on ? PlatAudio::ActivateDPL2() : PlatAudio::DeactivateDPL2();
   Audio::Initialize(on);
