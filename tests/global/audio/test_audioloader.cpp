@@ -145,7 +145,6 @@ protected:
     gbGameIsPaused = false;
     gbStartingGame = true;
     g_fAudioTimer = 0.0f;
-    Config::Global().Set("NoLoadLoop", false);
     Config::Global().Set("no_stream", false);
   }
 
@@ -529,6 +528,7 @@ TEST_F(AudioLoaderTest, TheLoadingScreenStopsTheFrontEndMusicAndPlaysItsLoopUnle
   AudioLoader::PlayLoadLoopMusic();
   EXPECT_EQ(Track("FE")->GetHead(), nullptr);
   EXPECT_TRUE(Track("FE")->IsIdle());
+  Config::Global().Set("NoLoadLoop", false);
 }
 
 // ---- surround output ----------------------------------------------------------------------------
