@@ -244,6 +244,7 @@ TEST_F(AudioLoaderTest, AMatchPushesItsGroupsInOrderAndPopsThemInExactReverse) {
     EXPECT_TRUE(AudioLoader::g_bAudioInGameLoaded);
     EXPECT_NE(SoundEventScript::pInstance, nullptr) << "the match's sound-event script";
 
+    gbStartingGame = false;  // as the match's first whistle leaves it
     AudioLoader::UnloadInGame();
     // A pop that is not the top of its stack is refused, so an empty stack
     // shows every group went in exact reverse.
@@ -541,12 +542,16 @@ TEST_F(AudioLoaderTest, SurroundRebuildsTheAudioOnceAndASecondSwitchOnChangesNot
   EXPECT_EQ(Stack(0), kPermanent);
   EXPECT_EQ(Stack(1), Groups{}) << "the front end's group waits for the next front end";
   EXPECT_EQ(HeadStream("FE"), tzStringLowerHash("FE_Main_Options"));
+  AudioLoader::LoadFE();
+  AudioLoader::PlayFEMenuMusic();
+  ASSERT_EQ(Stack(1), Groups{"GRPFE_Char_SFX"});
   const StreamTrack::QUEUED_STREAM* head = Track("FE")->GetHead();
   const LBAudioStreaming::StereoAudioStream* playing = head != nullptr ? head->pStream : nullptr;
 
   EXPECT_TRUE(AudioLoader::ActivateDPL2(true));
   EXPECT_TRUE(PlatAudio::gUsingDolbyProLogic2);
   EXPECT_EQ(Stack(0), kPermanent);
+  EXPECT_EQ(Stack(1), Groups{"GRPFE_Char_SFX"}) << "no group was popped";
   ASSERT_NE(Track("FE")->GetHead(), nullptr);
   EXPECT_EQ(Track("FE")->GetHead()->pStream, playing) << "the stream goes on";
 
