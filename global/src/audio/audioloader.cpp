@@ -67,6 +67,3 @@ void AudioLoader::StopStreaming() {
 void AudioLoader::StartFEStream(const char*, bool, const char*) {}
 void AudioLoader::PlayFEMenuMusic() {}
 void AudioLoader::PlayPauseMenuMusic() { StartFEStream("something", true, "Music"); }
-
-void Audio::AudioEventHandler(Event*, void*) {}
-void Audio::UpdateFades(float) {}
