@@ -164,6 +164,54 @@ TEST_F(AudioFilterTest, PlayingSoundsAreMuffledAndNewOnesInheritTheFilter) {
   EXPECT_LT(PeakOf(Mix(20)), open / 4);
 }
 
+// The peak of the 30 ms after the first 10 ms of a player's sound, with the
+// filter laid on at full strength 5 ms in when asked.
+int PlayerSoundPeak(cCharacterSFX& set, u32 type, bool filtered) {
+  SoundAttributes request;
+  request.mu_Type = type;
+  request.me_ClassType = CHAR;
+  EXPECT_NE(set.Play(request), SFX_NO_HANDLE) << type;
+  MatchAudioTest::Mix(1);
+  if (filtered) FadeFilter(0.0f, 1.0f, 0.0f, 0.0f);
+  MatchAudioTest::Mix(1);
+  const int peak = MatchAudioTest::PeakOf(MatchAudioTest::Mix(6));
+  set.StopPlayingAllTrackedSFX();
+  ActivateFilterOnAllCurrentSFX(false);
+  SetFilterFreqOnAllCurrentSFX(0);
+  MatchAudioTest::Mix(30);
+  return peak;
+}
+
+TEST_F(AudioFilterTest, APositionedSoundsEmitterRecordsItsFilterSwitch) {
+  SoundAttributes request;
+  request.mu_Type = STADSFX_GEN_CAMERA_SHAKE;
+  request.mb_Is3D = true;
+  request.UseStationaryPosVector(tzVector3{2.0f, 0.0f, 0.0f});
+  ASSERT_NE(gStadGenSFX.Play(request), SFX_NO_HANDLE);
+  SFXPlaySet* shake = NewestTracked(gStadGenSFX, STADSFX_GEN_CAMERA_SHAKE);
+  ASSERT_NE(shake, nullptr);
+  ASSERT_NE(shake->emitter, nullptr);
+  Mix(2);
+  EXPECT_FALSE(shake->emitter->bIsFilterOn);
+  FadeFilter(0.0f, 1.0f, 0.0f, 0.0f);
+  EXPECT_TRUE(shake->emitter->bIsFilterOn);
+  ActivateFilterOnAllCurrentSFX(false);
+  EXPECT_FALSE(shake->emitter->bIsFilterOn);
+}
+
+TEST_F(AudioFilterTest, AVoiceLineKeepsItsFrequencyWhileTheCharactersEffectsAreMuffled) {
+  cCharacterSFX& set = PlayerSet(0, 2);
+  Mix(4);
+  const int voice = PlayerSoundPeak(set, CHARSFX_EFFORTS_ATTACK_01, false);
+  const int voiceFiltered = PlayerSoundPeak(set, CHARSFX_EFFORTS_ATTACK_01, true);
+  const int effect = PlayerSoundPeak(set, CHARSFX_HIT_REACT, false);
+  const int effectFiltered = PlayerSoundPeak(set, CHARSFX_HIT_REACT, true);
+  ASSERT_GT(voice, 500);
+  ASSERT_GT(effect, 500);
+  EXPECT_GT(voiceFiltered, voice * 3 / 4);
+  EXPECT_LT(effectFiltered, effect / 4);
+}
+
 // ---- reverb ----------------------------------------------------------------------------------
 
 class ReverbTest : public AudioFilterTest {
