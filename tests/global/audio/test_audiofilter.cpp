@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "tests/global/audio/match_audio_fixture.h"
 
@@ -284,6 +287,38 @@ TEST_F(ReverbTest, KeysOfTheStadiumAreReadAndOutOfRangeValuesClamped) {
   EXPECT_FLOAT_EQ(gReverbStdSettings.coloration, 0.9999f);
   EXPECT_FLOAT_EQ(gReverbStdSettings.time, 3.5f);
   EXPECT_FLOAT_EQ(gReverbStdSettings.preDelay, 0.0999f);
+}
+
+// The default disc's file: every stadium with keys reads within the limits,
+// so none of its values is changed by clamping.
+TEST_F(ReverbTest, TheDefaultOptionsFileHoldsStadiumReverbsWithinTheirLimits) {
+  std::string text;
+  {
+    std::ifstream in(std::string(MD_DISC_DIR) + "/defaultaudiooptions.ini");
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_NE(text.find("Mode = STEREO\n"), std::string::npos);
+  WriteOptions(text);
+  Config store(ALLOCATE_HIGH);
+  store.LoadFromFile(AUDIO_OPTIONS_FILE);
+  InitializeReverb(STAD_VANTOR_STADIUM, 0);
+  EXPECT_FLOAT_EQ(gReverbHiSettings.mix, store.Get<f32>("STAD_VANTOR Reverb Mix", -1.0f));
+  int stadiumsWithKeys = 0;
+  for (s32 stadium = STAD_VANTOR_STADIUM; stadium < STAD_NUM; ++stadium) {
+    const std::string name = ReverbStadiumName(stadium);
+    if (!store.Exists((name + " Reverb Time").c_str())) continue;
+    ++stadiumsWithKeys;
+    InitializeReverb(static_cast<eStadiumID>(stadium), 0);
+    const SND_AUX_REVERBHI& r = gReverbHiSettings;
+    const struct {
+      const char* tag;
+      f32 value;
+    } keys[] = {{" Reverb Coloration", r.coloration}, {" Reverb Mix", r.mix},          {" Reverb Time", r.time},
+                {" Reverb Damping", r.damping},       {" Reverb Pre Delay", r.preDelay}, {" Reverb Crosstalk", r.crosstalk}};
+    for (const auto& key : keys)
+      EXPECT_FLOAT_EQ(key.value, store.Get<f32>((name + key.tag).c_str(), -1.0f)) << name << key.tag;
+  }
+  EXPECT_GE(stadiumsWithKeys, 2);
 }
 
 TEST_F(ReverbTest, TheInstalledReverbSendsATailOfAPlayedSound) {
