@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "global/src/ai/ball.h"
+#include "global/src/main/fixedupdate.h"
 #include "tests/global/audio/match_audio_fixture.h"
 
 namespace {
@@ -213,6 +215,19 @@ TEST_F(AudioFilterTest, AVoiceLineKeepsItsFrequencyWhileTheCharactersEffectsAreM
   ASSERT_GT(effect, 500);
   EXPECT_GT(voiceFiltered, voice * 3 / 4);
   EXPECT_LT(effectFiltered, effect / 4);
+}
+
+TEST_F(AudioFilterTest, TheEndOfTheBallsSlowMotionFadesTheFilterOut) {
+  cBall ball(BALL_BARE);
+  FadeFilter(0.0f, 1.0f, 0.0f, 0.0f);
+  ball.ClearShotInProgress();
+  EXPECT_EQ(CountFades(), 0u) << "not in slow motion";
+  FixedUpdateTask::mTimeScale = 0.5f;
+  ball.ClearShotInProgress();
+  EXPECT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+  ASSERT_EQ(CountFades(), 1u);
+  EXPECT_EQ(g_pFadeList->currentVol, 1.0f);
+  EXPECT_EQ(g_pFadeList->targetVol, 0.0f);
 }
 
 // ---- reverb ----------------------------------------------------------------------------------
