@@ -20,6 +20,7 @@
 #include "global/src/audio/CharacterAudio.h"
 #include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/WorldAudio.h"
+#include "global/src/audio/audiofilter.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/audio/soundtables.h"
 #include "global/src/audio/streamsetup.h"

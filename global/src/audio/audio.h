@@ -48,8 +48,8 @@ extern bool g_bAudioInitialized;
 extern bool g_bWorldSFXInitialized;
 // The game is paused: delayed sounds do not count down.
 extern bool gbGameIsPaused;
-// A match's audio is prepared and its first start-of-play whistle is still
-// to come (it resets the emitter pool).
+// Set by the loader when a match's audio is prepared; the first start-of-play
+// whistle resets the emitter pool and clears it.
 extern bool gbStartingGame;
 extern bool g_bHomeTeamHasJustScored;
 // Seconds before the crowd's next captain chant may start.

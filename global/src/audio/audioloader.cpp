@@ -18,6 +18,7 @@
 #include "global/src/audio/SoundEventScript.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audio.h"
+#include "global/src/audio/audiofilter.h"
 #include "global/src/audio/prioritystream.h"
 #include "global/src/audio/soundgroups.h"
 #include "global/src/audio/soundtables.h"
@@ -564,9 +565,3 @@ void AudioLoader::ResetForNewGame() {
   Audio::DeleteFadeList();
 }
 
-// ---- interim: the reactions and filter fades ------------------------------------------------------
-
-void Audio::AudioEventHandler(Event*, void*) {}
-void Audio::UpdateFades(float) {}
-void Audio::DeleteFadeList() {}
-void Audio::InitializeReverb(eStadiumID, u8) {}

@@ -176,11 +176,5 @@ namespace Audio {
 void AudioEventHandler(Event* event, void* param);
 // Once a frame (the audio task; audio.h).
 void Update(float dt);
-// The filter fades of the frame.
-void UpdateFades(float dt);
-// Drops every running filter fade.
-void DeleteFadeList();
-// Reads the stadium's reverb from "DefaultAudioOptions.ini" and installs it
-// on the studio.
-void InitializeReverb(eStadiumID stadium, u8 studio);
+// The filter fades are audiofilter.h.
 }  // namespace Audio
