@@ -25,6 +25,7 @@
 #include "global/src/audio/SoundEventScript.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audio.h"
+#include "global/src/audio/audiofilter.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/audio/soundgroups.h"
 #include "global/src/audio/soundtables.h"
@@ -287,6 +288,26 @@ TEST_F(AudioLoaderTest, ACharacterOrStadiumWithoutGroupsStopsTheLoadAndTheUnload
                               "GRPChar_Drubble_SFX"}));
   AudioLoader::UnloadInGameAudioData();
   EXPECT_EQ(Stack(1), Groups{});
+}
+
+TEST_F(AudioLoaderTest, AMatchInstallsItsStadiumsReverbAndLeavingAPhaseDropsTheFilterFades) {
+  SetLineUp(TEAM_VANTOR, TEAM_POKKO, SK_NIBBET, SK_DRUBBLE, STAD_GRUMBO_STADIUM);
+  FadeFilter(0.0f, 1.0f, 0.3f, 0.0f);
+  ASSERT_EQ(CountFades(), 1u);
+  AudioLoader::UnloadFE();
+  EXPECT_EQ(CountFades(), 0u) << "leaving the front end";
+
+  PlatAudio::gAuxAEffect = SONORA_EFFECT_NONE;
+  AudioLoader::LoadInGame();
+  EXPECT_EQ(PlatAudio::gAuxAEffect, SONORA_EFFECT_REVERB_HI);
+  EXPECT_EQ(PlatAudio::gAuxAEffectSettings, &gReverbHiSettings);
+  FadeFilter(0.0f, 1.0f, 0.3f, 0.0f);
+  AudioLoader::UnloadInGame();
+  EXPECT_EQ(CountFades(), 0u) << "leaving the match";
+
+  FadeFilter(0.0f, 1.0f, 0.3f, 0.0f);
+  AudioLoader::ResetForNewGame();
+  EXPECT_EQ(CountFades(), 0u) << "a new game";
 }
 
 // ---- tables -------------------------------------------------------------------------------------
