@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/debug.h"
@@ -286,6 +287,12 @@ const FormationSpec* FormationSet::FindFormation(s32 id) const {
   return nullptr;
 }
 
+void FormationSet::FreeFormationSets(FormationSet* sets, s32 count) {
+  if (sets == nullptr) return;
+  for (s32 s = 0; s < count; ++s) sets[s].~FormationSet();
+  ::operator delete(static_cast<void*>(sets));
+}
+
 FormationSet* FormationSet::LoadFormationSets(const char* fileName, s32& count) {
   const BasicString<char> text = Config::LoadFileAsString(fileName);
   return LoadFormationSetsFromText(text.c_str(), count);
@@ -311,7 +318,8 @@ FormationSet* FormationSet::LoadFormationSetsFromText(const char* text, s32& cou
   FormationSetsParser sections(nullptr, stores, numSets);
   Config::Parse(text, sections);
 
-  FormationSet* sets = new FormationSet[numSets];
+  FormationSet* sets = static_cast<FormationSet*>(::operator new(sizeof(FormationSet) * static_cast<size_t>(numSets)));
+  for (s32 s = 0; s < numSets; ++s) new (&sets[s]) FormationSet();
   FormationSpec* read = new FormationSpec[FORMATION_MAX_PER_SET];
   s32 running = 0;
   for (s32 s = 0; s < numSets; ++s) {
@@ -802,7 +810,7 @@ void FormationInstallSets(FormationSet* sets, s32 count) {
       if (team->m_pFormationManager != nullptr) team->m_pFormationManager->DeleteFormationEvals();
     }
   }
-  delete[] FormationManager::m_FormationSetArray;
+  FormationSet::FreeFormationSets(FormationManager::m_FormationSetArray, FormationManager::m_NumFormationSets);
   FormationManager::m_FormationSetArray = sets;
   FormationManager::m_NumFormationSets = count;
   if (teams) {
@@ -827,7 +835,7 @@ void FormationManager::LoadFormationSetsFromText(const char* text) {
 }
 
 void FormationManager::UnloadFormationSets() {
-  delete[] m_FormationSetArray;
+  FormationSet::FreeFormationSets(m_FormationSetArray, m_NumFormationSets);
   m_FormationSetArray = nullptr;
   m_NumFormationSets = 0;
 }

@@ -205,6 +205,10 @@ public:
   static FormationSet* LoadFormationSets(const char* fileName, s32& count);
   // The same over the file's text (null reads as empty).
   static FormationSet* LoadFormationSetsFromText(const char* text, s32& count);
+  // Destroys and frees an array the loader made (each set frees its
+  // formations).  The array is one block without a count in front of it,
+  // which the engine heap's sanitizer checks would take for an overrun.
+  static void FreeFormationSets(FormationSet* sets, s32 count);
 
   // The formation of that number, or null.
   const FormationSpec* FindFormation(s32 id) const;

@@ -25,11 +25,11 @@ struct FileSpot {
 };
 
 // One formation's lines in a set's section.
-std::string FormationText(int f, const char* name, int key, const FileSpot (&spots)[4], bool withRadii = true) {
+std::string FormationText(int f, const char* name, int key, const FileSpot (&spots)[4]) {
   std::ostringstream s;
   s << "F" << f << "_NAME = " << name << "\n";
   s << "F" << f << "_KEY_POS = " << key << "\n";
-  if (withRadii) s << "F" << f << "_INRADIUS = 3.0\nF" << f << "_OUTRADIUS = 6.0\n";
+  s << "F" << f << "_INRADIUS = 3.0\nF" << f << "_OUTRADIUS = 6.0\n";
   for (int p = 0; p < 4; ++p) {
     s << "F" << f << "_P" << p << "_X = " << spots[p].x << "\n";
     s << "F" << f << "_P" << p << "_Y = " << spots[p].y << "\n";
@@ -42,7 +42,7 @@ const FileSpot kSquare[4] = {{2.8f, 0.4f}, {2.8f, -0.4f}, {1.5f, 0.4f}, {1.5f, -
 // A file whose set 0 holds `count` formations named "F<n>".
 std::string SetOfCount(int count) {
   std::string text = "Number Of Formation Sets = 2\n[FORMATION_SET0]\n";
-  for (int f = 0; f < count; ++f) text += FormationText(f, ("F" + std::to_string(f)).c_str(), -1, kSquare, false);
+  for (int f = 0; f < count; ++f) text += "F" + std::to_string(f) + "_NAME = F" + std::to_string(f) + "\n";
   text += "[FORMATION_SET1]\n" + FormationText(0, "Next", 0, kSquare);
   return text;
 }
@@ -51,7 +51,7 @@ class FormationLoader : public ::testing::Test {
 protected:
   void SetUp() override { tzInitMemory(); }
   void TearDown() override {
-    delete[] m_Sets;
+    FormationSet::FreeFormationSets(m_Sets, m_Count);
     FormationManager::UnloadFormationSets();
   }
   void Load(const std::string& text) { m_Sets = FormationSet::LoadFormationSetsFromText(text.c_str(), m_Count); }
@@ -94,7 +94,7 @@ TEST_F(FormationLoader, ConvertsSpotsOntoThePitchAndTakesDefaultsForMissingKeys)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
-    delete[] m_Sets;
+    FormationSet::FreeFormationSets(m_Sets, m_Count);
     Load(std::string("Number Of Formation Sets = 1\n[FORMATION_SET0]\nF0_NAME = A\n") + c.lines);
     ASSERT_EQ(m_Count, 1);
     ASSERT_EQ(m_Sets[0].m_NumFormationDefs, 1);
@@ -130,13 +130,13 @@ TEST_F(FormationLoader, StopsASetAtFortyTwoFormationsNamingTheSet) {
   EXPECT_EQ(m_Sets[0].m_NumFormationDefs, 42);
   EXPECT_STREQ(m_Sets[0].m_FormationDefArray[41].m_Name, "F41");
   EXPECT_EQ(m_Sets[1].m_FormationDefArray[0].m_ID, 42);
-  EXPECT_NE(report.find("FORMATION_SET0"), std::string::npos) << report;
+  EXPECT_NE(report.find("FORMATION_SET0 holds more than 42"), std::string::npos) << report;
 
   // 42 exactly is no fault.
-  delete[] m_Sets;
+  FormationSet::FreeFormationSets(m_Sets, m_Count);
   testing::internal::CaptureStderr();
   Load(SetOfCount(42));
-  EXPECT_EQ(testing::internal::GetCapturedStderr().find("more than"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(m_Sets[0].m_NumFormationDefs, 42);
 }
 
