@@ -220,7 +220,7 @@ Config* FormationNewStore() {
 
 // Reads formation f of the set's section into spec; false when its name key
 // is absent.
-bool FormationReadSpec(Config& store, const char* section, s32 f, FormationSpec& spec) {
+bool FormationReadOne(Config& store, const char* section, s32 f, FormationSpec& spec) {
   char key[128];
   std::snprintf(key, sizeof(key), "%s/F%d_NAME", section, static_cast<int>(f));
   Config::TagValuePair* name = store.FindTvp(key);
@@ -328,7 +328,7 @@ FormationSet* FormationSet::LoadFormationSetsFromText(const char* text, s32& cou
     s32 n = 0;
     while (n < FORMATION_MAX_PER_SET) {
       read[n] = FormationSpec();
-      if (!FormationReadSpec(*stores[s], section, n, read[n])) break;
+      if (!FormationReadOne(*stores[s], section, n, read[n])) break;
       read[n].m_ID = running++;
       ++n;
     }
