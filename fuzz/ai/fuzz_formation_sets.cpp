@@ -40,20 +40,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (set == nullptr || set->m_ID != s) std::abort();
     if (set->m_NumFormationDefs < 0 || set->m_NumFormationDefs > FORMATION_MAX_PER_SET) std::abort();
     for (s32 f = 0; f < set->m_NumFormationDefs; ++f, ++id) {
-      const FormationSpec& spec = set->m_FormationDefArray[f];
-      if (spec.m_ID != id) std::abort();
-      if (std::memchr(spec.m_Name, '\0', sizeof spec.m_Name) == nullptr) std::abort();
-      for (const FormationPos& pos : spec.m_Positions) {
+      const FormationSpec& formationDef = set->m_FormationDefArray[f];
+      if (formationDef.m_ID != id) std::abort();
+      if (std::memchr(formationDef.m_Name, '\0', sizeof formationDef.m_Name) == nullptr) std::abort();
+      for (const FormationPos& pos : formationDef.m_Positions) {
         if (!OnPitch(pos.m_Location)) std::abort();
-        if (pos.m_Location.x < spec.m_v2Min.x || pos.m_Location.x > spec.m_v2Max.x) std::abort();
-        if (pos.m_Location.y < spec.m_v2Min.y || pos.m_Location.y > spec.m_v2Max.y) std::abort();
+        if (pos.m_Location.x < formationDef.m_v2Min.x || pos.m_Location.x > formationDef.m_v2Max.x) std::abort();
+        if (pos.m_Location.y < formationDef.m_v2Min.y || pos.m_Location.y > formationDef.m_v2Max.y) std::abort();
       }
-      if (!OnPitch(spec.m_v2Center) || !OnPitch(spec.GetKeySpot())) std::abort();
-      if (FormationEval::FindFormationSpec(id) != &spec) std::abort();
+      if (!OnPitch(formationDef.m_v2Center) || !OnPitch(formationDef.GetKeySpot())) std::abort();
+      if (FormationEval::FindFormationDef(id) != &formationDef) std::abort();
     }
   }
   // The kick-off formations are found exactly when loaded.
-  if ((FormationEval::FindFormationSpec(FORMATION_OFF_DEF_KICKOFF_NEUTRAL) != nullptr) != (id > 0)) std::abort();
+  if ((FormationEval::FindFormationDef(FORMATION_OFF_DEF_KICKOFF_NEUTRAL) != nullptr) != (id > 0)) std::abort();
   FormationManager::UnloadFormationSets();
   std::free(text);
   return 0;
