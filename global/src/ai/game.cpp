@@ -2,6 +2,7 @@
 #include "global/src/ai/game.h"
 
 #include "global/src/ai/charactertemplates.h"
+#include "global/src/ai/formation.h"
 
 cCharacter* g_pCharacters[GAME_NUM_CHARACTERS] = {};
 // The match ball (ball.h) is made and destroyed above the physics; its
@@ -33,6 +34,8 @@ void CreateGame() {
     if (g_pTeams[side] == nullptr) g_pTeams[side] = new cTeam(side);
   }
   cField::Init(g_pTeams[0]->m_pNet, g_pTeams[1]->m_pNet);
+  // The formation sets, and both teams' first choice of formations.
+  FormationManager::LoadFormationSets();
 }
 
 void DestroyGame() {
@@ -42,6 +45,7 @@ void DestroyGame() {
   for (cTeam*& team : g_pTeams) {
     if (team == nullptr) continue;
     delete team->m_pNet;
+    delete team->m_pFormationManager;
     delete team;
     team = nullptr;
   }

@@ -89,6 +89,9 @@ public:
   f32 m_fGameDuration = 0.0f;
   bool mbCaptainShotToScoreOn = false;
   eGameState m_eGameState = GS_NONE;
+  // The side that scored last; the other side kicks off (the home side
+  // first).
+  s32 m_nLastTeamToScore = 1;
   // The player a goal would credit (after a goal, its scorer) and the one who
   // would assist; null when none.  Each side's last field player to become
   // the potential scorer.
