@@ -96,14 +96,12 @@ void cFielder::ThrowPowerup() {
 
 bool cFielder::UseTeamPowerup() {
   if (m_pTeam == nullptr) return false;
-  for (tPowerupSlot& slot : m_pTeam->m_ePowerupList) {
-    if (slot.type == POWER_UP_NONE) continue;
-    const tPowerupSlot held = slot;
-    slot = tPowerupSlot{};
-    SetPowerup(held.type, held.count, nullptr);
-    return true;
-  }
-  return false;
+  const tPowerupSlot current =
+      m_pTeam->GetPowerUpByIndex(m_pTeam->GetPowerUpByIndex(0).type != POWER_UP_NONE ? 0 : 1);
+  if (current.type == POWER_UP_NONE) return false;
+  m_pTeam->ClearCurrentPowerUp();
+  SetPowerup(current.type, current.count, nullptr);
+  return true;
 }
 
 namespace {

@@ -238,6 +238,10 @@ public:
   // come with the fuzzy values).
   void InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration);
 
+  // Updates the field player's current play (interim: the play scripts are
+  // not built, so there is nothing to update).
+  void UpdatePlay(float dt) {}
+
   // ---- passing questions (interim answers)
 
   // The reception clip for a pass met at v3Aim with that facing: the clip of

@@ -3,6 +3,7 @@
 
 #include "engine/global/src/core/config.h"
 #include "global/src/ai/charactertemplates.h"
+#include "global/src/ai/formation.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
 
@@ -47,6 +48,8 @@ void CreateGame() {
     if (g_pTeams[side] == nullptr) g_pTeams[side] = new cTeam(side);
   }
   cField::Init(g_pTeams[0]->m_pNet, g_pTeams[1]->m_pNet);
+  // The formation sets, and both teams' first choice of formations.
+  FormationManager::LoadFormationSets();
 }
 
 void DestroyGame() {
@@ -56,6 +59,7 @@ void DestroyGame() {
   for (cTeam*& team : g_pTeams) {
     if (team == nullptr) continue;
     delete team->m_pNet;
+    delete team->m_pFormationManager;
     delete team;
     team = nullptr;
   }

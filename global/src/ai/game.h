@@ -93,6 +93,9 @@ public:
   // A pure game ("pure_game"): no power-up is awarded.
   u8 mIsPure = false;
   eGameState m_eGameState = GS_NONE;
+  // The side that scored last; the other side kicks off (the home side
+  // first).
+  s32 m_nLastTeamToScore = 1;
   // The player a goal would credit (after a goal, its scorer) and the one who
   // would assist; null when none.  Each side's last field player to become
   // the potential scorer.

@@ -758,7 +758,7 @@ bool cPlayer::SwapController() {
     cPlayer* n = m_pTeam->m_pPlayers[i];
     if (n == nullptr || n == this || n->m_pController != nullptr) continue;
     TZ_ASSERT(n->IsFielderType());
-    const f32 score = Fuzzy::GetSwapControllerScore(n);
+    const f32 score = Fuzzy::GetSwapControllerScore(n).mData.f;
     if (best == nullptr) {
       best = n;
       bestScore = score;

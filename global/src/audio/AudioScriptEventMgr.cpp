@@ -131,7 +131,7 @@ void PollGoodPosition(f32 now) {
     g_ScriptPollState.pLastBallOwnerTeam = carrier->m_pTeam;
     g_ScriptPollState.NextPossibleGoodPositionTime = now - kNewCarrierLead;
   }
-  if (Fuzzy::GoodToShoot(fielder) < g_ScriptSettings.GoodToShootThreshold &&
+  if (Fuzzy::GoodToShoot(fielder).mData.f < g_ScriptSettings.GoodToShootThreshold &&
       OnBreakaway(fielder) < g_ScriptSettings.OnBreakawayThreshold)
     return;
   if (g_ScriptPollState.NextPossibleGoodPositionTime > now) return;

@@ -189,16 +189,16 @@ TEST_F(AIPadTest, DroppingTheBallFreesItAndSendsTheHolderBackToRunning) {
 }
 
 TEST_F(AIPadTest, TheInterimQuestionsAnswerFromDistancesWithinZeroToOne) {
-  EXPECT_EQ(Fuzzy::GetPassDirection(m_Fielders[0][0], m_Fielders[0][1]), DIR_UPFIELD);
+  EXPECT_EQ(Fuzzy::GetPassDirection(m_Fielders[0][0], m_Fielders[0][1]).mData.i, DIR_UPFIELD);
   PlaceBall(V(0, 0, 0));
   Place(m_Fielders[0][0], V(1, 0, 0));
   Place(m_Fielders[0][1], V(10, 0, 0));
-  const f32 nearer = Fuzzy::GetSwapControllerScore(m_Fielders[0][0]);
-  const f32 farther = Fuzzy::GetSwapControllerScore(m_Fielders[0][1]);
+  const f32 nearer = Fuzzy::GetSwapControllerScore(m_Fielders[0][0]).mData.f;
+  const f32 farther = Fuzzy::GetSwapControllerScore(m_Fielders[0][1]).mData.f;
   EXPECT_GT(nearer, farther);
   EXPECT_LE(nearer, 1.0f);
   EXPECT_GE(farther, 0.0f);
-  EXPECT_EQ(Fuzzy::GetSwapControllerScore(nullptr), 0.0f);
+  EXPECT_EQ(Fuzzy::GetSwapControllerScore(nullptr).mData.f, 0.0f);
 
   // The home side shoots at the away net (+x): nearer scores likelier.
   cNet homeNet(0), awayNet(1);

@@ -279,23 +279,34 @@ TEST_F(GameplayCameraTest, DynamicZoomKeepsTheHumansFieldPlayersOnScreen) {
       {"the other side off screen without humans", 1, 0, 0.5f, 3.0f, 0.0f},
       {"the larger side's answer", 1, 1, 0.5f, 0.9f, 1.0f},
   };
+  // A team's humans are its players holding a pad.
+  cPlayer padPlayers[2][g_nNumPlayersPerTeam];
+  cAIPad pad;
+  auto setHumans = [&](int side, int humans) {
+    for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
+      padPlayers[side][i].m_pController = i < humans ? &pad : nullptr;
+      m_Teams[side].m_pPlayers[i] = &padPlayers[side][i];
+    }
+  };
   GameplayCamera camera;
   camera.m_fZoom = 0.37f;
   for (const Case& c : cases) {
-    m_Teams[0].m_nNumAssignedControllers = c.homeHumans;
-    m_Teams[1].m_nNumAssignedControllers = c.awayHumans;
+    setHumans(0, c.homeHumans);
+    setHumans(1, c.awayHumans);
     place(0, c.homeX, -c.homeX);
     place(1, c.awayX, 0.0f);
     EXPECT_FLOAT_EQ(camera.CalcDynamicZoom(), c.expected < 0.0f ? 0.37f : c.expected) << c.what;
   }
   // Two humans: one player inside is not enough, both in the middle zone hold.
-  m_Teams[0].m_nNumAssignedControllers = 2;
-  m_Teams[1].m_nNumAssignedControllers = 0;
+  setHumans(0, 2);
+  setHumans(1, 0);
   place(0, 0.8f, 0.0f);
   fielders[0].m_v3ScreenPosition = {{{0.1f, 0.1f, 0.0f}}};
   EXPECT_FLOAT_EQ(camera.CalcDynamicZoom(), 0.37f);
   fielders[1].m_v3ScreenPosition = {{{0.1f, 0.1f, 0.0f}}};
   EXPECT_FLOAT_EQ(camera.CalcDynamicZoom(), 0.0f);
+  for (cTeam& team : m_Teams)
+    for (cPlayer*& p : team.m_pPlayers) p = nullptr;
 }
 
 }  // namespace

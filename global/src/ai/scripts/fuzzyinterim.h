@@ -5,13 +5,14 @@
 #pragma once
 
 #include "engine/global/src/core/types.h"
+#include "global/src/ai/fuzzyvariant.h"
 
 class cFielder;
 
 namespace Fuzzy {
 
-// How good it is for the fielder to shoot now, 0 to 1.
-f32 GoodToShoot(cFielder* fielder);
+// How good it is for the fielder to shoot now: a float payload, 0 to 1.
+FuzzyVariant GoodToShoot(cFielder* fielder);
 
 }  // namespace Fuzzy
 

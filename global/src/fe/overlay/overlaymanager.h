@@ -103,9 +103,11 @@ public:
   bool mIsDemoSlideVisible = false;
 #endif
 
-private:
-  // The HUD's scene on the stack, or null.
+  // The HUD's scene on the stack, or null (a team swapping its power-ups
+  // tells the HUD).
   BaseSceneHandler* FindHUD() const;
+
+private:
   void SlideHUD(bool in);
   void OnEvent(Event* event);
 };
