@@ -4,6 +4,7 @@
 
 #include "engine/global/src/sanim/sanim.h"
 #include "global/src/ai/animinventory.h"
+#include "global/src/ai/avoidcontroller.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
 
@@ -21,7 +22,15 @@ cFielder::cFielder(int id, int nTeamID, eCharacterClass cc, const u32* nModelID,
   // Standing: the facing seeks the desired one with the running turn tuning,
   // the speed stays 0.
   SetMovementState(MOVEMENT_NONE, pTweaks->fRunningDirectionSeekSpeed, pTweaks->fRunningDirectionSeekFalloff);
+  m_pAvoidance = new AvoidController(this);
 }
+
+cFielder::cFielder() {
+  m_eClassType = FIELDER;
+  m_pAvoidance = new AvoidController(this);
+}
+
+cFielder::~cFielder() { delete m_pAvoidance; }
 
 void cFielder::PreUpdate(float dt) {
   cPlayer::PreUpdate(dt);
@@ -29,7 +38,9 @@ void cFielder::PreUpdate(float dt) {
 }
 
 void cFielder::Update(float dt) {
+  m_fDistanceToDesiredPosition = FIELDER_DISTANCE_NOT_COMPUTED;
   cPlayer::Update(dt);
+  if (m_pAvoidance != nullptr) m_pAvoidance->Update(dt);
   cCharacter::Update(dt);
 }
 
