@@ -9,7 +9,6 @@
 #include "engine/global/src/debug/devtools.h"
 #include "engine/global/src/debug/profile.h"
 #include "engine/global/src/math/scalar.h"
-#include "engine/global/src/physics/physicsshapes.h"
 #include "global/src/ai/animproperties.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
@@ -93,7 +92,7 @@ f32 g_fAvoidGorathRepulsionWeight = 1.0f;
 bool g_bDebugAvoidance = false;
 #endif
 
-PowerupBase* const* AvoidController::s_ppItemSlots = nullptr;
+const AvoidItemState* AvoidController::s_pItemSlots = nullptr;
 const AvoidBossState* AvoidController::s_pBoss = nullptr;
 
 namespace {
@@ -159,20 +158,21 @@ f32 AvoidCapsuleRadius(const cPlayer* p) {
 
 bool AvoidIsTurboWithBallAnim(s32 nAnimID) { return nAnimID >= ANIM_RUN_WB_TURBO && nAnimID <= ANIM_RUN_WB_TURBO_TURN_600; }
 
-// The state of the item in a slot: its position, velocity and radius, from
-// its sphere; false for an item without one.
-bool AvoidReadItem(const PowerupBase* pItem, tzVector3& v3Pos, tzVector3& v3Vel, f32& fRadius) {
-  PhysicsObject* body = pItem->m_pPhysicsObject;
-  if (body == nullptr) return false;
-  body->GetPosition(v3Pos);
-  body->GetLinearVelocity(v3Vel);
-  const u32 type = body->GetObjectType();
-  fRadius = type == PHYSICS_OBJECT_SHELL || type == PHYSICS_OBJECT_BANANA ? static_cast<PhysicsSphere*>(body)->GetRadius()
-                                                                          : 0.0f;
+}  // namespace
+
+// ---- what is read of the items and the boss ---------------------------------------------------
+
+bool AvoidController::ReadItemSlot(int i, AvoidItemState& out) {
+  if (s_pItemSlots == nullptr || i < 0 || i >= AVOID_NUM_ITEM_SLOTS || !s_pItemSlots[i].bPresent) return false;
+  out = s_pItemSlots[i];
   return true;
 }
 
-}  // namespace
+bool AvoidController::ReadBoss(AvoidBossState& out) {
+  if (s_pBoss == nullptr || !s_pBoss->bActive) return false;
+  out = *s_pBoss;
+  return true;
+}
 
 // ---- construction ------------------------------------------------------------------------
 
@@ -416,20 +416,19 @@ bool AvoidController::CalcGoalieRepulsionVector(tzVector3& v3OutRepulsion) {
 bool AvoidController::CalcPowerupRepulsionVector(tzVector3& v3OutRepulsion) {
   cFielder* f = m_pFielder;
   v3OutRepulsion = AvoidVec3(0.0f, 0.0f, 0.0f);
-  if (IsUntouchable() || s_ppItemSlots == nullptr) return false;
+  if (IsUntouchable()) return false;
   bool found = false;
   const f32 ownRadius = m_pFTweaks->fPhysCapsuleRadius;
   for (int i = 0; i < AVOID_NUM_ITEM_SLOTS; ++i) {
-    const PowerupBase* item = s_ppItemSlots[i];
-    tzVector3 pos;
-    tzVector3 vel;
-    f32 itemRadius = 0.0f;
-    if (item == nullptr || !AvoidReadItem(item, pos, vel, itemRadius)) continue;
+    AvoidItemState item;
+    if (!ReadItemSlot(i, item)) continue;
+    const tzVector3& pos = item.v3Position;
+    const tzVector3& vel = item.v3Velocity;
     const tzVector3 d = AvoidVec3(f->m_v3Position.x - pos.x, f->m_v3Position.y - pos.y, f->m_v3Position.z - pos.z);
     const f32 len = AvoidLength3(d);
     if (len > g_fAvoidPowerupsMaxDistance || len == 0.0f) continue;
 #if TZ_RELEASE
-    const f32 gap = len - (itemRadius + ownRadius);
+    const f32 gap = len - (item.fRadius + ownRadius);
 #else
     const f32 gap = len - (kAvoidItemClearance + ownRadius);
 #endif
@@ -457,14 +456,15 @@ bool AvoidController::CalcPowerupRepulsionVector(tzVector3& v3OutRepulsion) {
 bool AvoidController::CalcGorathRepulsionVector(tzVector3& v3OutRepulsion) {
   cFielder* f = m_pFielder;
   v3OutRepulsion = AvoidVec3(0.0f, 0.0f, 0.0f);
-  if (s_pBoss == nullptr || !s_pBoss->bActive) return false;
-  const tzVector3 d = AvoidVec3(f->m_v3Position.x - s_pBoss->v3Position.x, f->m_v3Position.y - s_pBoss->v3Position.y,
-                                f->m_v3Position.z - s_pBoss->v3Position.z);
+  AvoidBossState boss;
+  if (!ReadBoss(boss)) return false;
+  const tzVector3 d = AvoidVec3(f->m_v3Position.x - boss.v3Position.x, f->m_v3Position.y - boss.v3Position.y,
+                                f->m_v3Position.z - boss.v3Position.z);
   const f32 len = AvoidLength3(d);
   if (len > g_fAvoidGorathMaxDistance || len == 0.0f) return false;
   const f32 bossRadius = g_pGame != nullptr && g_pGame->m_pGameTweaks != nullptr ? g_pGame->m_pGameTweaks->fGorathRadius : 0.0f;
   const f32 gap = len - m_pFTweaks->fPhysCapsuleRadius - bossRadius;
-  const f32 closing = AvoidClosingSpeed(d, f->m_v3Velocity, s_pBoss->v3Velocity);
+  const f32 closing = AvoidClosingSpeed(d, f->m_v3Velocity, boss.v3Velocity);
   f32 magnitude =
       (g_fAvoidGorathDistanceCoeff * AvoidDistanceFactor(gap, g_fAvoidGorathMinDistance, g_fAvoidGorathMaxDistance) +
        g_fAvoidGorathClosingSpeedCoeff * AvoidClosingFactor(closing, g_fAvoidGorathMaxClosingSpeed)) *

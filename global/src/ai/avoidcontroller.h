@@ -18,7 +18,6 @@
 #include "engine/global/src/math/vector.h"
 
 class FielderTweaks;
-class PowerupBase;
 class cFielder;
 class cPlayer;
 struct sCornerSegment;
@@ -42,6 +41,15 @@ enum eAvoidableThings : u32 {
 constexpr int AVOID_NUM_ITEM_SLOTS = 25;
 
 // ---- structs ---------------------------------------------------------------------
+
+// What avoidance reads of a thrown item: where it is, how it moves and its
+// radius.
+struct AvoidItemState {
+  bool bPresent = false;
+  tzVector3 v3Position = {};
+  tzVector3 v3Velocity = {};
+  f32 fRadius = 0.0f;
+};
 
 // What avoidance reads of the stadium's boss: whether it is on the pitch and
 // attacking, where it is and how it moves.
@@ -185,10 +193,16 @@ public:
   tzVector2 m_SidelineDirection = {};
   tzVector3 m_LastRepulsionVector = {};
 
+  // The item in slot i (0 to AVOID_NUM_ITEM_SLOTS - 1) of the match's item
+  // table; false for an empty slot.
+  static bool ReadItemSlot(int i, AvoidItemState& out);
+  // The stadium's boss; false while it is not on the pitch and attacking.
+  static bool ReadBoss(AvoidBossState& out);
+
   // Interim, until the match keeps its table of thrown items and the
-  // stadium its boss: the AVOID_NUM_ITEM_SLOTS item slots avoided (none while
+  // stadium its boss: the AVOID_NUM_ITEM_SLOTS item slots read (none while
   // null) and the boss's state (none while null).
-  static PowerupBase* const* s_ppItemSlots;
+  static const AvoidItemState* s_pItemSlots;
   static const AvoidBossState* s_pBoss;
 
 private:

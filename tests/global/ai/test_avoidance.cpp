@@ -184,6 +184,56 @@ TEST_F(AvoidTest, KeepersRepelOpponentsHarderAndFromFarther) {
   EXPECT_FALSE(Avoid().CalcGoalieRepulsionVector(v));
 }
 
+TEST_F(AvoidTest, ItemsRepelByDistanceAndMovingOnesByClosingSpeedToo) {
+  struct Case {
+    const char* what;
+    tzVector3 at;
+    tzVector3 velocity;
+    bool ball;
+    f32 dev;  // the magnitude in the development program
+    f32 rel;  // and in the release program (the item's own radius, 0.3, in the gap)
+  } cases[] = {
+      {"lying still", V(3, 0, 0), V(0, 0, 0), false, 2.8f, 3.5f},
+      {"rolling at the limit of lying still", V(3, 0, 0), V(-1, -1, 0), false, 2.8f, 3.5f},
+      {"flying at the player", V(3, 0, 0), V(-5, 0, 0), false, 19.0f, 24.0f},
+      {"flying away", V(3, 0, 0), V(5, 0, 0), false, 4.0f, 9.0f},
+      {"flying at a carrier (skill 0.75)", V(3, 0, 0), V(-5, 0, 0), true, 28.5f, 30.0f},
+      {"beyond 5", V(5.01f, 0, 0), V(-5, 0, 0), false, 0.0f, 0.0f},
+  };
+  g_sSkillTweaks[0].Off_Avoidance = 0.75f;
+  AvoidItemState slots[AVOID_NUM_ITEM_SLOTS];
+  AvoidController::s_pItemSlots = slots;
+  Aim(V(0, 0, 0), Deg(90.0f), 3.0f);
+  m_Owner->m_v3Velocity = V(0, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    slots[7] = AvoidItemState{true, c.at, c.velocity, 0.3f};
+    m_Owner->m_pBall = c.ball ? m_Ball : nullptr;
+    tzVector3 v;
+#if TZ_RELEASE
+    const f32 expected = c.rel;
+#else
+    const f32 expected = c.dev;
+#endif
+    EXPECT_EQ(Avoid().CalcPowerupRepulsionVector(v), expected > 0.0f);
+    EXPECT_NEAR(v.x, -expected, 1e-4f) << "away from the item";
+    EXPECT_FLOAT_EQ(v.y, 0.0f);
+  }
+  m_Owner->m_pBall = nullptr;
+  // Under the star items are no threat.
+  slots[7] = AvoidItemState{true, V(3, 0, 0), V(-5, 0, 0), 0.3f};
+  m_Owner->m_ePowerup = POWER_UP_STAR;
+  tzVector3 v;
+  EXPECT_FALSE(Avoid().CalcPowerupRepulsionVector(v));
+  m_Owner->m_ePowerup = POWER_UP_NONE;
+  // In the update: bent away, the kind noted.
+  Avoid().m_ThingsToAvoid = AVOID_POWERUPS;
+  Step();
+  EXPECT_NE(Avoid().m_CurrentlyAvoiding & AVOID_POWERUPS, 0u);
+  EXPECT_GT(m_Owner->m_aDesiredMovementDirection, Deg(90.0f));
+  AvoidController::s_pItemSlots = nullptr;
+}
+
 // ---- applying it ---------------------------------------------------------------------------
 
 TEST_F(AvoidTest, NearItsTargetAPlayerIgnoresRepulsionAndNearerStillTheSideLines) {
