@@ -9,6 +9,7 @@
 #include "engine/global/src/debug/devtools.h"
 #include "engine/global/src/debug/profile.h"
 #include "engine/global/src/math/scalar.h"
+#include "engine/global/src/physics/physicsshapes.h"
 #include "global/src/ai/animproperties.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
@@ -17,6 +18,8 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/ai/team.h"
+#include "global/src/render/screeneffects.h"
+#include "global/src/world/stadium.h"
 
 f32 g_fAvoidPlayersMaxDistance = 2.5f;
 f32 g_fAvoidPlayersMinDistance = 0.5f;
@@ -92,9 +95,6 @@ f32 g_fAvoidGorathRepulsionWeight = 1.0f;
 bool g_bDebugAvoidance = false;
 #endif
 
-const AvoidItemState* AvoidController::s_pItemSlots = nullptr;
-const AvoidBossState* AvoidController::s_pBoss = nullptr;
-
 namespace {
 
 // Within this of its desired position a player ignores the side lines.
@@ -162,15 +162,32 @@ bool AvoidIsTurboWithBallAnim(s32 nAnimID) { return nAnimID >= ANIM_RUN_WB_TURBO
 
 // ---- what is read of the items and the boss ---------------------------------------------------
 
+static_assert(AVOID_NUM_ITEM_SLOTS == POWERUP_NUM_SLOTS, "avoidance reads every item slot");
+
 bool AvoidController::ReadItemSlot(int i, AvoidItemState& out) {
-  if (s_pItemSlots == nullptr || i < 0 || i >= AVOID_NUM_ITEM_SLOTS || !s_pItemSlots[i].bPresent) return false;
-  out = s_pItemSlots[i];
+  if (i < 0 || i >= AVOID_NUM_ITEM_SLOTS) return false;
+  const PowerupBase* item = g_pPowerups[i];
+  if (item == nullptr) return false;
+  out.bPresent = true;
+  out.v3Position = item->m_v3Position;
+  out.v3Velocity = item->m_v3Velocity;
+  // The item's sphere (a bare item has none).
+  const PhysicsObject* body = item->m_pPhysicsObject;
+  const bool sphere =
+      body != nullptr && (body->GetObjectType() == PHYSICS_OBJECT_SHELL || body->GetObjectType() == PHYSICS_OBJECT_BANANA);
+  out.fRadius = sphere ? static_cast<const PhysicsSphere*>(body)->GetRadius() : 0.0f;
   return true;
 }
 
 bool AvoidController::ReadBoss(AvoidBossState& out) {
-  if (s_pBoss == nullptr || !s_pBoss->bActive) return false;
-  out = *s_pBoss;
+  const BasicStadium* stadium = BasicStadium::GetCurrentStadium();
+  const NPCManager* npcs = stadium != nullptr ? stadium->mpNPCManager : nullptr;
+  const Gorath* boss = npcs != nullptr ? npcs->mpGorath : nullptr;
+  if (boss == nullptr || boss->meGorathState == GORATH_STATE_HIDDEN) return false;
+  out.bActive = true;
+  out.v3Position = boss->mv3Position;
+  // The boss keeps no velocity of its own.
+  out.v3Velocity = AvoidVec3(0.0f, 0.0f, 0.0f);
   return true;
 }
 

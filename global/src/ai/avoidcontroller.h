@@ -37,7 +37,7 @@ enum eAvoidableThings : u32 {
 
 // ---- constants -------------------------------------------------------------------
 
-// The match's slots of thrown power-up items.
+// The match's slots of thrown power-up items (g_pPowerups).
 constexpr int AVOID_NUM_ITEM_SLOTS = 25;
 
 // ---- structs ---------------------------------------------------------------------
@@ -194,16 +194,10 @@ public:
   tzVector3 m_LastRepulsionVector = {};
 
   // The item in slot i (0 to AVOID_NUM_ITEM_SLOTS - 1) of the match's item
-  // table; false for an empty slot.
+  // table (g_pPowerups); false for an empty slot.
   static bool ReadItemSlot(int i, AvoidItemState& out);
   // The stadium's boss; false while it is not on the pitch and attacking.
   static bool ReadBoss(AvoidBossState& out);
-
-  // Interim, until the match keeps its table of thrown items and the
-  // stadium its boss: the AVOID_NUM_ITEM_SLOTS item slots read (none while
-  // null) and the boss's state (none while null).
-  static const AvoidItemState* s_pItemSlots;
-  static const AvoidBossState* s_pBoss;
 
 private:
   // Frozen or lying on the ground.

@@ -9,7 +9,10 @@
 #include "engine/global/src/math/scalar.h"
 #include "global/src/ai/avoidcontroller.h"
 #include "global/src/ai/field.h"
+#include "global/src/ai/powerup.h"
 #include "global/src/ai/skilltweaks.h"
+#include "global/src/render/screeneffects.h"
+#include "global/src/world/stadium.h"
 #include "tests/global/ai/player_fixture.h"
 
 namespace {
@@ -191,23 +194,24 @@ TEST_F(AvoidTest, ItemsRepelByDistanceAndMovingOnesByClosingSpeedToo) {
     tzVector3 velocity;
     bool ball;
     f32 dev;  // the magnitude in the development program
-    f32 rel;  // and in the release program (the item's own radius, 0.3, in the gap)
+    f32 rel;  // and in the release program (the item's own radius, 0 for a bare item, in the gap)
   } cases[] = {
-      {"lying still", V(3, 0, 0), V(0, 0, 0), false, 2.8f, 3.5f},
-      {"rolling at the limit of lying still", V(3, 0, 0), V(-1, -1, 0), false, 2.8f, 3.5f},
-      {"flying at the player", V(3, 0, 0), V(-5, 0, 0), false, 19.0f, 24.0f},
-      {"flying away", V(3, 0, 0), V(5, 0, 0), false, 4.0f, 9.0f},
+      {"lying still", V(3, 0, 0), V(0, 0, 0), false, 2.8f, 2.0f},
+      {"rolling at the limit of lying still", V(3, 0, 0), V(-1, -1, 0), false, 2.8f, 2.0f},
+      {"flying at the player", V(3, 0, 0), V(-5, 0, 0), false, 19.0f, 23.0f},
+      {"flying away", V(3, 0, 0), V(5, 0, 0), false, 4.0f, 8.0f},
       {"flying at a carrier (skill 0.75)", V(3, 0, 0), V(-5, 0, 0), true, 28.5f, 30.0f},
       {"beyond 5", V(5.01f, 0, 0), V(-5, 0, 0), false, 0.0f, 0.0f},
   };
   g_sSkillTweaks[0].Off_Avoidance = 0.75f;
-  AvoidItemState slots[AVOID_NUM_ITEM_SLOTS];
-  AvoidController::s_pItemSlots = slots;
+  PowerupBase item;
+  g_pPowerups[7] = &item;
   Aim(V(0, 0, 0), Deg(90.0f), 3.0f);
   m_Owner->m_v3Velocity = V(0, 0, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    slots[7] = AvoidItemState{true, c.at, c.velocity, 0.3f};
+    item.m_v3Position = c.at;
+    item.m_v3Velocity = c.velocity;
     m_Owner->m_pBall = c.ball ? m_Ball : nullptr;
     tzVector3 v;
 #if TZ_RELEASE
@@ -221,7 +225,8 @@ TEST_F(AvoidTest, ItemsRepelByDistanceAndMovingOnesByClosingSpeedToo) {
   }
   m_Owner->m_pBall = nullptr;
   // Under the star items are no threat.
-  slots[7] = AvoidItemState{true, V(3, 0, 0), V(-5, 0, 0), 0.3f};
+  item.m_v3Position = V(3, 0, 0);
+  item.m_v3Velocity = V(-5, 0, 0);
   m_Owner->m_ePowerup = POWER_UP_STAR;
   tzVector3 v;
   EXPECT_FALSE(Avoid().CalcPowerupRepulsionVector(v));
@@ -231,7 +236,7 @@ TEST_F(AvoidTest, ItemsRepelByDistanceAndMovingOnesByClosingSpeedToo) {
   Step();
   EXPECT_NE(Avoid().m_CurrentlyAvoiding & AVOID_POWERUPS, 0u);
   EXPECT_GT(m_Owner->m_aDesiredMovementDirection, Deg(90.0f));
-  AvoidController::s_pItemSlots = nullptr;
+  g_pPowerups[7] = nullptr;
 }
 
 // ---- applying it ---------------------------------------------------------------------------
@@ -583,10 +588,11 @@ TEST_F(AvoidTest, UnderTheStarOnlyKeepersAndSideLinesCountAndOutOfActionNothingD
 }
 
 TEST_F(AvoidTest, TheBossRepelsOnlyInTheReleaseProgram) {
-  AvoidBossState boss;
-  boss.bActive = true;
-  boss.v3Position = V(5, 0, 0);
-  AvoidController::s_pBoss = &boss;
+  BasicStadium stadium("Grumbo_Stadium");
+  stadium.mpNPCManager = new NPCManager();
+  Gorath& boss = *stadium.mpNPCManager->mpGorath;
+  boss.meGorathState = static_cast<eGorathState>(1);
+  boss.mv3Position = V(5, 0, 0);
   Avoid().m_ThingsToAvoid = AVOID_GORATH;
   Aim(V(0, 0, 0), Deg(90.0f), 3.0f);
   m_Owner->m_v3Velocity = V(0, 0, 0);
@@ -606,8 +612,8 @@ TEST_F(AvoidTest, TheBossRepelsOnlyInTheReleaseProgram) {
     f32 x;
   } quiet[] = {{false, 3.0f}, {true, 7.01f}};
   for (const Case& c : quiet) {
-    boss.bActive = c.active;
-    boss.v3Position = V(c.x, 0, 0);
+    boss.meGorathState = c.active ? static_cast<eGorathState>(1) : GORATH_STATE_HIDDEN;
+    boss.mv3Position = V(c.x, 0, 0);
     tzVector3 v;
     EXPECT_FALSE(Avoid().CalcGorathRepulsionVector(v));
   }
@@ -616,7 +622,6 @@ TEST_F(AvoidTest, TheBossRepelsOnlyInTheReleaseProgram) {
   EXPECT_FLOAT_EQ(Length(Avoid().m_LastRepulsionVector), 0.0f);
   EXPECT_EQ(m_Owner->m_aDesiredMovementDirection, Deg(90.0f));
 #endif
-  AvoidController::s_pBoss = nullptr;
 }
 
 // ---- the field player ------------------------------------------------------------------------------
