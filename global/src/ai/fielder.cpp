@@ -10,6 +10,7 @@
 #include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/powerup.h"
+#include "global/src/ai/team.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/stadium.h"
 
@@ -102,6 +103,18 @@ void cFielder::ThrowPowerup() {
   (void)thrown;
   ++m_Interim.nThrows;
   m_nPowerupAnimID = -1;
+}
+
+bool cFielder::UseTeamPowerup() {
+  if (m_pTeam == nullptr) return false;
+  for (tPowerupSlot& slot : m_pTeam->m_ePowerupList) {
+    if (slot.type == POWER_UP_NONE) continue;
+    const tPowerupSlot held = slot;
+    slot = tPowerupSlot{};
+    SetPowerup(held.type, held.count, nullptr);
+    return true;
+  }
+  return false;
 }
 
 namespace {

@@ -203,6 +203,9 @@ public:
   void SetPowerup(ePowerUpType eType, int nCount, cFielder* pTarget);
   // Throws the thrown kind held: the target chosen again, then the items.
   void ThrowPowerup();
+  // Interim: takes up the team's current power-up (queue slot 0, else 1),
+  // which leaves the queue; false when the team holds none.
+  bool UseTeamPowerup();
   // An item's hits; true when the hit took (not under the star, not
   // invincible).
   bool CollideWithShellCallback(ePowerupSize eSize, const tzVector3& v3CollisionLocation,

@@ -33,8 +33,6 @@
 #include "global/src/world/stadium.h"
 #include "global/src/world/worldmanager.h"
 
-using Audio::SFXHandle;
-
 f32 g_fNoHitTimer = 0.4f;
 f32 gfLargeShellSpeedAdjust = 1.5f;
 f32 gfLargeShellHittingPlayerZBurst = 0.5f;
@@ -66,10 +64,8 @@ const u32 g_uPowerupMasterHashes[POWERUP_NUM_THROWN_KINDS] = {
 
 namespace {
 
-using namespace Audio;
-
-// The crowd's anticipation while a blastik flies (SFX_NO_HANDLE: none).
-SFXHandle gBlastikAnticipationVoiceID = SFX_NO_HANDLE;
+// The crowd's anticipation while a blastik flies (Audio::SFX_NO_HANDLE: none).
+Audio::SFXHandle gBlastikAnticipationVoiceID = Audio::SFX_NO_HANDLE;
 // Set while the match clears its items: those ends explode nothing.
 bool s_bClearingItems = false;
 
@@ -83,26 +79,26 @@ PowerupRegistryEntry s_PowerupRegistry[POWERUP_NUM_SLOTS];
 constexpr s32 kNoSound = -1;
 // The world sound of each kind and PowerupSound.
 const s32 kPowerupSounds[POWERUP_NUM_KINDS][PowerupBase::NUM_PWRUP_SOUNDS] = {
-    {PWRUPSFX_SHELL_GREEN_ACQUIRE, PWRUPSFX_SHELL_GREEN_ACTIVATE, PWRUPSFX_SHELL_GREEN_MOVE, PWRUPSFX_SHELL_GREEN_HIT,
-     PWRUPSFX_SHELL_GREEN_BOUNCE_WALL, PWRUPSFX_SHELL_GREEN_BOUNCE_GROUND, PWRUPSFX_BOMB_HIT, PWRUPSFX_SHELL_GREEN_HIT},
-    {PWRUPSFX_SHELL_RED_ACQUIRE, PWRUPSFX_SHELL_RED_ACTIVATE, PWRUPSFX_SHELL_RED_MOVE, PWRUPSFX_SHELL_RED_HIT,
-     PWRUPSFX_SHELL_RED_BOUNCE_WALL, PWRUPSFX_SHELL_RED_BOUNCE_GROUND, PWRUPSFX_BOMB_HIT, PWRUPSFX_SHELL_RED_HIT},
-    {PWRUPSFX_SHELL_QUILLO_ACQUIRE, PWRUPSFX_SHELL_QUILLO_ACTIVATE, PWRUPSFX_SHELL_QUILLO_MOVE,
-     PWRUPSFX_SHELL_QUILLO_HIT, PWRUPSFX_SHELL_QUILLO_BOUNCE_WALL, PWRUPSFX_SHELL_QUILLO_BOUNCE_GROUND, kNoSound,
-     PWRUPSFX_SHELL_QUILLO_HIT},
-    {PWRUPSFX_SHELL_FREEZE_ACQUIRE, PWRUPSFX_SHELL_FREEZE_ACTIVATE, PWRUPSFX_SHELL_FREEZE_MOVE,
-     PWRUPSFX_SHELL_FREEZE_HIT, PWRUPSFX_SHELL_FREEZE_BOUNCE_WALL, PWRUPSFX_SHELL_FREEZE_BOUNCE_GROUND,
-     PWRUPSFX_BOMB_HIT, PWRUPSFX_SHELL_FREEZE_HIT},
-    {PWRUPSFX_BANA_ACQUIRE, PWRUPSFX_BANA_ACTIVATE, kNoSound, PWRUPSFX_BANA_HIT, PWRUPSFX_BANA_BOUNCE,
-     PWRUPSFX_SHELL_GREEN_BOUNCE_GROUND, PWRUPSFX_BOMB_HIT, PWRUPSFX_BANA_HIT},
-    {PWRUPSFX_BOMB_ACQUIRE, PWRUPSFX_BOMB_MOVE, PWRUPSFX_BOMB_ACTIVATE, PWRUPSFX_BOMB_END, kNoSound, kNoSound,
-     PWRUPSFX_BOMB_HIT, PWRUPSFX_BOMB_HIT},
-    {PWRUPSFX_GRINDEL_ACQUIRE, PWRUPSFX_GRINDEL_ACTIVATE, PWRUPSFX_GRINDEL_MOVE, PWRUPSFX_GRINDEL_HIT, kNoSound,
-     PWRUPSFX_GRINDEL_BOUNCE, kNoSound, kNoSound},
-    {PWRUPSFX_MUSH_ACQUIRE, PWRUPSFX_MUSH_ACTIVATE, kNoSound, kNoSound, kNoSound, kNoSound, kNoSound,
-     PWRUPSFX_MUSH_END},
-    {PWRUPSFX_STAR_ACQUIRE, PWRUPSFX_STAR_ACTIVATE, kNoSound, PWRUPSFX_STAR_HIT, kNoSound, kNoSound, kNoSound,
-     PWRUPSFX_STAR_END},
+    {Audio::PWRUPSFX_SHELL_GREEN_ACQUIRE, Audio::PWRUPSFX_SHELL_GREEN_ACTIVATE, Audio::PWRUPSFX_SHELL_GREEN_MOVE, Audio::PWRUPSFX_SHELL_GREEN_HIT,
+     Audio::PWRUPSFX_SHELL_GREEN_BOUNCE_WALL, Audio::PWRUPSFX_SHELL_GREEN_BOUNCE_GROUND, Audio::PWRUPSFX_BOMB_HIT, Audio::PWRUPSFX_SHELL_GREEN_HIT},
+    {Audio::PWRUPSFX_SHELL_RED_ACQUIRE, Audio::PWRUPSFX_SHELL_RED_ACTIVATE, Audio::PWRUPSFX_SHELL_RED_MOVE, Audio::PWRUPSFX_SHELL_RED_HIT,
+     Audio::PWRUPSFX_SHELL_RED_BOUNCE_WALL, Audio::PWRUPSFX_SHELL_RED_BOUNCE_GROUND, Audio::PWRUPSFX_BOMB_HIT, Audio::PWRUPSFX_SHELL_RED_HIT},
+    {Audio::PWRUPSFX_SHELL_QUILLO_ACQUIRE, Audio::PWRUPSFX_SHELL_QUILLO_ACTIVATE, Audio::PWRUPSFX_SHELL_QUILLO_MOVE,
+     Audio::PWRUPSFX_SHELL_QUILLO_HIT, Audio::PWRUPSFX_SHELL_QUILLO_BOUNCE_WALL, Audio::PWRUPSFX_SHELL_QUILLO_BOUNCE_GROUND, kNoSound,
+     Audio::PWRUPSFX_SHELL_QUILLO_HIT},
+    {Audio::PWRUPSFX_SHELL_FREEZE_ACQUIRE, Audio::PWRUPSFX_SHELL_FREEZE_ACTIVATE, Audio::PWRUPSFX_SHELL_FREEZE_MOVE,
+     Audio::PWRUPSFX_SHELL_FREEZE_HIT, Audio::PWRUPSFX_SHELL_FREEZE_BOUNCE_WALL, Audio::PWRUPSFX_SHELL_FREEZE_BOUNCE_GROUND,
+     Audio::PWRUPSFX_BOMB_HIT, Audio::PWRUPSFX_SHELL_FREEZE_HIT},
+    {Audio::PWRUPSFX_BANA_ACQUIRE, Audio::PWRUPSFX_BANA_ACTIVATE, kNoSound, Audio::PWRUPSFX_BANA_HIT, Audio::PWRUPSFX_BANA_BOUNCE,
+     Audio::PWRUPSFX_SHELL_GREEN_BOUNCE_GROUND, Audio::PWRUPSFX_BOMB_HIT, Audio::PWRUPSFX_BANA_HIT},
+    {Audio::PWRUPSFX_BOMB_ACQUIRE, Audio::PWRUPSFX_BOMB_MOVE, Audio::PWRUPSFX_BOMB_ACTIVATE, Audio::PWRUPSFX_BOMB_END, kNoSound, kNoSound,
+     Audio::PWRUPSFX_BOMB_HIT, Audio::PWRUPSFX_BOMB_HIT},
+    {Audio::PWRUPSFX_GRINDEL_ACQUIRE, Audio::PWRUPSFX_GRINDEL_ACTIVATE, Audio::PWRUPSFX_GRINDEL_MOVE, Audio::PWRUPSFX_GRINDEL_HIT, kNoSound,
+     Audio::PWRUPSFX_GRINDEL_BOUNCE, kNoSound, kNoSound},
+    {Audio::PWRUPSFX_MUSH_ACQUIRE, Audio::PWRUPSFX_MUSH_ACTIVATE, kNoSound, kNoSound, kNoSound, kNoSound, kNoSound,
+     Audio::PWRUPSFX_MUSH_END},
+    {Audio::PWRUPSFX_STAR_ACQUIRE, Audio::PWRUPSFX_STAR_ACTIVATE, kNoSound, Audio::PWRUPSFX_STAR_HIT, kNoSound, kNoSound, kNoSound,
+     Audio::PWRUPSFX_STAR_END},
 };
 
 // The end effects of the shells and the banana, large, medium, small.
@@ -177,13 +173,13 @@ void StopEmitter(std::uintptr_t& handle) {
 }
 
 // A played sound's handle as the items keep it: 0 for none.
-std::uintptr_t Kept(SFXHandle handle) { return handle == SFX_NO_HANDLE ? 0 : handle; }
+std::uintptr_t Kept(Audio::SFXHandle handle) { return handle == Audio::SFX_NO_HANDLE ? 0 : handle; }
 
 // The crowd's small reaction to a throw at the target.
 void CrowdReactsToThrow(const cFielder* target) {
   const bool away = target != nullptr && target->GetSide() == 1;
-  gCrowdSFX.PlayRandomReaction(away ? cWorldSFX::CROWD_REACTION_YEAH_SMALL : cWorldSFX::CROWD_REACTION_OH_SMALL,
-                               SFX_TABLE_LEVEL, SFX_NO_DELAY, 0, 0.0f);
+  Audio::gCrowdSFX.PlayRandomReaction(away ? Audio::cWorldSFX::CROWD_REACTION_YEAH_SMALL : Audio::cWorldSFX::CROWD_REACTION_OH_SMALL,
+                               Audio::SFX_TABLE_LEVEL, Audio::SFX_NO_DELAY, 0, 0.0f);
 }
 
 // The stadium's chained biter, or none.
@@ -385,9 +381,9 @@ void Banana::Destroy(bool silent) {
 }
 
 void Blastik::Destroy(bool silent) {
-  if (gBlastikAnticipationVoiceID != SFX_NO_HANDLE) {
+  if (gBlastikAnticipationVoiceID != Audio::SFX_NO_HANDLE) {
     Audio::StopSFX(static_cast<u32>(gBlastikAnticipationVoiceID));
-    gBlastikAnticipationVoiceID = SFX_NO_HANDLE;
+    gBlastikAnticipationVoiceID = Audio::SFX_NO_HANDLE;
   }
   StopEmitter(pMovementEmitter);
   PowerupBase::Destroy(silent);
@@ -492,10 +488,10 @@ void PowerupBase::ThrowAt(cFielder* thrower, Gorath* boss) {
 void Blastik::ThrowAt(cFielder* thrower, Gorath* boss) {
   pMovementEmitter = Kept(PlayPowerupSound(POWER_UP_BLASTIK, PWRUP_SOUND_ACTIVATE, m_pPhysicsObject,
                                            POWERUP_DEFAULT_VOLUME));
-  if (gBlastikAnticipationVoiceID == SFX_NO_HANDLE ||
+  if (gBlastikAnticipationVoiceID == Audio::SFX_NO_HANDLE ||
       !Audio::IsSFXPlaying(static_cast<u32>(gBlastikAnticipationVoiceID))) {
-    gBlastikAnticipationVoiceID = gCrowdSFX.Play(CROWDSFX_EVENT_ANT_BIG, SFX_TABLE_LEVEL, SFX_NO_DELAY, true,
-                                                 SFX_TABLE_LEVEL);
+    gBlastikAnticipationVoiceID = Audio::gCrowdSFX.Play(Audio::CROWDSFX_EVENT_ANT_BIG, Audio::SFX_TABLE_LEVEL, Audio::SFX_NO_DELAY, true,
+                                                 Audio::SFX_TABLE_LEVEL);
   }
   CrowdReactsToThrow(m_pTarget);
 
@@ -827,12 +823,12 @@ s32 TableSound(ePowerUpType type, PowerupBase::PowerupSound which) {
   return kPowerupSounds[type][which];
 }
 
-SFXHandle PlayTableSound(s32 sound, PowerupBase::PowerupSound which, PhysicsObject* body, const tzVector3* at,
+Audio::SFXHandle PlayTableSound(s32 sound, PowerupBase::PowerupSound which, PhysicsObject* body, const tzVector3* at,
                          f32 volume, bool attach) {
-  if (sound == kNoSound) return SFX_NO_HANDLE;
+  if (sound == kNoSound) return Audio::SFX_NO_HANDLE;
   if (which == PowerupBase::PWRUP_SOUND_ACQUIRE)
-    return gPowerupSFX.Play(static_cast<eWorldSFX>(sound), volume, SFX_NO_DELAY, false, SFX_TABLE_LEVEL);
-  SoundAttributes request;
+    return Audio::gPowerupSFX.Play(static_cast<Audio::eWorldSFX>(sound), volume, Audio::SFX_NO_DELAY, false, Audio::SFX_TABLE_LEVEL);
+  Audio::SoundAttributes request;
   request.Init();
   request.SetSoundType(static_cast<u32>(sound), true);
   request.mf_Volume = volume;
@@ -846,7 +842,7 @@ SFXHandle PlayTableSound(s32 sound, PowerupBase::PowerupSound which, PhysicsObje
     body->GetPosition(p);
     request.UseStationaryPosVector(p);
   }
-  return gPowerupSFX.Play(request);
+  return Audio::gPowerupSFX.Play(request);
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ constexpr ePowerUpType kBandKind[NUM_AWARD_BANDS] = {
 // A shift of -1 or more keeps the chained biter and the star away.
 constexpr s32 kTrailingShift = -1;
 
-inline tzVector3 V3(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+inline tzVector3 ThrowVec(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
 
-const GameTweaks* Tweaks() { return g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr; }
+const GameTweaks* ThrowTweaks() { return g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr; }
 
 const FielderTweaks* FielderTweaksOf(const cPlayer* p) {
   return p != nullptr && p->IsFielderType() ? static_cast<const FielderTweaks*>(p->m_pTweaks) : nullptr;
@@ -112,7 +112,7 @@ f32 Chance() { return tzRandomf(1.0f, &tzDefaultSeed); }
 // ---- the award --------------------------------------------------------------------------------
 
 ePowerUpType PowerupBase::AwardPowerup(cTeam* team) {
-  const GameTweaks* t = Tweaks();
+  const GameTweaks* t = ThrowTweaks();
   if (team == nullptr || t == nullptr) return POWER_UP_NONE;
   if (g_pGame->mIsPure) return POWER_UP_NONE;
   const GameInfoManager* info = GameInfoManager::s_pInstance;
@@ -250,7 +250,7 @@ ePowerUpType PowerupBase::AwardPowerup(cTeam* team) {
 
 bool PowerupCreateAndThrow(cFielder* thrower, ePowerUpType type, int count, Gorath* boss) {
   TZ_ASSERT((thrower != nullptr) != (boss != nullptr));
-  const GameTweaks* t = Tweaks();
+  const GameTweaks* t = ThrowTweaks();
   if (t == nullptr || type < POWER_UP_GREEN_SHELL || type > POWER_UP_BLASTIK) return true;
 
   f32 medium = t->fShellMediumChance, big = t->fShellBigChance, explode = t->fShellExplodeChance;
@@ -383,10 +383,10 @@ void PowerupThrowPosition(int i, eThrowStyle style, PowerupBase* item, PowerupBa
   tzVector3 velocity = v;
   switch (style) {
     case THROW_HORIZONTAL_LINE:
-      at = V3(from.x + k * d * px, from.y + k * d * py, from.z);
+      at = ThrowVec(from.x + k * d * px, from.y + k * d * py, from.z);
       break;
     case THROW_ARROW:
-      at = V3(from.x + k * d * (px - ux), from.y + k * d * (py - uy), from.z);
+      at = ThrowVec(from.x + k * d * (px - ux), from.y + k * d * (py - uy), from.z);
       break;
     case THROW_SURROUND:
     case THROW_SPREAD: {
@@ -423,7 +423,7 @@ cFielder* FindPowerupTarget(cFielder* thrower, Gorath* boss) {
   }
   if (team == nullptr) return nullptr;
 
-  const GameTweaks* t = Tweaks();
+  const GameTweaks* t = ThrowTweaks();
   const f32 w = t != nullptr ? t->fAngleWeighting : 0.0f;
   cFielder* best = nullptr;
   f32 bestScore = POWERUP_TARGET_UNAVAILABLE;

@@ -198,14 +198,18 @@ TEST_F(PowerupTest, TheStarAndTheBiterComeOnlyToATeamTrailingBeyondTheMinimum) {
   };
   // Minimum 1, maximum 3: a deficit of 2 shifts by -4.
   const Case cases[] = {{0, 0, false}, {1, 0, false}, {0, 1, false}, {3, 0, false}, {0, 2, true}, {0, 5, true}};
-  for (const Case& c : cases) {
+  const auto check = [this](const Case& c) {
     m_Teams[0].m_nScore = c.home;
     m_Teams[1].m_nScore = c.away;
     const std::set<ePowerUpType> kinds = Kinds(300);
-    const bool helped = kinds.count(POWER_UP_STAR) + kinds.count(POWER_UP_GRINDEL) > 0;
-    EXPECT_EQ(helped, c.trailingHelp) << c.home << ":" << c.away;
+    EXPECT_EQ(kinds.count(POWER_UP_STAR) > 0, c.trailingHelp) << c.home << ":" << c.away;
     EXPECT_EQ(kinds.count(POWER_UP_GRINDEL) > 0, c.trailingHelp) << c.home << ":" << c.away;
-  }
+  };
+  for (const Case& c : cases) check(c);
+  // Minimum 0: a deficit of 1 shifts by only -1, still not enough.
+  Tweaks().nScoreDifferenceMinimum = 0;
+  check({0, 1, false});
+  check({1, 3, true});
 }
 
 TEST_F(PowerupTest, NoBiterWhileOneIsOutQueuedOrTheBossAttacks) {
@@ -284,7 +288,8 @@ TEST_F(PowerupTest, TheCheatsNarrowTheChoice) {
   EXPECT_EQ(Kinds(100), std::set<ePowerUpType>{POWER_UP_MUSHROOM});
   Cheats().mCustomPowerups = CheatSettings::CP_GIANT;
 #if TZ_RELEASE
-  EXPECT_EQ(Kinds(100), (std::set<ePowerUpType>{POWER_UP_GREEN_SHELL, POWER_UP_FREEZE_SHELL}));
+  // The banana's range falls to the next kind left standing, the blastik.
+  EXPECT_EQ(Kinds(100), (std::set<ePowerUpType>{POWER_UP_GREEN_SHELL, POWER_UP_FREEZE_SHELL, POWER_UP_BLASTIK}));
 #else
   EXPECT_EQ(Kinds(200).size(), 4u) << "the development program's giant cheat narrows nothing";
 #endif
@@ -805,13 +810,30 @@ TEST_F(PowerupTest, TheInterimPlayerThrowsAtTheThrowMomentAndHoldsItsEffects) {
 
 TEST_F(PowerupTest, EveryKindThrownByInterimPlayersEnds) {
   m_Events->AddEventHandler(AIEventHandler, nullptr, EVENT_ALL_GROUPS);
-  const ePowerUpType kinds[] = {POWER_UP_GREEN_SHELL, POWER_UP_RED_SHELL, POWER_UP_QUILLO_SHELL,
-                                POWER_UP_FREEZE_SHELL, POWER_UP_BANANA, POWER_UP_BLASTIK};
+  struct Kind {
+    ePowerUpType type;
+    s32 GameTweaks::*weight;
+  };
+  const Kind kinds[] = {{POWER_UP_GREEN_SHELL, &GameTweaks::nChanceForGreenShell},
+                        {POWER_UP_RED_SHELL, &GameTweaks::nChanceForRedShell},
+                        {POWER_UP_QUILLO_SHELL, &GameTweaks::nChanceForQuilloShell},
+                        {POWER_UP_FREEZE_SHELL, &GameTweaks::nChanceForFreezeShell},
+                        {POWER_UP_BANANA, &GameTweaks::nChanceForBanana},
+                        {POWER_UP_BLASTIK, &GameTweaks::nChanceForBlastik}};
+  ClassTweaks(0, 0).fChanceForMultiples = ClassTweaks(1, 0).fChanceForMultiples = 0.5f;
   int thrown = 0;
   for (int k = 0; k < 6; ++k) {
-    cFielder* thrower = m_Fielders[k % 2][k % g_nNumFieldersPerTeam];
-    thrower->SetPowerup(kinds[k], k % 2 == 0 ? 3 : 1, nullptr);
+    // The team's meter fills with only this kind in the table; one of its
+    // players takes the power-up up and throws it.
+    const int side = k % 2;
+    Tweaks().*kinds[k].weight = 1;
+    ASSERT_EQ(PowerupBase::AwardPowerup(&m_Teams[side]), kinds[k].type);
+    Tweaks().*kinds[k].weight = 0;
+    cFielder* thrower = m_Fielders[side][k % g_nNumFieldersPerTeam];
+    ASSERT_TRUE(thrower->UseTeamPowerup());
+    EXPECT_EQ(m_Teams[side].m_ePowerupList[0].type, POWER_UP_NONE);
     thrower->Update(kTick);
+    EXPECT_GT(Occupied(), thrown) << kinds[k].type;
     thrown = Occupied();
   }
   EXPECT_GE(thrown, 6);
