@@ -5,6 +5,7 @@
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/sanim/sanim.h"
 #include "global/src/ai/animinventory.h"
+#include "global/src/ai/avoidcontroller.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/game.h"
@@ -27,7 +28,15 @@ cFielder::cFielder(int id, int nTeamID, eCharacterClass cc, const u32* nModelID,
   // Standing: the facing seeks the desired one with the running turn tuning,
   // the speed stays 0.
   SetMovementState(MOVEMENT_NONE, pTweaks->fRunningDirectionSeekSpeed, pTweaks->fRunningDirectionSeekFalloff);
+  m_pAvoidance = new AvoidController(this);
 }
+
+cFielder::cFielder() {
+  m_eClassType = FIELDER;
+  m_pAvoidance = new AvoidController(this);
+}
+
+cFielder::~cFielder() { delete m_pAvoidance; }
 
 void cFielder::PreUpdate(float dt) {
   cPlayer::PreUpdate(dt);
@@ -35,6 +44,7 @@ void cFielder::PreUpdate(float dt) {
 }
 
 void cFielder::Update(float dt) {
+  m_fDistanceToDesiredPosition = FIELDER_DISTANCE_NOT_COMPUTED;
   cPlayer::Update(dt);
   m_tFrozenTimer.Countdown(dt, 0.0f);
   m_Interim.tKnockedDown.Countdown(dt, 0.0f);
@@ -43,6 +53,7 @@ void cFielder::Update(float dt) {
     m_ePowerup = POWER_UP_NONE;
   // The throw moment of a power-up taken up in an earlier update.
   if (m_Interim.eHeldPowerup != POWER_UP_NONE) ThrowPowerup();
+  if (m_pAvoidance != nullptr) m_pAvoidance->Update(dt);
   cCharacter::Update(dt);
 }
 
