@@ -19,6 +19,8 @@
 #include "global/src/fe/overlay/overlayslides.h"
 #include "global/src/fe/overlay/summaryoverlay.h"
 #include "global/src/fe/overlay/winneroverlay.h"
+#include "global/src/fe/messenger.h"
+#include "global/src/fe/popupmenu.h"
 #include "global/src/fe/scenelist.h"
 
 // ---- constructor arguments -----------------------------------------------------------
@@ -35,18 +37,6 @@ constexpr s32 PM_USE_SLIDE_DEFAULT = 3;
 // The loading scene's direction: into a match from the front end, or out of
 // it over the starting match.
 enum eTransitionType : s32 { TT_IN = 0, TT_OUT = 1 };
-
-// ---- bases ---------------------------------------------------------------------------------
-
-// A one-line text scrolling across a band (the ticker scenes' first base).
-class FEIMessenger {
-public:
-  virtual ~FEIMessenger() = default;
-  // Starts or stops the scrolling.
-  void EnableScrolling(bool on) { mScrolling = on; }
-
-  bool mScrolling = false;
-};
 
 // ---- the front end's scenes ----------------------------------------------------------------
 
@@ -99,11 +89,7 @@ public:
 };
 
 class SuperTeamScene : public BaseSceneHandler {};
-class FEPopupMenu : public BaseSceneHandler {};
 class SpoilsScene : public BaseSceneHandler {};
-
-// The queued and recorded handler is the BaseSceneHandler part.
-class ScrollingTickerScene : public FEIMessenger, public BaseSceneHandler {};
 
 class SaveLoadScene : public BaseSceneHandler {
 public:
@@ -122,7 +108,15 @@ extern bool gSaveLoadEnabled;
 
 class TournSetParamsScene : public BaseSceneHandler {};
 class TournTeamSetupSceneV2 : public BaseSceneHandler {};
-class OptionsScene : public BaseSceneHandler {};
+class OptionsScene : public BaseSceneHandler {
+public:
+  // The scene's pages (the names are the messengers' states' too, so they
+  // stand in the class).
+  enum eMenuState : s32 { MS_INVALID = -1, MS_MAIN = 0, MS_AUDIO = 1, MS_VISUAL = 2, MS_GAMEPLAY = 3,
+                          MS_CHEATS = 4, MS_SAVE_LOAD = 5, MS_NUMMENUSTATES = 6 };
+  // The page shown (the pop-up that asks whether to undo its changes names it).
+  eMenuState m_curMenuState = MS_INVALID;
+};
 
 class CrossFaderScene : public BaseSceneHandler {
 public:
@@ -206,13 +200,6 @@ public:
 class LessonSelectScene : public BaseSceneHandler {
 public:
   bool mDoSlideIn = true;
-};
-
-// ---- overlays -----------------------------------------------------------------------------------
-
-class KSBMessengerScene : public FEIMessenger, public BaseOverlayHandler {
-public:
-  KSBMessengerScene() : BaseOverlayHandler(POSITION_ALL, 0xFFFFFFFFu) {}
 };
 
 #if TZ_RELEASE

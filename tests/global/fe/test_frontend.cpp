@@ -370,7 +370,7 @@ TEST_F(FrontEndTest, ALessonMatchStartsPausedAndClosingTheMenuStartsPlay) {
   EXPECT_EQ(FrontEnd::m_feStateCurrent, eFE_PRE_GAME_START);
   EXPECT_EQ(FrontEnd::m_feStatePending, eFE_PROCESS_MENU_INPUT);
   EXPECT_EQ(Overlays().GetTopScene(), IGSCENE_SCORZA_101_PAUSE);
-  EXPECT_TRUE(ticker->mScrolling);
+  EXPECT_NE(ticker->m_scrollText, nullptr) << "scrolling enabled";
   EXPECT_EQ(LessonScene::s_nTickerLesson, -1);
   EXPECT_EQ(TaskRequested(), GAMESTATE_PAUSED);
 

@@ -129,7 +129,7 @@ void OverlayManager::SlideHUDInNow() {
 }
 
 void OverlayManager::Update(float dt) {
-  // The in-game messenger is not built yet: mIGMessengerManager stays null.
+  if (mIGMessengerManager != nullptr) mIGMessengerManager->Update(dt);
   if (mHUDDelay > 0.0f && OverlayGameState() == GAMESTATE_MATCH_PLAY) {
     mHUDDelay -= dt;
     if (mHUDDelay <= 0.0f) {
@@ -141,7 +141,9 @@ void OverlayManager::Update(float dt) {
 }
 
 void OverlayManager::DestroyMessengerManager() {
-  // Nothing makes the messenger yet.
+  if (mIGMessengerManager == nullptr) return;
+  if (mIGMessengerManager->m_messenger != nullptr) mIGMessengerManager->m_messenger->SetMessageFinishedCB({});
+  delete mIGMessengerManager;
   mIGMessengerManager = nullptr;
 }
 
