@@ -48,8 +48,9 @@ void cFielder::Update(float dt) {
   cPlayer::Update(dt);
   m_tFrozenTimer.Countdown(dt, 0.0f);
   m_Interim.tKnockedDown.Countdown(dt, 0.0f);
-  // The mushroom and the star wear off.
-  if ((m_ePowerup == POWER_UP_MUSHROOM || m_ePowerup == POWER_UP_STAR) && m_tPowerupEffectTime.Countdown(dt, 0.0f))
+  // The mushroom and the star wear off when their time runs out.
+  if ((m_ePowerup == POWER_UP_MUSHROOM || m_ePowerup == POWER_UP_STAR) && m_tPowerupEffectTime.m_uPackedTime != 0 &&
+      m_tPowerupEffectTime.Countdown(dt, 0.0f))
     m_ePowerup = POWER_UP_NONE;
   // The throw moment of a power-up taken up in an earlier update.
   if (m_Interim.eHeldPowerup != POWER_UP_NONE) ThrowPowerup();
