@@ -72,8 +72,14 @@ void AIEventHandler(Event* event, void*) {
   switch (event->m_uEventID) {
     case GE_SHELL_HIT:
       if (const CollisionPlayerShellData* d = event->GetData<CollisionPlayerShellData>()) {
-        if (d->pPlayer != nullptr && d->pPowerup != nullptr)
-          d->pPlayer->CollideWithShellCallback(d->pPowerup->meSize, d->v3CollisionLocation, d->v3CollisionVelocity);
+        // A small or medium shell ended in the update that hit: by now the
+        // payload's item may be gone, so it is read only while it is still in
+        // its slot (a shell that went on is large).
+        const PowerupBase* shell = nullptr;
+        for (const PowerupBase* item : g_pPowerups) shell = item == d->pPowerup && item != nullptr ? item : shell;
+        if (d->pPlayer != nullptr)
+          d->pPlayer->CollideWithShellCallback(shell != nullptr ? shell->meSize : POWERUPSIZE_SMALL,
+                                               d->v3CollisionLocation, d->v3CollisionVelocity);
       }
       break;
     case GE_FREEZE_HIT:
