@@ -6,7 +6,11 @@
 // only note what they were given (m_Interim) and set the action or desire
 // state; the pass reception answers the clip of its kind with the contact at
 // mid-length.  The state the physics asks about (in the air, fallen down,
-// invincible) is held in plain flags until the field-player AI comes.
+// invincible) is held in plain flags until the field-player AI comes.  A
+// power-up it takes up is used at once: a thrown kind is thrown in its next
+// update (no throwing animation), the mushroom and the star last their
+// effect time; an item's hit lays it down for a second, a freeze holds it
+// frozen for the freeze time.
 #pragma once
 
 #include "engine/global/src/clock/timer.h"
@@ -17,6 +21,7 @@
 class AIPlay;
 class AvoidController;
 class ShotMeter;
+enum ePowerupSize : s32;
 
 // ---- enums -----------------------------------------------------------------------
 
@@ -157,6 +162,8 @@ struct LooseBallContactAnimInfo {
 
 // m_fDistanceToDesiredPosition while it is not computed for the update.
 constexpr f32 FIELDER_DISTANCE_NOT_COMPUTED = -9999.9f;
+// How long an item's hit lays the interim field player down.
+constexpr f32 FIELDER_KNOCKED_DOWN_TIME = 1.0f;
 
 // ---- the field player --------------------------------------------------------------
 
@@ -168,19 +175,46 @@ public:
            cAnimInventory* pAnimInventory, const CharacterPhysicsData* pPhysicsData, PlayerTweaks* pTweaks,
            const AnimRetargetList* pAnimRetargetList);
   // A bare field player (tests and tools that only place players).
-  cFielder() { m_eClassType = FIELDER; }
-  ~cFielder() override = default;
+  cFielder();
+  // Deletes its avoidance controller.
+  ~cFielder() override;
 
   // The player's pre-update; the power-up hit flag clears.
   void PreUpdate(float dt) override;
-  // The player's timers, then the character's update.
+  // The player's timers, avoidance, then the character's update.
   void Update(float dt) override;
 
   bool IsFrozen() const { return m_bFrozen || m_tFrozenTimer.m_uPackedTime != 0; }
   bool IsCharacterInAir() const { return m_bInAir; }
   // Lies on the ground and has not reached that frame of its get-up.
-  bool IsFallenDown(f32 minGetUpFrame) const { return m_bFallenDown; }
+  bool IsFallenDown(f32 minGetUpFrame) const {
+    return m_bFallenDown || m_Interim.tKnockedDown.m_uPackedTime != 0;
+  }
   bool IsInvincible() const { return m_bInvincible; }
+  // The carried ball has run ahead of the carrier (interim: never).
+  bool IsBallAwayFromCarrier() const { return false; }
+
+  // ---- power-ups
+
+  // Takes up a power-up of the kind with that many items: a thrown kind
+  // (0 to 5) aims at the target given, else at FindPowerupTarget's, and is
+  // thrown at the throw moment; the mushroom and the star take effect for
+  // their time; the chained biter falls onto the target.
+  void SetPowerup(ePowerUpType eType, int nCount, cFielder* pTarget);
+  // Throws the thrown kind held: the target chosen again, then the items.
+  void ThrowPowerup();
+  // Interim: takes up the team's current power-up (queue slot 0, else 1),
+  // which leaves the queue; false when the team holds none.
+  bool UseTeamPowerup();
+  // An item's hits; true when the hit took (not under the star, not
+  // invincible).
+  bool CollideWithShellCallback(ePowerupSize eSize, const tzVector3& v3CollisionLocation,
+                                const tzVector3& v3CollisionVelocity);
+  bool CollideWithFreezeCallback();
+  bool CollideWithBananaCallback(const tzVector3& v3CollisionLocation);
+  // A bomb's blast from the location, its radius as a share of the match's
+  // explosion radius.
+  void SetBombImpactTime(const tzVector3& v3CollisionLocation, f32 fBombRadius);
 
   // Clean-up between play, replays and cut-scenes.
   void EmitUnfreezeEffect() {}
@@ -253,6 +287,13 @@ public:
     u16 aReceiveFacing = 0;
     bool bReceiveVolley = false;
     s32 nPerfectPassQuestions = 0;
+    // The thrown kind held until the throw moment, and its count.
+    ePowerUpType eHeldPowerup = POWER_UP_NONE;
+    s32 nHeldPowerupCount = 0;
+    s32 nThrows = 0;
+    // Running while an item's hit keeps the player down.
+    Timer tKnockedDown;
+    s32 nItemHits = 0;
   } m_Interim;
   // The reception row last answered.
   LooseBallContactAnimInfo m_ReceiveContactInfo;

@@ -3,7 +3,7 @@
 // the power-ups and the AI loader.
 //
 // Interim: CreateGame makes a match that reads its game tuning table and then
-// steps without doing anything, and the two teams with their nets; the AI
+// steps only its power-up items, and the two teams with their nets; the AI
 // loader makes the ten characters (standing idle).
 #pragma once
 
@@ -19,6 +19,7 @@
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/net.h"
 #include "global/src/ai/player.h"
+#include "global/src/ai/powerup.h"
 #include "global/src/ai/team.h"
 
 class DrawableObject;
@@ -45,12 +46,6 @@ enum eGameState : s32 {
   GS_OVERTIME = 5,
 };
 
-enum ePowerupSize : s32 {
-  POWERUPSIZE_SMALL = 0,
-  POWERUPSIZE_MEDIUM = 1,
-  POWERUPSIZE_LARGE = 2,
-};
-
 // ---- characters -------------------------------------------------------------------
 
 // The match's ten characters: 0 to 3 the home field players by player ID, 4
@@ -70,11 +65,18 @@ public:
   cGame& operator=(const cGame&) = delete;
 
   // fixed sub-step: the match state, teams, players, ball timers, goals, power-ups, AI
+  // (interim: of these, only the power-up items are updated, in slot order)
   void PreUpdate(float tick) {}
-  void Update(float tick) { ++m_nUpdates; }
+  void Update(float tick);
   // The match's debug drawing, once a frame of match play.
   void DrawDebugStuff() {}
-  void ResetPowerups(bool all) {}
+  // Every team's meter to 0 (and, with clearQueues, its queue emptied and its
+  // current power-up cleared), every item destroyed silently and the chained
+  // biter hidden.  Defined with the power-ups (md_characters).
+  void ResetPowerups(bool clearQueues);
+  // Every item strictly closer than radius to centre ends (with sound) in its
+  // next update.  Defined with the power-ups (md_characters).
+  void BlowUpPowerups(const tzVector3& centre, float radius);
   // Starts the match once it is loaded (skip: no opening presentation).
   void BeginGame(bool replay, bool skip) { m_bBegun = true; }
   bool m_bBegun = false;
@@ -88,6 +90,8 @@ public:
   // Regulation time in seconds, from the tuning table when the match is made.
   f32 m_fGameDuration = 0.0f;
   bool mbCaptainShotToScoreOn = false;
+  // A pure game ("pure_game"): no power-up is awarded.
+  u8 mIsPure = false;
   eGameState m_eGameState = GS_NONE;
   // The side that scored last; the other side kicks off (the home side
   // first).
@@ -117,7 +121,8 @@ void ReLoadGameTweaks();
 // cField's nets); DestroyGame deletes them and clears the pointers.
 void CreateGame();
 void DestroyGame();
-// Destroys the match's power-ups.
+// Both meters to 0, every item destroyed, the chained biter hidden and the
+// six item pools' blocks freed.  Defined with the power-ups (md_characters).
 void DestroyPowerups();
 // Destroys the ten characters, the class templates and the animation tag
 // interpreter (defined with the character templates, md_characters).
@@ -137,25 +142,10 @@ public:
 
 // ---- power-ups ------------------------------------------------------------------------
 
-// One thrown item (interim: the fields its body reads and writes).
-class PowerupBase {
-public:
-  virtual ~PowerupBase() = default;
+// The items on the pitch: filled by the throw, updated and emptied by the
+// match, emptied by an item when it ends.
+extern PowerupBase* g_pPowerups[POWERUP_NUM_SLOTS];
 
-  // The item removes itself at the end of its next update.
-  bool m_bShouldDestroy = false;
-  bool m_bSilentDestroy = false;
-  PhysicsObject* m_pPhysicsObject = nullptr;
-  cFielder* m_pTarget = nullptr;
-  // None when the boss threw it.
-  cFielder* m_pThrower = nullptr;
-  ePowerUpType m_eType = POWER_UP_GREEN_SHELL;
-  Timer mtActiveTimer;
-  Timer mtNoHitTimer;
-  ePowerupSize meSize = POWERUPSIZE_SMALL;
-};
-
-// The power-up model pool, filled when the stadium loads (interim: nothing is
-// pooled; counts its calls).
+// Fills the power-up model pool from the current world; the stadium calls it
+// when it loads.  Defined with the power-ups (md_characters).
 void InitializePowerups();
-extern u32 g_nPowerupInitializations;

@@ -156,29 +156,72 @@ public:
 class SkinAnimatedMovableNPC : public SkinAnimatedNPC {
 public:
   SkinAnimatedNPC_Type GetSkinAnimatedNPC_Type() const override { return SkinAnimatedNPC_MOVABLE; }
+
+  tzVector3 mv3Position = {};
+  u16 maFacingDirection = 0;
 };
 
-// The chained biter.
+// The chained biter (interim: it stays off the pitch; a fall only notes its
+// thrower and target).
 class Grindel : public SkinAnimatedMovableNPC {
 public:
   SkinAnimatedNPC_Type GetSkinAnimatedNPC_Type() const override { return SkinAnimatedNPC_GRINDEL; }
+  // Off the pitch.
+  bool IsHidden() const { return mbHidden; }
+  // Takes it off the pitch; its target and thrower are dropped.
+  void Hide() {
+    mbHidden = true;
+    mpTarget = nullptr;
+    mpThrower = nullptr;
+    mnThrowerPadID = -1;
+  }
+  // Drops it onto the target for the thrower's team.
+  void Fall(cFielder* pThrower, cFielder* pTarget) {
+    mpThrower = pThrower;
+    mpTarget = pTarget;
+  }
+
+  tzVector3 mv3Velocity = {};
   // The field player it hunts, or none.
   cFielder* mpTarget = nullptr;
+  cFielder* mpThrower = nullptr;
+  s32 mnThrowerPadID = -1;
+  bool mbHidden = true;
 };
 
-// The boss.
+enum eGorathState : s32 {
+  GORATH_STATE_HIDDEN = 0,
+};
+
+// The boss (interim: it stays hidden).
 class Gorath : public SkinAnimatedMovableNPC {
 public:
   SkinAnimatedNPC_Type GetSkinAnimatedNPC_Type() const override { return SkinAnimatedNPC_GORATH; }
+
+  eGorathState meGorathState = GORATH_STATE_HIDDEN;
+  // The field player it chases, or none.
+  cFielder* mpTarget = nullptr;
 };
 
+// The stadium's characters: one chained biter and one boss for every stadium.
 class NPCManager {
 public:
+  NPCManager() : mpGrindel(new Grindel()), mpGorath(new Gorath()) {}
+  ~NPCManager() {
+    delete mpGrindel;
+    delete mpGorath;
+  }
+  NPCManager(const NPCManager&) = delete;
+  NPCManager& operator=(const NPCManager&) = delete;
+
   // Side-line characters, once per fixed sub-step.
   void UpdateAINPCs(float dt) {}
   // Every frame: the stadium's characters' animation and drawing.
   void UpdateNPCs(float dt) {}
   void RenderNPCs() {}
+
+  Grindel* mpGrindel;
+  Gorath* mpGorath;
 };
 
 // ---- the loaders of a match ----------------------------------------------------------
