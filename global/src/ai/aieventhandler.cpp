@@ -71,12 +71,10 @@ void RaisePowerupHitStats(cFielder* thrower, s32 padID) {
 
 // A shell's or a freeze shell's hit: the player's answer, the hit sound, and
 // the statistics event unless the thrower hit a teammate.
-void HandleShellHit(cFielder* player, PowerupBase* item, bool hit) {
+void HandleShellHit(cFielder* player, ePowerUpType type, cFielder* thrower, s32 throwerPadID, bool hit) {
   if (!hit) return;
-  PowerupBase::PlayPowerupSound(item->m_eType, PowerupBase::PWRUP_SOUND_HIT, player->m_v3Position,
-                                kHandlerSoundVolume);
-  if (item->m_pThrower != nullptr && !player->IsOnSameTeam(item->m_pThrower))
-    RaisePowerupHitStats(item->m_pThrower, item->m_nThrowerPadID);
+  PowerupBase::PlayPowerupSound(type, PowerupBase::PWRUP_SOUND_HIT, player->m_v3Position, kHandlerSoundVolume);
+  if (thrower != nullptr && !player->IsOnSameTeam(thrower)) RaisePowerupHitStats(thrower, throwerPadID);
 }
 
 // Where a bomb measures a field player from: its "bip01" joint once posed.
@@ -277,16 +275,15 @@ void AIEventHandler(Event* event, void*) {
       break;
     case GE_SHELL_HIT:
       if (const CollisionPlayerShellData* d = event->GetData<CollisionPlayerShellData>()) {
-        if (d->pPlayer == nullptr || d->pPowerup == nullptr) break;
-        HandleShellHit(d->pPlayer, d->pPowerup,
-                       d->pPlayer->CollideWithShellCallback(d->pPowerup->meSize, d->v3CollisionLocation,
-                                                            d->v3CollisionVelocity));
+        if (d->pPlayer == nullptr) break;
+        HandleShellHit(d->pPlayer, d->eType, d->pThrower, d->nThrowerPadID,
+                       d->pPlayer->CollideWithShellCallback(d->eSize, d->v3CollisionLocation, d->v3CollisionVelocity));
       }
       break;
     case GE_FREEZE_HIT:
       if (const CollisionPlayerFreezeData* d = event->GetData<CollisionPlayerFreezeData>()) {
-        if (d->pPlayer == nullptr || d->pPowerup == nullptr) break;
-        HandleShellHit(d->pPlayer, d->pPowerup, d->pPlayer->CollideWithFreezeCallback());
+        if (d->pPlayer == nullptr) break;
+        HandleShellHit(d->pPlayer, d->eType, d->pThrower, d->nThrowerPadID, d->pPlayer->CollideWithFreezeCallback());
       }
       break;
     case GE_BANANA_HIT:

@@ -22,6 +22,7 @@
 #include "global/src/audio/GameAudio.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audio.h"
+#include "global/src/audio/audiofilter.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
@@ -419,9 +420,12 @@ bool cBall::ShootAtFast(tzVector3& outVelocity, const tzVector3& target, float t
 // ---- passes and shots -------------------------------------------------------------------
 
 void cBall::SlowMotionCleanup() {
-  if (FixedUpdateTask::mTimeScale < 1.0f && mbIsPerfectPass) {
-    Audio::gWorldSFX.Stop(Audio::WORLDSFX_FILTER_START, cGameSFX::SFX_STOP_FIRST);
-    Audio::gWorldSFX.Play(Audio::WORLDSFX_FILTER_END, 100.0f, -1.0f, true, 100.0f);
+  if (FixedUpdateTask::mTimeScale < 1.0f) {
+    if (mbIsPerfectPass) {
+      Audio::gWorldSFX.Stop(Audio::WORLDSFX_FILTER_START, cGameSFX::SFX_STOP_FIRST);
+      Audio::gWorldSFX.Play(Audio::WORLDSFX_FILTER_END, 100.0f, -1.0f, true, 100.0f);
+    }
+    Audio::FadeFilterFromCurrentToZero();
   }
   FixedUpdateTask::mTimeScale = 1.0f;
   if (m_pBlurHandler != nullptr) {

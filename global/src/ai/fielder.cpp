@@ -5,6 +5,7 @@
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/sanim/sanim.h"
 #include "global/src/ai/animinventory.h"
+#include "global/src/ai/avoidcontroller.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/game.h"
@@ -27,7 +28,15 @@ cFielder::cFielder(int id, int nTeamID, eCharacterClass cc, const u32* nModelID,
   // Standing: the facing seeks the desired one with the running turn tuning,
   // the speed stays 0.
   SetMovementState(MOVEMENT_NONE, pTweaks->fRunningDirectionSeekSpeed, pTweaks->fRunningDirectionSeekFalloff);
+  m_pAvoidance = new AvoidController(this);
 }
+
+cFielder::cFielder() {
+  m_eClassType = FIELDER;
+  m_pAvoidance = new AvoidController(this);
+}
+
+cFielder::~cFielder() { delete m_pAvoidance; }
 
 void cFielder::PreUpdate(float dt) {
   cPlayer::PreUpdate(dt);
@@ -35,14 +44,17 @@ void cFielder::PreUpdate(float dt) {
 }
 
 void cFielder::Update(float dt) {
+  m_fDistanceToDesiredPosition = FIELDER_DISTANCE_NOT_COMPUTED;
   cPlayer::Update(dt);
   m_tFrozenTimer.Countdown(dt, 0.0f);
   m_Interim.tKnockedDown.Countdown(dt, 0.0f);
-  // The mushroom and the star wear off.
-  if ((m_ePowerup == POWER_UP_MUSHROOM || m_ePowerup == POWER_UP_STAR) && m_tPowerupEffectTime.Countdown(dt, 0.0f))
+  // The mushroom and the star wear off when their time runs out.
+  if ((m_ePowerup == POWER_UP_MUSHROOM || m_ePowerup == POWER_UP_STAR) && m_tPowerupEffectTime.m_uPackedTime != 0 &&
+      m_tPowerupEffectTime.Countdown(dt, 0.0f))
     m_ePowerup = POWER_UP_NONE;
   // The throw moment of a power-up taken up in an earlier update.
   if (m_Interim.eHeldPowerup != POWER_UP_NONE) ThrowPowerup();
+  if (m_pAvoidance != nullptr) m_pAvoidance->Update(dt);
   cCharacter::Update(dt);
 }
 
@@ -96,14 +108,12 @@ void cFielder::ThrowPowerup() {
 
 bool cFielder::UseTeamPowerup() {
   if (m_pTeam == nullptr) return false;
-  for (tPowerupSlot& slot : m_pTeam->m_ePowerupList) {
-    if (slot.type == POWER_UP_NONE) continue;
-    const tPowerupSlot held = slot;
-    slot = tPowerupSlot{};
-    SetPowerup(held.type, held.count, nullptr);
-    return true;
-  }
-  return false;
+  const tPowerupSlot current =
+      m_pTeam->GetPowerUpByIndex(m_pTeam->GetPowerUpByIndex(0).type != POWER_UP_NONE ? 0 : 1);
+  if (current.type == POWER_UP_NONE) return false;
+  m_pTeam->ClearCurrentPowerUp();
+  SetPowerup(current.type, current.count, nullptr);
+  return true;
 }
 
 namespace {

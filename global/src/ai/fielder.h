@@ -175,12 +175,13 @@ public:
            cAnimInventory* pAnimInventory, const CharacterPhysicsData* pPhysicsData, PlayerTweaks* pTweaks,
            const AnimRetargetList* pAnimRetargetList);
   // A bare field player (tests and tools that only place players).
-  cFielder() { m_eClassType = FIELDER; }
-  ~cFielder() override = default;
+  cFielder();
+  // Deletes its avoidance controller.
+  ~cFielder() override;
 
   // The player's pre-update; the power-up hit flag clears.
   void PreUpdate(float dt) override;
-  // The player's timers, then the character's update.
+  // The player's timers, avoidance, then the character's update.
   void Update(float dt) override;
 
   bool IsFrozen() const { return m_bFrozen || m_tFrozenTimer.m_uPackedTime != 0; }

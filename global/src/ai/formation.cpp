@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/debug.h"
@@ -217,24 +218,24 @@ Config* FormationNewStore() {
 #endif
 }
 
-// Reads formation f of the set's section into spec; false when its name key
+// Reads formation f of the set's section into formationDef; false when its name key
 // is absent.
-bool FormationReadSpec(Config& store, const char* section, s32 f, FormationSpec& spec) {
+bool FormationReadOne(Config& store, const char* section, s32 f, FormationSpec& formationDef) {
   char key[128];
   std::snprintf(key, sizeof(key), "%s/F%d_NAME", section, static_cast<int>(f));
   Config::TagValuePair* name = store.FindTvp(key);
   if (name == nullptr || name->tag == nullptr) return false;
-  std::snprintf(spec.m_Name, sizeof(spec.m_Name), "%s", name->Get<const char*>());
+  std::snprintf(formationDef.m_Name, sizeof(formationDef.m_Name), "%s", name->Get<const char*>());
 
   std::snprintf(key, sizeof(key), "%s/F%d_KEY_POS", section, static_cast<int>(f));
-  spec.m_iKeyIndex = FormationRead<int>(store, key, -1);
+  formationDef.m_iKeyIndex = FormationRead<int>(store, key, -1);
   std::snprintf(key, sizeof(key), "%s/F%d_INRADIUS", section, static_cast<int>(f));
-  spec.m_InRadius = FormationRead<float>(store, key, g_fDefaultInRadius);
+  formationDef.m_InRadius = FormationRead<float>(store, key, g_fDefaultInRadius);
   std::snprintf(key, sizeof(key), "%s/F%d_OUTRADIUS", section, static_cast<int>(f));
-  spec.m_OutRadius = FormationRead<float>(store, key, g_fDefaultOutRadius);
+  formationDef.m_OutRadius = FormationRead<float>(store, key, g_fDefaultOutRadius);
 
-  spec.m_v2Min = tzVector2{{{FORMATION_BOX_START, FORMATION_BOX_START}}};
-  spec.m_v2Max = tzVector2{{{-FORMATION_BOX_START, -FORMATION_BOX_START}}};
+  formationDef.m_v2Min = tzVector2{{{FORMATION_BOX_START, FORMATION_BOX_START}}};
+  formationDef.m_v2Max = tzVector2{{{-FORMATION_BOX_START, -FORMATION_BOX_START}}};
   tzVector2 sum = {};
   for (int p = 0; p < FORMATION_NUM_SPOTS; ++p) {
     std::snprintf(key, sizeof(key), "%s/F%d_P%d_X", section, static_cast<int>(f), p);
@@ -242,18 +243,18 @@ bool FormationReadSpec(Config& store, const char* section, s32 f, FormationSpec&
     std::snprintf(key, sizeof(key), "%s/F%d_P%d_Y", section, static_cast<int>(f), p);
     const f32 y = FormationRead<float>(store, key, FORMATION_MISSING_COORDINATE);
     std::snprintf(key, sizeof(key), "%s/F%d_P%d_CAPTAINPREF", section, static_cast<int>(f), p);
-    FormationPos& pos = spec.m_Positions[p];
+    FormationPos& pos = formationDef.m_Positions[p];
     pos.m_CaptainPreference = FormationRead<float>(store, key, 0.0f);
     pos.m_Location.x = FormationClamp(x * 0.25f, 0.0f, 1.0f) * FORMATION_PITCH_LENGTH - FIELD_GOAL_LINE_X;
     pos.m_Location.y = FormationClamp((y + 1.0f) * 0.5f, 0.0f, 1.0f) * FORMATION_PITCH_WIDTH - FIELD_SIDE_LINE_Y;
-    if (pos.m_Location.x < spec.m_v2Min.x) spec.m_v2Min.x = pos.m_Location.x;
-    if (pos.m_Location.y < spec.m_v2Min.y) spec.m_v2Min.y = pos.m_Location.y;
-    if (pos.m_Location.x > spec.m_v2Max.x) spec.m_v2Max.x = pos.m_Location.x;
-    if (pos.m_Location.y > spec.m_v2Max.y) spec.m_v2Max.y = pos.m_Location.y;
+    if (pos.m_Location.x < formationDef.m_v2Min.x) formationDef.m_v2Min.x = pos.m_Location.x;
+    if (pos.m_Location.y < formationDef.m_v2Min.y) formationDef.m_v2Min.y = pos.m_Location.y;
+    if (pos.m_Location.x > formationDef.m_v2Max.x) formationDef.m_v2Max.x = pos.m_Location.x;
+    if (pos.m_Location.y > formationDef.m_v2Max.y) formationDef.m_v2Max.y = pos.m_Location.y;
     sum.x += pos.m_Location.x;
     sum.y += pos.m_Location.y;
   }
-  spec.m_v2Center = tzVector2{{{sum.x / FORMATION_NUM_SPOTS, sum.y / FORMATION_NUM_SPOTS}}};
+  formationDef.m_v2Center = tzVector2{{{sum.x / FORMATION_NUM_SPOTS, sum.y / FORMATION_NUM_SPOTS}}};
   return true;
 }
 
@@ -286,6 +287,12 @@ const FormationSpec* FormationSet::FindFormation(s32 id) const {
   return nullptr;
 }
 
+void FormationSet::FreeFormationSets(FormationSet* sets, s32 count) {
+  if (sets == nullptr) return;
+  for (s32 s = 0; s < count; ++s) sets[s].~FormationSet();
+  ::operator delete(static_cast<void*>(sets));
+}
+
 FormationSet* FormationSet::LoadFormationSets(const char* fileName, s32& count) {
   const BasicString<char> text = Config::LoadFileAsString(fileName);
   return LoadFormationSetsFromText(text.c_str(), count);
@@ -311,7 +318,8 @@ FormationSet* FormationSet::LoadFormationSetsFromText(const char* text, s32& cou
   FormationSetsParser sections(nullptr, stores, numSets);
   Config::Parse(text, sections);
 
-  FormationSet* sets = new FormationSet[numSets];
+  FormationSet* sets = static_cast<FormationSet*>(::operator new(sizeof(FormationSet) * static_cast<size_t>(numSets)));
+  for (s32 s = 0; s < numSets; ++s) new (&sets[s]) FormationSet();
   FormationSpec* read = new FormationSpec[FORMATION_MAX_PER_SET];
   s32 running = 0;
   for (s32 s = 0; s < numSets; ++s) {
@@ -320,7 +328,7 @@ FormationSet* FormationSet::LoadFormationSetsFromText(const char* text, s32& cou
     s32 n = 0;
     while (n < FORMATION_MAX_PER_SET) {
       read[n] = FormationSpec();
-      if (!FormationReadSpec(*stores[s], section, n, read[n])) break;
+      if (!FormationReadOne(*stores[s], section, n, read[n])) break;
       read[n].m_ID = running++;
       ++n;
     }
@@ -349,11 +357,11 @@ FormationSet* FormationSet::LoadFormationSetsFromText(const char* text, s32& cou
 
 // ---- evaluators ---------------------------------------------------------------------------
 
-const FormationSpec* FormationEval::FindFormationSpec(s32 id) {
+const FormationSpec* FormationEval::FindFormationDef(s32 id) {
   if (id < 0) return nullptr;
   for (s32 s = 0; s < FormationManager::m_NumFormationSets; ++s) {
-    const FormationSpec* spec = FormationManager::m_FormationSetArray[s].FindFormation(id);
-    if (spec != nullptr) return spec;
+    const FormationSpec* formationDef = FormationManager::m_FormationSetArray[s].FindFormation(id);
+    if (formationDef != nullptr) return formationDef;
   }
   return nullptr;
 }
@@ -361,8 +369,8 @@ const FormationSpec* FormationEval::FindFormationSpec(s32 id) {
 FormationEval* FormationEval::Create(FormationManager* pManager, eFormationType eType, eFormationSet eSet,
                                      eFormation eFormation) {
   switch (eType) {
-    case FTYPE_DEFENSIVE: return new FormationDefensive(pManager, FindFormationSpec(eFormation));
-    case FTYPE_OFFENSIVE: return new FormationOffensive(pManager, FindFormationSpec(eFormation));
+    case FTYPE_DEFENSIVE: return new FormationDefensive(pManager, FindFormationDef(eFormation));
+    case FTYPE_OFFENSIVE: return new FormationOffensive(pManager, FindFormationDef(eFormation));
     case FTYPE_BALLPOSITION: return new FormationBallPosition(pManager, FormationManager::GetFormationSet(eSet));
     default: break;
   }
@@ -370,8 +378,8 @@ FormationEval* FormationEval::Create(FormationManager* pManager, eFormationType 
   return nullptr;
 }
 
-FormationEval::FormationEval(FormationManager* pManager, eFormationType eType, const FormationSpec* pSpec)
-    : m_eFormationType(eType), m_pFormationSpec(pSpec), m_pFormationManager(pManager) {}
+FormationEval::FormationEval(FormationManager* pManager, eFormationType eType, const FormationSpec* pFormationDef)
+    : m_eFormationType(eType), m_pFormationSpec(pFormationDef), m_pFormationManager(pManager) {}
 
 bool FormationEval::IsSortAllowed(const char* key) const {
   if (g_bDisableFormationThoughChecking) return true;
@@ -534,13 +542,13 @@ void FormationEval::CalculateDesiredLocation(tzVector3& out, cFielder* pFielder,
   tzVector3 target;
   tzVector3 anchor;
   GetKeyPositions(pFielder, target, &anchor, bLookAhead);
-  const FormationSpec& spec = *m_pFormationSpec;
-  const f32 tx = FormationClamp(target.x, -FORMATION_SLIDE_HALF_LENGTH + (anchor.x - spec.m_v2Min.x),
-                                FORMATION_SLIDE_HALF_LENGTH + (anchor.x - spec.m_v2Max.x));
-  const f32 ty = FormationClamp(target.y, -FORMATION_SLIDE_HALF_WIDTH + (anchor.y - spec.m_v2Min.y),
-                                FORMATION_SLIDE_HALF_WIDTH + (anchor.y - spec.m_v2Max.y));
+  const FormationSpec& formationDef = *m_pFormationSpec;
+  const f32 tx = FormationClamp(target.x, -FORMATION_SLIDE_HALF_LENGTH + (anchor.x - formationDef.m_v2Min.x),
+                                FORMATION_SLIDE_HALF_LENGTH + (anchor.x - formationDef.m_v2Max.x));
+  const f32 ty = FormationClamp(target.y, -FORMATION_SLIDE_HALF_WIDTH + (anchor.y - formationDef.m_v2Min.y),
+                                FORMATION_SLIDE_HALF_WIDTH + (anchor.y - formationDef.m_v2Max.y));
   const int slot = pFielder->m_ID >= 0 && pFielder->m_ID < FORMATION_NUM_SPOTS ? pFielder->m_ID : 0;
-  const tzVector2& spot = spec.m_Positions[m_iFielderFormationPos[slot] & 3].m_Location;
+  const tzVector2& spot = formationDef.m_Positions[m_iFielderFormationPos[slot] & 3].m_Location;
   tzVector2 p = {{{spot.x - anchor.x + tx, spot.y - anchor.y + ty}}};
   p = FormationToTeamFrame(p, FormationSide(m_pFormationManager));
   out = tzVector3{{{p.x, p.y, 0.0f}}};
@@ -639,8 +647,8 @@ f32 FormationDefensive::IsFielderInPosition(cFielder* pFielder, tzVector3 v3Desi
 // ---- the ball evaluator ---------------------------------------------------------------------
 
 FormationBallPosition::FormationBallPosition(FormationManager* pManager, const FormationSet* pSet,
-                                             const FormationSpec* pSpec)
-    : FormationEval(pManager, FTYPE_BALLPOSITION, pSpec), m_pFormationSet(pSet) {}
+                                             const FormationSpec* pFormationDef)
+    : FormationEval(pManager, FTYPE_BALLPOSITION, pFormationDef), m_pFormationSet(pSet) {}
 
 FormationBallPosition::~FormationBallPosition() {
   delete m_pNextClosestFormation;
@@ -777,12 +785,12 @@ const FormationSet* FormationManager::GetFormationSet(s32 id) {
 
 const FormationSpec* FormationManager::GetKickOffFormation(bool bAdvantage) {
   const s32 id = bAdvantage ? FORMATION_OFF_DEF_KICKOFF_ADVANTAGE : FORMATION_OFF_DEF_KICKOFF_NEUTRAL;
-  const FormationSpec* spec = FormationEval::FindFormationSpec(id);
-  if (spec == nullptr) {
+  const FormationSpec* formationDef = FormationEval::FindFormationDef(id);
+  if (formationDef == nullptr) {
     OSReport("%s: no kick-off formation %d is loaded; the players stay where they stand\n", FORMATION_SETS_FILE,
              static_cast<int>(id));
   }
-  return spec;
+  return formationDef;
 }
 
 namespace {
@@ -802,7 +810,7 @@ void FormationInstallSets(FormationSet* sets, s32 count) {
       if (team->m_pFormationManager != nullptr) team->m_pFormationManager->DeleteFormationEvals();
     }
   }
-  delete[] FormationManager::m_FormationSetArray;
+  FormationSet::FreeFormationSets(FormationManager::m_FormationSetArray, FormationManager::m_NumFormationSets);
   FormationManager::m_FormationSetArray = sets;
   FormationManager::m_NumFormationSets = count;
   if (teams) {
@@ -827,7 +835,7 @@ void FormationManager::LoadFormationSetsFromText(const char* text) {
 }
 
 void FormationManager::UnloadFormationSets() {
-  delete[] m_FormationSetArray;
+  FormationSet::FreeFormationSets(m_FormationSetArray, m_NumFormationSets);
   m_FormationSetArray = nullptr;
   m_NumFormationSets = 0;
 }

@@ -205,6 +205,10 @@ public:
   static FormationSet* LoadFormationSets(const char* fileName, s32& count);
   // The same over the file's text (null reads as empty).
   static FormationSet* LoadFormationSetsFromText(const char* text, s32& count);
+  // Destroys and frees an array the loader made (each set frees its
+  // formations).  The array is one block without a count in front of it,
+  // which the engine heap's sanitizer checks would take for an overrun.
+  static void FreeFormationSets(FormationSet* sets, s32 count);
 
   // The formation of that number, or null.
   const FormationSpec* FindFormation(s32 id) const;
@@ -227,9 +231,9 @@ public:
   static FormationEval* Create(FormationManager* pManager, eFormationType eType, eFormationSet eSet,
                                eFormation eFormation);
   // The first loaded formation of that number, or null.
-  static const FormationSpec* FindFormationSpec(s32 id);
+  static const FormationSpec* FindFormationDef(s32 id);
 
-  FormationEval(FormationManager* pManager, eFormationType eType, const FormationSpec* pSpec);
+  FormationEval(FormationManager* pManager, eFormationType eType, const FormationSpec* pFormationDef);
   FormationEval(const FormationEval&) = delete;
   FormationEval& operator=(const FormationEval&) = delete;
 
@@ -277,8 +281,8 @@ protected:
 
 class FormationOffensive : public FormationEval {
 public:
-  FormationOffensive(FormationManager* pManager, const FormationSpec* pSpec)
-      : FormationEval(pManager, FTYPE_OFFENSIVE, pSpec) {}
+  FormationOffensive(FormationManager* pManager, const FormationSpec* pFormationDef)
+      : FormationEval(pManager, FTYPE_OFFENSIVE, pFormationDef) {}
   ~FormationOffensive() override = default;
   f32 GetWeight() override;
   f32 IsFielderInPosition(cFielder* pFielder, tzVector3 v3Desired, bool bGraded) override;
@@ -286,8 +290,8 @@ public:
 
 class FormationDefensive : public FormationEval {
 public:
-  FormationDefensive(FormationManager* pManager, const FormationSpec* pSpec)
-      : FormationEval(pManager, FTYPE_DEFENSIVE, pSpec) {}
+  FormationDefensive(FormationManager* pManager, const FormationSpec* pFormationDef)
+      : FormationEval(pManager, FTYPE_DEFENSIVE, pFormationDef) {}
   ~FormationDefensive() override = default;
   f32 GetWeight() override;
   f32 IsFielderInPosition(cFielder* pFielder, tzVector3 v3Desired, bool bGraded) override;
@@ -296,7 +300,8 @@ public:
 class FormationBallPosition : public FormationEval {
 public:
   // A ball evaluator choosing from the set (null for a secondary one).
-  FormationBallPosition(FormationManager* pManager, const FormationSet* pSet, const FormationSpec* pSpec = nullptr);
+  FormationBallPosition(FormationManager* pManager, const FormationSet* pSet,
+                        const FormationSpec* pFormationDef = nullptr);
   ~FormationBallPosition() override;
   void CalculateDesiredLocation(tzVector3& out, cFielder* pFielder, bool bLookAhead) override;
   f32 GetWeight() override;

@@ -109,9 +109,8 @@ const bool s_bTeamTweaksRegistered =
 #endif
 
 // The award when the meter fills: the kind put into the team's first empty
-// queue slot.  Interim: the power-up award is not built, so nothing is
-// awarded.
-ePowerUpType TeamAwardPowerup(cTeam*) { return POWER_UP_NONE; }
+// queue slot (defined with the power-ups, md_characters).
+ePowerUpType TeamAwardPowerup(cTeam* team) { return PowerupBase::AwardPowerup(team); }
 
 bool TeamTimerRunning(const Timer& t) { return t.m_uPackedTime != 0; }
 

@@ -20,6 +20,7 @@
 #include "global/src/audio/CharacterAudio.h"
 #include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/WorldAudio.h"
+#include "global/src/audio/audiofilter.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/audio/soundtables.h"
 #include "global/src/audio/streamsetup.h"
@@ -33,6 +34,9 @@ namespace Audio {
 bool g_bAudioInitialized = false;
 bool g_bWorldSFXInitialized = false;
 bool gbGameIsPaused = false;
+bool gbStartingGame = true;
+bool g_bHomeTeamHasJustScored = false;
+f32 gChantDelayTimer = 0.0f;
 f32 g_fAudioTimer = 0.0f;
 u32 uSFXVolume = MASTER_SFX_VOLUME_FULL;
 u32 uCurrentSFXVolume = MASTER_SFX_VOLUME_FULL;

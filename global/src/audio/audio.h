@@ -48,6 +48,12 @@ extern bool g_bAudioInitialized;
 extern bool g_bWorldSFXInitialized;
 // The game is paused: delayed sounds do not count down.
 extern bool gbGameIsPaused;
+// Set by the loader when a match's audio is prepared; the first start-of-play
+// whistle resets the emitter pool and clears it.
+extern bool gbStartingGame;
+extern bool g_bHomeTeamHasJustScored;
+// Seconds before the crowd's next captain chant may start.
+extern f32 gChantDelayTimer;
 // Seconds of Update so far: the clock of emitter and tracking stamps.
 extern f32 g_fAudioTimer;
 // The development master effects volume (0 to 127) and the one last sent.

@@ -486,14 +486,14 @@ void ApplyAudioSettings(AudioSettings& settings, bool withMode) {
   if (withMode && settings.Mode != settings.DefaultMode) {
     switch (settings.Mode) {
       case STEREO:
-        PlatAudio::DeactivateDPL2();
+        AudioLoader::ActivateDPL2(false);
         Audio::SetOutputMode(SONORA_OUTPUT_STEREO);
         break;
       case MONO:
-        PlatAudio::DeactivateDPL2();
+        AudioLoader::ActivateDPL2(false);
         Audio::SetOutputMode(SONORA_OUTPUT_MONO);
         break;
-      case DOLBY: PlatAudio::ActivateDPL2(); break;
+      case DOLBY: AudioLoader::ActivateDPL2(true); break;
       default: break;
     }
     settings.DefaultMode = settings.Mode;

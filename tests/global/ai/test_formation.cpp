@@ -25,11 +25,11 @@ struct FileSpot {
 };
 
 // One formation's lines in a set's section.
-std::string FormationText(int f, const char* name, int key, const FileSpot (&spots)[4], bool withRadii = true) {
+std::string FormationText(int f, const char* name, int key, const FileSpot (&spots)[4]) {
   std::ostringstream s;
   s << "F" << f << "_NAME = " << name << "\n";
   s << "F" << f << "_KEY_POS = " << key << "\n";
-  if (withRadii) s << "F" << f << "_INRADIUS = 3.0\nF" << f << "_OUTRADIUS = 6.0\n";
+  s << "F" << f << "_INRADIUS = 3.0\nF" << f << "_OUTRADIUS = 6.0\n";
   for (int p = 0; p < 4; ++p) {
     s << "F" << f << "_P" << p << "_X = " << spots[p].x << "\n";
     s << "F" << f << "_P" << p << "_Y = " << spots[p].y << "\n";
@@ -42,7 +42,7 @@ const FileSpot kSquare[4] = {{2.8f, 0.4f}, {2.8f, -0.4f}, {1.5f, 0.4f}, {1.5f, -
 // A file whose set 0 holds `count` formations named "F<n>".
 std::string SetOfCount(int count) {
   std::string text = "Number Of Formation Sets = 2\n[FORMATION_SET0]\n";
-  for (int f = 0; f < count; ++f) text += FormationText(f, ("F" + std::to_string(f)).c_str(), -1, kSquare, false);
+  for (int f = 0; f < count; ++f) text += "F" + std::to_string(f) + "_NAME = F" + std::to_string(f) + "\n";
   text += "[FORMATION_SET1]\n" + FormationText(0, "Next", 0, kSquare);
   return text;
 }
@@ -51,7 +51,7 @@ class FormationLoader : public ::testing::Test {
 protected:
   void SetUp() override { tzInitMemory(); }
   void TearDown() override {
-    delete[] m_Sets;
+    FormationSet::FreeFormationSets(m_Sets, m_Count);
     FormationManager::UnloadFormationSets();
   }
   void Load(const std::string& text) { m_Sets = FormationSet::LoadFormationSetsFromText(text.c_str(), m_Count); }
@@ -94,16 +94,16 @@ TEST_F(FormationLoader, ConvertsSpotsOntoThePitchAndTakesDefaultsForMissingKeys)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
-    delete[] m_Sets;
+    FormationSet::FreeFormationSets(m_Sets, m_Count);
     Load(std::string("Number Of Formation Sets = 1\n[FORMATION_SET0]\nF0_NAME = A\n") + c.lines);
     ASSERT_EQ(m_Count, 1);
     ASSERT_EQ(m_Sets[0].m_NumFormationDefs, 1);
-    const FormationSpec& spec = m_Sets[0].m_FormationDefArray[0];
-    EXPECT_NEAR(spec.m_Positions[0].m_Location.x, c.x, 1e-4f);
-    EXPECT_NEAR(spec.m_Positions[0].m_Location.y, c.y, 1e-4f);
-    EXPECT_EQ(spec.m_iKeyIndex, -1);
-    EXPECT_FLOAT_EQ(spec.m_InRadius, 7.0f);
-    EXPECT_FLOAT_EQ(spec.m_OutRadius, 11.0f);
+    const FormationSpec& formationDef = m_Sets[0].m_FormationDefArray[0];
+    EXPECT_NEAR(formationDef.m_Positions[0].m_Location.x, c.x, 1e-4f);
+    EXPECT_NEAR(formationDef.m_Positions[0].m_Location.y, c.y, 1e-4f);
+    EXPECT_EQ(formationDef.m_iKeyIndex, -1);
+    EXPECT_FLOAT_EQ(formationDef.m_InRadius, 7.0f);
+    EXPECT_FLOAT_EQ(formationDef.m_OutRadius, 11.0f);
   }
 }
 
@@ -112,14 +112,14 @@ TEST_F(FormationLoader, ComputesTheBoundingBoxAndCentreAndTruncatesLongNames) {
   Load("Number Of Formation Sets = 1\n[FORMATION_SET0]\n" +
        FormationText(0, "A_NAME_OF_FORTY_CHARACTERS_0123456789ABC", -1, spots));
   ASSERT_EQ(m_Count, 1);
-  const FormationSpec& spec = m_Sets[0].m_FormationDefArray[0];
-  EXPECT_EQ(std::string(spec.m_Name), std::string("A_NAME_OF_FORTY_CHARACTERS_0123456789ABC").substr(0, 31));
-  EXPECT_NEAR(spec.m_v2Min.x, 0.0f, 1e-4f);
-  EXPECT_NEAR(spec.m_v2Max.x, 20.60211f, 1e-4f);
-  EXPECT_NEAR(spec.m_v2Min.y, 0.0f, 1e-4f);
-  EXPECT_NEAR(spec.m_v2Max.y, 12.0825f, 1e-4f);
-  EXPECT_NEAR(spec.m_v2Center.x, 10.301055f, 1e-4f);
-  EXPECT_NEAR(spec.m_v2Center.y, 6.04125f, 1e-4f);
+  const FormationSpec& formationDef = m_Sets[0].m_FormationDefArray[0];
+  EXPECT_EQ(std::string(formationDef.m_Name), std::string("A_NAME_OF_FORTY_CHARACTERS_0123456789ABC").substr(0, 31));
+  EXPECT_NEAR(formationDef.m_v2Min.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(formationDef.m_v2Max.x, 20.60211f, 1e-4f);
+  EXPECT_NEAR(formationDef.m_v2Min.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(formationDef.m_v2Max.y, 12.0825f, 1e-4f);
+  EXPECT_NEAR(formationDef.m_v2Center.x, 10.301055f, 1e-4f);
+  EXPECT_NEAR(formationDef.m_v2Center.y, 6.04125f, 1e-4f);
 }
 
 TEST_F(FormationLoader, StopsASetAtFortyTwoFormationsNamingTheSet) {
@@ -130,13 +130,13 @@ TEST_F(FormationLoader, StopsASetAtFortyTwoFormationsNamingTheSet) {
   EXPECT_EQ(m_Sets[0].m_NumFormationDefs, 42);
   EXPECT_STREQ(m_Sets[0].m_FormationDefArray[41].m_Name, "F41");
   EXPECT_EQ(m_Sets[1].m_FormationDefArray[0].m_ID, 42);
-  EXPECT_NE(report.find("FORMATION_SET0"), std::string::npos) << report;
+  EXPECT_NE(report.find("FORMATION_SET0 holds more than 42"), std::string::npos) << report;
 
   // 42 exactly is no fault.
-  delete[] m_Sets;
+  FormationSet::FreeFormationSets(m_Sets, m_Count);
   testing::internal::CaptureStderr();
   Load(SetOfCount(42));
-  EXPECT_EQ(testing::internal::GetCapturedStderr().find("more than"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(m_Sets[0].m_NumFormationDefs, 42);
 }
 
@@ -221,14 +221,14 @@ TEST_F(ShippedFormations, LoadAllFortyOneFormationsInTheProgramsOrderWithNothing
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->m_NumFormationDefs, counts[s]) << "set " << s;
     for (int f = 0; f < set->m_NumFormationDefs; ++f, ++id) {
-      const FormationSpec& spec = set->m_FormationDefArray[f];
+      const FormationSpec& formationDef = set->m_FormationDefArray[f];
       SCOPED_TRACE(names[id]);
-      EXPECT_EQ(spec.m_ID, id);
-      EXPECT_STREQ(spec.m_Name, names[id]);
-      EXPECT_EQ(FormationEval::FindFormationSpec(id), &spec);
+      EXPECT_EQ(formationDef.m_ID, id);
+      EXPECT_STREQ(formationDef.m_Name, names[id]);
+      EXPECT_EQ(FormationEval::FindFormationDef(id), &formationDef);
       // Ball formations have a key spot; every spot was read (none at the corner).
-      EXPECT_EQ(spec.m_iKeyIndex >= 0, s > 0);
-      for (const FormationPos& pos : spec.m_Positions) {
+      EXPECT_EQ(formationDef.m_iKeyIndex >= 0, s > 0);
+      for (const FormationPos& pos : formationDef.m_Positions) {
         EXPECT_GT(pos.m_Location.x, -FIELD_GOAL_LINE_X + 1.0f);
         EXPECT_LT(std::fabs(pos.m_Location.y), FIELD_SIDE_LINE_Y - 1.0f);
       }
@@ -289,7 +289,7 @@ protected:
 };
 
 TEST_F(FormationMatch, EqualCostAssignmentsKeepTheLexicographicFirst) {
-  FormationDefensive eval(&Manager(0), FormationEval::FindFormationSpec(1));
+  FormationDefensive eval(&Manager(0), FormationEval::FindFormationDef(1));
   eval.m_pKeyPlayer = nullptr;
   // Fielders 0 and 1 want spots 1 and 0; 2 and 3 are happy either way.
   f32 distance[4][4] = {{10, 0, 10, 10}, {0, 10, 10, 10}, {10, 10, 0, 0}, {10, 10, 0, 0}};
@@ -302,7 +302,7 @@ TEST_F(FormationMatch, EqualCostAssignmentsKeepTheLexicographicFirst) {
 }
 
 TEST_F(FormationMatch, TheCaptainsAndKeyPlayersBonusesScaleTheCost) {
-  FormationDefensive eval(&Manager(0), FormationEval::FindFormationSpec(0));   // key spot 0
+  FormationDefensive eval(&Manager(0), FormationEval::FindFormationDef(0));   // key spot 0
   // Without bonuses fielder 0 would take spot 3 and fielder 1 spot 2 (cost 4
   // against 4.4); the captain's bonus on spot 0 or 1 turns it round.
   f32 distance[4][4] = {{1.1f, 1.1f, 1.1f, 1.0f}, {1.1f, 1.1f, 1.0f, 1.1f}, {1.0f, 1.1f, 1.1f, 1.1f},
@@ -326,19 +326,19 @@ TEST_F(FormationMatch, TheCaptainsAndKeyPlayersBonusesScaleTheCost) {
 }
 
 TEST_F(FormationMatch, AKeyIndexOfFourOrMoreKeysOnTheCentreSpot) {
-  FormationSpec spec;
-  for (int p = 0; p < 4; ++p) spec.m_Positions[p].m_Location = tzVector2{{{5.0f + p, 3.0f}}};
+  FormationSpec formationDef;
+  for (int p = 0; p < 4; ++p) formationDef.m_Positions[p].m_Location = tzVector2{{{5.0f + p, 3.0f}}};
   for (int key : {4, 7, 100}) {
-    spec.m_iKeyIndex = key;
-    EXPECT_EQ(spec.GetKeySpot().x, 0.0f);
-    EXPECT_EQ(spec.GetKeySpot().y, 0.0f);
+    formationDef.m_iKeyIndex = key;
+    EXPECT_EQ(formationDef.GetKeySpot().x, 0.0f);
+    EXPECT_EQ(formationDef.GetKeySpot().y, 0.0f);
   }
-  spec.m_iKeyIndex = 2;
-  EXPECT_EQ(spec.GetKeySpot().x, 7.0f);
+  formationDef.m_iKeyIndex = 2;
+  EXPECT_EQ(formationDef.GetKeySpot().x, 7.0f);
 
   // The key player is the head of the intercept order, fielder 0.
-  FormationDefensive eval(&Manager(0), &spec);
-  spec.m_iKeyIndex = 4;
+  FormationDefensive eval(&Manager(0), &formationDef);
+  formationDef.m_iKeyIndex = 4;
   tzVector3 target;
   tzVector3 anchor = V(9, 9, 9);
   eval.GetKeyPositions(m_Fielders[0][1], target, &anchor, false);
@@ -456,7 +456,7 @@ TEST_F(FormationMatch, ABallFormationTakesTheClosestAndBlendsWithTheSecond) {
   EXPECT_FALSE(ball.SelectClosestBallFormations(tzVector2{{{-10.0f, 5.0f}}}));
 
   // Two formations whose key spots meet the reference: the blend is 1.
-  FormationSpec a = *FormationEval::FindFormationSpec(FormationManager::GetFormationSet(1)->m_FormationDefArray[0].m_ID);
+  FormationSpec a = *FormationEval::FindFormationDef(FormationManager::GetFormationSet(1)->m_FormationDefArray[0].m_ID);
   a.m_Positions[0].m_Location = tzVector2{{{-10.0f, 0.0f}}};
   FormationSpec b = a;
   FormationBallPosition blended(&Manager(0), nullptr, &a);

@@ -223,10 +223,17 @@ TEST_F(MatchTest, AShellOrBananaOnATeammateGivesNoStatistic) {
       CollisionPlayerShellData* d = GameEvents::Raise<CollisionPlayerShellData>(GE_SHELL_HIT);
       d->pPlayer = c.victim;
       d->pPowerup = item;
+      d->eType = item->m_eType;
+      d->eSize = item->meSize;
+      d->pThrower = thrower;
+      d->nThrowerPadID = 3;
     } else if (c.event == GE_FREEZE_HIT) {
       CollisionPlayerFreezeData* d = GameEvents::Raise<CollisionPlayerFreezeData>(GE_FREEZE_HIT);
       d->pPlayer = c.victim;
       d->pPowerup = item;
+      d->eType = item->m_eType;
+      d->pThrower = thrower;
+      d->nThrowerPadID = 3;
     } else {
       CollisionPlayerBananaData* d = GameEvents::Raise<CollisionPlayerBananaData>(GE_BANANA_HIT);
       d->pPlayer = c.victim;
@@ -246,6 +253,9 @@ TEST_F(MatchTest, AShellOrBananaOnATeammateGivesNoStatistic) {
   CollisionPlayerShellData* d = GameEvents::Raise<CollisionPlayerShellData>(GE_SHELL_HIT);
   d->pPlayer = m_Fielders[1][0];
   d->pPowerup = Item(POWER_UP_RED_SHELL, thrower, 3);
+  d->eType = POWER_UP_RED_SHELL;
+  d->pThrower = thrower;
+  d->nThrowerPadID = 3;
   Dispatch();
   EXPECT_TRUE(m_Stats.empty());
 }

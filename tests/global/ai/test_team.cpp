@@ -381,7 +381,10 @@ TEST_F(TeamPadTest, AHumanSidekickTakesTheCaptainsKickOffPlace) {
   // The sidekick holding the ball in play gets the pad off the captain.
   m_Ball->m_pOwner = m_Fielders[0][2];
   g_pGame->m_nLastTeamToScore = 1;   // the home side kicks off
+  static_cast<FielderTweaks*>(m_Fielders[0][0]->GetTweaks())->fDekeing = 0.77f;
   Home().ResetCharacters();
+  // The sidekick in the captain's place still plays with the captain's ratings.
+  EXPECT_EQ(static_cast<const FielderTweaks*>(m_Fielders[0][2]->GetTweaks())->fDekeing, 0.77f);
   ASSERT_EQ(m_Fielders[0][2]->m_pController, Pad(0));
   const tzVector2 spot0 = Spot(2.0f, 0.5f), spot2 = Spot(1.0f, 0.5f);
   // Home, not mirrored: the spot with y negated, the advantage facings.

@@ -1,6 +1,7 @@
 // The test program's front-end sounds: nothing plays, every request is kept.
 #include "tests/global/fe/heardsounds.h"
 
+#include "global/src/audio/audio.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/fe/feaudiohandler.h"
 
@@ -51,6 +52,6 @@ std::vector<u32> BankPlays() {
 
 void UseTable(const std::string& text) { ReadAnimAudioEventTable(text.data(), static_cast<int>(text.size())); }
 
-void SetAudioUp(bool up) { AudioLoader::gbInited = up; }
+void SetAudioUp(bool up) { Audio::g_bAudioInitialized = up; }
 
 }  // namespace heard

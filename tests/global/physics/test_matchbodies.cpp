@@ -329,7 +329,7 @@ protected:
     item->m_pPowerupObject = powerup;
     item->m_pCallbackParam = &hits_;
     item->m_pTriggerCallbackFunc = &CountHit;
-    powerup->m_pPhysicsObject = item;
+    // The bare item does not take the body: an item owns the sphere it made.
     item->SetPosition(at, WORLD_COORDINATES);
     item->SetLinearVelocity(v);
     return item;
