@@ -18,11 +18,10 @@ class Gorath;
 class Grindel;
 class NetMesh;
 class PowerupBase;
-#if TZ_RELEASE
-// The match core's item kinds; its definition must keep this underlying type.
+// The match core's item kinds and sizes; their definitions must keep this
+// underlying type.
 enum ePowerUpType : s32;
 enum ePowerupSize : s32;
-#endif
 
 // ---- constants -------------------------------------------------------------------
 

@@ -2,7 +2,8 @@
 # Runs both programs headless for 600 fixed frames of a "skipfe" match with
 # --audio-out and reads the WAV with md_wav_probe: each run must exit 0, the
 # crowd's loops must be heard from the match's start to the end, and with
-# "no_crowd" nothing is heard; with "no_audio" the match must still be built
+# "no_crowd" nothing is heard before the kick-off whistle, which sounds when
+# play starts, 2 s into the match; with "no_audio" the match must still be built
 # and played.  The default host folder beside the programs is used (its ini
 # files set the crowd up).
 # Usage: run_audio_programs.sh <build folder> <md_wav_probe>
@@ -35,10 +36,15 @@ for program in matchday matchday_release; do
   quiet="$scratch/$program-no-crowd.wav"
   if run "$program skipfe=true no_crowd=true" "$scratch/$program-no-crowd.log" \
        "$build/$program" --headless --fixed-frame --frames 600 --audio-out "$quiet" skipfe=true no_crowd=true; then
-    if "$probe" --wav "$quiet" --quiet-to 9.75 --min-rms 50; then
-      echo "ok: $program: without the crowd the match is quiet"
+    if "$probe" --wav "$quiet" --quiet-to 2.0 --min-rms 50; then
+      echo "ok: $program: without the crowd the match is quiet until the kick-off"
     else
-      echo "FAIL: $program: something but the crowd is heard"; fail=1
+      echo "FAIL: $program: something but the crowd is heard before the kick-off"; fail=1
+    fi
+    if "$probe" --wav "$quiet" --sound-from 2.0 --sound-to 2.25 --min-rms 500; then
+      echo "ok: $program: the kick-off whistle sounds as play starts"
+    else
+      echo "FAIL: $program: no kick-off whistle as play starts"; fail=1
     fi
   fi
   if run "$program skipfe=true no_audio=true" "$scratch/$program-no-audio.log" \
