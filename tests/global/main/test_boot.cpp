@@ -219,7 +219,8 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
   EXPECT_NE(g_TransitionTask.m_pGoalieHandler, nullptr);
   EXPECT_TRUE(Config::Global().Exists("no_pad_rumble"));
 
-  // The last loader began the match; the front end waits for its load.
+  // The last loader began the match; once its load is done the front end
+  // goes in game.
   Frames(12);
   EXPECT_NE(g_pGame->m_eGameState, GS_NONE) << "the game has begun";
   // Every overlay's package loaded: the scene stack has settled, none failed.
@@ -229,7 +230,7 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->m_bValid && !scene->m_bLoadFailed) << OverlayManager::s_pInstance->GetSceneType(it.Value());
   }
-  EXPECT_EQ(FrontEnd::m_feStatePending, eFE_WAIT_FOR_LOAD);
+  EXPECT_EQ(FrontEnd::m_feStatePending, eFE_INGAME) << "the match began and took the front end in game";
   EXPECT_EQ(g_pTheLoadingManagerTask->m_NumEntries, 0u);
 
   // The AI loader made the ten characters of the default match (Vantor with
