@@ -116,7 +116,9 @@ public:
         player->m_pCharacterSFX->Init();
         player->m_pCharacterSFX->SetSFX(gpNIBBETSoundPropAccessor);
         player->m_pCharacterSFX->SetSFX(gpNIBBETGRASSSoundPropAccessor);
-        m_Teams[side].SetPlayer(player, i);
+        // Bare players, not field players: they fill the team's slots only (the
+        // team's field-player orders take field players).
+        m_Teams[side].m_pPlayers[i] = player;
       }
     }
   }
