@@ -158,6 +158,15 @@ f32 AvoidCapsuleRadius(const cPlayer* p) {
 
 bool AvoidIsTurboWithBallAnim(s32 nAnimID) { return nAnimID >= ANIM_RUN_WB_TURBO && nAnimID <= ANIM_RUN_WB_TURBO_TURN_600; }
 
+// Adds a push of the magnitude, capped, along d (of length len) to the sum;
+// false when there is no push.
+bool AddRepulsion(tzVector3& sum, f32 magnitude, f32 maxMagnitude, const tzVector3& d, f32 len) {
+  if (magnitude <= 0.0f) return false;
+  if (magnitude > maxMagnitude) magnitude = maxMagnitude;
+  for (int k = 0; k < 3; ++k) sum.e[k] += magnitude * d.e[k] / len;
+  return true;
+}
+
 }  // namespace
 
 // ---- what is read of the items and the boss ---------------------------------------------------
@@ -391,10 +400,7 @@ bool AvoidController::CalcFielderRepulsionVector(tzVector3& v3OutRepulsion) {
       if (other == f->m_pMark) magnitude *= g_fAvoidPlayersMarkCoeff;
       if (other == m_pIgnoreThisPlayer) magnitude *= g_fAvoidPlayersTargetCoeff;
       if (f->m_pBall != nullptr) magnitude *= g_fAvoidPlayersHaveBallCoeff * GetAvoidanceSkill();
-      if (magnitude <= 0.0f) continue;
-      if (magnitude > g_fAvoidPlayersMaxMagnitude) magnitude = g_fAvoidPlayersMaxMagnitude;
-      for (int k = 0; k < 3; ++k) v3OutRepulsion.e[k] += magnitude * d.e[k] / len;
-      found = true;
+      if (AddRepulsion(v3OutRepulsion, magnitude, g_fAvoidPlayersMaxMagnitude, d, len)) found = true;
     }
   }
   return found;
@@ -422,10 +428,7 @@ bool AvoidController::CalcGoalieRepulsionVector(tzVector3& v3OutRepulsion) {
     if (m_UseMinimumAvoidance) magnitude *= g_fAvoidGoaliesMinAvoidCoeff;
     if (!f->IsOnSameTeam(keeper)) magnitude *= g_fAvoidGoaliesOpponentCoeff;
     if (f->m_pBall != nullptr) magnitude *= g_fAvoidGoaliesHaveBallCoeff * GetAvoidanceSkill();
-    if (magnitude <= 0.0f) continue;
-    if (magnitude > g_fAvoidGoaliesMaxMagnitude) magnitude = g_fAvoidGoaliesMaxMagnitude;
-    for (int k = 0; k < 3; ++k) v3OutRepulsion.e[k] += magnitude * d.e[k] / len;
-    found = true;
+    if (AddRepulsion(v3OutRepulsion, magnitude, g_fAvoidGoaliesMaxMagnitude, d, len)) found = true;
   }
   return found;
 }
@@ -461,10 +464,7 @@ bool AvoidController::CalcPowerupRepulsionVector(tzVector3& v3OutRepulsion) {
       if (f->m_pBall != nullptr) magnitude *= g_fAvoidPlayersHaveBallCoeff * GetAvoidanceSkill();
     }
     magnitude *= g_fAvoidPowerupsMagnitudeCoeff;
-    if (magnitude <= 0.0f) continue;
-    if (magnitude > g_fAvoidPowerupsMaxMagnitude) magnitude = g_fAvoidPowerupsMaxMagnitude;
-    for (int k = 0; k < 3; ++k) v3OutRepulsion.e[k] += magnitude * d.e[k] / len;
-    found = true;
+    if (AddRepulsion(v3OutRepulsion, magnitude, g_fAvoidPowerupsMaxMagnitude, d, len)) found = true;
   }
   return found;
 }

@@ -797,6 +797,17 @@ namespace {
 
 // Installs newly loaded sets (count > 0): the teams' evaluators go first, and
 // both teams choose again afterwards.
+// Whether a match's two teams stand, whose evaluators point into the sets.
+bool TeamsStand() { return g_pGame != nullptr && g_pTeams[0] != nullptr && g_pTeams[1] != nullptr; }
+
+// The teams' evaluators point into the loaded sets: they go before the sets do.
+void DeleteTeamsFormationEvals() {
+  if (!TeamsStand()) return;
+  for (cTeam* team : g_pTeams) {
+    if (team->m_pFormationManager != nullptr) team->m_pFormationManager->DeleteFormationEvals();
+  }
+}
+
 void FormationInstallSets(FormationSet* sets, s32 count) {
   if (count == 0) {
     if (FormationManager::m_NumFormationSets > 0) {
@@ -804,12 +815,8 @@ void FormationInstallSets(FormationSet* sets, s32 count) {
     }
     return;
   }
-  const bool teams = g_pGame != nullptr && g_pTeams[0] != nullptr && g_pTeams[1] != nullptr;
-  if (teams) {
-    for (cTeam* team : g_pTeams) {
-      if (team->m_pFormationManager != nullptr) team->m_pFormationManager->DeleteFormationEvals();
-    }
-  }
+  const bool teams = TeamsStand();
+  DeleteTeamsFormationEvals();
   FormationSet::FreeFormationSets(FormationManager::m_FormationSetArray, FormationManager::m_NumFormationSets);
   FormationManager::m_FormationSetArray = sets;
   FormationManager::m_NumFormationSets = count;
@@ -835,6 +842,7 @@ void FormationManager::LoadFormationSetsFromText(const char* text) {
 }
 
 void FormationManager::UnloadFormationSets() {
+  DeleteTeamsFormationEvals();
   FormationSet::FreeFormationSets(m_FormationSetArray, m_NumFormationSets);
   m_FormationSetArray = nullptr;
   m_NumFormationSets = 0;

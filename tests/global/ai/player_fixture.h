@@ -46,6 +46,11 @@ inline FielderTweaks* MakeFielderTweaks() {
   t->fPassGroundSpeedMax = 16.0f;
   t->fPassVolleySpeedMin = 10.0f;
   t->fPassVolleySpeedMax = 18.0f;
+  // The class's part of the power-up award: nothing (the tweaks are never read
+  // from a file here, so every value the tests reach is set).
+  t->nChanceForRedShell = t->nChanceForGreenShell = t->nChanceForQuilloShell = t->nChanceForFreezeShell = 0;
+  t->nChanceForMushroom = t->nChanceForBanana = t->nChanceForBlastik = 0;
+  t->fChanceForBig = t->fChanceForMultiples = 0.0f;
   return t;
 }
 

@@ -35,6 +35,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "sdk/sonora/sonora.h"
+#include "tests/global/audio/audio_kit_teardown.h"
 #include "tests/sdk/sdk_test_folder.h"
 
 namespace matchaudiotest {
@@ -93,22 +94,8 @@ public:
     CrowdMood::g_CrowdAudio.NeutralVoiceId = CrowdMood::g_CrowdAudio.PositiveVoiceId =
         CrowdMood::g_CrowdAudio.NegativeVoiceId = CrowdMood::CROWD_NO_ID;
     CrowdMood::g_CrowdState = CrowdMood::CROWD_STATE{};
-    UnloadWorldSFX();
-    for (SoundAttributes& slot : gDelayedSFX) slot.Init();
-    PlatAudio::UnloadAllSoundGroups(AudioLoader::brevanneAudioFileData);
-    if (sndIsInstalled()) PlatAudio::ReleaseKitAndMemory();
-    for (PlatAudio::STACK& stack : PlatAudio::stack_list) stack.numGroupsOnStack = 0;
-    AudioFileData& project = AudioLoader::brevanneAudioFileData;
-    for (u8** buffer : {&project.pool_buffer, &project.proj_buffer, &project.sdir_buffer, &project.samp_buffer}) {
-      tzFree(*buffer);
-      *buffer = nullptr;
-    }
-    delete g_pTrackManager;
-    g_pTrackManager = nullptr;
-    g_bAudioInitialized = false;
-    gbGameIsPaused = false;
+    audiotest::UnloadMatchAudioKit();
     gbStartingGame = false;
-    g_fAudioTimer = 0.0f;
     PlatAudio::gAuxAEffect = SONORA_EFFECT_NONE;
     PlatAudio::gAuxAEffectSettings = nullptr;
     Config::Global().Set("no_crowd", false);
@@ -129,7 +116,9 @@ public:
         player->m_pCharacterSFX->Init();
         player->m_pCharacterSFX->SetSFX(gpNIBBETSoundPropAccessor);
         player->m_pCharacterSFX->SetSFX(gpNIBBETGRASSSoundPropAccessor);
-        m_Teams[side].SetPlayer(player, i);
+        // Bare players, not field players: they fill the team's slots only (the
+        // team's field-player orders take field players).
+        m_Teams[side].m_pPlayers[i] = player;
       }
     }
   }

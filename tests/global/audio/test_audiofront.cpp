@@ -27,6 +27,7 @@
 #include "sdk/ai/ai.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/sonora/sonora.h"
+#include "tests/global/audio/audio_kit_teardown.h"
 #include "tests/sdk/sonora_fixture.h"
 
 namespace {
@@ -62,21 +63,7 @@ public:
 
   void TearDown() override {
     g_pGame = nullptr;
-    UnloadWorldSFX();
-    for (SoundAttributes& slot : gDelayedSFX) slot.Init();
-    PlatAudio::UnloadAllSoundGroups(AudioLoader::brevanneAudioFileData);
-    if (sndIsInstalled()) PlatAudio::ReleaseKitAndMemory();
-    for (PlatAudio::STACK& stack : PlatAudio::stack_list) stack.numGroupsOnStack = 0;
-    AudioFileData& project = AudioLoader::brevanneAudioFileData;
-    for (u8** buffer : {&project.pool_buffer, &project.proj_buffer, &project.sdir_buffer, &project.samp_buffer}) {
-      tzFree(*buffer);
-      *buffer = nullptr;
-    }
-    delete g_pTrackManager;
-    g_pTrackManager = nullptr;
-    g_bAudioInitialized = false;
-    gbGameIsPaused = false;
-    g_fAudioTimer = 0.0f;
+    audiotest::UnloadMatchAudioKit();
     Config::Global().Set("crowd_only", false);
   }
 
