@@ -35,7 +35,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "sdk/sonora/sonora.h"
-#include "tests/global/audio/audio_kit_teardown.h"
+#include "tests/global/audio/audio_kit.h"
 #include "tests/sdk/sdk_test_folder.h"
 
 namespace matchaudiotest {
@@ -146,16 +146,7 @@ public:
   }
 
   // The left channel of the next blocks.
-  static std::vector<s16> Mix(u32 blocks) {
-    std::vector<s16> left;
-    for (u32 b = 0; b < blocks; ++b) {
-      AIHostRunBlocks(1);
-      const s16* block = AIHostLastBlock();
-      for (u32 i = 0; i < AI_DMA_BLOCK_FRAMES; ++i) left.push_back(block[2 * i]);
-    }
-    sndService();
-    return left;
-  }
+  static std::vector<s16> Mix(u32 blocks) { return audiotest::MixLeftChannel(blocks); }
   static int PeakOf(const std::vector<s16>& samples) {
     int peak = 0;
     for (s16 s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));

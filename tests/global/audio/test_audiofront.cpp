@@ -27,7 +27,7 @@
 #include "sdk/ai/ai.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/sonora/sonora.h"
-#include "tests/global/audio/audio_kit_teardown.h"
+#include "tests/global/audio/audio_kit.h"
 #include "tests/sdk/sonora_fixture.h"
 
 namespace {
@@ -83,16 +83,7 @@ public:
   }
 
   // The left channel of the next blocks.
-  static std::vector<s16> Mix(u32 blocks) {
-    std::vector<s16> left;
-    for (u32 b = 0; b < blocks; ++b) {
-      AIHostRunBlocks(1);
-      const s16* block = AIHostLastBlock();
-      for (u32 i = 0; i < AI_DMA_BLOCK_FRAMES; ++i) left.push_back(block[2 * i]);
-    }
-    sndService();
-    return left;
-  }
+  static std::vector<s16> Mix(u32 blocks) { return audiotest::MixLeftChannel(blocks); }
 
   // The types of a player's tracked sounds, newest first.
   static std::vector<u32> TrackedTypes(const cGameSFX& player) {
