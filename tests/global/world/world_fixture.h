@@ -58,7 +58,7 @@ protected:
     std::filesystem::copy(MD_DISC_DIR, s_Disc->Path(), std::filesystem::copy_options::recursive);
 #ifdef MD_HOST_DIR
     // A case that plays the program's match boots over its default host
-    // folder too: the tuning files, the stadium and the kick-off formations.
+    // folder too: its tuning files, the kick-off formations among them.
     std::filesystem::copy(MD_HOST_DIR, s_Host->Path(), std::filesystem::copy_options::recursive);
 #endif
     ASSERT_TRUE(DVDSetRoot(s_Disc->Path().c_str()));
