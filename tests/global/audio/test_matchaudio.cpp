@@ -247,8 +247,12 @@ TEST_F(MatchAudio, TheStartOfPlayWhistleIsHeardAtItsFrameTwoSecondsOfPlayAfterTh
     if (std::fabs(s_Wave.mono[i]) >= 100.0) start = static_cast<std::int64_t>(i);
   EXPECT_GE(start, whistle.at) << "heard before the whistle";
   EXPECT_LE(start, whistle.at + kFrameSamples) << "the whistle is late";
-  Found found = FindSound(s_Wave, whistle.sound, start);
-  EXPECT_GE(found.correlation, kHeardCorrelation) << "what is heard there is not the whistle";
+  // What starts there is the whistle: its samples match from there (or, the
+  // tone's periods matching early, up to their own length before).
+  const Found found = FindSound(s_Wave, whistle.sound, start);
+  EXPECT_GE(found.correlation, kHeardCorrelation) << "the whistle is not heard";
+  EXPECT_GE(found.at, start - std::int64_t(kMatchSamples)) << "the whistle's tone is heard early";
+  EXPECT_LE(found.at, start + kFrameSamples) << "what starts at the whistle's frame is not the whistle";
   // Its frame: two seconds of match play after the kick-off reset.
   const auto kickOff = std::find(s_StateAtFrame.begin(), s_StateAtFrame.end(), GS_KICKOFF);
   const auto play = std::find(s_StateAtFrame.begin(), s_StateAtFrame.end(), GS_GAMEPLAY);
