@@ -5,11 +5,12 @@
 # folder beside the programs is used (its ini files set the crowd up).
 #
 # The start-of-play whistle (the default disc's is an 833 Hz tone) is due at
-# its frame: the WAV starts with the sound output at start-up; the match is
-# built and kicked off in the first frames, and play starts, with the whistle,
-# 2 s of match play (100 fixed steps) after the kick-off reset, which puts it
-# at WAV block 406, 2.030 s (test_matchaudio checks this frame against the
-# match's own steps).  With "no_crowd" the whistle is the first thing heard,
+# its frame: the WAV starts with the sound output at start-up, in the first
+# frame, which also builds the match and resets it for the kick-off; play
+# starts, with the whistle, 2 s of match play (100 fixed steps) after that
+# reset, at the end of frame 122 (the loading holds two frames without steps),
+# and the whistle's voice starts in the next block mixed, WAV block 406, at
+# 2.030 s (test_matchaudio checks the frame against the match's own steps).  With "no_crowd" the whistle is the first thing heard,
 # within one frame (1/60 s) of that; with the crowd it is still heard there,
 # and the crowd's loops (1 s samples) are heard from the match's start through
 # the whistle to the end of the run, so they loop.
