@@ -1,16 +1,18 @@
-// A whole headless "skipfe" match of the program, in this process
-// and heard through the WAV output: the sounds that the match raises (the
-// start-of-play whistle, the ball's kicks and the ball carrier's footsteps)
-// are found in the WAV at the frames that raised them.
+// A whole headless "skipfe" match of the program (1200 frames, 20 s), in this
+// process and heard through the WAV output: the sounds that the match raises
+// (the start-of-play whistle, the ball's kicks and the ball carrier's
+// footsteps) are found in the WAV at the frames that raised them.
 //
 // Each sound is found by its own samples: the first 20 ms of the sound's data
 // (the synthetic samples of the default disc's sound project) are matched
 // against the WAV's mono sum at every offset round the block in which the
 // sound was raised.  The best match must start in the raising frame or the
 // next one (the mixer starts a voice at the next block it mixes, and the
-// output mixes at the end of every frame), and must explain most of what is
-// heard there.  The crowd is switched off, so that between the match's sounds
-// the WAV holds only their reverb.
+// output mixes at the end of every frame) and stand out of the matches at the
+// other offsets; the whistle's tone must start the WAV there.  The crowd is
+// switched off, so that between the match's sounds the WAV holds only their
+// reverb.  The match's play differs from run to run for now, so the cases
+// check every sound raised rather than a fixed list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +49,7 @@ namespace {
 
 using namespace Audio;
 
-constexpr int kMatchFrames = 600;
+constexpr int kMatchFrames = 1200;
 // WAV frames of one program frame (60 Hz retraces at 32 kHz), and of a block.
 constexpr std::int64_t kFrameSamples = AI_SAMPLE_RATE / 60 + 1;
 constexpr std::int64_t kBlockSamples = AI_DMA_BLOCK_FRAMES;
@@ -57,9 +59,20 @@ constexpr std::size_t kMatchSamples = AI_SAMPLE_RATE / 50;
 // after it.
 constexpr std::int64_t kSearchBefore = 4 * kFrameSamples;
 constexpr std::int64_t kSearchAfter = 4 * kFrameSamples;
-// A sound is heard when its samples explain at least this share of the WAV
-// where it starts (the normalised correlation).
+// A sound is heard where its samples explain at least this share of the WAV
+// (the normalised correlation; a tone's start)...
 constexpr double kHeardCorrelation = 0.5;
+// ...and a noise (a kick, a footstep) where its match stands out of the
+// matches at the other offsets: clearly when this many times above them, and
+// still (as the best match, at its block) when at least kUnderProminence
+// times.  Under a louder sound (a ball's bounce, a kick of the same frame) a
+// footstep may stand out less; at most a quarter of the raises may be so
+// covered.
+constexpr double kHeardProminence = 6.0;
+constexpr double kUnderProminence = 4.0;
+// Under louder sounds the best match may lie this many WAV frames off (the
+// noises' matches are a few frames wide).
+constexpr std::int64_t kPeakWidth = 16;
 
 // A sound the match raised: what, where in the WAV (the WAV frame of the
 // block count when it was raised) and the kit's sound played.
@@ -124,24 +137,38 @@ bool ReadWave(const std::string& path, Wave& wave) {
   return true;
 }
 
-// Where a sound's samples first match the WAV round a raise (the first
-// offset at which they explain kHeardCorrelation of it: a steady tone matches
-// as well a period later), and the best match there is.
+// How a sound's samples match the WAV round a raise: where they first explain
+// kHeardCorrelation of it (a steady tone matches as well a period later, so
+// its start is the first such offset), where they match best, how well, and
+// how far that best match stands out of the matches at the other offsets
+// (their RMS, away from the best one by more than kApart).
 struct Found {
-  std::int64_t at = -1;
+  std::int64_t first = -1;
+  std::int64_t best = -1;
   double correlation = 0.0;
+  double prominence = 0.0;
 };
 
-Found FindSound(const Wave& wave, u32 sound, std::int64_t raisedAt) {
-  std::vector<std::int16_t> samples(kMatchSamples);
+constexpr std::int64_t kApart = 64;
+
+// Sounds raised in one block are matched together, by the sum of their
+// samples (they start in one block at one level: a character's two blended
+// running clips step at once).
+Found FindSounds(const Wave& wave, const std::vector<u32>& sounds, std::int64_t raisedAt) {
+  std::vector<double> samples(kMatchSamples, 0.0);
   Found found;
-  if (sound == SFX_NO_ID || !sndDecodeSound(static_cast<u16>(sound), kMatchSamples, samples.data())) return found;
+  for (u32 sound : sounds) {
+    std::vector<std::int16_t> decoded(kMatchSamples);
+    if (sound == SFX_NO_ID || !sndDecodeSound(static_cast<u16>(sound), kMatchSamples, decoded.data())) return found;
+    for (std::size_t i = 0; i < kMatchSamples; ++i) samples[i] += decoded[i];
+  }
   double own = 0.0;
-  for (std::int16_t s : samples) own += double(s) * s;
+  for (double s : samples) own += s * s;
   if (own <= 0.0) return found;
   const std::int64_t from = std::max<std::int64_t>(0, raisedAt - kSearchBefore);
   const std::int64_t to = std::min<std::int64_t>(static_cast<std::int64_t>(wave.mono.size() - kMatchSamples),
                                                  raisedAt + kSearchAfter);
+  std::vector<double> matches;
   for (std::int64_t lag = from; lag <= to; ++lag) {
     double cross = 0.0, heardThere = 0.0;
     for (std::size_t i = 0; i < kMatchSamples; ++i) {
@@ -149,12 +176,28 @@ Found FindSound(const Wave& wave, u32 sound, std::int64_t raisedAt) {
       cross += w * samples[i];
       heardThere += w * w;
     }
-    if (heardThere <= 0.0) continue;
-    const double c = cross / std::sqrt(own * heardThere);
-    if (found.at < 0 && c >= kHeardCorrelation) found.at = lag;
-    found.correlation = std::max(found.correlation, c);
+    const double c = heardThere > 0.0 ? cross / std::sqrt(own * heardThere) : 0.0;
+    matches.push_back(c);
+    if (found.first < 0 && c >= kHeardCorrelation) found.first = lag;
+    if (c > found.correlation) {
+      found.correlation = c;
+      found.best = lag;
+    }
   }
+  double others = 0.0;
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < matches.size(); ++k) {
+    if (std::llabs(from + static_cast<std::int64_t>(k) - found.best) <= kApart) continue;
+    others += matches[k] * matches[k];
+    ++count;
+  }
+  const double rms = count > 0 ? std::sqrt(others / double(count)) : 0.0;
+  found.prominence = rms > 0.0 ? found.correlation / rms : 0.0;
   return found;
+}
+
+Found FindSound(const Wave& wave, u32 sound, std::int64_t raisedAt) {
+  return FindSounds(wave, std::vector<u32>{sound}, raisedAt);
 }
 
 class MatchAudio : public ::testing::Test {
@@ -205,13 +248,39 @@ protected:
     s_Whistles.push_back({"whistle", WavPosition(), whistle != nullptr ? whistle->sonoraID : SFX_NO_ID});
   }
 
-  // Each raise of the sound is found in the WAV where it was raised.
-  static void ExpectHeardWhereRaised(const Raised& r) {
-    const Found found = FindSound(s_Wave, r.sound, r.at);
-    EXPECT_GE(found.correlation, kHeardCorrelation)
-        << r.what << " raised at WAV frame " << r.at << " (" << double(r.at) / AI_SAMPLE_RATE << " s)";
-    EXPECT_GE(found.at, r.at) << r.what << ": heard before it was raised (at " << found.at << ")";
-    EXPECT_LE(found.at, r.at + kFrameSamples) << r.what << ": heard later than the next frame (at " << found.at << ")";
+  // The raises of that kind found in the WAV where they were raised: the
+  // samples of those of one block match best from the raising frame or the
+  // next and stand out there (but for a quarter at most, covered by louder
+  // sounds), and at least one of them clearly.  Returns how many were raised.
+  static int ExpectHeardWhereRaised(const std::vector<Raised>& raised, bool footsteps) {
+    int count = 0, blocks = 0, covered = 0;
+    double clearest = 0.0;
+    for (std::size_t k = 0; k < raised.size();) {
+      std::vector<u32> together;
+      std::size_t next = k;
+      for (; next < raised.size() && raised[next].at == raised[k].at; ++next)
+        if ((raised[next].what == "footstep") == footsteps) together.push_back(raised[next].sound);
+      const Raised& r = raised[k];
+      k = next;
+      if (together.empty()) continue;
+      count += static_cast<int>(together.size());
+      ++blocks;
+      const Found found = FindSounds(s_Wave, together, r.at);
+      clearest = std::max(clearest, found.prominence);
+      if (found.prominence < kUnderProminence) {
+        ++covered;
+        continue;
+      }
+      const std::string where = (footsteps ? std::string("footsteps") : std::string("kicks")) + " raised at WAV frame " +
+                                std::to_string(r.at) + " (" + std::to_string(together.size()) + ")";
+      EXPECT_GE(found.best, r.at - kPeakWidth) << where << ": heard before they were raised (at " << found.best << ")";
+      EXPECT_LE(found.best, r.at + kFrameSamples) << where << ": heard later than the next frame (at " << found.best << ")";
+    }
+    EXPECT_LE(covered * 4, blocks) << covered << " of " << blocks << " are not heard where they were raised";
+    if (count > 0) {
+      EXPECT_GE(clearest, kHeardProminence) << "none is heard clearly";
+    }
+    return count;
   }
 
   static inline ScratchFolder* s_Scratch = nullptr;
@@ -236,7 +305,7 @@ TEST_F(MatchAudio, TheMatchKicksOffAndTheWavHoldsTheWholeRun) {
 
 TEST_F(MatchAudio, TheStartOfPlayWhistleIsHeardAtItsFrameTwoSecondsOfPlayAfterTheKickOffReset) {
   ASSERT_TRUE(s_Read);
-  ASSERT_EQ(s_Whistles.size(), 1u) << "one kick-off in the run";
+  ASSERT_GE(s_Whistles.size(), 1u) << "the match kicked off";
   const Raised& whistle = s_Whistles[0];
   // The match is quiet without the crowd until play starts; the whistle's
   // tone is the first thing heard, from its frame on.  (A steady tone matches
@@ -248,11 +317,15 @@ TEST_F(MatchAudio, TheStartOfPlayWhistleIsHeardAtItsFrameTwoSecondsOfPlayAfterTh
   EXPECT_GE(start, whistle.at) << "heard before the whistle";
   EXPECT_LE(start, whistle.at + kFrameSamples) << "the whistle is late";
   // What starts there is the whistle: its samples match from there (or, the
-  // tone's periods matching early, up to their own length before).
-  const Found found = FindSound(s_Wave, whistle.sound, start);
-  EXPECT_GE(found.correlation, kHeardCorrelation) << "the whistle is not heard";
-  EXPECT_GE(found.at, start - std::int64_t(kMatchSamples)) << "the whistle's tone is heard early";
-  EXPECT_LE(found.at, start + kFrameSamples) << "what starts at the whistle's frame is not the whistle";
+  // tone's periods matching early, up to their own length before); so does
+  // the whistle of every kick-off after a goal.
+  for (const Raised& w : s_Whistles) {
+    const std::int64_t from = &w == &whistle ? start : w.at;
+    const Found found = FindSound(s_Wave, w.sound, from);
+    EXPECT_GE(found.correlation, kHeardCorrelation) << "the whistle at " << w.at << " is not heard";
+    EXPECT_GE(found.first, from - std::int64_t(kMatchSamples)) << "the whistle's tone is heard early";
+    EXPECT_LE(found.first, from + kFrameSamples) << "what starts at the whistle's frame " << w.at << " is not the whistle";
+  }
   // Its frame: two seconds of match play after the kick-off reset.
   const auto kickOff = std::find(s_StateAtFrame.begin(), s_StateAtFrame.end(), GS_KICKOFF);
   const auto play = std::find(s_StateAtFrame.begin(), s_StateAtFrame.end(), GS_GAMEPLAY);
@@ -263,16 +336,14 @@ TEST_F(MatchAudio, TheStartOfPlayWhistleIsHeardAtItsFrameTwoSecondsOfPlayAfterTh
   EXPECT_NEAR(double(whistle.at), double(play - s_StateAtFrame.begin()) * AI_SAMPLE_RATE / 60.0, 2.0 * kFrameSamples);
 }
 
-TEST_F(MatchAudio, AKickOfTheBallIsHeardAtItsFrame) {
+TEST_F(MatchAudio, TheBallsKicksAreHeardAtTheirFrames) {
   ASSERT_TRUE(s_Read);
-  int kicks = 0;
-  for (const Raised& r : s_Sounds->heard) {
-    if (r.what == "footstep") continue;
-    ++kicks;
-    SCOPED_TRACE(r.what);
-    ExpectHeardWhereRaised(r);
-  }
-  EXPECT_GE(kicks, 1) << "the ball was kicked";
+  EXPECT_GE(ExpectHeardWhereRaised(s_Sounds->heard, false), 1) << "the ball was kicked";
+}
+
+TEST_F(MatchAudio, TheBallCarriersFootstepsAreHeardAtTheirFrames) {
+  ASSERT_TRUE(s_Read);
+  EXPECT_GE(ExpectHeardWhereRaised(s_Sounds->heard, true), 1) << "the ball carrier ran";
 }
 
 }  // namespace
