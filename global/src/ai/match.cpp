@@ -15,6 +15,7 @@
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/scripts/fuzzytweaks.h"
 #include "global/src/ai/team.h"
+#include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/gameplaycamera.h"
 #include "global/src/camera/matrixeffectcam.h"
@@ -422,7 +423,6 @@ void cGame::ResetBall() {
 }
 
 void cGame::BeginGame(bool rematch, bool skipPresentation) {
-  (void)rematch;
   ChangeGameState(GS_PRE_GAME);
   m_nLastTeamToScore = 1;
   m_bBallInNet = false;
@@ -438,6 +438,12 @@ void cGame::BeginGame(bool rematch, bool skipPresentation) {
     if (c != nullptr) c->m_Dirt = 0.0f;
   }
   SidelineExplodableManager::DestroyAllActiveFragments(true);
+  // The match's sound: a rematch restarts the crowd, a new game also starts
+  // the audio's game flags afresh.
+  if (rematch)
+    AudioLoader::ResetForRematch();
+  else
+    AudioLoader::ResetForNewGame();
   if (skipPresentation)
     ChangeGameState(GS_KICKOFF);
   else

@@ -21,6 +21,8 @@
 #include "global/src/ai/field.h"
 #include "global/src/ai/formation.h"
 #include "global/src/ai/powerup.h"
+#include "global/src/audio/CrowdMood.h"
+#include "global/src/audio/audio.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/matrixeffectcam.h"
 #include "global/src/db/gameinfo.h"
@@ -395,6 +397,31 @@ TEST_F(MatchTest, AKickOffGivesEightThenNineAfterTwoSecondsThenPlay) {
   EXPECT_TRUE(Has(raised, GE_FIELDER_TIMED_ACTION));
   EXPECT_EQ(g_pGame->m_eGameState, GS_GAMEPLAY);
   EXPECT_TRUE(ClockRunning());
+}
+
+TEST_F(MatchTest, ABeginningResetsTheMatchAudioForANewGameOrKeepsItsFlagsForARematch) {
+  struct Case {
+    bool rematch;
+    bool starting;   // the first whistle of the match resets the emitters
+    f32 chantDelay;
+  };
+  for (const Case c : {Case{false, true, 0.0f}, Case{true, false, 5.0f}}) {
+    Audio::gbStartingGame = false;
+    Audio::g_bHomeTeamHasJustScored = true;
+    Audio::gChantDelayTimer = 5.0f;
+    CrowdMood::g_CrowdState.CurrentMood = CrowdMood::CM_Negative;
+    CrowdMood::g_CrowdState.CurrentMoodLevel = 2.0f;
+    g_pGame->BeginGame(c.rematch, true);
+    EXPECT_EQ(Audio::gbStartingGame, c.starting) << c.rematch;
+    EXPECT_EQ(Audio::g_bHomeTeamHasJustScored, c.rematch) << c.rematch;
+    EXPECT_EQ(Audio::gChantDelayTimer, c.chantDelay) << c.rematch;
+    EXPECT_EQ(CrowdMood::g_CrowdState.CurrentMood, CrowdMood::CM_Neutral) << "the crowd starts neutral";
+    EXPECT_EQ(CrowdMood::g_CrowdState.CurrentMoodLevel, 0.0f);
+    EXPECT_TRUE(CrowdMood::g_Initd);
+  }
+  CrowdMood::Purge();
+  CrowdMood::g_Initd = false;
+  Audio::gbStartingGame = true;
 }
 
 TEST_F(MatchTest, AGoalCountsOnceAndTheSideThatConcededKicksOff) {
