@@ -23,6 +23,7 @@ extern const Tweakable ball_tweaks[4];
 extern const Tweakable passCountingTweak[2];
 extern const Tweakable CharacterEffectTweaks[4];
 extern const Tweakable FieldTweaks[3];
+extern const Tweakable formation_tweaks[12];
 extern const Tweakable net_tweaks[7];
 extern const Tweakable team_tweaks[];
 extern const int team_tweaks_count;
@@ -91,6 +92,7 @@ bool RegisterMatchCoreTweaks() {
   Register("Game", passCountingTweak);
   Register("Render", CharacterEffectTweaks);
   Register(nullptr, FieldTweaks);
+  Register("Game", formation_tweaks);
   Register("Game", Game_tweaks);
   Register("Clock", Clock_tweaks);
   Register("Game", net_tweaks);

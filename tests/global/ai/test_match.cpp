@@ -788,6 +788,7 @@ TEST_F(MatchTest, TheMatchMenusAreRegisteredInTheirOrder) {
       {"Game", "Ball", "Pass Counting", 2},
       {"Render", "ElectricFence", "Electric Fence Debug", 4},
       {"", "Field", "Goal Line X", 3},
+      {"Game", "Formations", "Formation Debug On", 12},
       {"Game", "TWEAKING", "Reload Character Tweaks", 8},
       {"Clock", "GameClock", "Stop Clock", 4},
       {"Game", "Nets", "Show AI Nets", 7},
@@ -884,6 +885,20 @@ TEST_F(MatchTest, TheThoughtBudgetGrantsOneAnUpdateFirstComeFirstServed) {
   g_pGame->InitGameState(GS_KICKOFF);
   g_pGame->mThoughtsAllowedThisUpdate = 1;
   EXPECT_TRUE(g_pGame->IsThoughtAllowed(44));
+#if TZ_RELEASE
+  // A requester that gives up leaves the queue: the one behind it is next.
+  g_pGame->mThoughtsAllowedThisUpdate = 0;
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(55));
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(66));
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(77));
+  g_pGame->AbortPendingThought(66);
+  g_pGame->AbortPendingThought(55);
+  g_pGame->mThoughtsAllowedThisUpdate = 1;
+  EXPECT_TRUE(g_pGame->IsThoughtAllowed(77));
+  g_pGame->AbortPendingThought(88);  // not queued: nothing happens
+  g_pGame->mThoughtsAllowedThisUpdate = 1;
+  EXPECT_TRUE(g_pGame->IsThoughtAllowed(99)) << "the queue is empty again";
+#endif
 }
 
 TEST_F(MatchTest, TheUpdateOrderHoldsEveryPlayerOnce) {
