@@ -43,7 +43,8 @@ void ToggleElectrocutionTexture() {
   const cGlobalPad* pad0 = cPadManager::GetPad(0);
   for (cCharacter* c : g_pCharacters) {
     cPlayer* p = c != nullptr && c->m_eClassType != CHARACTER ? static_cast<cPlayer*>(c) : nullptr;
-    if (p != nullptr && pad0 != nullptr && p->GetGlobalPad() == pad0) p->SetElectrocutionTextureEnabled(g_bTestElectrocutionTexture);
+    if (p != nullptr && pad0 != nullptr && p->GetGlobalPad() == pad0)
+      p->SetElectrocutionTextureEnabled(g_bTestElectrocutionTexture);
   }
 }
 

@@ -190,7 +190,8 @@ void cGame::Update(float tick) {
   // The score tilt of the tilt cheat eases toward twice the goal difference.
   const GameInfoManager* info = GameInfoManager::s_pInstance;
   if (info != nullptr && info->GetCheatOptions().mCheatTBD1Enabled != 0) {
-    const s32 difference = g_pTeams[0] != nullptr && g_pTeams[1] != nullptr ? g_pTeams[0]->m_nScore - g_pTeams[1]->m_nScore : 0;
+    const s32 difference =
+        g_pTeams[0] != nullptr && g_pTeams[1] != nullptr ? g_pTeams[0]->m_nScore - g_pTeams[1]->m_nScore : 0;
     f32 target = 2.0f * static_cast<f32>(difference);
     target = target < -kScoreTiltMax ? -kScoreTiltMax : (target > kScoreTiltMax ? kScoreTiltMax : target);
     const f32 r = std::fabs(target - mfCheatTilt);
@@ -231,7 +232,8 @@ void cGame::Update(float tick) {
   if (m_pPostGameDoneClock->m_clockState == CLOCK_DONE) {
     m_pPostGameDoneClock->Reset(0.0f, GAME_POST_GAME_DONE_TIME, 1.0f);
     SidelineExplodableManager::DestroyAllActiveFragments(false);
-    const bool awayWon = g_pTeams[0] != nullptr && g_pTeams[1] != nullptr && g_pTeams[1]->m_nScore > g_pTeams[0]->m_nScore;
+    const bool awayWon =
+        g_pTeams[0] != nullptr && g_pTeams[1] != nullptr && g_pTeams[1]->m_nScore > g_pTeams[0]->m_nScore;
     NisPlayer::Instance()->mWinnerSide = awayWon ? 1 : 0;
     Presentation::Instance()->CallScriptFunction("EndOfGame", "");
   }

@@ -317,7 +317,8 @@ TEST_F(MatchTest, TheEndOfTheGamesPresentationStopsTheFieldPlayersRunningSounds)
   GameEvents::Raise(GE_PRESENTATION_FINISHED);
   Dispatch();
   for (cPlayer* p : players)
-    EXPECT_EQ(p->m_pCharacterSFX->IsMovementLoopStarted(), p->IsGoalieType()) << "side " << p->GetSide() << " player " << p->m_ID;
+    EXPECT_EQ(p->m_pCharacterSFX->IsMovementLoopStarted(), p->IsGoalieType())
+        << "side " << p->GetSide() << " player " << p->m_ID;
   for (cPlayer* p : players) {
     delete p->m_pCharacterSFX;
     p->m_pCharacterSFX = nullptr;
