@@ -22,6 +22,7 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/audio/CharacterAudio.h"
 #include "global/src/physics/physicsaiball.h"
+#include "global/src/physics/physicscharacter.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/triggers/charactertriggers.h"
 
@@ -80,7 +81,10 @@ void RaisePowerupHitStats(cFielder* thrower, s32 padID) {
 // the statistics event unless the thrower hit a teammate.
 void HandleShellHit(cFielder* player, ePowerUpType type, cFielder* thrower, s32 throwerPadID, bool hit) {
   if (!hit) return;
-  PowerupBase::PlayPowerupSound(type, PowerupBase::PWRUP_SOUND_HIT, player->m_v3Position, kHandlerSoundVolume);
+  if (player->m_pPhysicsCharacter != nullptr)
+    PowerupBase::PlayPowerupSound(type, PowerupBase::PWRUP_SOUND_HIT, player->m_pPhysicsCharacter, kHandlerSoundVolume);
+  else
+    PowerupBase::PlayPowerupSound(type, PowerupBase::PWRUP_SOUND_HIT, player->m_v3Position, kHandlerSoundVolume);
   if (thrower != nullptr && !player->IsOnSameTeam(thrower)) RaisePowerupHitStats(thrower, throwerPadID);
 }
 
