@@ -11,9 +11,9 @@
 
 #include "engine/global/src/clock/clock.h"
 #include "engine/global/src/core/config.h"
-#include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/taskman.h"
+#include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/math/random.h"
 #include "engine/global/src/physics/physicsshapes.h"
 #include "engine/global/src/physics/physicsworld.h"
