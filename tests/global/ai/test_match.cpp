@@ -734,12 +734,17 @@ TEST_F(MatchTest, TheBossAttacksWhenItsCountdownEndsAndHidesAtTheKickOff) {
   Play(0.06f);
   EXPECT_EQ(boss.mnAttacks, 0);
 #if TZ_RELEASE
-  // The release countdown stands still through a super shot.
-  m_Fielders[0][0]->PickupBall(m_Ball);
-  m_Fielders[0][0]->m_eActionState = ACTION_SHOOT_TO_SCORE;
-  Play(0.1f);
+  // The release countdown stands still through a super shot (the shooter is
+  // held in its shot whatever its own update does).
+  cFielder* shooter = m_Fielders[0][0];
+  for (int step = 0; step < 5; ++step) {
+    if (m_Ball->GetOwner() != shooter) shooter->PickupBall(m_Ball);
+    shooter->m_eActionState = ACTION_SHOOT_TO_SCORE;
+    g_pGame->Update(kTick);
+  }
   EXPECT_EQ(boss.mnAttacks, 0) << "held while the carrier takes a super shot";
-  m_Fielders[0][0]->m_eActionState = ACTION_RUNNING_WB;
+  shooter->m_eActionState = ACTION_RUNNING_WB;
+  if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
 #endif
   Play(0.06f);
   EXPECT_EQ(boss.mnAttacks, 1);
