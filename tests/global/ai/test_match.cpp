@@ -734,17 +734,19 @@ TEST_F(MatchTest, TheBossAttacksWhenItsCountdownEndsAndHidesAtTheKickOff) {
   Play(0.06f);
   EXPECT_EQ(boss.mnAttacks, 0);
 #if TZ_RELEASE
-  // The release countdown stands still through a super shot (the shooter is
-  // held in its shot whatever its own update does).
+  // The release countdown stands still through a super shot.  The players sit
+  // these updates out, so that the shooter stays in its shot.
+  cPlayer* order[GAME_NUM_CHARACTERS];
+  std::copy(g_pGame->m_pRandomPlayersArray, g_pGame->m_pRandomPlayersArray + GAME_NUM_CHARACTERS, order);
+  std::fill(g_pGame->m_pRandomPlayersArray, g_pGame->m_pRandomPlayersArray + GAME_NUM_CHARACTERS, nullptr);
   cFielder* shooter = m_Fielders[0][0];
-  for (int step = 0; step < 5; ++step) {
-    if (m_Ball->GetOwner() != shooter) shooter->PickupBall(m_Ball);
-    shooter->m_eActionState = ACTION_SHOOT_TO_SCORE;
-    g_pGame->Update(kTick);
-  }
+  shooter->PickupBall(m_Ball);
+  shooter->m_eActionState = ACTION_SHOOT_TO_SCORE;
+  for (int step = 0; step < 5; ++step) g_pGame->Update(kTick);
   EXPECT_EQ(boss.mnAttacks, 0) << "held while the carrier takes a super shot";
   shooter->m_eActionState = ACTION_RUNNING_WB;
-  if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+  shooter->ReleaseBall();
+  std::copy(order, order + GAME_NUM_CHARACTERS, g_pGame->m_pRandomPlayersArray);
 #endif
   Play(0.06f);
   EXPECT_EQ(boss.mnAttacks, 1);
