@@ -238,6 +238,8 @@ void AddAwayGoal();
 void StealAwayGoal();
 void EndGame();
 void ResetGameClock();
+// The stadium's boss attacks now.
+void GorathAttack();
 #endif
 
 // Makes the match (g_pGame) and the two teams with their nets (g_pTeams,

@@ -54,6 +54,13 @@ constexpr f32 kGorathEarliestStart = 1.0f;
 constexpr f32 kGorathLatestStartBeforeEnd = 10.0f;
 // The "gorath_repeat" switch: the boss comes 4 s after every attack.
 constexpr f32 kGorathRepeatStart = 4.0f;
+#if !TZ_RELEASE
+// The score tilt: at most this far either way, eased at this rate, taken
+// outright once this near.
+constexpr f32 kScoreTiltMax = 6.0f;
+constexpr f32 kScoreTiltRate = 2.0f;
+constexpr f32 kScoreTiltSnap = 0.1f;
+#endif
 
 // ---- helpers ---------------------------------------------------------------------
 
@@ -65,6 +72,19 @@ Grindel* StadiumGrindel() {
   BasicStadium* s = Stadium();
   return s != nullptr && s->mpNPCManager != nullptr ? s->mpNPCManager->mpGrindel : nullptr;
 }
+
+Gorath* StadiumGorath() {
+  BasicStadium* s = Stadium();
+  return s != nullptr && s->mpNPCManager != nullptr ? s->mpNPCManager->mpGorath : nullptr;
+}
+
+#if TZ_RELEASE
+// A super shot is being taken: the ball's holder is in its super-shot action.
+bool SuperShotUnderWay() {
+  const cFielder* carrier = g_pBall != nullptr ? g_pBall->GetOwnerFielder() : nullptr;
+  return carrier != nullptr && carrier->m_eActionState == ACTION_SHOOT_TO_SCORE;
+}
+#endif
 
 // The tilt cheat is on, or the lesson mode: the boss never comes.
 bool BossBarred() {
@@ -177,6 +197,25 @@ void cGame::Update(float tick) {
     if (item != nullptr) item->Update(tick);
   }
 
+#if !TZ_RELEASE
+  // The score tilt of the tilt cheat eases toward twice the goal difference.
+  const GameInfoManager* info = GameInfoManager::s_pInstance;
+  if (info != nullptr && info->GetCheatOptions().mCheatTBD1Enabled != 0) {
+    const s32 difference =
+        g_pTeams[0] != nullptr && g_pTeams[1] != nullptr ? g_pTeams[0]->m_nScore - g_pTeams[1]->m_nScore : 0;
+    f32 target = 2.0f * static_cast<f32>(difference);
+    target = target < -kScoreTiltMax ? -kScoreTiltMax : (target > kScoreTiltMax ? kScoreTiltMax : target);
+    const f32 r = std::fabs(target - mfCheatTilt);
+    if (r > kScoreTiltSnap) {
+      const f32 step = r - 1.0f / (kScoreTiltRate * tick + 1.0f / r);
+      mfCheatTilt += target > mfCheatTilt ? step : -step;
+    } else {
+      mfCheatTilt = target;
+    }
+    Gorath::SetTiltParameters(mfCheatTilt);
+  }
+#endif
+
   // The boss countdown: cancelled near the end, held while a chained biter is
   // out or queued.
   if (TimerRunning(mGorathTimer) && m_eGameState != GS_END_GAME) {
@@ -189,7 +228,14 @@ void cGame::Update(float tick) {
         for (int s = 0; team != nullptr && s < TEAM_POWERUP_SLOTS; ++s)
           biterOut = biterOut || team->m_ePowerupList[s].type == POWER_UP_GRINDEL;
       }
-      if (!biterOut && mGorathTimer.Countdown(tick, 0.0f)) mGorathTimer.m_uPackedTime = 0;
+#if TZ_RELEASE
+      // Nor does it run through a super shot.
+      biterOut = biterOut || SuperShotUnderWay();
+#endif
+      if (!biterOut && mGorathTimer.Countdown(tick, 0.0f)) {
+        mGorathTimer.m_uPackedTime = 0;
+        if (Gorath* boss = StadiumGorath()) boss->ActionInit();
+      }
     }
   }
 
@@ -197,6 +243,9 @@ void cGame::Update(float tick) {
   if (m_pPostGameDoneClock->m_clockState == CLOCK_DONE) {
     m_pPostGameDoneClock->Reset(0.0f, GAME_POST_GAME_DONE_TIME, 1.0f);
     SidelineExplodableManager::DestroyAllActiveFragments(false);
+    const bool awayWon =
+        g_pTeams[0] != nullptr && g_pTeams[1] != nullptr && g_pTeams[1]->m_nScore > g_pTeams[0]->m_nScore;
+    NisPlayer::Instance()->mWinnerSide = awayWon ? 1 : 0;
     Presentation::Instance()->CallScriptFunction("EndOfGame", "");
   }
 }
@@ -349,7 +398,9 @@ void cGame::ResetForKickOff() {
   }
   if (Grindel* g = StadiumGrindel()) g->Hide();
   ResetScorerInfo();
+  Gorath::SetTiltParameters(0.0f);
   ClearThoughts();
+  if (Gorath* boss = StadiumGorath()) boss->ActionHide();
   if (TimerRunning(mGorathTimer) && mGorathTimer.GetSeconds() < kGorathMinAfterKickOff)
     mGorathTimer.SetSeconds(kGorathMinAfterKickOff);
   m_pPostResetClock->Reset(0.0f, GAME_POST_RESET_TIME, 1.0f);

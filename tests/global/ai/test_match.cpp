@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,13 +15,16 @@
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/taskman.h"
+#include "engine/global/src/debug/tweak.h"
+#include "engine/global/src/math/polar.h"
 #include "engine/global/src/math/random.h"
 #include "engine/global/src/physics/physicsshapes.h"
 #include "engine/global/src/physics/physicsworld.h"
-#include "engine/global/src/math/polar.h"
+#include "global/src/ai/ailoader.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/formation.h"
 #include "global/src/ai/powerup.h"
+#include "global/src/audio/CharacterAudio.h"
 #include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/audio.h"
 #include "global/src/camera/cameramanager.h"
@@ -32,6 +36,8 @@
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/presentation.h"
+#include "global/src/render/screeneffects.h"
+#include "global/src/world/stadium.h"
 #include "tests/global/ai/player_fixture.h"
 
 namespace matchtest {
@@ -284,6 +290,130 @@ TEST_F(MatchTest, TheClockHoldsThroughASuperShotAndStaysStoppedAfterAGoal) {
     GameEvents::Raise(end);
     Dispatch();
     EXPECT_FALSE(ClockRunning()) << end;
+  }
+#if !TZ_RELEASE
+  // With "No_Clock" the clock stays stopped in play too.
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  g_bNoEndGame = true;
+  GameEvents::Raise(GE_SUPER_SHOT_END);
+  Dispatch();
+  g_bNoEndGame = false;
+  EXPECT_FALSE(ClockRunning());
+#endif
+}
+
+// A sound player whose every sound plays (the handle is a token, no voice).
+class LoopingSFX : public Audio::cCharacterSFX {
+public:
+  Audio::SFXHandle Play(Audio::SoundAttributes&) override { return reinterpret_cast<Audio::SFXHandle>(&m_Token); }
+  int m_Token = 0;
+};
+
+TEST_F(MatchTest, TheEndOfTheGamesPresentationStopsTheFieldPlayersRunningSounds) {
+  std::vector<cPlayer*> players;
+  for (int side = 0; side < 2; ++side) {
+    for (cFielder* f : m_Fielders[side]) players.push_back(f);
+    players.push_back(m_Goalies[side]);
+  }
+  for (cPlayer* p : players) {
+    p->m_pCharacterSFX = new LoopingSFX;
+    p->m_pCharacterSFX->StartMovementLoop();
+    ASSERT_TRUE(p->m_pCharacterSFX->IsMovementLoopStarted());
+  }
+  GameEvents::Raise(GE_PRESENTATION_FINISHED);
+  Dispatch();
+  for (cPlayer* p : players)
+    EXPECT_EQ(p->m_pCharacterSFX->IsMovementLoopStarted(), p->IsGoalieType())
+        << "side " << p->GetSide() << " player " << p->m_ID;
+  for (cPlayer* p : players) {
+    delete p->m_pCharacterSFX;
+    p->m_pCharacterSFX = nullptr;
+  }
+}
+
+TEST_F(MatchTest, TheFenceSparksWhereTheBallOrAnItemMeetsTheWall) {
+  PowerupBase* shell = Item(POWER_UP_GREEN_SHELL, m_Fielders[0][0], 0);
+  struct Case {
+    u32 event;
+    const void* owner;
+    tzVector3 at;
+  };
+  for (const Case c : {Case{GE_BALL_WALL_COLLISION, m_Ball, V(20.6f, 3.0f, 0.5f)},
+                       Case{GE_POWERUP_WALL_COLLISION, shell, V(-4.0f, -12.08f, 0.3f)}}) {
+    const u32 before = g_nElectricFenceBallEffects;
+    if (c.event == GE_BALL_WALL_COLLISION) {
+      CollisionBallWallData* d = GameEvents::Raise<CollisionBallWallData>(c.event);
+      d->pBall = m_Ball;
+      d->position = c.at;
+      d->normal = V(-1.0f, 0.0f, 0.0f);
+    } else {
+      CollisionPowerupWallData* d = GameEvents::Raise<CollisionPowerupWallData>(c.event);
+      d->pPowerup = shell;
+      d->position = c.at;
+      d->normal = V(0.0f, 1.0f, 0.0f);
+    }
+    Dispatch();
+    EXPECT_EQ(g_nElectricFenceBallEffects, before + 1) << c.event;
+    EXPECT_EQ(g_pLastElectricFenceBallEffectOwner, c.owner) << c.event;
+    EXPECT_EQ(g_v3LastElectricFenceBallEffect.y, c.at.y) << c.event;
+  }
+  // A contact whose payload is missing sparks nothing.
+  const u32 before = g_nElectricFenceBallEffects;
+  GameEvents::Raise(GE_POWERUP_WALL_COLLISION);
+  Dispatch();
+  EXPECT_EQ(g_nElectricFenceBallEffects, before);
+}
+
+TEST_F(MatchTest, ABombSparesPlayersInReactionsItCannotBreak) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* thrower = m_Fielders[1][0];
+  cFielder* victim = m_Fielders[0][1];
+  Place(victim, V(0.5f, 0.0f, 0.0f));
+  struct Case {
+    eFielderActionState action;
+    s32 anim;
+    bool hitInDevelopment, hitInRelease;
+  };
+  const Case cases[] = {
+      {ACTION_RUNNING, 0, true, true},
+      {ACTION_STS_HIT_REACT, 0, false, false},
+      {ACTION_SQUISH_REACT, 0, false, false},
+      // The release lets a blast end the last two clips of an electrocution.
+      {ACTION_ELECTROCUTION, 117, false, true},
+      {ACTION_ELECTROCUTION, 118, false, true},
+      {ACTION_ELECTROCUTION, 116, false, false},
+  };
+  for (const Case& c : cases) {
+    victim->m_eActionState = c.action;
+    victim->m_eAnimID = c.anim;
+    victim->m_Interim.tKnockedDown.m_uPackedTime = 0;
+    const s32 before = victim->m_Interim.nItemHits;
+    Bomb(V(0, 0, 0), 3.0f, thrower, 1, false);
+    Dispatch();
+    const bool hit = TZ_RELEASE ? c.hitInRelease : c.hitInDevelopment;
+    EXPECT_EQ(victim->m_Interim.nItemHits - before, hit ? 1 : 0) << c.action << " anim " << c.anim;
+  }
+}
+
+TEST_F(MatchTest, AWallBreaksOffAWonSlideInTheReleaseOnly) {
+  cFielder* slider = m_Fielders[0][2];
+  struct Case {
+    eFielderActionState action;
+    bool won;
+    bool breaksOff;
+  };
+  for (const Case c : {Case{ACTION_SLIDE_ATTACK, true, TZ_RELEASE != 0}, Case{ACTION_SLIDE_ATTACK, false, false},
+                       Case{ACTION_RUNNING, true, false}}) {
+    slider->m_eActionState = c.action;
+    slider->mActionSlideAttackVars.eSlideAttackState = SLIDE_ATTACK_DOWN;
+    slider->mActionSlideAttackVars.bAttackSucceeded = c.won;
+    CollisionPlayerWallData* d = GameEvents::Raise<CollisionPlayerWallData>(GE_PLAYER_WALL_COLLISION);
+    d->pPlayer = slider;
+    d->position = V(0.0f, 12.0f, 0.0f);
+    d->normal = V(0.0f, -1.0f, 0.0f);
+    Dispatch();
+    EXPECT_EQ(slider->mActionSlideAttackVars.eSlideAttackState == SLIDE_ATTACK_DECELERATE, c.breaksOff)
+        << c.action << " won " << c.won;
   }
 }
 
@@ -625,6 +755,153 @@ TEST_F(MatchTest, GorathRepeatGivesFourSeconds) {
   EXPECT_EQ(g_pGame->mGorathTimer.m_uPackedTime, 0u) << "no chance, no boss";
 }
 
+TEST_F(MatchTest, TheBossAttacksWhenItsCountdownEndsAndHidesAtTheKickOff) {
+  BasicStadium stadium("Grumbo_Stadium");
+  stadium.mpNPCManager = new NPCManager();
+  Gorath& boss = *stadium.mpNPCManager->mpGorath;
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  g_pGame->m_pGameTweaks->fGorathEndTime = -1.0f;
+  g_pGame->ResetGorathTimer(0.1f);
+  Play(0.06f);
+  EXPECT_EQ(boss.mnAttacks, 0);
+#if TZ_RELEASE
+  // The release countdown stands still through a super shot.  The players sit
+  // these updates out, so that the shooter stays in its shot.
+  cPlayer* order[GAME_NUM_CHARACTERS];
+  std::copy(g_pGame->m_pRandomPlayersArray, g_pGame->m_pRandomPlayersArray + GAME_NUM_CHARACTERS, order);
+  std::fill(g_pGame->m_pRandomPlayersArray, g_pGame->m_pRandomPlayersArray + GAME_NUM_CHARACTERS, nullptr);
+  cFielder* shooter = m_Fielders[0][0];
+  shooter->PickupBall(m_Ball);
+  shooter->m_eActionState = ACTION_SHOOT_TO_SCORE;
+  for (int step = 0; step < 5; ++step) g_pGame->Update(kTick);
+  EXPECT_EQ(boss.mnAttacks, 0) << "held while the carrier takes a super shot";
+  shooter->m_eActionState = ACTION_RUNNING_WB;
+  shooter->ReleaseBall();
+  std::copy(order, order + GAME_NUM_CHARACTERS, g_pGame->m_pRandomPlayersArray);
+#endif
+  Play(0.06f);
+  EXPECT_EQ(boss.mnAttacks, 1);
+  EXPECT_EQ(g_pGame->mGorathTimer.m_uPackedTime, 0u);
+  Play(1.0f);
+  EXPECT_EQ(boss.mnAttacks, 1) << "once per countdown";
+  // A kick-off sends the boss away and levels the pitch.
+  boss.meGorathState = static_cast<eGorathState>(1);
+  Gorath::SetTiltParameters(3.0f);
+  g_pGame->InitGameState(GS_KICKOFF);
+  EXPECT_EQ(boss.meGorathState, GORATH_STATE_HIDDEN);
+  EXPECT_EQ(Gorath::sfTilt, 0.0f);
+  if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+}
+
+#if !TZ_RELEASE
+TEST_F(MatchTest, TheTiltCheatEasesThePitchTowardTwiceTheGoalDifference) {
+  GameInfoManager::CreateInstance();
+  GameInfoManager::s_pInstance->mUserInfo.mCheatOptions.mCheatTBD1Enabled = 1;
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  m_Teams[0].m_nScore = 2;
+  g_pGame->Update(kTick);
+  // Four to go: the distance left becomes 1 / (1/4 + 2 dt).
+  EXPECT_NEAR(g_pGame->mfCheatTilt, 4.0f - 1.0f / (0.25f + 2.0f * kTick), 1e-5f);
+  EXPECT_EQ(Gorath::sfTilt, g_pGame->mfCheatTilt);
+  for (int i = 0; i < 2000; ++i) g_pGame->Update(kTick);
+  EXPECT_EQ(g_pGame->mfCheatTilt, 4.0f) << "taken outright once near";
+  m_Teams[1].m_nScore = 7;
+  for (int i = 0; i < 2000; ++i) g_pGame->Update(kTick);
+  EXPECT_EQ(g_pGame->mfCheatTilt, -6.0f) << "at most 6 either way";
+  GameInfoManager::DestroyInstance();
+  Gorath::SetTiltParameters(0.0f);
+}
+
+TEST_F(MatchTest, TheMatchMenusAreRegisteredInTheirOrder) {
+  ASSERT_NE(&TheAILoader, nullptr);
+  // Each table by its first two labels, in the order they must come.
+  struct Expected {
+    const char* parent;
+    const char* title;
+    const char* second;
+    s32 rows;
+  };
+  const Expected order[] = {
+      {"", "Game", nullptr, 1},
+      {"Game", "Ball", "Air Resist", 4},
+      {"Game", "Ball", "Pass Counting", 2},
+      {"Render", "ElectricFence", "Electric Fence Debug", 4},
+      {"", "Field", "Goal Line X", 3},
+      {"Game", "Formations", "Formation Debug On", 12},
+      {"Game", "TWEAKING", "Reload Character Tweaks", 8},
+      {"Clock", "GameClock", "Stop Clock", 4},
+      {"Game", "Nets", "Show AI Nets", 7},
+      {"Game", "Team", "Display Role Names", 22},
+  };
+  s32 previous = -1;
+  for (const Expected& e : order) {
+    s32 found = -1;
+    for (s32 i = 0; i < numInitRecords && found < 0; ++i) {
+      const t_tweakInitRecord& r = gTweakerInitRecords[i];
+      if (r.numTweaks < 1 || std::strcmp(r.pTweaks[0].name, e.title) != 0) continue;
+      if (e.second != nullptr && (r.numTweaks < 2 || std::strcmp(r.pTweaks[1].name, e.second) != 0)) continue;
+      found = i;
+    }
+    ASSERT_GE(found, 0) << e.title;
+    EXPECT_GT(found, previous) << e.title << " comes after the table before it";
+    EXPECT_STREQ(gTweakerInitRecords[found].parent, e.parent) << e.title;
+    EXPECT_EQ(gTweakerInitRecords[found].numTweaks, e.rows) << e.title;
+    previous = found;
+  }
+}
+
+TEST_F(MatchTest, TheMenusHooksStartInactiveAndCallTheirFunctions) {
+  BasicStadium stadium("Grumbo_Stadium");
+  stadium.mpNPCManager = new NPCManager();
+  const Tweakable* rows = nullptr;
+  s32 count = 0;
+  for (s32 i = 0; i < numInitRecords; ++i) {
+    if (std::strcmp(gTweakerInitRecords[i].pTweaks[0].name, "TWEAKING") == 0) {
+      rows = gTweakerInitRecords[i].pTweaks;
+      count = gTweakerInitRecords[i].numTweaks;
+    }
+  }
+  ASSERT_NE(rows, nullptr);
+  for (s32 i = 1; i < count; ++i) {
+    ASSERT_EQ(rows[i].type, TWEAK_Func) << rows[i].name;
+    EXPECT_EQ(rows[i].GetCFunc()->isActive, 0) << rows[i].name;
+  }
+  struct Case {
+    const char* label;
+    s32 home, away, attacks;
+  };
+  for (const Case c : {Case{"Add Home Goal", 1, 0, 0}, Case{"Add Away Goal", 1, 1, 0}, Case{"Steal Home Goal", 0, 1, 0},
+                       Case{"Steal Away Goal", 0, 0, 0}, Case{"Gorath Attack", 0, 0, 1}}) {
+    const Tweakable* row = nullptr;
+    for (s32 i = 1; i < count; ++i)
+      if (std::strcmp(rows[i].name, c.label) == 0) row = &rows[i];
+    ASSERT_NE(row, nullptr) << c.label;
+    row->GetCFunc()->function();
+    EXPECT_EQ(m_Teams[0].m_nScore, c.home) << c.label;
+    EXPECT_EQ(m_Teams[1].m_nScore, c.away) << c.label;
+    EXPECT_EQ(stadium.mpNPCManager->mpGorath->mnAttacks, c.attacks) << c.label;
+  }
+}
+#endif
+
+TEST_F(MatchTest, TheCutScenesWinnerIsTheSideWithMoreGoals) {
+  struct Case {
+    s32 home, away;
+    s32 winner;
+  };
+  for (const Case c : {Case{1, 3, 1}, Case{2, 0, 0}}) {
+    m_Teams[0].m_nScore = c.home;
+    m_Teams[1].m_nScore = c.away;
+    NisPlayer::Instance()->mWinnerSide = -1;
+    g_pGame->m_pGameClock->m_fTimer = g_pGame->m_fGameDuration;
+    g_pGame->m_eGameState = GS_GAMEPLAY;
+    Play(1.44f);
+    EXPECT_EQ(g_pGame->m_eGameState, GS_END_GAME);
+    EXPECT_EQ(NisPlayer::Instance()->mWinnerSide, c.winner) << c.home << ":" << c.away;
+    g_pGame->m_pGameClock->Reset(0.0f, GAME_CLOCK_END_TIME, 1.0f);
+  }
+}
+
 // ---- the thought budget -----------------------------------------------------------------------------
 
 TEST_F(MatchTest, TheThoughtBudgetGrantsOneAnUpdateFirstComeFirstServed) {
@@ -647,6 +924,20 @@ TEST_F(MatchTest, TheThoughtBudgetGrantsOneAnUpdateFirstComeFirstServed) {
   g_pGame->InitGameState(GS_KICKOFF);
   g_pGame->mThoughtsAllowedThisUpdate = 1;
   EXPECT_TRUE(g_pGame->IsThoughtAllowed(44));
+#if TZ_RELEASE
+  // A requester that gives up leaves the queue: the one behind it is next.
+  g_pGame->mThoughtsAllowedThisUpdate = 0;
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(55));
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(66));
+  EXPECT_FALSE(g_pGame->IsThoughtAllowed(77));
+  g_pGame->AbortPendingThought(66);
+  g_pGame->AbortPendingThought(55);
+  g_pGame->mThoughtsAllowedThisUpdate = 1;
+  EXPECT_TRUE(g_pGame->IsThoughtAllowed(77));
+  g_pGame->AbortPendingThought(88);  // not queued: nothing happens
+  g_pGame->mThoughtsAllowedThisUpdate = 1;
+  EXPECT_TRUE(g_pGame->IsThoughtAllowed(99)) << "the queue is empty again";
+#endif
 }
 
 TEST_F(MatchTest, TheUpdateOrderHoldsEveryPlayerOnce) {
