@@ -203,7 +203,7 @@ Found FindSound(const Wave& wave, u32 sound, std::int64_t raisedAt) {
 class MatchAudio : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    s_Scratch = new ScratchFolder();
+    s_Scratch = ScratchFolder::UntilExit();
     s_WavPath = (s_Scratch->Path() / "match.wav").string();
     // As the program starts from its command line: the built disc and host
     // folder, headless, fixed frames, the sound into a WAV.

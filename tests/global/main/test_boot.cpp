@@ -47,8 +47,8 @@ class BootedGame : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     if (s_Booted) return;
-    s_Disc = new ScratchFolder();
-    s_Host = new ScratchFolder();
+    s_Disc = ScratchFolder::UntilExit();
+    s_Host = ScratchFolder::UntilExit();
     // The start-up textures, what a match loads (the stadium and the
     // gameplay models) and the front end's packages, fonts, strings and
     // bundles; the ini files stay on the host, which is empty.

@@ -53,8 +53,8 @@ class WorldTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     if (s_Booted) return;
-    s_Disc = new ScratchFolder();
-    s_Host = new ScratchFolder();
+    s_Disc = ScratchFolder::UntilExit();
+    s_Host = ScratchFolder::UntilExit();
     std::filesystem::copy(MD_DISC_DIR, s_Disc->Path(), std::filesystem::copy_options::recursive);
 #ifdef MD_HOST_DIR
     // A case that plays the program's match boots over its default host
