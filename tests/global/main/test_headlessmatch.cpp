@@ -198,9 +198,22 @@ std::map<u32, u32> EventCounts(const std::vector<std::string>& lines) {
   return counts;
 }
 
+// One hash of the whole match: every body sample and every event line.
+u64 MatchDigest(const MatchRun& run) {
+  headlessmatch::Hash hash;
+  for (const std::string& h : run.hashes) hash.Add(h.data(), h.size());
+  for (const std::string& e : run.events) hash.Add(e.data(), e.size());
+  return hash.Value();
+}
+
 TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndThrownItems) {
   const MatchRun& run = FirstMatch();
   ASSERT_TRUE(run.failure.empty()) << run.failure;
+  // Printed so that a change meant to keep the simulation as it is can be
+  // checked against the digest from before it.
+  std::printf("match: %llu frames, %zu body samples, %zu events, score %d-%d, digest %016llx\n",
+              static_cast<unsigned long long>(run.frames), run.hashes.size(), run.events.size(), run.score[0],
+              run.score[1], static_cast<unsigned long long>(MatchDigest(run)));
   EXPECT_TRUE(run.endGame) << "the match never reached GS_END_GAME in " << run.frames << " frames";
   EXPECT_EQ(run.endOfGameCalls, 1u) << "\"EndOfGame\" comes once, 1.4 s into GS_END_GAME";
   EXPECT_EQ(run.nonFinite, "-") << "a number went non-finite";
