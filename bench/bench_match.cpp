@@ -6,12 +6,15 @@
 // match's own work: the fixed update (the match, the characters, the
 // physics, the ball, the nets), the clock task and the event dispatch, plus
 // the presentation's update, which starts each kick-off after a goal.  One
-// thread; nothing is drawn, mixed or read from the pads.
+// thread; nothing is drawn or mixed, and no controller is plugged in.
 //
 // "sim_s_per_wall_s" is simulated match seconds per second of wall-clock time:
 // over the first 60 s of a game, and over a whole game from kick-off to
-// "EndOfGame" (300 s of regulation time and whatever overtime it takes).
+// "EndOfGame" (300 s of regulation time and whatever overtime it takes);
+// "sim_s_per_cpu_s" the same per second of this thread's processor time.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include "global/src/ai/team.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
+#include "sdk/pad/pad.h"
 #include "tests/global/main/headless_match.h"
 
 namespace {
@@ -42,6 +46,9 @@ const MatchTasks& StartMatch() {
   static bool started = false;
   if (started) return tasks;
   started = true;
+  // No controller: the scripted pads read every channel as unplugged, so no
+  // device is polled.
+  PADLoadScriptText("# no controllers\n", "bench_match");
   int exitCode = 0;
   if (!headlessmatch::Start({"bench_match", "--disc", MD_DISC_DIR, "--host", MD_HOST_DIR, "--headless",
                              "--fixed-frame", "--audio-out", MD_BENCH_WAV, "skipfe=true", "Game Duration=300"},
@@ -70,6 +77,14 @@ inline void MatchFrame(const MatchTasks& tasks) {
   tasks.dispatch->Run(kFrame);
 }
 
+// This thread's processor time, seconds: on a busy machine the wall clock
+// also counts the time other programs had the core.
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // A new game: kick-off at once.
 void BeginGame() {
   g_pGame->BeginGame(false, true);
@@ -77,24 +92,27 @@ void BeginGame() {
 
 void BM_MatchFirstMinute(benchmark::State& state) {
   const MatchTasks& tasks = StartMatch();
-  double simulated = 0.0;
+  double simulated = 0.0, processor = 0.0;
   u32 goals = 0;
   for (auto _ : state) {
     state.PauseTiming();
     BeginGame();
     state.ResumeTiming();
+    const double start = ThreadSeconds();
     for (int frame = 0; frame < 60 * kFramesPerSecond; ++frame) MatchFrame(tasks);
+    processor += ThreadSeconds() - start;
     simulated += 60.0;
     goals += g_pTeams[0]->m_nScore + g_pTeams[1]->m_nScore;
   }
   state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["sim_s_per_cpu_s"] = simulated / processor;
   state.counters["goals"] = benchmark::Counter(goals, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MatchFirstMinute)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_MatchWholeGame(benchmark::State& state) {
   const MatchTasks& tasks = StartMatch();
-  double simulated = 0.0;
+  double simulated = 0.0, processor = 0.0;
   u32 goals = 0;
   u32 unfinished = 0;
   for (auto _ : state) {
@@ -102,14 +120,17 @@ void BM_MatchWholeGame(benchmark::State& state) {
     BeginGame();
     const u32 ended = Presentation::Instance()->m_nEndOfGameCalls;
     state.ResumeTiming();
+    const double start = ThreadSeconds();
     int frame = 0;
     for (; frame < kMaxGameSeconds * kFramesPerSecond && Presentation::Instance()->m_nEndOfGameCalls == ended; ++frame)
       MatchFrame(tasks);
+    processor += ThreadSeconds() - start;
     simulated += static_cast<double>(frame) / kFramesPerSecond;
     goals += g_pTeams[0]->m_nScore + g_pTeams[1]->m_nScore;
     if (Presentation::Instance()->m_nEndOfGameCalls == ended) ++unfinished;
   }
   state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["sim_s_per_cpu_s"] = simulated / processor;
   state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
   state.counters["goals"] = benchmark::Counter(goals, benchmark::Counter::kAvgIterations);
   state.counters["unfinished"] = benchmark::Counter(unfinished);
