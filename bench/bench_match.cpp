@@ -69,8 +69,9 @@ const MatchTasks& StartMatch() {
   return tasks;
 }
 
-// One frame of the match's own work.
-inline void MatchFrame(const MatchTasks& tasks) {
+// One frame of the match's own work (kept out of line, so that a profiler
+// can count just this).
+[[gnu::noinline]] void MatchFrame(const MatchTasks& tasks) {
   tasks.fixedUpdate->Run(kFrame);
   tasks.clock->Run(kFrame);
   Presentation::Instance()->Update(kFrame);
