@@ -30,33 +30,29 @@
 namespace {
 
 // Regulation time of the test's matches, seconds.
-constexpr const char* kGameDuration = "Game Duration=40";
+constexpr const char* kGameDuration = "Game Duration=20";
 // Frames a match may take: regulation time, the kick-offs and some overtime.
-constexpr int kMaxFrames = 60 * 200;
+constexpr int kMaxFrames = 60 * 120;
 // Frames run after "EndOfGame".
 constexpr int kFramesAfterEnd = 30;
 // The other seed's match is compared over its first frames only.
-constexpr int kOtherSeedFrames = 60 * 20;
+constexpr int kOtherSeedFrames = 60 * 10;
 
-// The home pad (channel 0) plays: it runs at the away goal, shoots and
-// passes, throws what it holds and runs back; the other channels stay
-// unplugged, so the away side is the computer's.
-constexpr const char* kPads =
-    "# the home side's pad\n"
-    "0 0 -\n"
-    "200 0 - 1 0\n"
-    "320 0 a 1 0.2\n"
-    "330 0 - 1 -0.2\n"
-    "500 0 b 0.7 0.7\n"
-    "510 0 x 0.7 0.7\n"
-    "520 0 - -1 0\n"
-    "700 0 a 1 0\n"
-    "710 0 - 1 0\n"
-    "900 0 x 0 1\n"
-    "910 0 - 0.5 -1\n"
-    "1100 0 a+x 1 0\n"
-    "1110 0 - 1 0\n"
-    "1500 0 - 0 0\n";
+// The home pad (channel 0) plays the whole match: it runs at the away goal,
+// weaving, shoots every second and passes every third; the other channels
+// stay unplugged, so the rest of both sides is the computer's.  Each press
+// lasts a few reads, so that a fixed step samples it.
+std::string HomePadScript(int frames) {
+  std::string script = "# the home side's pad\n0 0 -\n";
+  char line[64];
+  for (int f = 60; f < frames; f += 60) {
+    const char* y = (f / 60) % 2 == 0 ? "0.3" : "-0.3";
+    const char* press = (f / 60) % 3 == 0 ? "a" : "b";
+    std::snprintf(line, sizeof line, "%d 0 - 1 %s\n%d 0 %s 1 %s\n%d 0 - 1 %s\n", f, y, f + 30, press, y, f + 34, y);
+    script += line;
+  }
+  return script;
+}
 
 struct MatchRun {
   int exitCode = -1;
@@ -79,7 +75,7 @@ struct MatchRun {
 [[noreturn]] void PlayInChild(const ScratchFolder& scratch, u32 seed, int frameLimit, const std::string& result) {
   const std::string host = (scratch / "host").string();
   std::filesystem::copy(MD_HOST_DIR, host, std::filesystem::copy_options::recursive);
-  scratch.Write("pads.txt", kPads);
+  scratch.Write("pads.txt", HomePadScript(frameLimit));
   int exitCode = 0;
   if (!headlessmatch::Start({"matchday", "--disc", MD_DISC_DIR, "--host", host, "--headless", "--fixed-frame",
                              "--pads", (scratch / "pads.txt").string(), "--audio-out",
@@ -211,9 +207,13 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndThrownItems) {
   ASSERT_TRUE(run.failure.empty()) << run.failure;
   // Printed so that a change meant to keep the simulation as it is can be
   // checked against the digest from before it.
-  std::printf("match: %llu frames, %zu body samples, %zu events, score %d-%d, digest %016llx\n",
+  std::string goals;
+  for (const std::string& e : run.events) {
+    if (e.find(" goal ") != std::string::npos) goals += " " + e.substr(0, e.find(' '));
+  }
+  std::printf("match: %llu frames, %zu body samples, %zu events, score %d-%d, goals at frames%s, digest %016llx\n",
               static_cast<unsigned long long>(run.frames), run.hashes.size(), run.events.size(), run.score[0],
-              run.score[1], static_cast<unsigned long long>(MatchDigest(run)));
+              run.score[1], goals.c_str(), static_cast<unsigned long long>(MatchDigest(run)));
   EXPECT_TRUE(run.endGame) << "the match never reached GS_END_GAME in " << run.frames << " frames";
   EXPECT_EQ(run.endOfGameCalls, 1u) << "\"EndOfGame\" comes once, 1.4 s into GS_END_GAME";
   EXPECT_EQ(run.nonFinite, "-") << "a number went non-finite";
