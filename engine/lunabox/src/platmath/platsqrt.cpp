@@ -87,9 +87,8 @@ const EstimateCell* EstimateCells() {
   return cells;
 }
 
-}  // namespace
-
-f32 tzRecipSqrtEstimate(f32 x) {
+// tzRecipSqrtEstimate, inlined where the roots are taken.
+[[gnu::always_inline]] inline f32 Estimate(f32 x) {
   const u32 bits = std::bit_cast<u32>(x);
   const u32 biased = bits >> kMantissaBits;
   if (biased == 0) return ExactEstimate(x);   // denormals
@@ -104,13 +103,17 @@ f32 tzRecipSqrtEstimate(f32 x) {
   return std::bit_cast<f32>(static_cast<u32>(scaled));
 }
 
+}  // namespace
+
+f32 tzRecipSqrtEstimate(f32 x) { return Estimate(x); }
+
 f32 tzSqrt(f32 x, bool precise) {
   if (std::isnan(x) || x < 0.0f) return NotANumber();
   if (x == 0.0f) return x;
   if (std::isinf(x)) return x;   // the estimate of infinity is 0, whose step would be 0 x inf
 
   const f64 xd = static_cast<f64>(x);
-  f64 y = static_cast<f64>(tzRecipSqrtEstimate(x));
+  f64 y = static_cast<f64>(Estimate(x));
   y = NewtonStep(xd, y);
   if (precise) {
     for (int i = 0; i < kPreciseExtraSteps; ++i) y = NewtonStep(xd, y);
@@ -123,7 +126,7 @@ f32 tzRecipSqrt(f32 x, bool flag) {
   if (x == 0.0f) return std::numeric_limits<f32>::infinity();
   if (std::isinf(x)) return 0.0f;
 
-  f32 y = tzRecipSqrtEstimate(x);
+  f32 y = Estimate(x);
   for (int i = 0; i < kRecipSqrtSteps; ++i) y = NewtonStep(x, y);
   return y;
 }
