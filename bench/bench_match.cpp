@@ -6,7 +6,9 @@
 // match's own work: the fixed update (the match, the characters, the
 // physics, the ball, the nets), the clock task and the event dispatch, plus
 // the presentation's update, which starts each kick-off after a goal.  One
-// thread; nothing is drawn or mixed, and no controller is plugged in.
+// thread; nothing is drawn, no controller is plugged in and the sound is off
+// ("no_audio": without the audio task, which the frames leave out, the
+// sounds the events start would never be reaped).
 //
 // "sim_s_per_wall_s" is simulated match seconds per second of wall-clock time:
 // over the first 60 s of a game, and over a whole game from kick-off to
@@ -51,7 +53,8 @@ const MatchTasks& StartMatch() {
   PADLoadScriptText("# no controllers\n", "bench_match");
   int exitCode = 0;
   if (!headlessmatch::Start({"bench_match", "--disc", MD_DISC_DIR, "--host", MD_HOST_DIR, "--headless",
-                             "--fixed-frame", "--audio-out", MD_BENCH_WAV, "skipfe=true", "Game Duration=300"},
+                             "--fixed-frame", "--audio-out", MD_BENCH_WAV, "skipfe=true", "no_audio=true",
+                             "Game Duration=300"},
                             0x5EED0001u, exitCode)) {
     std::fprintf(stderr, "bench_match: the program did not start (%d)\n", exitCode);
     std::exit(1);
