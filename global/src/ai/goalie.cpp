@@ -64,11 +64,17 @@ void Goalie::UpdatePositioning(float dt) {
   const tzVector3 place = GetLinePosition();
   const f32 dx = place.x - m_v3Position.x, dy = place.y - m_v3Position.y;
   const f32 distance = std::sqrt(dx * dx + dy * dy);
-  f32 speed = distance * GOALIE_CLOSING_RATE;
+  // As fast as it can still stop at its place with half its deceleration (so
+  // that the speed, seeking this, keeps up with it step by step).
+  f32 speed = std::sqrt(GOALIE_ACCEL * distance);
   if (speed > m_pTweaks->fRunningSpeed) speed = m_pTweaks->fRunningSpeed;
-  SetMovementState(MOVEMENT_STRAFING, m_pTweaks->fRunningDirectionSeekSpeed, m_pTweaks->fRunningDirectionSeekFalloff);
-  m_aDesiredMovementDirection = GoalieAngleOf(dx, dy, m_aActualMovementDirection);
-  m_fDesiredSpeed = speed;
+  SetMovementState(MOVEMENT_STRAFING, GOALIE_TURN_SPEED, m_pTweaks->fRunningDirectionSeekFalloff);
+  // A place behind its motion: it stops first, then turns back.
+  const u16 toPlace = GoalieAngleOf(dx, dy, m_aActualMovementDirection);
+  const s16 apart = static_cast<s16>(static_cast<u16>(toPlace - m_aActualMovementDirection));
+  const bool reversing = m_fActualSpeed > GOALIE_STAND_SPEED && (apart > 0x4000 || apart < -0x4000);
+  m_aDesiredMovementDirection = reversing ? m_aActualMovementDirection : toPlace;
+  m_fDesiredSpeed = reversing ? 0.0f : speed;
   m_fAccel = GOALIE_ACCEL;
   m_fDecel = GOALIE_ACCEL;
   if (m_fActualSpeed < GOALIE_STAND_SPEED && speed < GOALIE_STAND_SPEED) {

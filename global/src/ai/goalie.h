@@ -38,12 +38,15 @@ struct SaveData {
 
 // ---- constants ------------------------------------------------------------------------
 
-// The interim keeper's line in front of its goal line, the speed at which it
-// closes on its place there (a second's worth of the distance, at most its
-// running speed), its acceleration, and the speed below which it stands.
+// The interim keeper's line in front of its goal line; its acceleration and
+// deceleration (it closes on its place no faster than it can stop there, and
+// at most at its running speed); how fast it turns its facing and its
+// strafe (16-bit angle units a second: half a turn within one 50-Hz step, so
+// that it faces the ball and steps the way it means at once); and the speed
+// below which it stands.
 constexpr f32 GOALIE_LINE_OFFSET = 1.0f;
-constexpr f32 GOALIE_CLOSING_RATE = 4.0f;
 constexpr f32 GOALIE_ACCEL = 30.0f;
+constexpr f32 GOALIE_TURN_SPEED = 1638400.0f;
 constexpr f32 GOALIE_STAND_SPEED = 0.3f;
 
 // ---- the goalkeeper --------------------------------------------------------------------
