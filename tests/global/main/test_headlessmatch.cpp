@@ -39,15 +39,17 @@ constexpr int kFramesAfterEnd = 30;
 constexpr int kOtherSeedFrames = 60 * 10;
 
 // The home pad (channel 0) plays the whole match: it runs at the away goal,
-// weaving, shoots every second and passes every third; the other channels
-// stay unplugged, so the rest of both sides is the computer's.  Each press
-// lasts a few reads, so that a fixed step samples it.
+// weaving, and each second shoots, passes (every third) or uses the side's
+// power-up (every fourth); the other channels stay unplugged, so the rest of
+// both sides is the computer's.  Each press lasts a few reads, so that a
+// fixed step samples it.
 std::string HomePadScript(int frames) {
   std::string script = "# the home side's pad\n0 0 -\n";
   char line[64];
   for (int f = 60; f < frames; f += 60) {
-    const char* y = (f / 60) % 2 == 0 ? "0.3" : "-0.3";
-    const char* press = (f / 60) % 3 == 0 ? "a" : "b";
+    const int second = f / 60;
+    const char* y = second % 2 == 0 ? "0.3" : "-0.3";
+    const char* press = second % 4 == 3 ? "x" : second % 3 == 0 ? "a" : "b";
     std::snprintf(line, sizeof line, "%d 0 - 1 %s\n%d 0 %s 1 %s\n%d 0 - 1 %s\n", f, y, f + 30, press, y, f + 34, y);
     script += line;
   }
