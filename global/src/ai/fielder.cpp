@@ -17,6 +17,7 @@
 #include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/formation.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/net.h"
 #include "global/src/ai/powerup.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/team.h"
@@ -231,9 +232,9 @@ void cFielder::ShootAtNet() {
   const cNet* net = m_pTeam != nullptr ? m_pTeam->GetOtherNet() : nullptr;
   const f32 lineX = net != nullptr ? net->m_v3NetLocation.x : (GetSide() == 0 ? FIELD_GOAL_LINE_X : -FIELD_GOAL_LINE_X);
   // A random point of the mouth, inside the posts and below the bar.
-  f32 halfWidth = 0.5f * gfNetWidth - BALL_RADIUS - kFielderShotMouthMargin;
+  f32 halfWidth = 0.5f * cNet::GetNetWidth() - BALL_RADIUS - kFielderShotMouthMargin;
   if (halfWidth < 0.0f) halfWidth = 0.0f;
-  f32 height = gfNetHeight - 2.0f * BALL_RADIUS - kFielderShotMouthMargin;
+  f32 height = cNet::GetNetHeight() - 2.0f * BALL_RADIUS - kFielderShotMouthMargin;
   if (height < 0.0f) height = 0.0f;
   tzVector3 target;
   target.x = lineX;

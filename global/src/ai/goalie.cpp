@@ -11,6 +11,7 @@
 #include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/field.h"
+#include "global/src/ai/net.h"
 #include "global/src/ai/team.h"
 
 namespace {
@@ -42,7 +43,7 @@ tzVector3 Goalie::GetLinePosition() const {
   const cNet* net = m_pTeam != nullptr ? m_pTeam->m_pNet : nullptr;
   if (net == nullptr) return m_v3Position;
   tzVector3 place = {{{net->m_v3NetLocation.x - net->m_fDirection * GOALIE_LINE_OFFSET, 0.0f, 0.0f}}};
-  f32 half = 0.5f * gfNetWidth - (m_pTweaks != nullptr ? m_pTweaks->fPhysCapsuleRadius : 0.0f);
+  f32 half = 0.5f * cNet::GetNetWidth() - (m_pTweaks != nullptr ? m_pTweaks->fPhysCapsuleRadius : 0.0f);
   if (half < 0.0f) half = 0.0f;
   const f32 y = g_pBall != nullptr ? g_pBall->m_v3Position.y : 0.0f;
   place.y = y < -half ? -half : (y > half ? half : y);

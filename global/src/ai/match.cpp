@@ -13,6 +13,7 @@
 #include "global/src/ai/filteredrandom.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/ai/scripts/fuzzytweaks.h"
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/gameplaycamera.h"
@@ -90,9 +91,11 @@ GameplayCamera* TheGameplayCamera() { return cCameraManager::GetCamera<GameplayC
 
 cGame::cGame()
     : m_pGameTweaks(new GameTweaks()),
+      m_pFuzzyTweaks(new FuzzyTweaks()),
       m_pPostResetClock(new Clock(0.0f, GAME_POST_RESET_TIME, 1.0f, GAMESTATE_MATCH_PLAY, &cGame::PostResetCallback)),
       m_fGameDuration(m_pGameTweaks->fGameDuration) {
   m_pPostResetClock->m_uParam1 = reinterpret_cast<unsigned long>(this);
+  m_pFuzzyTweaks->Init();
   m_pGameClock = new Clock(0.0f, GAME_CLOCK_END_TIME, 1.0f, GAMESTATE_MATCH_PLAY, nullptr);
   m_pPostGameDoneClock = new Clock(0.0f, GAME_POST_GAME_DONE_TIME, 1.0f, GAMESTATE_MATCH_PLAY, nullptr);
   m_pRandomPlayersArray = new cPlayer*[GAME_NUM_CHARACTERS]();
@@ -106,9 +109,16 @@ cGame::~cGame() {
   delete m_pPostResetClock;
   delete m_pGameClock;
   delete m_pGameTweaks;
+  delete m_pFuzzyTweaks;
   delete m_pPostGameDoneClock;
   delete[] m_pRandomPlayersArray;
 }
+
+#if !TZ_RELEASE
+void ReLoadFuzzyTweaks() {
+  if (g_pGame != nullptr) g_pGame->m_pFuzzyTweaks->Init();
+}
+#endif
 
 // ---- per fixed sub-step -------------------------------------------------------------------
 

@@ -643,15 +643,15 @@ protected:
   void SetUp() override {
     MatchTest::SetUp();
     g_pGame->m_eGameState = GS_GAMEPLAY;
-    // A mouth of a stadium's size (the bare teams copy none).
-    m_SavedNet[0] = gfNetWidth;
-    m_SavedNet[1] = gfNetHeight;
-    gfNetWidth = 3.2f;
-    gfNetHeight = 1.8f;
+    // A mouth of a stadium's size (the stadium sets the nets' sizes).
+    m_SavedNet[0] = cNet::m_fNetWidth;
+    m_SavedNet[1] = cNet::m_fNetHeight;
+    cNet::m_fNetWidth = 3.2f;
+    cNet::m_fNetHeight = 1.8f;
   }
   void TearDown() override {
-    gfNetWidth = m_SavedNet[0];
-    gfNetHeight = m_SavedNet[1];
+    cNet::m_fNetWidth = m_SavedNet[0];
+    cNet::m_fNetHeight = m_SavedNet[1];
     for (cTeam& team : m_Teams) {
       delete team.m_pFormationManager;
       team.m_pFormationManager = nullptr;
@@ -787,9 +787,9 @@ TEST_F(InterimPlayTest, TheCarrierShootsAtTheMouthWithinTwelveOfTheLineAndRunsAt
     EXPECT_EQ(m_Ball->m_uGoalType, BALL_GOAL_TYPE_SHOT);
     const tzVector3 target = m_Ball->m_v3ShotTarget;
     EXPECT_FLOAT_EQ(target.x, line);
-    EXPECT_LE(std::fabs(target.y), 0.5f * gfNetWidth - BALL_RADIUS);
+    EXPECT_LE(std::fabs(target.y), 0.5f * cNet::m_fNetWidth - BALL_RADIUS);
     EXPECT_GE(target.z, BALL_RADIUS);
-    EXPECT_LE(target.z, gfNetHeight - BALL_RADIUS);
+    EXPECT_LE(target.z, cNet::m_fNetHeight - BALL_RADIUS);
     // Launched at the target at a shot speed.
     const tzVector3 v = m_Ball->m_v3Velocity;
     const f32 dx = target.x - m_Ball->m_v3Position.x, dy = target.y - m_Ball->m_v3Position.y;
@@ -812,12 +812,12 @@ TEST_F(InterimPlayTest, ShotsAimAtRandomPointsOfTheMouth) {
     Play(kTick);
     ASSERT_EQ(m_Ball->GetOwner(), nullptr);
     const tzVector3 target = m_Ball->m_v3ShotTarget;
-    EXPECT_LE(std::fabs(target.y), 0.5f * gfNetWidth - BALL_RADIUS);
-    EXPECT_LE(target.z, gfNetHeight - BALL_RADIUS);
+    EXPECT_LE(std::fabs(target.y), 0.5f * cNet::m_fNetWidth - BALL_RADIUS);
+    EXPECT_LE(target.z, cNet::m_fNetHeight - BALL_RADIUS);
     lowY = std::min(lowY, target.y);
     highY = std::max(highY, target.y);
   }
-  EXPECT_GT(highY - lowY, 0.5f * gfNetWidth) << "spread over the mouth";
+  EXPECT_GT(highY - lowY, 0.5f * cNet::m_fNetWidth) << "spread over the mouth";
 }
 
 TEST_F(InterimPlayTest, TheCarrierPassesOnlyWhenAnOpponentComesWithinTwo) {
@@ -857,7 +857,7 @@ TEST_F(InterimPlayTest, TheCarrierPassesOnlyWhenAnOpponentComesWithinTwo) {
 
 TEST_F(InterimPlayTest, TheKeeperFollowsTheBallAlongItsLineWithinTheMouthAndNeverHoldsIt) {
   for (Goalie* g : m_Goalies) GiveKeeperTweaks(g);
-  const f32 half = 0.5f * gfNetWidth - 0.4f;
+  const f32 half = 0.5f * cNet::m_fNetWidth - 0.4f;
   struct Case {
     f32 ballY;
     f32 keeperY;
