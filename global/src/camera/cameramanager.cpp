@@ -12,6 +12,9 @@
 #include "global/src/ai/game.h"
 #include "global/src/camera/animcamera.h"
 #include "global/src/camera/cameramath.h"
+#include "global/src/camera/debugcamera.h"
+#include "global/src/camera/fixedcameras.h"
+#include "global/src/camera/followcamera.h"
 #include "global/src/camera/gameplaycamera.h"
 #include "global/src/camera/rumblefilter.h"
 #include "global/src/fe/frontend.h"
@@ -92,11 +95,18 @@ CameraLoader TheCameraLoader;
 
 cBaseCamera* CreateCameraOfType(eCameraType type) {
   switch (type) {
+    case eCameraType_Debug: return new cDebugCamera();
+    case eCameraType_FollowCharacter: return new cFollowCamera(cFollowCamera::FOLLOW_CHARACTER);
+    case eCameraType_FollowBall: return new cFollowCamera(cFollowCamera::FOLLOW_BALL);
     case eCameraType_Animated: return new cAnimCamera();
+    case eCameraType_KickOff: return new cKickOffCamera();
+    case eCameraType_TopDown: return new TopDownCamera();
     case eCameraType_Gameplay: return new GameplayCamera();
-    // Not built yet: debug, follow, replay, kick-off, top-down, goal,
-    // super-shot, viewer and face cameras.  The effect camera is never a base
-    // camera.
+    case eCameraType_ShootToScore: return new cShootToScoreCamera();
+    case eCameraType_AnimViewer: return new cAnimViewerCamera();
+    case eCameraType_FaceCloseup: return new FaceCam(FACE_CAMERA_SWITCH_DISTANCE);
+    // Not built yet: the replay and goal cameras.  The effect camera is never
+    // a base camera.
     default: return nullptr;
   }
 }

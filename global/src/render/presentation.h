@@ -43,6 +43,14 @@ constexpr int RENDER_SNAPSHOT_NUM_CHARACTERS = 10;
 // One recorded frame of the match as drawn.
 class RenderSnapshot {
 public:
+  // The frame's drawable objects: the characters by index, then the ball.
+  int NumDrawableObjects() const { return RENDER_SNAPSHOT_NUM_CHARACTERS + 1; }
+  // Where drawable object i is drawn; an index outside the frame's objects
+  // gives the ball.
+  const tzVector3& GetPositionForDrawableObject(int i) const {
+    return i >= 0 && i < RENDER_SNAPSHOT_NUM_CHARACTERS ? mCharacters[i].mPosition : mBall.mPosition;
+  }
+
   DrawableBall mBall;
   DrawableCharacter mCharacters[RENDER_SNAPSHOT_NUM_CHARACTERS];
 };
