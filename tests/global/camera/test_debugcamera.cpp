@@ -218,6 +218,12 @@ TEST_F(DebugCameraTest, LockedControlsChangeNothingAndShowOnlyTheLockText) {
   EXPECT_TRUE(Texts().empty());
   EXPECT_FLOAT_EQ(camera.GetFOV(), 100.0f);
   EXPECT_NE(camera.m_fAzimuth, azimuth);
+
+  // X held, Y pressed: locked again, and unlocked again the same way.
+  ToggleLock(camera);
+  EXPECT_FALSE(camera.m_bEnableControls);
+  ToggleLock(camera);
+  EXPECT_TRUE(camera.m_bEnableControls);
 }
 
 // ---- the target marker -----------------------------------------------------------------
