@@ -13,6 +13,8 @@
 #include "global/src/camera/animcamera.h"
 #include "global/src/camera/cameramath.h"
 #include "global/src/camera/gameplaycamera.h"
+#include "global/src/camera/goalcamera.h"
+#include "global/src/camera/replaycamera.h"
 #include "global/src/camera/rumblefilter.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/gevent/gameevents.h"
@@ -94,8 +96,10 @@ cBaseCamera* CreateCameraOfType(eCameraType type) {
   switch (type) {
     case eCameraType_Animated: return new cAnimCamera();
     case eCameraType_Gameplay: return new GameplayCamera();
-    // Not built yet: debug, follow, replay, kick-off, top-down, goal,
-    // super-shot, viewer and face cameras.  The effect camera is never a base
+    case eCameraType_Goal: return new GoalCamera();
+    case eCameraType_Replay: return new ReplayCamera();
+    // Not built yet: debug, follow, kick-off, top-down, super-shot, viewer
+    // and face cameras.  The effect camera is never a base
     // camera.
     default: return nullptr;
   }
@@ -137,6 +141,9 @@ void cCameraManager::Startup() {
 }
 
 void cCameraManager::Shutdown() {
+#if !TZ_RELEASE
+  ReplayCamera::CleanUpReplayTweakerCameras();
+#endif
   while (m_cameraStack != nullptr) delete tzDLRingRemoveStart(&m_cameraStack);
   cAnimCamera::FreeCameraAnimations();
   delete pRumbleFilter;
