@@ -376,7 +376,7 @@ TEST_F(CameraManagerTest, TheSwitchReplacesTheBaseCameraAndIgnoresTypesWithoutAC
   EXPECT_EQ(switched->m_pFilter, nullptr) << "the new base camera has no rumble filter";
   EXPECT_EQ(tzDLRingGetStart(cCameraManager::m_cameraStack), &top) << "the top camera stays";
 
-  for (s32 type : {static_cast<s32>(eCameraType_MatrixEffect), 13, static_cast<s32>(eCameraType_Goal)}) {
+  for (s32 type : {static_cast<s32>(eCameraType_MatrixEffect), 13}) {
     g_eCurrentCameraType = static_cast<eCameraType>(type);
     const std::string report = Reported([] {
       cCameraManager::Update(0.02f);

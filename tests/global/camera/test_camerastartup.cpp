@@ -70,16 +70,24 @@ TEST_F(CameraStartupTest, StartupMakesTheGameplayCameraAndLoadsEveryDiscCamera) 
   EXPECT_EQ(title.m_pActiveCameraData, nullptr);
 }
 
-TEST_F(CameraStartupTest, TheGoalAndDebugBaseCamerasAreTheGameplayCameraForNow) {
-  for (const char* key : {"goalcam", "debugcam"}) {
-    Config::Global().Set(key, true);
-    const std::string report = Reported([] { cCameraManager::Startup(); });
-    ASSERT_NE(cCameraManager::m_cameraStack, nullptr) << key;
-    EXPECT_EQ(cCameraManager::m_cameraStack->GetType(), eCameraType_Gameplay) << key;
-    EXPECT_NE(report.find("gameplay camera is the base camera"), std::string::npos) << report;
-    cCameraManager::Shutdown();
-    Config::Global().Set(key, false);
-  }
+TEST_F(CameraStartupTest, TheGoalCameraIsTheBaseCameraWithGoalcam) {
+  Config::Global().Set("goalcam", true);
+  Config::Global().Set("debugcam", true);
+  cCameraManager::Startup();
+  ASSERT_NE(cCameraManager::m_cameraStack, nullptr);
+  EXPECT_EQ(cCameraManager::m_cameraStack->GetType(), eCameraType_Goal) << "before the debug camera";
+  EXPECT_EQ(g_eCurrentCameraType, eCameraType_Goal);
+  EXPECT_EQ(cCameraManager::m_cameraStack->m_pFilter, pRumbleFilter);
+  cCameraManager::Shutdown();
+}
+
+TEST_F(CameraStartupTest, TheDebugBaseCameraIsTheGameplayCameraForNow) {
+  Config::Global().Set("debugcam", true);
+  const std::string report = Reported([] { cCameraManager::Startup(); });
+  ASSERT_NE(cCameraManager::m_cameraStack, nullptr);
+  EXPECT_EQ(cCameraManager::m_cameraStack->GetType(), eCameraType_Gameplay);
+  EXPECT_NE(report.find("gameplay camera is the base camera"), std::string::npos) << report;
+  cCameraManager::Shutdown();
 }
 
 TEST_F(CameraStartupTest, AMissingFileIsReportedAndAddsNothing) {
