@@ -27,13 +27,13 @@ using cameratest::ExpectNear;
 using cameratest::Reported;
 using cameratest::StillCamera;
 
-inline tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+inline tzVector3 At(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
 
 // The stadium's limits with the default keys.
-constexpr f32 kGoalLineX = 20.60211f;
-constexpr f32 kSideLineY = 12.0825f;
-constexpr f32 kMaxX = kGoalLineX + 2.0f;
-constexpr f32 kMaxY = kSideLineY + 2.0f;
+constexpr f32 kPitchGoalLineX = 20.60211f;
+constexpr f32 kPitchSideLineY = 12.0825f;
+constexpr f32 kMaxX = kPitchGoalLineX + 2.0f;
+constexpr f32 kMaxY = kPitchSideLineY + 2.0f;
 
 // Every key a case may change goes back to its default afterwards.
 struct KeyDefault {
@@ -104,34 +104,34 @@ TEST_F(ReplayCameraTest, PlacesStandWhereTheirKeysAndTheBallPutThemWithinTheStad
     tzVector3 expected;
   } cases[] = {
       // 7 m behind the goal line is beyond the 2 m the stadium allows.
-      {"inside net, positive goal", REPLAY_CAMERA_POSITION_INSIDE_NET, 1.0f, 1, V(0, 0, 0), 0.0f, V(kMaxX, 8.0f, 2.0f)},
-      {"inside net, negative goal", REPLAY_CAMERA_POSITION_INSIDE_NET, -1.0f, 1, V(0, 0, 0), 0.0f,
-       V(-kMaxX, 8.0f, 2.0f)},
-      {"sideline", REPLAY_CAMERA_POSITION_SIDELINE, 1.0f, 0, V(10, -3, 0.18f), 0.0f,
-       V(8.0f, kSideLineY - 5.0f, 2.0f)},
+      {"inside net, positive goal", REPLAY_CAMERA_POSITION_INSIDE_NET, 1.0f, 1, At(0, 0, 0), 0.0f, At(kMaxX, 8.0f, 2.0f)},
+      {"inside net, negative goal", REPLAY_CAMERA_POSITION_INSIDE_NET, -1.0f, 1, At(0, 0, 0), 0.0f,
+       At(-kMaxX, 8.0f, 2.0f)},
+      {"sideline", REPLAY_CAMERA_POSITION_SIDELINE, 1.0f, 0, At(10, -3, 0.18f), 0.0f,
+       At(8.0f, kPitchSideLineY - 5.0f, 2.0f)},
       // 16 m behind the ball on the line from the aim 30 m beyond the goal
       // line, raised to 3 m.
-      {"ball to goal, on the axis", REPLAY_CAMERA_POSITION_BALL_TO_GOAL, 1.0f, 0, V(0, 0, 0), 0.0f,
-       V(-16.0f, 0.0f, 3.0f)},
+      {"ball to goal, on the axis", REPLAY_CAMERA_POSITION_BALL_TO_GOAL, 1.0f, 0, At(0, 0, 0), 0.0f,
+       At(-16.0f, 0.0f, 3.0f)},
       // The aim is 24 : -7 away from the ball, so the camera stands 15.36 and
       // 4.48 the other way.
-      {"ball to goal, off the axis", REPLAY_CAMERA_POSITION_BALL_TO_GOAL, 1.0f, 0, V(19.40211f, 9.1f, 0.0f), 0.0f,
-       V(4.04211f, 13.58f, 3.0f)},
-      {"ball to goal, negative goal", REPLAY_CAMERA_POSITION_BALL_TO_GOAL, -1.0f, 0, V(5, 0, 0), 0.0f,
-       V(21.0f, 0.0f, 3.0f)},
+      {"ball to goal, off the axis", REPLAY_CAMERA_POSITION_BALL_TO_GOAL, 1.0f, 0, At(19.40211f, 9.1f, 0.0f), 0.0f,
+       At(4.04211f, 13.58f, 3.0f)},
+      {"ball to goal, negative goal", REPLAY_CAMERA_POSITION_BALL_TO_GOAL, -1.0f, 0, At(5, 0, 0), 0.0f,
+       At(21.0f, 0.0f, 3.0f)},
       // -6 m mirrored by the side, then kept 8 m from the aim's x.
-      {"high up, positive side, aim at the centre", REPLAY_CAMERA_POSITION_HIGH_UP, 1.0f, 1, V(0, 0, 0), 0.0f,
-       V(-8.0f, 0.0f, 8.0f)},
-      {"high up, negative side, aim at the centre", REPLAY_CAMERA_POSITION_HIGH_UP, -1.0f, 0, V(0, 0, 0), 0.0f,
-       V(8.0f, 0.0f, 8.0f)},
-      {"high up, far from the aim", REPLAY_CAMERA_POSITION_HIGH_UP, 1.0f, 1, V(0, 0, 0), 10.0f, V(-6.0f, 0.0f, 8.0f)},
-      {"generic of zeros", generic3, 1.0f, 1, V(0, 0, 0), 0.0f, V(0.0f, 0.0f, 0.5f)},
+      {"high up, positive side, aim at the centre", REPLAY_CAMERA_POSITION_HIGH_UP, 1.0f, 1, At(0, 0, 0), 0.0f,
+       At(-8.0f, 0.0f, 8.0f)},
+      {"high up, negative side, aim at the centre", REPLAY_CAMERA_POSITION_HIGH_UP, -1.0f, 0, At(0, 0, 0), 0.0f,
+       At(8.0f, 0.0f, 8.0f)},
+      {"high up, far from the aim", REPLAY_CAMERA_POSITION_HIGH_UP, 1.0f, 1, At(0, 0, 0), 10.0f, At(-6.0f, 0.0f, 8.0f)},
+      {"generic of zeros", generic3, 1.0f, 1, At(0, 0, 0), 0.0f, At(0.0f, 0.0f, 0.5f)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ReplayCamera camera;
     camera.SetSideOfInterest(c.sideOfInterest);
-    camera.mLookAt = V(c.lookAtX, 0, 1);
+    camera.mLookAt = At(c.lookAtX, 0, 1);
     m_Frame.mBall.mPosition = c.ball;
     ExpectNear(camera.GetPosition(c.place, c.side), c.expected.x, c.expected.y, c.expected.z, 1e-4f, c.what);
   }
@@ -144,9 +144,9 @@ TEST_F(ReplayCameraTest, EveryPlaceIsClampedIntoTheStadium) {
     int side;
     tzVector3 expected;
   } cases[] = {
-      {30.0f, -20.0f, 25.0f, 1, V(kMaxX, -kMaxY, 20.0f)},
-      {30.0f, 20.0f, -3.0f, 0, V(-kMaxX, kMaxY, 0.5f)},
-      {-4.0f, 3.0f, 6.0f, 0, V(4.0f, 3.0f, 6.0f)},
+      {30.0f, -20.0f, 25.0f, 1, At(kMaxX, -kMaxY, 20.0f)},
+      {30.0f, 20.0f, -3.0f, 0, At(-kMaxX, kMaxY, 0.5f)},
+      {-4.0f, 3.0f, 6.0f, 0, At(4.0f, 3.0f, 6.0f)},
   };
   for (const auto& c : cases) {
     Config::Global().Set("replay/camera_generic_16_x", c.x);
@@ -157,7 +157,7 @@ TEST_F(ReplayCameraTest, EveryPlaceIsClampedIntoTheStadium) {
     ExpectNear(camera.GetPosition(generic16, 1.0f), c.expected.x, c.expected.y, c.expected.z, 1e-4f, "generic 16");
   }
   // The sideline's x follows the ball but stops at the limit too.
-  m_Frame.mBall.mPosition = V(40.0f, 0, 0);
+  m_Frame.mBall.mPosition = At(40.0f, 0, 0);
   ReplayCamera camera;
   EXPECT_NEAR(camera.GetPosition(REPLAY_CAMERA_POSITION_SIDELINE, 1.0f).x, kMaxX, 1e-4f);
 }
@@ -196,27 +196,27 @@ TEST_F(ReplayCameraTest, ANewCameraIsAsItsTableSays) {
 TEST_F(ReplayCameraTest, ACutShowsItsPlaceAtOnceThenAimAndPositionEase) {
   ReplayCamera camera;
   camera.SetSideOfInterest(1);
-  m_Frame.mBall.mPosition = V(5, 0, 0);
+  m_Frame.mBall.mPosition = At(5, 0, 0);
   camera.mFrozen = true;
   camera.CutTo(REPLAY_CAMERA_POSITION_SIDELINE);
   EXPECT_FALSE(camera.mFrozen);
   EXPECT_TRUE(camera.mNoDampenForOneUpdate);
   EXPECT_FLOAT_EQ(camera.GetFOV(), 27.0f);
-  ExpectNear(camera.GetCameraPosition(), 4.0f, kSideLineY - 5.0f, 2.0f, 1e-5f, "the cut's place");
+  ExpectNear(camera.GetCameraPosition(), 4.0f, kPitchSideLineY - 5.0f, 2.0f, 1e-5f, "the cut's place");
 
   camera.ManualUpdate(0.02f);
   EXPECT_FALSE(camera.mNoDampenForOneUpdate);
   ExpectNear(camera.GetTargetPosition(), 5, 0, 0, 1e-5f, "jumped to the ball");
-  ExpectNear(camera.GetCameraPosition(), 4.0f, kSideLineY - 5.0f, 2.0f, 1e-5f, "jumped to the place");
+  ExpectNear(camera.GetCameraPosition(), 4.0f, kPitchSideLineY - 5.0f, 2.0f, 1e-5f, "jumped to the place");
 
   // The ball moves on: 15 % of the way for the aim, 10 % for the position, per call.
-  m_Frame.mBall.mPosition = V(15, 0, 0);
+  m_Frame.mBall.mPosition = At(15, 0, 0);
   camera.ManualUpdate(0.02f);
   ExpectNear(camera.GetTargetPosition(), 6.5f, 0, 0, 1e-4f, "aim eased");
-  ExpectNear(camera.GetCameraPosition(), 4.8f, kSideLineY - 5.0f, 2.0f, 1e-4f, "position eased");
+  ExpectNear(camera.GetCameraPosition(), 4.8f, kPitchSideLineY - 5.0f, 2.0f, 1e-4f, "position eased");
   camera.ManualUpdate(0.02f);
   ExpectNear(camera.GetTargetPosition(), 6.5f + 0.15f * 8.5f, 0, 0, 1e-4f, "aim eased again");
-  ExpectNear(camera.GetCameraPosition(), 4.8f + 0.1f * 7.2f, kSideLineY - 5.0f, 2.0f, 1e-4f, "position eased again");
+  ExpectNear(camera.GetCameraPosition(), 4.8f + 0.1f * 7.2f, kPitchSideLineY - 5.0f, 2.0f, 1e-4f, "position eased again");
 
   // The cut uses the negative goal; the updates the side of interest.
   camera.CutTo(REPLAY_CAMERA_POSITION_INSIDE_NET);
@@ -228,13 +228,13 @@ TEST_F(ReplayCameraTest, ACutShowsItsPlaceAtOnceThenAimAndPositionEase) {
 TEST_F(ReplayCameraTest, FrozenChangesNothingUntilACut) {
   ReplayCamera camera;
   camera.mDeltaFov = 10.0f;
-  m_Frame.mBall.mPosition = V(8, 2, 0);
+  m_Frame.mBall.mPosition = At(8, 2, 0);
   camera.ManualUpdate(0.1f);
   camera.mFrozen = true;
   const tzVector3 position = camera.GetCameraPosition();
   const tzVector3 lookAt = camera.GetTargetPosition();
   const f32 fov = camera.GetFOV();
-  m_Frame.mBall.mPosition = V(-8, -2, 0);
+  m_Frame.mBall.mPosition = At(-8, -2, 0);
   for (int i = 0; i < 5; ++i) camera.ManualUpdate(0.1f);
   ExpectNear(camera.GetCameraPosition(), position.x, position.y, position.z, 0.0f, "position");
   ExpectNear(camera.GetTargetPosition(), lookAt.x, lookAt.y, lookAt.z, 0.0f, "look-at");
@@ -263,14 +263,14 @@ TEST_F(ReplayCameraTest, TheZoomStaysWithinTenAndOneHundredTwentyDegrees) {
 }
 
 TEST_F(ReplayCameraTest, TheAimIsTheAverageOfTheFocusedPointsEachCountedOnce) {
-  m_Frame.mBall.mPosition = V(4, 0, 0);
-  m_Frame.mCharacters[3].mPosition = V(2, 2, 0);
+  m_Frame.mBall.mPosition = At(4, 0, 0);
+  m_Frame.mCharacters[3].mPosition = At(2, 2, 0);
   m_Frame.mCharacters[3].mHeight = 1.8f;
-  m_Frame.mCharacters[5].mPosition = V(-6, 4, 0);
+  m_Frame.mCharacters[5].mPosition = At(-6, 4, 0);
   m_Frame.mCharacters[5].mHeight = 2.0f;
-  m_Frame.mCharacters[8].mPosition = V(-19, 1, 0);   // the home keeper
+  m_Frame.mCharacters[8].mPosition = At(-19, 1, 0);   // the home keeper
   m_Frame.mCharacters[8].mHeight = 2.0f;
-  m_Frame.mCharacters[9].mPosition = V(19, -1, 0);   // the away keeper
+  m_Frame.mCharacters[9].mPosition = At(19, -1, 0);   // the away keeper
   m_Frame.mCharacters[9].mHeight = 2.0f;
   const struct {
     const char* what;
@@ -279,20 +279,20 @@ TEST_F(ReplayCameraTest, TheAimIsTheAverageOfTheFocusedPointsEachCountedOnce) {
     s32 owner, prevOwner;
     tzVector3 expected;
   } cases[] = {
-      {"ball", REPLAY_FOCUS_BALL, 0, -1, -1, V(4, 0, 0)},
+      {"ball", REPLAY_FOCUS_BALL, 0, -1, -1, At(4, 0, 0)},
       {"nobody held it: the holder adds nothing", REPLAY_FOCUS_BALL | REPLAY_FOCUS_CURRENT_OR_PREV_OWNER, 0, -1, -1,
-       V(4, 0, 0)},
+       At(4, 0, 0)},
       {"the previous holder at its head", REPLAY_FOCUS_BALL | REPLAY_FOCUS_CURRENT_OR_PREV_OWNER, 0, -1, 3,
-       V(3, 1, 0.9f)},
-      {"the holder, not the previous one", REPLAY_FOCUS_CURRENT_OR_PREV_OWNER, 0, 5, 3, V(-6, 4, 2)},
-      {"the net of interest", REPLAY_FOCUS_BALL | REPLAY_FOCUS_NET, 1, -1, -1, V((4 + kGoalLineX) / 2, 0, 0)},
-      {"the other net", REPLAY_FOCUS_NET, 0, -1, -1, V(-kGoalLineX, 0, 0)},
-      {"the keeper of the negative goal", REPLAY_FOCUS_GOALIE, 0, -1, -1, V(-19, 1, 2)},
-      {"the keeper of the positive goal", REPLAY_FOCUS_GOALIE, 1, -1, -1, V(19, -1, 2)},
+       At(3, 1, 0.9f)},
+      {"the holder, not the previous one", REPLAY_FOCUS_CURRENT_OR_PREV_OWNER, 0, 5, 3, At(-6, 4, 2)},
+      {"the net of interest", REPLAY_FOCUS_BALL | REPLAY_FOCUS_NET, 1, -1, -1, At((4 + kPitchGoalLineX) / 2, 0, 0)},
+      {"the other net", REPLAY_FOCUS_NET, 0, -1, -1, At(-kPitchGoalLineX, 0, 0)},
+      {"the keeper of the negative goal", REPLAY_FOCUS_GOALIE, 0, -1, -1, At(-19, 1, 2)},
+      {"the keeper of the positive goal", REPLAY_FOCUS_GOALIE, 1, -1, -1, At(19, -1, 2)},
       {"the keeper holding it counts once", REPLAY_FOCUS_CURRENT_OR_PREV_OWNER | REPLAY_FOCUS_GOALIE, 1, 9, -1,
-       V(19, -1, 2)},
-      {"nothing: the origin", 0, 0, 5, 3, V(0, 0, 0)},
-      {"only a holder that is nobody: the origin", REPLAY_FOCUS_CURRENT_OR_PREV_OWNER, 0, -1, -1, V(0, 0, 0)},
+       At(19, -1, 2)},
+      {"nothing: the origin", 0, 0, 5, 3, At(0, 0, 0)},
+      {"only a holder that is nobody: the origin", REPLAY_FOCUS_CURRENT_OR_PREV_OWNER, 0, -1, -1, At(0, 0, 0)},
   };
   for (const auto& c : cases) {
     ReplayCamera camera;
@@ -313,15 +313,15 @@ TEST_F(ReplayCameraTest, WithNoFrameShownTheBallIsAtTheCentre) {
   camera.CutTo(REPLAY_CAMERA_POSITION_SIDELINE);
   camera.ManualUpdate(0.02f);
   ExpectNear(camera.GetTargetPosition(), 0, 0, 0, 0.0f, "look-at");
-  ExpectNear(camera.GetCameraPosition(), 0, kSideLineY - 5.0f, 2.0f, 1e-5f, "position");
+  ExpectNear(camera.GetCameraPosition(), 0, kPitchSideLineY - 5.0f, 2.0f, 1e-5f, "position");
 }
 
 TEST_F(ReplayCameraTest, TheViewLooksFromThePositionAtTheAimAndKeepsTheLastWhenItCannot) {
   ReplayCamera camera;
-  camera.mPosition = V(0, -10, 5);
-  camera.mLookAt = V(0, 0, 0);
+  camera.mPosition = At(0, -10, 5);
+  camera.mLookAt = At(0, 0, 0);
   StillCamera reference;
-  reference.LookFrom(V(0, -10, 5), V(0, 0, 0));
+  reference.LookFrom(At(0, -10, 5), At(0, 0, 0));
   cameratest::ExpectMatricesNear(camera.GetViewMatrix(), reference.m_View, 1e-5f, "view");
   // On its aim the camera has no direction.
   camera.mLookAt = camera.mPosition;
@@ -348,7 +348,7 @@ TEST_F(ReplayCameraTest, TheTweakModePutsItsCameraOnTheStackAsTheModeAsks) {
   ASSERT_NE(g_pReplayTweakCamera, nullptr) << "made once";
   ReplayCamera* tweak = g_pReplayTweakCamera;
 
-  m_Frame.mBall.mPosition = V(-3, 0, 0);
+  m_Frame.mBall.mPosition = At(-3, 0, 0);
   g_nReplayCameraTweakMode = REPLAY_CAMERA_TWEAK_REPLAY_CAM;
   g_nReplayCameraTweakPosition = REPLAY_CAMERA_POSITION_HIGH_UP;
   g_nReplayCameraTweakFocus = REPLAY_CAMERA_TWEAK_FOCUS_NET;
@@ -361,7 +361,7 @@ TEST_F(ReplayCameraTest, TheTweakModePutsItsCameraOnTheStackAsTheModeAsks) {
   EXPECT_EQ(tweak->mSideOfInterest, 0);
   EXPECT_EQ(tweak->mCamPos, REPLAY_CAMERA_POSITION_HIGH_UP);
   EXPECT_EQ(tweak->mFocus, REPLAY_FOCUS_NET);
-  m_Frame.mBall.mPosition = V(3, 0, 0);
+  m_Frame.mBall.mPosition = At(3, 0, 0);
   ReplayCamera::UpdateTweakMode();
   EXPECT_EQ(g_nReplayCameraTweakSide, 1);
 
@@ -423,21 +423,21 @@ TEST_F(ReplaySaveTest, SaveCurrentWritesAPlaceThatReadsBackOnEitherSide) {
     const char* xKey;
     f32 savedX;
   } cases[] = {
-      {"inside the positive net", REPLAY_CAMERA_POSITION_INSIDE_NET, 1, V(21.5f, -3.0f, 1.5f), 44.0f,
-       "replay/camera_inside_net_x", 21.5f - kGoalLineX},
-      {"inside the negative net", REPLAY_CAMERA_POSITION_INSIDE_NET, 0, V(-21.9f, 4.0f, 3.0f), 38.0f,
-       "replay/camera_inside_net_x", 21.9f - kGoalLineX},
-      {"high up at the positive end", REPLAY_CAMERA_POSITION_HIGH_UP, 1, V(-12.0f, 5.0f, 9.0f), 30.0f,
+      {"inside the positive net", REPLAY_CAMERA_POSITION_INSIDE_NET, 1, At(21.5f, -3.0f, 1.5f), 44.0f,
+       "replay/camera_inside_net_x", 21.5f - kPitchGoalLineX},
+      {"inside the negative net", REPLAY_CAMERA_POSITION_INSIDE_NET, 0, At(-21.9f, 4.0f, 3.0f), 38.0f,
+       "replay/camera_inside_net_x", 21.9f - kPitchGoalLineX},
+      {"high up at the positive end", REPLAY_CAMERA_POSITION_HIGH_UP, 1, At(-12.0f, 5.0f, 9.0f), 30.0f,
        "replay/camera_high_up_x", -12.0f},
-      {"high up at the negative end", REPLAY_CAMERA_POSITION_HIGH_UP, 0, V(12.0f, -5.0f, 11.0f), 31.0f,
+      {"high up at the negative end", REPLAY_CAMERA_POSITION_HIGH_UP, 0, At(12.0f, -5.0f, 11.0f), 31.0f,
        "replay/camera_high_up_x", -12.0f},
-      {"generic, positive side", generic3, 1, V(15.0f, -7.0f, 4.0f), 55.0f, "replay/camera_generic_3_x", 15.0f},
-      {"generic, negative side", generic3, 0, V(15.0f, -7.0f, 4.0f), 56.0f, "replay/camera_generic_3_x", -15.0f},
+      {"generic, positive side", generic3, 1, At(15.0f, -7.0f, 4.0f), 55.0f, "replay/camera_generic_3_x", 15.0f},
+      {"generic, negative side", generic3, 0, At(15.0f, -7.0f, 4.0f), 56.0f, "replay/camera_generic_3_x", -15.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     StillCamera top(eCameraType_Debug, c.fov);
-    top.LookFrom(c.at, V(0, 0, 0));
+    top.LookFrom(c.at, At(0, 0, 0));
     cCameraManager::PushCamera(&top);
     g_nReplayCameraTweakPosition = c.place;
     g_nReplayCameraTweakSide = c.side;
@@ -447,7 +447,7 @@ TEST_F(ReplaySaveTest, SaveCurrentWritesAPlaceThatReadsBackOnEitherSide) {
 
     ReplayCamera camera;
     camera.SetSideOfInterest(c.side);
-    camera.mLookAt = V(0, 0, 1);
+    camera.mLookAt = At(0, 0, 1);
     ExpectNear(camera.GetPosition(c.place, c.side == 0 ? -1.0f : 1.0f), c.at.x, c.at.y, c.at.z, 1e-4f, "read back");
     EXPECT_FLOAT_EQ(camera.GetFov(c.place), c.fov);
   }
@@ -465,7 +465,7 @@ TEST_F(ReplaySaveTest, SaveCurrentWritesAPlaceThatReadsBackOnEitherSide) {
 TEST_F(ReplaySaveTest, PlacesThatCannotBeSavedAreRefusedAndWriteNothing) {
   const std::string before = Config::LoadFileAsString("common.ini").c_str();
   StillCamera top(eCameraType_Debug, 33.0f);
-  top.LookFrom(V(1, 2, 3), V(0, 0, 0));
+  top.LookFrom(At(1, 2, 3), At(0, 0, 0));
   cCameraManager::PushCamera(&top);
   for (ReplayCameraPosition place : {REPLAY_CAMERA_POSITION_SIDELINE, REPLAY_CAMERA_POSITION_BALL_TO_GOAL}) {
     g_nReplayCameraTweakPosition = place;
