@@ -404,9 +404,10 @@ TEST_F(GoalCameraTest, TheTargetMovesWithTheSecondStickWithinTheGoalMouth) {
 
 TEST_F(GoalCameraTest, TheShotTriggerFiresOnceUntilItFallsBelowHalf) {
   gbShotDebug = true;
-  // R pressure by frame: 0.8, 0.6 (still held), 0.4 (let go), 0.75, 0.72.
-  Start("0 0 -\n2 0 - 0 0 0 0 0 0.8\n6 0 - 0 0 0 0 0 0.6\n10 0 - 0 0 0 0 0 0.4\n14 0 - 0 0 0 0 0 0.75\n"
-        "18 0 - 0 0 0 0 0 0.72\n");
+  // R pressure by frame: 0.8, 0.6 and 0.8 again (held: not below half), 0.4
+  // (let go), 0.75, 0.72.
+  Start("0 0 -\n2 0 - 0 0 0 0 0 0.8\n6 0 - 0 0 0 0 0 0.6\n8 0 - 0 0 0 0 0 0.8\n10 0 - 0 0 0 0 0 0.4\n"
+        "14 0 - 0 0 0 0 0 0.75\n18 0 - 0 0 0 0 0 0.72\n");
   int shots = 0;
   tzVector3 firstVelocity = {};
   for (int frame = 0; frame < 24; ++frame) {

@@ -291,6 +291,8 @@ TEST_F(ReplayCameraTest, TheAimIsTheAverageOfTheFocusedPointsEachCountedOnce) {
       {"the keeper of the positive goal", REPLAY_FOCUS_GOALIE, 1, -1, -1, At(19, -1, 2)},
       {"the keeper holding it counts once", REPLAY_FOCUS_CURRENT_OR_PREV_OWNER | REPLAY_FOCUS_GOALIE, 1, 9, -1,
        At(19, -1, 2)},
+      {"the keeper holding it counts once beside the ball",
+       REPLAY_FOCUS_BALL | REPLAY_FOCUS_CURRENT_OR_PREV_OWNER | REPLAY_FOCUS_GOALIE, 1, 9, -1, At(11.5f, -0.5f, 1)},
       {"nothing: the origin", 0, 0, 5, 3, At(0, 0, 0)},
       {"only a holder that is nobody: the origin", REPLAY_FOCUS_CURRENT_OR_PREV_OWNER, 0, -1, -1, At(0, 0, 0)},
   };
