@@ -10,6 +10,7 @@
 #include "engine/global/src/core/rings.h"
 #include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/gl/glmatrix.h"
+#include "global/src/ai/charactertemplates.h"
 #include "global/src/ai/game.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/cameramath.h"

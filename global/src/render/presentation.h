@@ -47,10 +47,6 @@ public:
 // the home field players, 4 to 7 the away field players, 8 and 9 the home and
 // away goalkeepers).
 constexpr int RENDER_SNAPSHOT_NUM_CHARACTERS = 10;
-constexpr int RENDER_SNAPSHOT_FIRST_GOALIE_INDEX = 8;
-
-// The character index of a side's goalkeeper: 0 home, any other away.
-inline int GetGoalieIndex(int side) { return RENDER_SNAPSHOT_FIRST_GOALIE_INDEX + (side != 0 ? 1 : 0); }
 
 // One recorded frame of the match as drawn.
 class RenderSnapshot {

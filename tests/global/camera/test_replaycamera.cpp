@@ -14,6 +14,8 @@
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/rings.h"
 #include "global/src/ai/field.h"
+#include "global/src/ai/game.h"
+#include "global/src/ai/goalie.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/replaycamera.h"
 #include "global/src/render/presentation.h"
@@ -272,6 +274,10 @@ TEST_F(ReplayCameraTest, TheAimIsTheAverageOfTheFocusedPointsEachCountedOnce) {
   m_Frame.mCharacters[8].mHeight = 2.0f;
   m_Frame.mCharacters[9].mPosition = At(19, -1, 0);   // the away keeper
   m_Frame.mCharacters[9].mHeight = 2.0f;
+  // The match's keepers in their entries.
+  Goalie home, away;
+  g_pCharacters[8] = &home;
+  g_pCharacters[9] = &away;
   const struct {
     const char* what;
     u32 focus;
@@ -306,6 +312,15 @@ TEST_F(ReplayCameraTest, TheAimIsTheAverageOfTheFocusedPointsEachCountedOnce) {
     camera.ManualUpdate(0.02f);
     ExpectNear(camera.GetTargetPosition(), c.expected.x, c.expected.y, c.expected.z, 1e-4f, c.what);
   }
+  // Without a keeper in the match the keeper adds nothing.
+  g_pCharacters[9] = nullptr;
+  ReplayCamera camera;
+  camera.mFocus = REPLAY_FOCUS_BALL | REPLAY_FOCUS_GOALIE;
+  camera.SetSideOfInterest(1);
+  camera.CutTo(REPLAY_CAMERA_POSITION_HIGH_UP);
+  camera.ManualUpdate(0.02f);
+  ExpectNear(camera.GetTargetPosition(), 4, 0, 0, 1e-5f, "no keeper");
+  g_pCharacters[8] = nullptr;
 }
 
 TEST_F(ReplayCameraTest, WithNoFrameShownTheBallIsAtTheCentre) {
