@@ -367,10 +367,11 @@ TEST_F(CameraManagerTest, TheSwitchMakesEachClassTheBaseCameraAndIgnoresTypesWit
   cCameraManager::PushCamera(&top);
   Config::Global().Set("nocameratweakcrash", false);
 
+  // The twelve classes, each once.
   const eCameraType classes[] = {
-      eCameraType_Debug,        eCameraType_FollowCharacter, eCameraType_FollowBall, eCameraType_Animated,
-      eCameraType_KickOff,      eCameraType_TopDown,         eCameraType_Gameplay,   eCameraType_ShootToScore,
-      eCameraType_AnimViewer,   eCameraType_FaceCloseup,
+      eCameraType_Debug,        eCameraType_FollowCharacter, eCameraType_FollowBall, eCameraType_Replay,
+      eCameraType_Animated,     eCameraType_KickOff,         eCameraType_TopDown,    eCameraType_Gameplay,
+      eCameraType_Goal,         eCameraType_ShootToScore,    eCameraType_AnimViewer, eCameraType_FaceCloseup,
   };
   cBaseCamera* previous = base;
   for (eCameraType type : classes) {
@@ -412,6 +413,7 @@ TEST_F(CameraManagerTest, TheSwitchMakesEachClassTheBaseCameraAndIgnoresTypesWit
       {eCameraType_Debug, eCameraType_Debug},               {eCameraType_MatrixEffect, eCameraType_Gameplay},
       {eCameraType_KickOff, eCameraType_KickOff},           {eCameraType_AnimViewer, eCameraType_Gameplay},
       {eCameraType_Gameplay, eCameraType_Gameplay},         {13, eCameraType_Gameplay},
+      {eCameraType_Replay, eCameraType_Replay},             {eCameraType_Goal, eCameraType_Gameplay},
   };
   for (const auto& c : substitutions) {
     SCOPED_TRACE(c.asked);

@@ -70,19 +70,20 @@ TEST_F(CameraStartupTest, StartupMakesTheGameplayCameraAndLoadsEveryDiscCamera) 
   EXPECT_EQ(title.m_pActiveCameraData, nullptr);
 }
 
-TEST_F(CameraStartupTest, TheDebugSwitchStartsTheDebugCameraAndTheGoalSwitchComesFirst) {
+TEST_F(CameraStartupTest, GoalcamAndDebugcamChooseTheBaseCameraTheGoalCameraFirst) {
   const struct {
     bool goal, debug;
     eCameraType type;
   } cases[] = {
+      {true, false, eCameraType_Goal},
+      {true, true, eCameraType_Goal},
       {false, true, eCameraType_Debug},
-      {true, true, eCameraType_Gameplay},   // the goal camera, once there is one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     Config::Global().Set("goalcam", c.goal);
     Config::Global().Set("debugcam", c.debug);
-    Reported([] { cCameraManager::Startup(); });
+    cCameraManager::Startup();
     cBaseCamera* base = cCameraManager::m_cameraStack;
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->next, base) << "one camera";
