@@ -23,7 +23,7 @@
 
 namespace cameratest {
 
-inline tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+inline tzVector3 Vec(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
 
 // A pad the case drives: buttons held and just pressed (by bit), trigger
 // travel, sticks.
@@ -138,7 +138,7 @@ protected:
     return true;
   }
   // Where the view looks, in the world.
-  static tzVector3 ViewDirection(const tzMatrix4& view) { return V(-view.m13, -view.m23, -view.m33); }
+  static tzVector3 ViewDirection(const tzMatrix4& view) { return Vec(-view.m13, -view.m23, -view.m33); }
 
   CasePad m_Pad;
   cGlobalPad* m_SavedPads[PAD_MAX_PADS] = {};

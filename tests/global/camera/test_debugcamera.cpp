@@ -15,10 +15,10 @@
 namespace {
 
 using cameratest::ExpectNear;
-using cameratest::V;
+using cameratest::Vec;
 
 constexpr const char* kLockText = "LOCKED. Press X+Y to unlock controls.";
-constexpr f32 kGoalLineX = 20.60211f;
+constexpr f32 kTopDownGoalLineX = 20.60211f;
 
 class DebugCameraTest : public cameratest::SteeredCameraTest {
 protected:
@@ -230,7 +230,7 @@ TEST_F(DebugCameraTest, LockedControlsChangeNothingAndShowOnlyTheLockText) {
 
 TEST_F(DebugCameraTest, TheTargetMarkerIsThreeRedLinesAndTwoBlueOnTheGround) {
   cDebugCamera camera;
-  camera.m_vecTarget = V(1.0f, 2.0f, 0.0f);
+  camera.m_vecTarget = Vec(1.0f, 2.0f, 0.0f);
   camera.m_fHeight = 3.0f;
   g_ShapeRenderer.EndFrame();
   camera.Update(0.02f);
@@ -238,11 +238,11 @@ TEST_F(DebugCameraTest, TheTargetMarkerIsThreeRedLinesAndTwoBlueOnTheGround) {
     tzVector3 from, to;
     u8 r, b;
   } const expected[] = {
-      {V(0.8f, 2.0f, 3.0f), V(1.2f, 2.0f, 3.0f), 0xFF, 0x00},
-      {V(1.0f, 1.8f, 3.0f), V(1.0f, 2.2f, 3.0f), 0xFF, 0x00},
-      {V(1.0f, 2.0f, 2.8f), V(1.0f, 2.0f, 3.2f), 0xFF, 0x00},
-      {V(0.8f, 2.0f, 0.0f), V(1.2f, 2.0f, 0.0f), 0x00, 0xFF},
-      {V(1.0f, 1.8f, 0.0f), V(1.0f, 2.2f, 0.0f), 0x00, 0xFF},
+      {Vec(0.8f, 2.0f, 3.0f), Vec(1.2f, 2.0f, 3.0f), 0xFF, 0x00},
+      {Vec(1.0f, 1.8f, 3.0f), Vec(1.0f, 2.2f, 3.0f), 0xFF, 0x00},
+      {Vec(1.0f, 2.0f, 2.8f), Vec(1.0f, 2.0f, 3.2f), 0xFF, 0x00},
+      {Vec(0.8f, 2.0f, 0.0f), Vec(1.2f, 2.0f, 0.0f), 0x00, 0xFF},
+      {Vec(1.0f, 1.8f, 0.0f), Vec(1.0f, 2.2f, 0.0f), 0x00, 0xFF},
   };
   ASSERT_EQ(g_ShapeRenderer.m_nLines, 5);
   for (int i = 0; i < 5; ++i) {
@@ -281,7 +281,7 @@ TEST_F(DebugCameraTest, PointAtNetLooksAtTheGoalMouthLocked) {
 
   // Under another camera nothing happens to it.
   camera->m_bEnableControls = 1;
-  camera->m_vecTarget = V(-3.0f, 4.0f, 0.0f);
+  camera->m_vecTarget = Vec(-3.0f, 4.0f, 0.0f);
   cameratest::StillCamera top(eCameraType_Gameplay);
   cCameraManager::PushCamera(&top);
   PointAtNet();
@@ -305,10 +305,10 @@ TEST_F(DebugCameraTest, TopDownStandsOverTheBallOrTheCentreButNeverBeyondAGoalLi
     tzVector3 ball;
     f32 cameraX;
   } cases[] = {
-      {"centre spot", false, V(5.0f, 3.0f, 0.0f), 0.0f},
-      {"over the ball", true, V(5.0f, 3.0f, 0.2f), 5.0f},
-      {"ball beyond the away goal line", true, V(22.5f, -1.0f, 0.0f), kGoalLineX},
-      {"ball beyond the home goal line", true, V(-25.0f, 2.0f, 0.0f), -kGoalLineX},
+      {"centre spot", false, Vec(5.0f, 3.0f, 0.0f), 0.0f},
+      {"over the ball", true, Vec(5.0f, 3.0f, 0.2f), 5.0f},
+      {"ball beyond the away goal line", true, Vec(22.5f, -1.0f, 0.0f), kTopDownGoalLineX},
+      {"ball beyond the home goal line", true, Vec(-25.0f, 2.0f, 0.0f), -kTopDownGoalLineX},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -316,13 +316,13 @@ TEST_F(DebugCameraTest, TopDownStandsOverTheBallOrTheCentreButNeverBeyondAGoalLi
     PlaceBall(c.ball);
     TopDownCamera camera;
     camera.Update(0.02f);
-    const tzVector3 target = c.focus ? c.ball : V(0.0f, 0.0f, 0.0f);
+    const tzVector3 target = c.focus ? c.ball : Vec(0.0f, 0.0f, 0.0f);
     ExpectNear(camera.GetTargetPosition(), target.x, target.y, target.z, 0.0f, "target");
     ExpectNear(camera.GetCameraPosition(), c.cameraX, target.y - 1.0f, 21.0f, 1e-5f, "camera");
     // The view looks down on the target, screen up towards +y.
     const tzMatrix4& view = camera.GetViewMatrix();
     const tzVector3 look = ViewDirection(view);
-    const tzVector3 toTarget = cameratest::V(target.x - c.cameraX, 1.0f, target.z - 21.0f);
+    const tzVector3 toTarget = cameratest::Vec(target.x - c.cameraX, 1.0f, target.z - 21.0f);
     const f32 length = std::sqrt(toTarget.x * toTarget.x + 1.0f + toTarget.z * toTarget.z);
     ExpectNear(look, toTarget.x / length, 1.0f / length, toTarget.z / length, 1e-5f, "looks at the target");
     EXPECT_GT(view.m22, 0.0f) << "screen up is +y";
@@ -353,14 +353,14 @@ TEST_F(DebugCameraTest, TheViewerFollowsItsPlayerOrKeepsItsAim) {
   EXPECT_FLOAT_EQ(camera.GetFOV(), 27.0f);
 
   // No player: the aim stays where the owner put it.
-  PlaceBall(V(9.0f, 9.0f, 0.0f));
-  camera.m_v3OOI = V(3.0f, 4.0f, 0.0f);
+  PlaceBall(Vec(9.0f, 9.0f, 0.0f));
+  camera.m_v3OOI = Vec(3.0f, 4.0f, 0.0f);
   camera.Update(0.02f);
   ExpectNear(camera.m_v3OOI, 3.0f, 4.0f, 0.0f, 0.0f, "kept");
   EXPECT_NEAR(camera.GetTargetPosition().x, 0.3f, 1e-6f) << "the damped aim goes there";
 
   cPlayer player;
-  player.m_v3Position = V(-2.0f, 1.0f, 0.0f);
+  player.m_v3Position = Vec(-2.0f, 1.0f, 0.0f);
   camera.m_pCurrentPlayer = &player;
   camera.Update(0.02f);
   ExpectNear(camera.m_v3OOI, -2.0f, 1.0f, 0.0f, 0.0f, "the player");
@@ -368,7 +368,7 @@ TEST_F(DebugCameraTest, TheViewerFollowsItsPlayerOrKeepsItsAim) {
 
 TEST_F(DebugCameraTest, TheViewerPitchesWithoutLimitAndKeepsItsViewStraightOverTheAim) {
   cAnimViewerCamera camera;
-  camera.m_v3OOI = V(1.0f, 1.0f, 0.0f);
+  camera.m_v3OOI = Vec(1.0f, 1.0f, 0.0f);
   camera.m_v3OOIDampened = camera.m_v3OOI;
   camera.m_aPitch = 0x4000 - 800;
   m_Pad.m_fRightY = 1.0f;

@@ -17,7 +17,7 @@
 namespace {
 
 using cameratest::ExpectNear;
-using cameratest::V;
+using cameratest::Vec;
 
 constexpr const char* kZoomLockText = "ZOOM LOCKED. Press X+Y to unlock left analog zoom.";
 
@@ -49,7 +49,7 @@ TEST_F(FollowCameraTest, TypesFollowTheTarget) {
 
 TEST_F(FollowCameraTest, WithoutControllerZeroOrItsPlayerTheViewIsTheIdentity) {
   cPlayer player;
-  player.m_v3Position = V(3.0f, 2.0f, 0.0f);
+  player.m_v3Position = Vec(3.0f, 2.0f, 0.0f);
   struct Case {
     const char* what;
     cFollowCamera::FollowTarget target;
@@ -68,7 +68,7 @@ TEST_F(FollowCameraTest, WithoutControllerZeroOrItsPlayerTheViewIsTheIdentity) {
     m_Pad.m_bConnected = true;
     cPadManager::m_aPads[0] = &m_Pad;
     ControlByPadZero(player, 1);
-    PlaceBall(V(3.0f, 2.0f, 0.0f));
+    PlaceBall(Vec(3.0f, 2.0f, 0.0f));
     // A real view first, from a target that can be followed.
     cFollowCamera camera(cFollowCamera::FOLLOW_CHARACTER);
     Run(camera, 3);
@@ -87,8 +87,8 @@ TEST_F(FollowCameraTest, WithoutControllerZeroOrItsPlayerTheViewIsTheIdentity) {
 
 TEST_F(FollowCameraTest, FollowsTheHomePlayerOfPadZeroBeforeTheAwayOne) {
   cPlayer home, away;
-  home.m_v3Position = V(-4.0f, 1.0f, 0.0f);
-  away.m_v3Position = V(6.0f, -2.0f, 0.0f);
+  home.m_v3Position = Vec(-4.0f, 1.0f, 0.0f);
+  away.m_v3Position = Vec(6.0f, -2.0f, 0.0f);
   ControlByPadZero(away, 1);
   cFollowCamera camera(cFollowCamera::FOLLOW_CHARACTER);
   camera.Update(0.02f);
@@ -108,10 +108,10 @@ TEST_F(FollowCameraTest, TheAimRisesWithTheDistanceAndIsDamped) {
   } cases[] = {{2.0f, 0.6f}, {5.0f, 0.6f + 2.4f * 3.0f / 38.0f}, {21.0f, 1.8f}, {40.0f, 3.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
-    PlaceBall(V(10.0f, -6.0f, 1.0f));
+    PlaceBall(Vec(10.0f, -6.0f, 1.0f));
     cFollowCamera camera(cFollowCamera::FOLLOW_BALL);
     camera.m_fOOIDistance = c.distance;
-    camera.m_v3OOIDampened = V(2.0f, 2.0f, 0.0f);
+    camera.m_v3OOIDampened = Vec(2.0f, 2.0f, 0.0f);
     camera.Update(0.02f);
     // 10 % of the way across the ground, 2.5 % in height, from where it was.
     ExpectNear(camera.m_v3OOIDampenedPrev, 2.0f, 2.0f, 0.0f, 0.0f, "previous aim");
@@ -123,7 +123,7 @@ TEST_F(FollowCameraTest, TheAimRisesWithTheDistanceAndIsDamped) {
 }
 
 TEST_F(FollowCameraTest, TheCameraOrbitsTheAimAtItsDistanceAndPitch) {
-  PlaceBall(V(0.0f, 0.0f, 0.0f));
+  PlaceBall(Vec(0.0f, 0.0f, 0.0f));
   cFollowCamera camera(cFollowCamera::FOLLOW_BALL);
   camera.m_aFacingDirection = 0x4000;   // the camera on the +y side of the aim
   camera.m_aPitch = 0x2000;             // 45 degrees
@@ -139,7 +139,7 @@ TEST_F(FollowCameraTest, TheCameraOrbitsTheAimAtItsDistanceAndPitch) {
 // ---- the pad -------------------------------------------------------------------------
 
 TEST_F(FollowCameraTest, DistanceAndPitchStayInTheirLimits) {
-  PlaceBall(V(0.0f, 0.0f, 0.0f));
+  PlaceBall(Vec(0.0f, 0.0f, 0.0f));
   const struct {
     const char* what;
     f32 leftY, rightY;
@@ -171,7 +171,7 @@ TEST_F(FollowCameraTest, DistanceAndPitchStayInTheirLimits) {
 }
 
 TEST_F(FollowCameraTest, TheRightStickTurnsByWholeAngleUnits) {
-  PlaceBall(V(0.0f, 0.0f, 0.0f));
+  PlaceBall(Vec(0.0f, 0.0f, 0.0f));
   cFollowCamera camera(cFollowCamera::FOLLOW_BALL);
   m_Pad.m_fRightX = -0.5f;
   m_Pad.m_fRightY = 0.0026f;   // 1.04 units: one
@@ -181,7 +181,7 @@ TEST_F(FollowCameraTest, TheRightStickTurnsByWholeAngleUnits) {
 }
 
 TEST_F(FollowCameraTest, XAndYLockTheZoomAndTheDeveloperDisplaysStopIt) {
-  PlaceBall(V(0.0f, 0.0f, 0.0f));
+  PlaceBall(Vec(0.0f, 0.0f, 0.0f));
   cFollowCamera camera(cFollowCamera::FOLLOW_BALL);
   m_Pad.m_fLeftY = -1.0f;
   m_Pad.m_fRightX = 1.0f;
@@ -242,12 +242,12 @@ TEST_F(FollowCameraTest, ABallRollingStraightAwayNeverSwingsTheCamera) {
   for (u16 facing : {u16(0), u16(0x2000), u16(0x5555), u16(0xC000), u16(0xE123)}) {
     SCOPED_TRACE(facing);
     const f32 awayX = -tzCos(facing), awayY = -tzSin(facing);
-    PlaceBall(V(0.0f, 0.0f, 0.0f));
+    PlaceBall(Vec(0.0f, 0.0f, 0.0f));
     cFollowCamera camera(cFollowCamera::FOLLOW_BALL);
     camera.m_aFacingDirection = facing;
     Run(camera, 5);
     for (int i = 1; i <= 300; ++i) {
-      PlaceBall(V(awayX * 0.15f * static_cast<f32>(i), awayY * 0.15f * static_cast<f32>(i), 0.0f));
+      PlaceBall(Vec(awayX * 0.15f * static_cast<f32>(i), awayY * 0.15f * static_cast<f32>(i), 0.0f));
       camera.Update(0.02f);
       ASSERT_EQ(camera.m_aFacingDirection, facing) << "update " << i;
     }
@@ -259,16 +259,16 @@ TEST_F(FollowCameraTest, ABallCrossingTheViewSwingsItRound) {
   // camera's right, then to -y.
   for (f32 way : {1.0f, -1.0f}) {
     SCOPED_TRACE(way);
-    PlaceBall(V(0.0f, 0.0f, 0.0f));
+    PlaceBall(Vec(0.0f, 0.0f, 0.0f));
     cFollowCamera camera(cFollowCamera::FOLLOW_BALL);
     Run(camera, 5);
     ASSERT_EQ(camera.m_aFacingDirection, 0);
-    PlaceBall(V(0.0f, 0.1f * way, 0.0f));
+    PlaceBall(Vec(0.0f, 0.1f * way, 0.0f));
     camera.Update(0.02f);
     // The damped aim moved 0.01 across a view 5 m long: 0.002 rad, 20 units.
     EXPECT_EQ(camera.m_aFacingDirection, static_cast<u16>(-20 * static_cast<int>(way)));
     for (int i = 2; i <= 50; ++i) {
-      PlaceBall(V(0.0f, 0.1f * way * static_cast<f32>(i), 0.0f));
+      PlaceBall(Vec(0.0f, 0.1f * way * static_cast<f32>(i), 0.0f));
       camera.Update(0.02f);
     }
     // The view has turned towards where the ball went.
@@ -281,8 +281,8 @@ TEST_F(FollowCameraTest, ABallCrossingTheViewSwingsItRound) {
 
 TEST_F(FollowCameraTest, TheSelectableObjectStepsAndWraps) {
   RenderSnapshot frame;
-  for (int i = 0; i < RENDER_SNAPSHOT_NUM_CHARACTERS; ++i) frame.mCharacters[i].mPosition = V(f32(i), 1.0f, 0.0f);
-  frame.mBall.mPosition = V(0.0f, 0.0f, 0.5f);
+  for (int i = 0; i < RENDER_SNAPSHOT_NUM_CHARACTERS; ++i) frame.mCharacters[i].mPosition = Vec(f32(i), 1.0f, 0.0f);
+  frame.mBall.mPosition = Vec(0.0f, 0.0f, 0.5f);
   ReplayManager::Instance()->mRender = &frame;
   const int count = frame.NumDrawableObjects();
   ASSERT_EQ(count, 11);
@@ -323,7 +323,7 @@ TEST_F(FollowCameraTest, TheSelectableObjectStepsAndWraps) {
 
   // Without a replay frame on screen the aim stays.
   ReplayManager::Instance()->mRender = nullptr;
-  camera.m_v3OOI = V(7.0f, 7.0f, 7.0f);
+  camera.m_v3OOI = Vec(7.0f, 7.0f, 7.0f);
   camera.Update(0.02f);
   ExpectNear(camera.m_v3OOI, 7.0f, 7.0f, 7.0f, 0.0f, "kept");
   EXPECT_FALSE(IsIdentity(camera.GetViewMatrix()));
@@ -338,7 +338,7 @@ TEST(FixedCameras, KickOffAndSuperShotCamerasHoldTheirViews) {
   ExpectNear(kickOff.GetCameraPosition(), 0.0f, -18.0f, 8.0f, 0.0f, "kick-off camera");
   ExpectNear(kickOff.GetTargetPosition(), 0.0f, 0.0f, 0.0f, 0.0f, "kick-off target");
   const f32 length = std::sqrt(18.0f * 18.0f + 8.0f * 8.0f);
-  ExpectNear(V(-kickOff.m_matView.m13, -kickOff.m_matView.m23, -kickOff.m_matView.m33), 0.0f, 18.0f / length,
+  ExpectNear(Vec(-kickOff.m_matView.m13, -kickOff.m_matView.m23, -kickOff.m_matView.m33), 0.0f, 18.0f / length,
              -8.0f / length, 1e-5f, "kick-off looks at the centre spot");
   EXPECT_FLOAT_EQ(kickOff.GetFOV(), 27.0f);
 
@@ -347,7 +347,7 @@ TEST(FixedCameras, KickOffAndSuperShotCamerasHoldTheirViews) {
   EXPECT_EQ(superShot.GetType(), eCameraType_ShootToScore);
   ExpectNear(superShot.GetCameraPosition(), 0.0f, 0.0f, 0.0f, 0.0f, "super-shot camera");
   ExpectNear(superShot.GetTargetPosition(), 1.0f, 0.0f, 0.0f, 0.0f, "super-shot target");
-  ExpectNear(V(-superShot.m_matView.m13, -superShot.m_matView.m23, -superShot.m_matView.m33), 1.0f, 0.0f, 0.0f,
+  ExpectNear(Vec(-superShot.m_matView.m13, -superShot.m_matView.m23, -superShot.m_matView.m33), 1.0f, 0.0f, 0.0f,
              1e-6f, "super-shot looks along +x");
   EXPECT_FLOAT_EQ(superShot.GetFOV(), 27.0f);
   EXPECT_EQ(FaceCam(2.0f).GetType(), eCameraType_FaceCloseup);
@@ -393,16 +393,16 @@ TEST_F(FaceCamTest, StandsInFrontOfTheHeadAtItsHeight) {
     f32 distance;
     f32 gx, gy;   // the way the face looks on the ground
   } cases[] = {
-      {"face along +y", V(0.0f, 1.0f, 0.0f), 2.0f, 0.0f, 1.0f},
-      {"face along -x", V(-1.0f, 0.0f, 0.0f), 1.5f, -1.0f, 0.0f},
-      {"head tilted down", V(0.3f, 0.4f, -0.866f), 2.0f, 0.6f, 0.8f},
-      {"head tilted up, long axis", V(1.2f, -1.6f, 1.0f), 3.0f, 0.6f, -0.8f},
+      {"face along +y", Vec(0.0f, 1.0f, 0.0f), 2.0f, 0.0f, 1.0f},
+      {"face along -x", Vec(-1.0f, 0.0f, 0.0f), 1.5f, -1.0f, 0.0f},
+      {"head tilted down", Vec(0.3f, 0.4f, -0.866f), 2.0f, 0.6f, 0.8f},
+      {"head tilted up, long axis", Vec(1.2f, -1.6f, 1.0f), 3.0f, 0.6f, -0.8f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FaceCam camera(c.distance);
     camera.mpCharacter = &m_Player;
-    PoseHead(V(3.0f, -4.0f, 1.7f), c.forward);
+    PoseHead(Vec(3.0f, -4.0f, 1.7f), c.forward);
     camera.Update(0.02f);
     ExpectNear(camera.GetTargetPosition(), 3.0f, -4.0f, 1.7f, 0.0f, "the head");
     ExpectNear(camera.GetCameraPosition(), 3.0f + c.gx * c.distance, -4.0f + c.gy * c.distance, 1.7f, 1e-5f,
@@ -416,7 +416,7 @@ TEST_F(FaceCamTest, WithoutACharacterItTakesThePlayerOfPadZero) {
   camera.Update(0.02f);
   EXPECT_TRUE(IsIdentity(camera.GetViewMatrix())) << "nobody to look at";
   ControlByPadZero(m_Player, 0);
-  PoseHead(V(1.0f, 1.0f, 1.8f), V(1.0f, 0.0f, 0.0f));
+  PoseHead(Vec(1.0f, 1.0f, 1.8f), Vec(1.0f, 0.0f, 0.0f));
   camera.Update(0.02f);
   EXPECT_EQ(camera.mpCharacter, nullptr) << "taken for the update only";
   ExpectNear(camera.GetCameraPosition(), 3.0f, 1.0f, 1.8f, 1e-6f, "in front of pad 0's player");
@@ -425,11 +425,11 @@ TEST_F(FaceCamTest, WithoutACharacterItTakesThePlayerOfPadZero) {
 TEST_F(FaceCamTest, AnUprightHeadAxisKeepsThePreviousView) {
   FaceCam camera(2.0f);
   camera.mpCharacter = &m_Player;
-  PoseHead(V(0.0f, 0.0f, 1.7f), V(0.0f, 1.0f, 0.0f));
+  PoseHead(Vec(0.0f, 0.0f, 1.7f), Vec(0.0f, 1.0f, 0.0f));
   camera.Update(0.02f);
   const tzMatrix4 before = camera.GetViewMatrix();
-  for (const tzVector3& upright : {V(0.0f, 0.0f, 1.0f), V(0.0f, 0.0f, -1.0f), V(0.0f, 0.0f, 0.0f)}) {
-    PoseHead(V(0.5f, 0.5f, 1.6f), upright);
+  for (const tzVector3& upright : {Vec(0.0f, 0.0f, 1.0f), Vec(0.0f, 0.0f, -1.0f), Vec(0.0f, 0.0f, 0.0f)}) {
+    PoseHead(Vec(0.5f, 0.5f, 1.6f), upright);
     camera.Update(0.02f);
     ASSERT_TRUE(IsFinite(camera.GetViewMatrix()));
     cameratest::ExpectMatricesNear(camera.GetViewMatrix(), before, 0.0f, "the view stays");
