@@ -156,16 +156,27 @@ tzColour GoalCamera::MarkerColour(const tzVector3& target) {
   return ((row + col) & 1) == 0 ? GOAL_CAMERA_MARKER_EVEN : GOAL_CAMERA_MARKER_ODD;
 }
 
+namespace {
+
+// The flight time of a test shot from where the ball is; false (reported)
+// when it is not a positive time: no speed, or a ball already on the target,
+// gives no flight to solve.
+bool TestShotTime(const cBall& ball, f32& time) {
+  const f32 distance = CameraMath::Length(CameraMath::Sub(GoalCamera::gTarget, ball.m_v3Position));
+  time = distance / gfMaxVel;
+  if (std::isfinite(time) && time > 0.0f) return true;
+  OSReport("GoalCamera: no test shot: the flight time %f (distance %f at %f m/s) is not a positive time\n",
+           static_cast<double>(time), static_cast<double>(distance), static_cast<double>(gfMaxVel));
+  return false;
+}
+
+}  // namespace
+
 bool GoalCamera::FireShot() {
   cBall* ball = g_pBall;
-  const f32 distance = CameraMath::Length(CameraMath::Sub(gTarget, ball->m_v3Position));
-  const f32 time = distance / gfMaxVel;
-  // No speed, or a ball already on the target, gives no flight to solve.
-  if (!std::isfinite(time) || !(time > 0.0f)) {
-    OSReport("GoalCamera: no test shot: the flight time %f (distance %f at %f m/s) is not a positive time\n",
-             static_cast<double>(time), static_cast<double>(distance), static_cast<double>(gfMaxVel));
-    return false;
-  }
+  f32 time = 0.0f;
+  // Checked before anything changes, and again from where the hand-over left the ball.
+  if (!TestShotTime(*ball, time)) return false;
   DropBall();
   // The home side attacks the positive-x goal: its first field player counts as the shooter.
   cTeam* team = g_pTeams[gTarget.x > 0.0f ? 0 : 1];
@@ -174,6 +185,7 @@ bool GoalCamera::FireShot() {
     shooter->PickupBall(ball);
     shooter->ReleaseBall();
   }
+  if (!TestShotTime(*ball, time)) return false;
   tzVector3 spin = {};
   if (gbSpinDebug) {
     spin = CameraMath::Scale(gv3SpinAxis, gfSpinSpeed * gfSpinMult);
