@@ -16,11 +16,14 @@
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/powerup.h"
 #include "global/src/ai/team.h"
+#include "global/src/audio/CharacterAudio.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/fehelpers.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/physics/physicsaiball.h"
+#include "global/src/physics/physicscharacter.h"
+#include "global/src/render/screeneffects.h"
 #include "global/src/triggers/charactertriggers.h"
 
 namespace {
@@ -35,6 +38,11 @@ constexpr f32 kTouchedBallSpinKept = 0.6f;
 constexpr f32 kHandlerSoundVolume = 100.0f;
 // The team of the super team: every super shot of its players counts double.
 constexpr s32 kSuperTeamID = TEAM_DERIVEV;
+#if TZ_RELEASE
+// The two electrocution clips during which an electrocuted field player can
+// still be blown up.
+constexpr s32 kBlowableElectrocutionAnims[] = {117, 118};
+#endif
 
 // ---- helpers ---------------------------------------------------------------------
 
@@ -73,7 +81,10 @@ void RaisePowerupHitStats(cFielder* thrower, s32 padID) {
 // the statistics event unless the thrower hit a teammate.
 void HandleShellHit(cFielder* player, ePowerUpType type, cFielder* thrower, s32 throwerPadID, bool hit) {
   if (!hit) return;
-  PowerupBase::PlayPowerupSound(type, PowerupBase::PWRUP_SOUND_HIT, player->m_v3Position, kHandlerSoundVolume);
+  if (player->m_pPhysicsCharacter != nullptr)
+    PowerupBase::PlayPowerupSound(type, PowerupBase::PWRUP_SOUND_HIT, player->m_pPhysicsCharacter, kHandlerSoundVolume);
+  else
+    PowerupBase::PlayPowerupSound(type, PowerupBase::PWRUP_SOUND_HIT, player->m_v3Position, kHandlerSoundVolume);
   if (thrower != nullptr && !player->IsOnSameTeam(thrower)) RaisePowerupHitStats(thrower, throwerPadID);
 }
 
@@ -83,11 +94,34 @@ tzVector3 BombMeasurePoint(const cFielder* f) {
   return f->m_v3Position;
 }
 
+#if TZ_RELEASE
+// A blast cannot throw a field player out of the super-shot hit reaction or
+// the squish reaction, nor out of an electrocution except in its last two
+// clips.
+bool CanBeBlownUp(const cFielder* f) {
+  if (f->m_eActionState == ACTION_STS_HIT_REACT || f->m_eActionState == ACTION_SQUISH_REACT) return false;
+  if (f->m_eActionState == ACTION_ELECTROCUTION) {
+    for (s32 anim : kBlowableElectrocutionAnims)
+      if (f->m_eAnimID == anim) return true;
+    return false;
+  }
+  return true;
+}
+
+// A slide attack that has taken the ball may be broken off by a wall: the
+// slide decelerates at once.
+bool CanBreakOutOfSlideTackle(cFielder* f) {
+  if (f->m_eActionState != ACTION_SLIDE_ATTACK || !f->mActionSlideAttackVars.bAttackSucceeded) return false;
+  f->mActionSlideAttackVars.eSlideAttackState = SLIDE_ATTACK_DECELERATE;
+  return true;
+}
+#endif
+
 // Whether the bomb leaves this field player alone.
 bool BombSpares(const cFielder* f, const CollisionBlastikData* d) {
   if (f == d->pThrower) return true;
 #if TZ_RELEASE
-  if (f->IsInvincible()) return true;
+  if (f->IsInvincible() || !CanBeBlownUp(f)) return true;
 #else
   if (f->m_ePowerup == POWER_UP_STAR || f->mActionShootToScoreVars.isCurrentlyInvincible) return true;
   if (f->m_eActionState == ACTION_ELECTROCUTION || f->m_eActionState == ACTION_STS_HIT_REACT ||
@@ -177,6 +211,15 @@ void StopMatchClock() {
 void AIEventHandler(Event* event, void*) {
   if (event == nullptr) return;
   switch (event->m_uEventID) {
+    case GE_PRESENTATION_FINISHED:
+      // The game is over: the field players' running sounds stop.
+      for (cTeam* team : g_pTeams) {
+        for (int i = 0; team != nullptr && i < g_nNumFieldersPerTeam; ++i) {
+          cFielder* f = team->GetFielder(i);
+          if (f != nullptr && f->m_pCharacterSFX != nullptr) f->m_pCharacterSFX->StopMovementLoop();
+        }
+      }
+      break;
     case GE_GOAL_SCORED:
       // The human players let go of their pads until the kick-off.
       for (cTeam* team : g_pTeams) {
@@ -208,7 +251,9 @@ void AIEventHandler(Event* event, void*) {
       if (const CollisionPlayerWallData* d = event->GetData<CollisionPlayerWallData>()) {
         if (d->pPlayer == nullptr) break;
         d->pPlayer->CollideWithWallCallback(d);
-#if !TZ_RELEASE
+#if TZ_RELEASE
+        if (d->pPlayer->IsFielderType()) CanBreakOutOfSlideTackle(static_cast<cFielder*>(d->pPlayer));
+#else
         if (g_bElectricFenceDebug && !d->pPlayer->IsGoalieType()) {
           tzVector3 at = d->position;
           at.z += g_fElectrocutionHeightOffset;
@@ -221,13 +266,17 @@ void AIEventHandler(Event* event, void*) {
       if (const CollisionBallWallData* d = event->GetData<CollisionBallWallData>()) {
         EmitBallWallHit(d->bIsPerfect ? "perfect_shot_catch" : "goalie_catch");
         if (d->pBall != nullptr) d->pBall->CollideWithWallCallback();
+        EmitElectricFenceBallEffect(d->position, d->normal, d->pBall);
       }
       break;
     case GE_POWERUP_WALL_COLLISION:
       if (const CollisionPowerupWallData* d = event->GetData<CollisionPowerupWallData>()) {
-        if (d->pPowerup != nullptr)
+        if (d->pPowerup == nullptr) break;
+        // One bounce sound for each spark the item sets off.
+        if (!IsElectricFenceEffectPlaying(d->pPowerup))
           PowerupBase::PlayPowerupSound(d->pPowerup->m_eType, PowerupBase::PWRUP_SOUND_BOUNCE_WALL, d->position,
                                         kHandlerSoundVolume);
+        EmitElectricFenceBallEffect(d->position, d->normal, d->pPowerup);
       }
       break;
     case GE_BALL_GROUND_COLLISION:

@@ -2,11 +2,8 @@
 // developer tools that work on a running match.
 #include "global/src/ai/game.h"
 
-#include <iterator>
-
 #include "engine/global/src/clock/clock.h"
 #include "engine/global/src/core/config.h"
-#include "engine/global/src/debug/tweak.h"
 #include "global/src/ai/charactertemplates.h"
 #include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/formation.h"
@@ -55,36 +52,6 @@ void EndGame() {
 void ResetGameClock() {
   if (g_pGame != nullptr) g_pGame->m_pGameClock->Reset(0.0f, GAME_CLOCK_END_TIME, 1.0f);
 }
-
-// The match's developer menu: "Game" (title "TWEAKING") and "Clock" (title
-// "GameClock").  Each hook record starts inactive.
-TweakCFunc g_ReInitCharacterTweaksHook = {0, &ReInitCharacterTweaks};
-TweakCFunc g_ReLoadGameTweaksHook = {0, &ReLoadGameTweaks};
-TweakCFunc g_AddHomeGoalHook = {0, &AddHomeGoal};
-TweakCFunc g_StealHomeGoalHook = {0, &StealHomeGoal};
-TweakCFunc g_AddAwayGoalHook = {0, &AddAwayGoal};
-TweakCFunc g_StealAwayGoalHook = {0, &StealAwayGoal};
-TweakCFunc g_EndGameHook = {0, &EndGame};
-TweakCFunc g_ResetGameClockHook = {0, &ResetGameClock};
-
-const Tweakable Game_tweaks[] = {
-    {TWEAK_Title, nullptr, "TWEAKING", 1.0f, 0.0f, 0.0f, nullptr},
-    {TWEAK_Func, &g_ReInitCharacterTweaksHook, "Reload Character Tweaks", 0.0f, 0.0f, 0.0f, nullptr},
-    {TWEAK_Func, &g_ReLoadGameTweaksHook, "Reload Game Tweaks", 0.0f, 0.0f, 0.0f, nullptr},
-    {TWEAK_Func, &g_AddHomeGoalHook, "Add Home Goal", 0.0f, 0.0f, 0.0f, nullptr},
-    {TWEAK_Func, &g_StealHomeGoalHook, "Steal Home Goal", 0.0f, 0.0f, 0.0f, nullptr},
-    {TWEAK_Func, &g_AddAwayGoalHook, "Add Away Goal", 0.0f, 0.0f, 0.0f, nullptr},
-    {TWEAK_Func, &g_StealAwayGoalHook, "Steal Away Goal", 0.0f, 0.0f, 0.0f, nullptr},
-};
-const Tweakable Clock_tweaks[] = {
-    {TWEAK_Title, nullptr, "GameClock", 1.0f, 0.0f, 0.0f, nullptr},
-    {TWEAK_Bool, &g_bNoEndGame, "Stop Clock", 0.0f, 1.0f, 1.0f, nullptr},
-    {TWEAK_Func, &g_ResetGameClockHook, "Reset Clock", 0.0f, 0.0f, 0.0f, nullptr},
-    {TWEAK_Func, &g_EndGameHook, "End Game", 0.0f, 0.0f, 0.0f, nullptr},
-};
-const bool s_bGameTweaksRegistered =
-    (TweakRegister("Game", Game_tweaks, static_cast<int>(std::size(Game_tweaks)), /*runtime=*/false),
-     TweakRegister("Clock", Clock_tweaks, static_cast<int>(std::size(Clock_tweaks)), /*runtime=*/false), true);
 #endif
 
 void CreateGame() {

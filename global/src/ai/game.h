@@ -23,6 +23,7 @@
 
 class Clock;
 class DrawableObject;
+class FuzzyTweaks;
 class Event;
 class PhysicsAIBall;
 class PhysicsCharacter;
@@ -84,10 +85,10 @@ class MatrixEffectCam;
 class cGame {
 public:
   // State GS_NONE, no scorer, empty thought queue; the clocks made, the
-  // game tuning table read (the match lasts its duration) and "pure_game"
-  // read.
+  // game tuning table and the scripts' table read (the match lasts the game
+  // table's duration) and "pure_game" read.
   cGame();
-  // Frees the thought queue, the clocks, the tuning table, the update order
+  // Frees the thought queue, the clocks, the tuning tables, the update order
   // and the goal's camera effect.
   virtual ~cGame();
   cGame(const cGame&) = delete;
@@ -171,6 +172,8 @@ public:
   // ---- fields, in declaration order
 
   GameTweaks* m_pGameTweaks = nullptr;
+  // The AI scripts' tuning table (global/src/ai/scripts/fuzzytweaks.h).
+  FuzzyTweaks* m_pFuzzyTweaks = nullptr;
   Clock* m_pGameClock = nullptr;
   // A goal has been counted for the ball's present stay in a net.
   u8 m_bBallInNet = false;
@@ -226,6 +229,8 @@ extern cGame* g_pGame;
 // its duration); the character tables of both teams' players read again; the
 // scores changed by one; the time made up; the match clock back to 0.
 void ReLoadGameTweaks();
+// The AI scripts' tuning table read again (defined with the match object).
+void ReLoadFuzzyTweaks();
 void ReInitCharacterTweaks();
 void AddHomeGoal();
 void StealHomeGoal();
@@ -233,6 +238,8 @@ void AddAwayGoal();
 void StealAwayGoal();
 void EndGame();
 void ResetGameClock();
+// The stadium's boss attacks now.
+void GorathAttack();
 #endif
 
 // Makes the match (g_pGame) and the two teams with their nets (g_pTeams,

@@ -13,7 +13,9 @@
 #include "global/src/ai/filteredrandom.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/ai/scripts/fuzzytweaks.h"
 #include "global/src/ai/team.h"
+#include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/gameplaycamera.h"
 #include "global/src/camera/matrixeffectcam.h"
@@ -52,6 +54,13 @@ constexpr f32 kGorathEarliestStart = 1.0f;
 constexpr f32 kGorathLatestStartBeforeEnd = 10.0f;
 // The "gorath_repeat" switch: the boss comes 4 s after every attack.
 constexpr f32 kGorathRepeatStart = 4.0f;
+#if !TZ_RELEASE
+// The score tilt: at most this far either way, eased at this rate, taken
+// outright once this near.
+constexpr f32 kScoreTiltMax = 6.0f;
+constexpr f32 kScoreTiltRate = 2.0f;
+constexpr f32 kScoreTiltSnap = 0.1f;
+#endif
 
 // ---- helpers ---------------------------------------------------------------------
 
@@ -63,6 +72,19 @@ Grindel* StadiumGrindel() {
   BasicStadium* s = Stadium();
   return s != nullptr && s->mpNPCManager != nullptr ? s->mpNPCManager->mpGrindel : nullptr;
 }
+
+Gorath* StadiumGorath() {
+  BasicStadium* s = Stadium();
+  return s != nullptr && s->mpNPCManager != nullptr ? s->mpNPCManager->mpGorath : nullptr;
+}
+
+#if TZ_RELEASE
+// A super shot is being taken: the ball's holder is in its super-shot action.
+bool SuperShotUnderWay() {
+  const cFielder* carrier = g_pBall != nullptr ? g_pBall->GetOwnerFielder() : nullptr;
+  return carrier != nullptr && carrier->m_eActionState == ACTION_SHOOT_TO_SCORE;
+}
+#endif
 
 // The tilt cheat is on, or the lesson mode: the boss never comes.
 bool BossBarred() {
@@ -90,9 +112,11 @@ GameplayCamera* TheGameplayCamera() { return cCameraManager::GetCamera<GameplayC
 
 cGame::cGame()
     : m_pGameTweaks(new GameTweaks()),
+      m_pFuzzyTweaks(new FuzzyTweaks()),
       m_pPostResetClock(new Clock(0.0f, GAME_POST_RESET_TIME, 1.0f, GAMESTATE_MATCH_PLAY, &cGame::PostResetCallback)),
       m_fGameDuration(m_pGameTweaks->fGameDuration) {
   m_pPostResetClock->m_uParam1 = reinterpret_cast<unsigned long>(this);
+  m_pFuzzyTweaks->Init();
   m_pGameClock = new Clock(0.0f, GAME_CLOCK_END_TIME, 1.0f, GAMESTATE_MATCH_PLAY, nullptr);
   m_pPostGameDoneClock = new Clock(0.0f, GAME_POST_GAME_DONE_TIME, 1.0f, GAMESTATE_MATCH_PLAY, nullptr);
   m_pRandomPlayersArray = new cPlayer*[GAME_NUM_CHARACTERS]();
@@ -106,9 +130,16 @@ cGame::~cGame() {
   delete m_pPostResetClock;
   delete m_pGameClock;
   delete m_pGameTweaks;
+  delete m_pFuzzyTweaks;
   delete m_pPostGameDoneClock;
   delete[] m_pRandomPlayersArray;
 }
+
+#if !TZ_RELEASE
+void ReLoadFuzzyTweaks() {
+  if (g_pGame != nullptr) g_pGame->m_pFuzzyTweaks->Init();
+}
+#endif
 
 // ---- per fixed sub-step -------------------------------------------------------------------
 
@@ -166,6 +197,25 @@ void cGame::Update(float tick) {
     if (item != nullptr) item->Update(tick);
   }
 
+#if !TZ_RELEASE
+  // The score tilt of the tilt cheat eases toward twice the goal difference.
+  const GameInfoManager* info = GameInfoManager::s_pInstance;
+  if (info != nullptr && info->GetCheatOptions().mCheatTBD1Enabled != 0) {
+    const s32 difference =
+        g_pTeams[0] != nullptr && g_pTeams[1] != nullptr ? g_pTeams[0]->m_nScore - g_pTeams[1]->m_nScore : 0;
+    f32 target = 2.0f * static_cast<f32>(difference);
+    target = target < -kScoreTiltMax ? -kScoreTiltMax : (target > kScoreTiltMax ? kScoreTiltMax : target);
+    const f32 r = std::fabs(target - mfCheatTilt);
+    if (r > kScoreTiltSnap) {
+      const f32 step = r - 1.0f / (kScoreTiltRate * tick + 1.0f / r);
+      mfCheatTilt += target > mfCheatTilt ? step : -step;
+    } else {
+      mfCheatTilt = target;
+    }
+    Gorath::SetTiltParameters(mfCheatTilt);
+  }
+#endif
+
   // The boss countdown: cancelled near the end, held while a chained biter is
   // out or queued.
   if (TimerRunning(mGorathTimer) && m_eGameState != GS_END_GAME) {
@@ -178,7 +228,14 @@ void cGame::Update(float tick) {
         for (int s = 0; team != nullptr && s < TEAM_POWERUP_SLOTS; ++s)
           biterOut = biterOut || team->m_ePowerupList[s].type == POWER_UP_GRINDEL;
       }
-      if (!biterOut && mGorathTimer.Countdown(tick, 0.0f)) mGorathTimer.m_uPackedTime = 0;
+#if TZ_RELEASE
+      // Nor does it run through a super shot.
+      biterOut = biterOut || SuperShotUnderWay();
+#endif
+      if (!biterOut && mGorathTimer.Countdown(tick, 0.0f)) {
+        mGorathTimer.m_uPackedTime = 0;
+        if (Gorath* boss = StadiumGorath()) boss->ActionInit();
+      }
     }
   }
 
@@ -186,6 +243,9 @@ void cGame::Update(float tick) {
   if (m_pPostGameDoneClock->m_clockState == CLOCK_DONE) {
     m_pPostGameDoneClock->Reset(0.0f, GAME_POST_GAME_DONE_TIME, 1.0f);
     SidelineExplodableManager::DestroyAllActiveFragments(false);
+    const bool awayWon =
+        g_pTeams[0] != nullptr && g_pTeams[1] != nullptr && g_pTeams[1]->m_nScore > g_pTeams[0]->m_nScore;
+    NisPlayer::Instance()->mWinnerSide = awayWon ? 1 : 0;
     Presentation::Instance()->CallScriptFunction("EndOfGame", "");
   }
 }
@@ -338,7 +398,9 @@ void cGame::ResetForKickOff() {
   }
   if (Grindel* g = StadiumGrindel()) g->Hide();
   ResetScorerInfo();
+  Gorath::SetTiltParameters(0.0f);
   ClearThoughts();
+  if (Gorath* boss = StadiumGorath()) boss->ActionHide();
   if (TimerRunning(mGorathTimer) && mGorathTimer.GetSeconds() < kGorathMinAfterKickOff)
     mGorathTimer.SetSeconds(kGorathMinAfterKickOff);
   m_pPostResetClock->Reset(0.0f, GAME_POST_RESET_TIME, 1.0f);
@@ -412,7 +474,6 @@ void cGame::ResetBall() {
 }
 
 void cGame::BeginGame(bool rematch, bool skipPresentation) {
-  (void)rematch;
   ChangeGameState(GS_PRE_GAME);
   m_nLastTeamToScore = 1;
   m_bBallInNet = false;
@@ -428,6 +489,12 @@ void cGame::BeginGame(bool rematch, bool skipPresentation) {
     if (c != nullptr) c->m_Dirt = 0.0f;
   }
   SidelineExplodableManager::DestroyAllActiveFragments(true);
+  // The match's sound: a rematch restarts the crowd, a new game also starts
+  // the audio's game flags afresh.
+  if (rematch)
+    AudioLoader::ResetForRematch();
+  else
+    AudioLoader::ResetForNewGame();
   if (skipPresentation)
     ChangeGameState(GS_KICKOFF);
   else

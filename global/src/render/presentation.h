@@ -105,6 +105,8 @@ public:
   static void EventHandler(Event* event, void* param);
   void Update(float dt) {}
   void Reset() {}
+  // The side that won, for the end-of-game cut-scenes.
+  s32 mWinnerSide = 0;
 };
 
 class Presentation {
