@@ -254,6 +254,7 @@ protected:
   // sounds), and at least one of them clearly.  Returns how many were raised.
   static int ExpectHeardWhereRaised(const std::vector<Raised>& raised, bool footsteps) {
     int count = 0, blocks = 0, covered = 0;
+    std::int64_t lastAt = -1;
     double clearest = 0.0;
     for (std::size_t k = 0; k < raised.size();) {
       std::vector<u32> together;
@@ -264,10 +265,22 @@ protected:
       k = next;
       if (together.empty()) continue;
       count += static_cast<int>(together.size());
+      // A block raised within two frames of the one before it of its kind
+      // overlaps it in the mix: where it starts cannot be told apart.
+      const bool overlaps = lastAt >= 0 && r.at - lastAt < 2 * kFrameSamples;
+      lastAt = r.at;
+      if (overlaps) continue;
       ++blocks;
       const Found found = FindSounds(s_Wave, together, r.at);
       clearest = std::max(clearest, found.prominence);
       if (found.prominence < kUnderProminence) {
+        ++covered;
+        continue;
+      }
+      // The same sample may start up to two frames earlier from a ball sound
+      // that is not an animation's kick (not noted here): such a block counts
+      // with the covered ones.
+      if (!footsteps && found.best < r.at - kPeakWidth && found.best >= r.at - 2 * kFrameSamples) {
         ++covered;
         continue;
       }
