@@ -372,6 +372,13 @@ void* VMAlloc(std::uint32_t consoleAddress, std::uint32_t size) {
 
 // ---- tick counter --------------------------------------------------------------
 
+namespace {
+
+// Where the fixed-frame count starts.
+constexpr std::uint32_t kFixedFrameFirstTick = 0;
+
+}  // namespace
+
 std::uint32_t OSGetTick() {
   if (s_FixedFrame.load(std::memory_order_relaxed)) return s_FixedTick.load(std::memory_order_relaxed);
   timespec ts;
@@ -385,7 +392,14 @@ void OSSetFixedFrameMode(bool enabled, std::uint32_t framesPerSecond) {
   if (enabled) {
     if (framesPerSecond == 0) framesPerSecond = 60;
     s_TicksPerFrame = OS_TIMER_CLOCK / framesPerSecond;
-    if (!s_FixedFrame.load()) s_FixedTick.store(OSGetTick());
+    // The fixed count starts from the same place in every run (the start-up
+    // seeds its random numbers from the tick, so a headless run repeats);
+    // switched on again later, it goes on from where it stood.
+    static bool s_FixedStarted = false;
+    if (!s_FixedStarted) {
+      s_FixedTick.store(kFixedFrameFirstTick);
+      s_FixedStarted = true;
+    }
   }
   s_FixedFrame.store(enabled);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 class ScratchFolder {
 public:
@@ -20,6 +21,20 @@ public:
     std::error_code ec;
     std::filesystem::remove_all(m_Path, ec);
   }
+  // A folder for a booted program that outlives every case: the program is
+  // never torn down, so the folder is removed when the process exits.
+  static ScratchFolder* UntilExit() {
+    ScratchFolder* folder = new ScratchFolder();
+    static std::vector<std::filesystem::path> s_Paths;
+    if (s_Paths.empty())
+      std::atexit([] {
+        std::error_code ec;
+        for (const std::filesystem::path& path : s_Paths) std::filesystem::remove_all(path, ec);
+      });
+    s_Paths.push_back(folder->m_Path);
+    return folder;
+  }
+
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 

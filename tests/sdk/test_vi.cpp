@@ -2,6 +2,7 @@
 // settings, callbacks, retrace rates and the display-buffer colour reader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "sdk/os/os.h"
@@ -38,6 +39,25 @@ TEST_F(ViTest, FixedFrameRetraceAdvancesOneFrameWithoutSleeping) {
   EXPECT_EQ(OSGetTick() - tick, OS_TIMER_CLOCK / 60);
   EXPECT_EQ(VIGetRetraceCount(), count + 1);
   EXPECT_EQ(VIGetRetraceCount(), count + 1);   // no retrace without a wait
+}
+
+TEST(FixedFrameTickDeathTest, EveryRunStartsItsCountAtTheSamePlace) {
+  // In a fresh run of this program (its child re-runs only this case) the
+  // count starts at 0, whatever the wall clock says, so two headless runs
+  // read the same ticks; switched off and on again it goes on from there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        OSSetFixedFrameMode(true, 60);
+        bool same = OSGetTick() == 0;
+        OSAdvanceFixedFrame();
+        OSSetFixedFrameMode(false, 60);
+        OSSetFixedFrameMode(true, 60);
+        same = same && OSGetTick() == OS_TIMER_CLOCK / 60;
+        OSSetFixedFrameMode(false, 60);
+        std::exit(same ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ViTest, FlushedSettingsTakeEffectAtTheNextRetrace) {

@@ -5,8 +5,6 @@
 #include "global/src/ai/charactertemplates.h"
 #include "global/src/physics/fakeballworld.h"
 
-AILoader TheAILoader;
-
 bool AILoader::StartLoad(LoadingManager* manager) {
   if (g_pBall == nullptr) g_pBall = new cBall();
   FakeBallWorld::Init(g_pBall);

@@ -47,6 +47,19 @@ f32 g_fTurboStartBallReleasedTime = 0.2f;
 f32 g_fTurboEndBallReleasedTime = 0.975f;
 #if !TZ_RELEASE
 bool doPassCounting = false;
+
+// The ball's menu and its pass counting, registered with the AI's other
+// tables (aistatics.cpp).
+extern const Tweakable ball_tweaks[] = {
+    {TWEAK_Title, nullptr, "Ball", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Float, &gfAirResist, "Air Resist", 0.0f, 5.0f, 0.025f, nullptr},
+    {TWEAK_Float, &gfGravity, "Grav mult", 0.0f, 5.0f, 0.025f, nullptr},
+    {TWEAK_Float, &gfLaunchSpin, "Launch Spin", 0.0f, 10.0f, 0.1f, nullptr},
+};
+extern const Tweakable passCountingTweak[] = {
+    {TWEAK_Title, nullptr, "Ball", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &doPassCounting, "Pass Counting", 0.0f, 1.0f, 1.0f, nullptr},
+};
 #endif
 
 namespace {
@@ -82,15 +95,6 @@ constexpr const char* kBallTeamShootToScoreStreak[] = {
 constexpr const char* BALL_DEFAULT_STS_STREAK = "global/shoottoscorestreak";
 
 #if !TZ_RELEASE
-const Tweakable kBallTweaks[] = {
-    {TWEAK_Title, nullptr, "Ball", 1.0f, 0.0f, 0.0f, nullptr},
-    {TWEAK_Float, &gfAirResist, "Air Resist", 0.0f, 5.0f, 0.025f, nullptr},
-    {TWEAK_Float, &gfGravity, "Grav mult", 0.0f, 5.0f, 0.025f, nullptr},
-    {TWEAK_Float, &gfLaunchSpin, "Launch Spin", 0.0f, 10.0f, 0.1f, nullptr},
-    {TWEAK_Bool, &doPassCounting, "Pass Counting", 0.0f, 1.0f, 1.0f, nullptr},
-};
-const bool s_bBallTweaksRegistered =
-    (TweakRegister("AI", kBallTweaks, static_cast<int>(std::size(kBallTweaks)), /*runtime=*/false), true);
 
 // The out-of-bounds guard's stamp: the last simulation time the ball was
 // inside (0: not yet).  One for the program, shared by its two callers.

@@ -7,11 +7,13 @@
 
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/debug/debugprint.h"
+#include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/debug/profile.h"
 #include "engine/global/src/effects/effectsgroup.h"
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/global/src/math/scalar.h"
+#include "engine/global/src/pad/padmanager.h"
 #include "engine/global/src/sanim/animretarget.h"
 #include "engine/global/src/sanim/sanim.h"
 #include "engine/global/src/sanim/shierarchy.h"
@@ -35,6 +37,26 @@ f32 g_fSpeedScaleMax = 1.4f;
 bool g_bElectricFenceDebug = false;
 bool g_bTestElectrocutionTexture = false;
 f32 g_fElectrocutionHeightOffset = 0.6f;
+
+void ToggleElectrocutionTexture() {
+  g_bTestElectrocutionTexture = !g_bTestElectrocutionTexture;
+  const cGlobalPad* pad0 = cPadManager::GetPad(0);
+  for (cCharacter* c : g_pCharacters) {
+    cPlayer* p = c != nullptr && c->m_eClassType != CHARACTER ? static_cast<cPlayer*>(c) : nullptr;
+    if (p != nullptr && pad0 != nullptr && p->GetGlobalPad() == pad0)
+      p->SetElectrocutionTextureEnabled(g_bTestElectrocutionTexture);
+  }
+}
+
+TweakCFunc g_ToggleElectrocutionTextureHook = {0, &ToggleElectrocutionTexture};
+// The menu "ElectricFence", registered with the AI's other tables
+// (aistatics.cpp).
+extern const Tweakable CharacterEffectTweaks[] = {
+    {TWEAK_Title, nullptr, "ElectricFence", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &g_bElectricFenceDebug, "Electric Fence Debug", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Func, &g_ToggleElectrocutionTextureHook, "Test Electrocution Texture", 0.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Float, &g_fElectrocutionHeightOffset, "Elecrocution Height Offset", 0.0f, 2.0f, 0.05f, nullptr},
+};
 #endif
 
 namespace {

@@ -30,19 +30,18 @@ namespace {
 // The boundary is built from the pitch's size before any task runs.
 const bool s_bBoundariesDerived = (cField::DeriveBoundaries(), true);
 
+}  // namespace
+
 #if !TZ_RELEASE
-const Tweakable kFieldTweaks[] = {
+// Registered with the AI's other tables (aistatics.cpp).
+extern const Tweakable FieldTweaks[] = {
     {TWEAK_Title, nullptr, "Field", 0.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Float, &cField::mv3FieldPosition.x, "Goal Line X", FIELD_TWEAK_MIN, FIELD_TWEAK_MAX, FIELD_TWEAK_STEP,
      nullptr},
     {TWEAK_Float, &cField::mv3FieldPosition.y, "Goal Line Y", FIELD_TWEAK_MIN, FIELD_TWEAK_MAX, FIELD_TWEAK_STEP,
      nullptr},
 };
-const bool s_bFieldTweaksRegistered =
-    (TweakRegister(nullptr, kFieldTweaks, static_cast<int>(std::size(kFieldTweaks)), /*runtime=*/false), true);
 #endif
-
-}  // namespace
 
 f32 cField::GetGoalLineX(unsigned int side) { return side == 0 ? -mv3FieldPosition.x : mv3FieldPosition.x; }
 

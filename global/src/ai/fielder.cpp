@@ -1,23 +1,53 @@
-// The field player (interim: it stands idle; the actions and desires the
-// match core starts are noted).
+// The field player (interim: the small play of fielder.h; the actions and
+// desires the match core starts are noted).
 #include "global/src/ai/fielder.h"
 
+#include <cmath>
+
 #include "engine/global/src/core/debug.h"
+#include "engine/global/src/math/polar.h"
+#include "engine/global/src/math/random.h"
+#include "engine/global/src/math/scalar.h"
+#include "engine/global/src/pad/padmanager.h"
+#include "engine/global/src/sanim/posenode.h"
 #include "engine/global/src/sanim/sanim.h"
 #include "global/src/ai/animinventory.h"
 #include "global/src/ai/avoidcontroller.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
+#include "global/src/ai/formation.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/net.h"
 #include "global/src/ai/powerup.h"
+#include "global/src/ai/shotmeter.h"
 #include "global/src/ai/team.h"
+#include "global/src/camera/cameramanager.h"
+#include "global/src/gevent/eventdata.h"
+#include "global/src/gevent/gameevents.h"
+#include "global/src/physics/physicsaiball.h"
+#include "global/src/physics/physicscharacter.h"
 #include "global/src/render/screeneffects.h"
+#include "global/src/triggers/charactertriggers.h"
 #include "global/src/world/stadium.h"
 
 namespace {
 
 // How long a pass reception lasts (the desire, and the receiver's wait).
 constexpr f32 kFielderReceiveDuration = 3.0f;
+// A shot aims this far inside the posts and below the bar (besides the
+// ball's radius).
+constexpr f32 kFielderShotMouthMargin = 0.1f;
+
+bool FielderTimerRunning(const Timer& t) { return t.m_uPackedTime != 0; }
+
+f32 FielderDistXY(const tzVector3& a, const tzVector3& b) {
+  const f32 dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+f32 FielderLerp(f32 a, f32 b, f32 t) { return a + (b - a) * t; }
+
+const FielderTweaks* FielderTweaksOf(const cFielder* f) { return static_cast<const FielderTweaks*>(f->m_pTweaks); }
 
 }  // namespace
 
@@ -54,8 +84,258 @@ void cFielder::Update(float dt) {
     m_ePowerup = POWER_UP_NONE;
   // The throw moment of a power-up taken up in an earlier update.
   if (m_Interim.eHeldPowerup != POWER_UP_NONE) ThrowPowerup();
+  UpdateKickOff(dt);
+  if (GetGlobalPad() != nullptr)
+    UpdateController(dt);
+  else
+    UpdateInterimAI(dt);
   if (m_pAvoidance != nullptr) m_pAvoidance->Update(dt);
   cCharacter::Update(dt);
+}
+
+// ---- the interim play --------------------------------------------------------------------------
+
+bool cFielder::InPlay() {
+  return g_pGame != nullptr && (g_pGame->m_eGameState == GS_GAMEPLAY || g_pGame->m_eGameState == GS_OVERTIME);
+}
+
+void cFielder::UpdateKickOff(float dt) {
+  if (!FielderTimerRunning(mtKickOffWaitTimer)) return;
+  if (mtKickOffWaitTimer.Countdown(dt, 0.0f)) TakeKickOff(DoFindBestPassTarget(false, false));
+}
+
+void cFielder::TakeKickOff(cPlayer* pTarget) {
+  if (m_pBall != nullptr && pTarget != nullptr && pTarget != this && pTarget->IsFielderType())
+    InitActionPass(pTarget, false, true);
+  ++m_Interim.nKickOffs;
+  GameEvents::Raise(GE_FIELDER_TIMED_ACTION);
+  mtKickOffWaitTimer.m_uPackedTime = 0;
+  mbCanKickoff = false;
+}
+
+void cFielder::UpdateController(float dt) {
+  cGlobalPad* pad = GetGlobalPad();
+  if (!InPlay()) {
+    // At the kick-off its human passes when it likes.
+    if (mbCanKickoff && m_pBall != nullptr && pad->JustPressed(PAD_PASS, true))
+      TakeKickOff(DoFindBestPassTarget(false, false));
+    Stand(m_aActualFacingDirection);
+    return;
+  }
+  if (IsFrozen() || IsFallenDown(0.0f)) {
+    Stand(m_aActualFacingDirection);
+    return;
+  }
+  if (UpdateKick(dt)) return;
+  const FielderTweaks* tweaks = FielderTweaksOf(this);
+  if (tweaks == nullptr) return;
+  const f32 s = (pad->polarAnalogLeft.r - g_fMovementDeadZone) / (1.0f - g_fMovementDeadZone);
+  if (s > 0.0f) {
+    const f32 t = s < 1.0f ? s : 1.0f;
+    const u16 facing = static_cast<u16>(pad->polarAnalogLeft.a + cCameraManager::m_aJoystickRemap - 0x4000);
+    Run(facing, FielderLerp(tweaks->fJoggingSpeed, m_pBall != nullptr ? tweaks->fRunningWBSpeed : tweaks->fRunningSpeed, t));
+  } else {
+    Run(m_aActualFacingDirection, 0.0f);
+  }
+  if (m_pBall == nullptr) {
+    TryPickupBall();
+  } else if (pad->JustPressed(PAD_SHOOT, true)) {
+    InitActionShot(true);
+  } else if (pad->JustPressed(PAD_PASS, true)) {
+    InitActionPass(DoFindBestPassTarget(false, false), false, false);
+  }
+}
+
+void cFielder::UpdateInterimAI(float dt) {
+  cBall* ball = g_pBall;
+  if (!InPlay() || ball == nullptr || m_pTeam == nullptr) {
+    Stand(ball != nullptr ? FacingToward(ball->m_v3Position) : m_aActualFacingDirection);
+    return;
+  }
+  if (IsFrozen() || IsFallenDown(0.0f)) {
+    Stand(m_aActualFacingDirection);
+    return;
+  }
+  if (UpdateKick(dt)) return;
+  // A reception whose pass has ended is over.
+  const bool receiving = m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE ||
+                         m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_RUN;
+  if (receiving && ball->m_pPassTarget != this) InitDesire(FIELDERDESIRE_NEED_DESIRE, 0.0f, 0.0f);
+
+  if (m_pBall == nullptr && TryPickupBall()) return;
+
+  if (m_pBall != nullptr) {
+    const cNet* net = m_pTeam->GetOtherNet();
+    const f32 lineX = net != nullptr ? net->m_v3NetLocation.x : (GetSide() == 0 ? FIELD_GOAL_LINE_X : -FIELD_GOAL_LINE_X);
+    if (std::fabs(lineX - m_v3Position.x) <= FIELDER_SHOOTING_DISTANCE) {
+      InitActionShot(false);
+      return;
+    }
+    const cPlayer* opponent = GetClosestOpponentFielder();
+    if (opponent != nullptr && FielderDistXY(opponent->m_v3Position, m_v3Position) <= FIELDER_PRESSURE_DISTANCE) {
+      cPlayer* target = DoFindBestPassTarget(false, false);
+      if (target != nullptr && target != this && target->IsFielderType()) {
+        InitActionPass(target, false, false);
+        return;
+      }
+    }
+    const tzVector3 goal = {{{lineX, 0.0f, 0.0f}}};
+    const FielderTweaks* tweaks = FielderTweaksOf(this);
+    Run(FacingToward(goal), tweaks != nullptr ? tweaks->fRunningWBSpeed : 0.0f);
+    return;
+  }
+
+  // The head of the intercept order and a pass's target go for the ball,
+  // unless a teammate holds it; the rest take their formation places.
+  const cPlayer* owner = ball->GetOwner();
+  const bool teammateHasIt = owner != nullptr && owner->IsOnSameTeam(this);
+  if (!teammateHasIt && (m_pTeam->m_pBallInterceptOrderedFielders[0] == this || ball->m_pPassTarget == this)) {
+    const FielderTweaks* tweaks = FielderTweaksOf(this);
+    m_v3DesiredPosition = ball->m_v3Position;
+    m_v3DesiredPosition.z = 0.0f;
+    m_fDistanceToDesiredPosition = FielderDistXY(m_v3DesiredPosition, m_v3Position);
+    Run(FacingToward(ball->m_v3Position), tweaks != nullptr ? tweaks->fRunningSpeed : 0.0f);
+    return;
+  }
+  tzVector3 place = m_v3Position;
+  if (m_pTeam->m_pFormationManager != nullptr)
+    m_pTeam->m_pFormationManager->CalculateFielderPosition(place, this, false, 1.0f);
+  RunTo(place);
+}
+
+bool cFielder::UpdateKick(float dt) {
+  if (!FielderTimerRunning(m_Interim.tKick)) return false;
+  if (!m_Interim.tKick.Countdown(dt, 0.0f)) {
+    Run(m_aActualFacingDirection, 0.0f);
+    return true;
+  }
+  m_eActionState = ACTION_NEED_ACTION;
+  return false;
+}
+
+bool cFielder::TryPickupBall() {
+  cBall* ball = g_pBall;
+  if (ball == nullptr || m_pBall != nullptr || !CanPickupBall(ball)) return false;
+  PickupBall(ball);
+  InitDesire(FIELDERDESIRE_NEED_DESIRE, 0.0f, 0.0f);
+  CleanUpAction();
+  m_eActionState = ACTION_RUNNING_WB;
+  mActionRunningVars = {};
+  mActionRunningWBVars = {};
+  return true;
+}
+
+void cFielder::ShootAtNet() {
+  cBall* ball = m_pBall;
+  const FielderTweaks* tweaks = FielderTweaksOf(this);
+  if (ball == nullptr || tweaks == nullptr) return;
+  const cNet* net = m_pTeam != nullptr ? m_pTeam->GetOtherNet() : nullptr;
+  const f32 lineX = net != nullptr ? net->m_v3NetLocation.x : (GetSide() == 0 ? FIELD_GOAL_LINE_X : -FIELD_GOAL_LINE_X);
+  // A random point of the mouth, inside the posts and below the bar.
+  f32 halfWidth = 0.5f * cNet::GetNetWidth() - BALL_RADIUS - kFielderShotMouthMargin;
+  if (halfWidth < 0.0f) halfWidth = 0.0f;
+  f32 height = cNet::GetNetHeight() - 2.0f * BALL_RADIUS - kFielderShotMouthMargin;
+  if (height < 0.0f) height = 0.0f;
+  tzVector3 target;
+  target.x = lineX;
+  target.y = -halfWidth + tzRandomf(2.0f * halfWidth, &tzDefaultSeed);
+  target.z = BALL_RADIUS + tzRandomf(height, &tzDefaultSeed);
+  const f32 range = tweaks->fShotMaxSpeed - tweaks->fShotMinSpeed;
+  const f32 speed = tweaks->fShotMinSpeed + (range > 0.0f ? tzRandomf(range, &tzDefaultSeed) : 0.0f);
+
+  ReleaseBall();
+  if (ball->m_pPhysicsBall != nullptr) ball->m_pPhysicsBall->m_bUseMagnusEffect = false;
+  const f32 dx = target.x - ball->m_v3Position.x, dy = target.y - ball->m_v3Position.y,
+            dz = target.z - ball->m_v3Position.z;
+  const f32 distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+  tzVector3 velocity = {{{tzCos(m_aActualFacingDirection) * speed, tzSin(m_aActualFacingDirection) * speed, 0.0f}}};
+  if (speed > 0.0f) ball->ShootAtFast(velocity, target, distance / speed);
+  ball->m_v3ShotTarget = target;
+  const tzVector3 noSpin = {};
+  ball->Shoot(velocity, noSpin, SPINTYPE_NONE, false, false, false);
+  ball->m_pShooter = this;
+  ball->m_v3ShotTarget = target;
+  ball->m_uGoalType = BALL_GOAL_TYPE_SHOT;
+  // The shooter lets the ball through for a moment.
+  if (m_pPhysicsCharacter != nullptr) m_pPhysicsCharacter->m_CanCollideWithBall = 0;
+  m_tNoPickupTimer.SetSeconds(g_fPassNoPickupTime);
+  ++m_Interim.nShotsAtNet;
+  m_Interim.v3ShotTarget = target;
+  EmitBallShot(this, BALL_EFFECT_REGULAR_SHOT, nullptr, false);
+  if (ShotAtGoalData* d = GameEvents::Raise<ShotAtGoalData>(GE_SHOT)) d->pShooter = this;
+  DoAwardPowerupStuff(AWARD_POWERUP_POWER_SHOT, 0.0f);
+}
+
+void cFielder::Run(u16 aFacing, f32 fSpeed) {
+  const FielderTweaks* tweaks = FielderTweaksOf(this);
+  if (tweaks == nullptr) return;
+  const bool withBall = m_pBall != nullptr;
+  const bool kicking = FielderTimerRunning(m_Interim.tKick);
+  if (!kicking) m_eActionState = withBall ? ACTION_RUNNING_WB : ACTION_RUNNING;
+  if (withBall) {
+    SetMovementState(MOVEMENT_RUNNING, tweaks->fRunningWBDirectionSeekSpeed, tweaks->fRunningWBDirectionSeekFalloff);
+    m_fAccel = tweaks->fRunningWBAccel;
+    m_fDecel = fSpeed > 0.0f ? tweaks->fRunningWBDecel : tweaks->fRunningWBStopDecel;
+  } else {
+    SetMovementState(MOVEMENT_RUNNING, tweaks->fRunningDirectionSeekSpeed, tweaks->fRunningDirectionSeekFalloff);
+    m_fAccel = tweaks->fRunningAccel;
+    m_fDecel = fSpeed > 0.0f ? tweaks->fRunningDecel : tweaks->fRunningStopDecel;
+  }
+  m_aDesiredFacingDirection = aFacing;
+  m_aDesiredMovementDirection = aFacing;
+  m_fDesiredSpeed = fSpeed;
+  if (kicking) return;
+  const bool moving = fSpeed > 0.0f || m_fActualSpeed >= g_fMinimumSpeedForActivity;
+  PlayAnim(moving ? (withBall ? ANIM_RUN_WB : ANIM_RUN) : (withBall ? ANIM_IDLE_WB : ANIM_IDLE));
+}
+
+void cFielder::RunTo(const tzVector3& v3Target) {
+  const FielderTweaks* tweaks = FielderTweaksOf(this);
+  m_v3DesiredPosition = v3Target;
+  m_v3DesiredPosition.z = 0.0f;
+  const f32 d = FielderDistXY(v3Target, m_v3Position);
+  m_fDistanceToDesiredPosition = d;
+  m_DesireCommonVars.bInPosition = d <= FIELDER_ARRIVAL_DISTANCE;
+  if (tweaks == nullptr) return;
+  if (d <= FIELDER_ARRIVAL_DISTANCE) {
+    const u16 facing = g_pBall != nullptr ? FacingToward(g_pBall->m_v3Position) : m_aActualFacingDirection;
+    if (m_fActualSpeed < g_fMinimumSpeedForActivity)
+      Stand(facing);
+    else
+      Run(m_aActualFacingDirection, 0.0f);
+    return;
+  }
+  const f32 speed = d < FIELDER_SLOW_DOWN_DISTANCE
+                        ? FielderLerp(tweaks->fJoggingSpeed, tweaks->fRunningSpeed, d / FIELDER_SLOW_DOWN_DISTANCE)
+                        : tweaks->fRunningSpeed;
+  Run(FacingToward(v3Target), speed);
+}
+
+void cFielder::Stand(u16 aFacing) {
+  const FielderTweaks* tweaks = FielderTweaksOf(this);
+  if (tweaks == nullptr) return;
+  SetMovementState(MOVEMENT_NONE, tweaks->fRunningDirectionSeekSpeed, tweaks->fRunningDirectionSeekFalloff);
+  m_aDesiredFacingDirection = aFacing;
+  m_aDesiredMovementDirection = aFacing;
+  m_fDesiredSpeed = 0.0f;
+  PlayAnim(m_pBall != nullptr ? ANIM_IDLE_WB : ANIM_IDLE);
+}
+
+void cFielder::PlayAnim(int nAnimID) {
+  if (m_pAnimInventory == nullptr || m_pAILayer == nullptr || nAnimID >= m_pAnimInventory->m_nNumProperties) return;
+  if (m_eAnimID == nAnimID && m_pCurrentAnimController != nullptr) return;
+  cPN_SAnimController* controller = NewAnimController(nAnimID);
+  InsertAILayerNode(controller, m_pAnimInventory->m_pAnimProperties[nAnimID].blendAmount);
+  m_pCurrentAnimController = controller;
+  SetAnimID(nAnimID);
+}
+
+u16 cFielder::FacingToward(const tzVector3& v3Target) const {
+  const f32 dx = v3Target.x - m_v3Position.x, dy = v3Target.y - m_v3Position.y;
+  if (dx * dx + dy * dy <= 1e-6f) return m_aActualFacingDirection;
+  tzPolar polar;
+  tzCartesianToPolar(polar, dx, dy);
+  return polar.a;
 }
 
 // ---- power-ups --------------------------------------------------------------------------------
@@ -157,6 +437,7 @@ void cFielder::SetBombImpactTime(const tzVector3& v3CollisionLocation, f32 fBomb
 void cFielder::CleanUpAction() {
   ++m_Interim.nCleanUps;
   m_eActionState = ACTION_NEED_ACTION;
+  m_Interim.tKick.m_uPackedTime = 0;
 }
 
 void cFielder::InitActionRunning() {
@@ -169,6 +450,21 @@ void cFielder::InitActionShot(bool bFromUser) {
   ++m_Interim.nShots;
   m_Interim.bShotFromUser = bFromUser;
   m_eActionState = ACTION_SHOT;
+  if (m_pBall == nullptr) return;
+  ShootAtNet();
+  m_Interim.tKick.SetSeconds(FIELDER_KICK_TIME);
+  PlayAnim(ANIM_WINDUP_WB_KICK);
+}
+
+void cFielder::InitActionPass(cPlayer* pPlayer, bool bVolleyPass, bool bIsKickoffPass) {
+  if (pPlayer == nullptr || pPlayer == this || !pPlayer->IsFielderType() || m_pBall == nullptr) return;
+  CleanUpAction();
+  ++m_Interim.nPasses;
+  m_Interim.pPassTarget = pPlayer;
+  m_eActionState = ACTION_PASS;
+  DoRegularPassing(pPlayer, bVolleyPass, !bIsKickoffPass);
+  m_Interim.tKick.SetSeconds(FIELDER_KICK_TIME);
+  PlayAnim(ANIM_PASS_1200);
 }
 
 void cFielder::InitActionHitReact(cPlayer* pHitter, u16 aHitDirection, bool bDoFrameLock) {
@@ -192,6 +488,32 @@ void cFielder::ShootBallDueToContact(const tzVector3& v3Velocity) {
 void cFielder::DoAwardPowerupStuff(eAwardPowerupType eType, f32 fValue) {
   ++m_Interim.nAwards;
   m_Interim.eAward = eType;
+  const GameTweaks* tweaks = g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr;
+  f32 lo = 0.0f, hi = 0.0f;
+  if (tweaks != nullptr) {
+    switch (eType) {
+      case AWARD_POWERUP_POWER_SHOT: lo = hi = tweaks->fPowerupPowerShotMinAmount; break;
+      case AWARD_POWERUP_INTERCEPT_PASS:
+        lo = tweaks->fPowerupInterceptPassMinAmount;
+        hi = tweaks->fPowerupInterceptPassMaxAmount;
+        break;
+      case AWARD_POWERUP_PERFECT_PASS:
+        lo = tweaks->fPowerupPerfectPassMinAmount;
+        hi = tweaks->fPowerupPerfectPassMaxAmount;
+        break;
+      case AWARD_POWERUP_CONTEXT_DEKE:
+        lo = tweaks->fPowerupContextDekeMinAmount;
+        hi = tweaks->fPowerupContextDekeMaxAmount;
+        break;
+      default: break;
+    }
+  }
+  f32 worth = lo + tzRandomf(1.0f, &tzDefaultSeed) * (hi - lo);
+  worth = worth < 0.0f ? 0.0f : (worth > 1.0f ? 1.0f : worth);
+  if (PowerupData* d = GameEvents::Raise<PowerupData>(GE_POWERUP_AWARDED)) {
+    d->pAwarder = this;
+    d->fAwardWorth = worth;
+  }
 }
 
 void cFielder::DoPenaltyCardBooking(cFielder* pVictim, ePenaltyType eType) {

@@ -1,12 +1,20 @@
 // The field player: a player with desires, actions, a role and a mark, a shot
 // meter and the power-ups it holds.
 //
-// Interim: a field player that stands idle (MOVEMENT_NONE) with the fields the
-// rest of the match reads.  The actions and desires the match core starts
-// only note what they were given (m_Interim) and set the action or desire
-// state; the pass reception answers the clip of its kind with the contact at
-// mid-length.  The state the physics asks about (in the air, fallen down,
-// invincible) is held in plain flags until the field-player AI comes.  A
+// Interim, until the field-player AI comes: a small play of its own that
+// moves the player only through its movement states and animations.  In
+// match play the head of its team's intercept order (or the target of a
+// pass) runs at the ball and takes it up when it can; the others run to their
+// formation places.  The carrier runs at the other goal; within
+// FIELDER_SHOOTING_DISTANCE of that goal line it shoots at a random point of
+// the mouth, else it passes to its best pass target when an opponent comes
+// within FIELDER_PRESSURE_DISTANCE.  A field player holding a pad is steered
+// by it instead (stick, shoot, pass).  Outside play the players stand, and
+// the kick-off taker passes when its wait runs out or its human passes.
+// The actions and desires the match core starts note what they were given
+// (m_Interim) and set the action or desire state; the pass reception answers
+// the clip of its kind with the contact at mid-length.  The state the physics
+// asks about (in the air, fallen down, invincible) is held in plain flags.  A
 // power-up it takes up is used at once: a thrown kind is thrown in its next
 // update (no throwing animation), the mushroom and the star last their
 // effect time; an item's hit lays it down for a second, a freeze holds it
@@ -164,6 +172,17 @@ struct LooseBallContactAnimInfo {
 constexpr f32 FIELDER_DISTANCE_NOT_COMPUTED = -9999.9f;
 // How long an item's hit lays the interim field player down.
 constexpr f32 FIELDER_KNOCKED_DOWN_TIME = 1.0f;
+// The interim play: the carrier shoots within this of the other goal line,
+// and passes when an opponent field player comes within the pressure
+// distance (ground plane).
+constexpr f32 FIELDER_SHOOTING_DISTANCE = 12.0f;
+constexpr f32 FIELDER_PRESSURE_DISTANCE = 2.0f;
+// How long a pass or a shot holds the interim player in its kick.
+constexpr f32 FIELDER_KICK_TIME = 0.3f;
+// A runner to a place slows within this of it and stops within the arrival
+// distance.
+constexpr f32 FIELDER_SLOW_DOWN_DISTANCE = 3.0f;
+constexpr f32 FIELDER_ARRIVAL_DISTANCE = 0.5f;
 
 // ---- the field player --------------------------------------------------------------
 
@@ -226,12 +245,19 @@ public:
   // Ends the present action: no action.
   void CleanUpAction();
   void InitActionRunning();
-  // The charged shot is struck.
+  // The charged shot is struck (interim: a carrier shoots at once at a random
+  // point of the other goal's mouth).
   void InitActionShot(bool bFromUser);
+  // A pass to the player (a field player of any side): the regular pass; a
+  // kick-off pass goes to the feet.
+  void InitActionPass(cPlayer* pPlayer, bool bVolleyPass, bool bIsKickoffPass);
   void InitActionHitReact(cPlayer* pHitter, u16 aHitDirection, bool bDoFrameLock);
   void InitActionSlideAttackReact(cPlayer* pAttacker, bool bFromFront);
   // The carrier loses the ball forward, knocked at the velocity.
   void ShootBallDueToContact(const tzVector3& v3Velocity);
+  // Raises the award event (47) with the worth of the reason: a random draw
+  // in its tuning range, the power shot's minimum (interim: no wind-up time
+  // adds to it).
   void DoAwardPowerupStuff(eAwardPowerupType eType, f32 fValue);
   void DoPenaltyCardBooking(cFielder* pVictim, ePenaltyType eType);
   void TestCollisionForInvicibility(cFielder* pOther);
@@ -294,6 +320,15 @@ public:
     // Running while an item's hit keeps the player down.
     Timer tKnockedDown;
     s32 nItemHits = 0;
+    // Running while a pass or shot holds the player in its kick.
+    Timer tKick;
+    s32 nPasses = 0;
+    cPlayer* pPassTarget = nullptr;
+    // The shots at the mouth struck, and where the last one was aimed.
+    s32 nShotsAtNet = 0;
+    tzVector3 v3ShotTarget = {};
+    // The kick-offs taken.
+    s32 nKickOffs = 0;
   } m_Interim;
   // The reception row last answered.
   LooseBallContactAnimInfo m_ReceiveContactInfo;
@@ -352,4 +387,36 @@ public:
   bool m_bInAir = false;
   bool m_bFallenDown = false;
   bool m_bInvincible = false;
+
+private:
+  // ---- the interim play
+
+  // In match play (gameplay or overtime).
+  static bool InPlay();
+  // The kick-off wait runs out: the kick-off pass to the best pass target.
+  void UpdateKickOff(float dt);
+  // Passes the kick-off (to none: only the kick-off is over), raises the
+  // kick-off's event and ends the wait.
+  void TakeKickOff(cPlayer* pTarget);
+  // The kick of a pass or shot plays out (the player slows down); true while
+  // it lasts.
+  bool UpdateKick(float dt);
+  // A pad's steering: the stick, the shoot and pass controls.
+  void UpdateController(float dt);
+  // The AI of the interim play.
+  void UpdateInterimAI(float dt);
+  // The carrier's shot at a random point of the other goal's mouth.
+  void ShootAtNet();
+  // Takes the free ball up when the rules and the reach allow; true when it did.
+  bool TryPickupBall();
+  // Runs toward the facing at the speed (0 stops), with the ball when held.
+  void Run(u16 aFacing, f32 fSpeed);
+  // Runs to the place and stands there facing the ball.
+  void RunTo(const tzVector3& v3Target);
+  // Stands, turning toward the facing.
+  void Stand(u16 aFacing);
+  // The AI layer plays the animation unless it already does.
+  void PlayAnim(int nAnimID);
+  // The facing toward the point (the present facing when on it).
+  u16 FacingToward(const tzVector3& v3Target) const;
 };

@@ -11,6 +11,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/debug/devtools.h"
+#include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/math/random.h"
 #include "global/src/ai/aipad.h"
 #include "global/src/ai/ball.h"
@@ -59,6 +60,29 @@ s32 g_eTweakOffensiveFormation[2] = {-1, -1};
 s32 g_eTweakBallFormationSet[2] = {-1, -1};
 bool g_bFormationDebugDraw = false;
 s32 g_iFormationDebugDrawTeam = -1;
+
+TweakCFunc g_ReloadFormationSets = {0, &ReLoadFormationSets};
+namespace {
+constexpr f32 kLastFormation = static_cast<f32>(NUM_FORMATIONS - 1);
+constexpr f32 kLastFormationSet = static_cast<f32>(NUM_FORMATION_SETS - 1);
+}  // namespace
+// The menu "Formations", registered with the AI's other tables
+// (aistatics.cpp): the debug view, the reload, and each side's overrides of
+// the scripts' choice (-1: none).
+extern const Tweakable formation_tweaks[] = {
+    {TWEAK_Title, nullptr, "Formations", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &g_bFormationDebugDraw, "Formation Debug On", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Int, &g_iFormationDebugDrawTeam, "Formation Debug Team", -1.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Func, &g_ReloadFormationSets, "Reload Formations", 0.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Title, nullptr, "Home", 2.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Int, &g_eTweakDefensiveFormation[0], "Defensive Formation", -1.0f, kLastFormation, 1.0f, nullptr},
+    {TWEAK_Int, &g_eTweakOffensiveFormation[0], "Offensive Formation", -1.0f, kLastFormation, 1.0f, nullptr},
+    {TWEAK_Int, &g_eTweakBallFormationSet[0], "Ball Formation", -1.0f, kLastFormationSet, 1.0f, nullptr},
+    {TWEAK_Title, nullptr, "Away", 2.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Int, &g_eTweakDefensiveFormation[1], "Defensive Formation", -1.0f, kLastFormation, 1.0f, nullptr},
+    {TWEAK_Int, &g_eTweakOffensiveFormation[1], "Offensive Formation", -1.0f, kLastFormation, 1.0f, nullptr},
+    {TWEAK_Int, &g_eTweakBallFormationSet[1], "Ball Formation", -1.0f, kLastFormationSet, 1.0f, nullptr},
+};
 #endif
 
 FormationSet* FormationManager::m_FormationSetArray = nullptr;

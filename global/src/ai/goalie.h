@@ -1,10 +1,13 @@
 // The goalkeeper as the match physics meets it: its body, its current save
 // and whether a ball about to pass through it is to rebound.
 //
-// Interim: a goalkeeper that stands idle (MOVEMENT_NONE) in the skin of its
-// goalkeeper class and makes no saves of its own; tests that build a bare one
-// set its body (m_pPhysicsCharacter, a PhysicsGoalie) and save record, and
-// every ball rebounds off it; its save set-ups do nothing.
+// Interim, until the goalkeeper AI comes: in match play the keeper keeps to a
+// line GOALIE_LINE_OFFSET in front of its goal line and follows the ball's y
+// there, within the mouth (its body inside the posts), strafing and facing the
+// ball; outside play it stands facing the ball.  It never holds the ball and
+// makes no saves of its own: every ball rebounds off it, and its save set-ups
+// do nothing.  Tests that build a bare one set its body (m_pPhysicsCharacter,
+// a PhysicsGoalie) and save record; without a tuning table it does not move.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -32,6 +35,19 @@ struct SaveData {
   u32 muSaveType = 0;
   tzVector3 mv3SavePos = {};
 };
+
+// ---- constants ------------------------------------------------------------------------
+
+// The interim keeper's line in front of its goal line; its acceleration and
+// deceleration (it closes on its place no faster than it can stop there, and
+// at most at its running speed); how fast it turns its facing and its
+// strafe (16-bit angle units a second: half a turn within one 50-Hz step, so
+// that it faces the ball and steps the way it means at once); and the speed
+// below which it stands.
+constexpr f32 GOALIE_LINE_OFFSET = 1.0f;
+constexpr f32 GOALIE_ACCEL = 30.0f;
+constexpr f32 GOALIE_TURN_SPEED = 1638400.0f;
+constexpr f32 GOALIE_STAND_SPEED = 0.3f;
 
 // ---- the goalkeeper --------------------------------------------------------------------
 
@@ -64,6 +80,16 @@ public:
   // The goalkeepers' game-event handler (group 1, while a match exists).
   static void EventHandler(Event* event, void* param);
 
+  // Where the interim keeper means to stand: on its line at the ball's y,
+  // within the mouth (its own position without a team).
+  tzVector3 GetLinePosition() const;
+
   // The save being made, or none.
   const SaveData* mpSaveData = nullptr;
+
+private:
+  // The interim positioning of one update.
+  void UpdatePositioning(float dt);
+  // The AI layer plays the animation unless it already does.
+  void PlayAnim(int nAnimID);
 };

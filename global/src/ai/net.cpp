@@ -33,7 +33,10 @@ constexpr f32 kNetPostTweakMin = -1.0f;
 constexpr f32 kNetPostTweakMax = 1.0f;
 constexpr f32 kNetPostTweakStep = 0.001f;
 
-const Tweakable kNetTweaks[] = {
+}  // namespace
+
+// Registered with the AI's other tables (aistatics.cpp).
+extern const Tweakable net_tweaks[] = {
     {TWEAK_Title, nullptr, "Nets", 1.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Bool, &gbShowAINets, "Show AI Nets", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &gbNoGoals, "No goals", 0.0f, 1.0f, 1.0f, nullptr},
@@ -43,8 +46,8 @@ const Tweakable kNetTweaks[] = {
     {TWEAK_Float, &cNet::m_fTweakNetPostOffsetFromGoalLine, "Post Offset from GoalLine", kNetPostTweakMin,
      kNetPostTweakMax, kNetPostTweakStep, nullptr},
 };
-const bool s_bNetTweaksRegistered =
-    (TweakRegister("Game", kNetTweaks, static_cast<int>(std::size(kNetTweaks)), /*runtime=*/false), true);
+
+namespace {
 
 // The posts and crossbars, and the goal line.
 constexpr tzColour kNetColour = {{50, 50, 250, 255}};

@@ -778,12 +778,19 @@ void PowerupBase::CollisionCallback(PhysicsObject* self, PhysicsObject* other, c
       if (CollisionPlayerFreezeData* data = GameEvents::Raise<CollisionPlayerFreezeData>(GE_FREEZE_HIT)) {
         data->pPlayer = player;
         data->pPowerup = item;
+        data->eType = item->m_eType;
+        data->pThrower = item->m_pThrower;
+        data->nThrowerPadID = item->m_nThrowerPadID;
       }
       break;
     default:
       if (CollisionPlayerShellData* data = GameEvents::Raise<CollisionPlayerShellData>(GE_SHELL_HIT)) {
         data->pPlayer = player;
         data->pPowerup = item;
+        data->eType = item->m_eType;
+        data->eSize = item->meSize;
+        data->pThrower = item->m_pThrower;
+        data->nThrowerPadID = item->m_nThrowerPadID;
         data->v3CollisionLocation = contact;
         data->v3CollisionVelocity = velocity;
       }

@@ -71,13 +71,17 @@ const tPowerupSlot kTeamEndlessPowerups[] = {
 };
 constexpr int kTeamNumEndlessPowerups = sizeof(kTeamEndlessPowerups) / sizeof(kTeamEndlessPowerups[0]);
 
-// The developer menu's "Team" folder.
+// The developer menu's "Team" rows.
 TweakCFunc s_TeamReloadAll = {0, &ReLoadDifficultyTweaks};
 TweakCFunc s_TeamSaveHome = {0, &SaveHomeSkillz};
 TweakCFunc s_TeamSaveAway = {0, &SaveAwaySkillz};
 constexpr f32 kTeamTimeMax = 5.0f;
 constexpr f32 kTeamTimeStep = 0.01f;
-const Tweakable kTeamTweaks[] = {
+}  // namespace
+
+// The menu "Team", registered with the AI's other tables (aistatics.cpp).
+extern const Tweakable team_tweaks[] = {
+    {TWEAK_Title, nullptr, "Team", 1.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Bool, &g_bDisplayRoleNames, "Display Role Names", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bDisplayMarkTargets, "Display Mark Targets", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bDisplayDesiredPositions, "Display Desired Positions", 0.0f, 1.0f, 1.0f, nullptr},
@@ -102,10 +106,9 @@ const Tweakable kTeamTweaks[] = {
     {TWEAK_Func, &s_TeamSaveHome, "Save Home", 0.0f, 1.0f, 0.0f, nullptr},
     {TWEAK_Func, &s_TeamSaveAway, "Save Away", 0.0f, 1.0f, 0.0f, nullptr},
 };
-const bool s_bTeamTweaksRegistered =
-    (TweakRegister("Team", kTeamTweaks, static_cast<int>(sizeof(kTeamTweaks) / sizeof(kTeamTweaks[0])),
-                   /*runtime=*/false),
-     true);
+extern const int team_tweaks_count = static_cast<int>(sizeof(team_tweaks) / sizeof(team_tweaks[0]));
+
+namespace {
 #endif
 
 // The award when the meter fills: the kind put into the team's first empty

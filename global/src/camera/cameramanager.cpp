@@ -12,7 +12,12 @@
 #include "global/src/ai/game.h"
 #include "global/src/camera/animcamera.h"
 #include "global/src/camera/cameramath.h"
+#include "global/src/camera/debugcamera.h"
+#include "global/src/camera/fixedcameras.h"
+#include "global/src/camera/followcamera.h"
 #include "global/src/camera/gameplaycamera.h"
+#include "global/src/camera/goalcamera.h"
+#include "global/src/camera/replaycamera.h"
 #include "global/src/camera/rumblefilter.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/gevent/gameevents.h"
@@ -34,6 +39,7 @@ tzMatrix4 Identity() {
 // new view and completes it.
 constexpr f32 kInstantTransitionSpeed = 1.0f;
 
+#if !TZ_RELEASE
 const char* const kCameraTypeNames[NUM_CAMERA_TYPES] = {
     "Debug",    "Follow Character", "Follow Ball", "Replay",         "Animated",    "Kick Off",    "Top Down",
     "Gameplay", "Matrix Effect",    "Goal",        "Shoot To Score", "Anim Viewer", "Face Closeup",
@@ -42,6 +48,7 @@ const char* const kCameraTypeNames[NUM_CAMERA_TYPES] = {
 const char* CameraTypeName(s32 type) {
   return type >= 0 && type < NUM_CAMERA_TYPES ? kCameraTypeNames[type] : "(no such type)";
 }
+#endif
 
 cBaseCamera* Top() { return tzDLRingGetStart(cCameraManager::m_cameraStack); }
 
@@ -92,11 +99,19 @@ CameraLoader TheCameraLoader;
 
 cBaseCamera* CreateCameraOfType(eCameraType type) {
   switch (type) {
+    case eCameraType_Debug: return new cDebugCamera();
+    case eCameraType_FollowCharacter: return new cFollowCamera(cFollowCamera::FOLLOW_CHARACTER);
+    case eCameraType_FollowBall: return new cFollowCamera(cFollowCamera::FOLLOW_BALL);
+    case eCameraType_Replay: return new ReplayCamera();
     case eCameraType_Animated: return new cAnimCamera();
+    case eCameraType_KickOff: return new cKickOffCamera();
+    case eCameraType_TopDown: return new TopDownCamera();
     case eCameraType_Gameplay: return new GameplayCamera();
-    // Not built yet: debug, follow, replay, kick-off, top-down, goal,
-    // super-shot, viewer and face cameras.  The effect camera is never a base
-    // camera.
+    case eCameraType_Goal: return new GoalCamera();
+    case eCameraType_ShootToScore: return new cShootToScoreCamera();
+    case eCameraType_AnimViewer: return new cAnimViewerCamera();
+    case eCameraType_FaceCloseup: return new FaceCam(FACE_CAMERA_SWITCH_DISTANCE);
+    // The effect camera is never a base camera.
     default: return nullptr;
   }
 }
@@ -113,11 +128,6 @@ void cCameraManager::Startup() {
   const bool debugCamera = Config::Global().Get<bool>("debugcam", false);
   const eCameraType wanted = goalCamera ? eCameraType_Goal : debugCamera ? eCameraType_Debug : eCameraType_Gameplay;
   cBaseCamera* base = CreateCameraOfType(wanted);
-  if (base == nullptr) {
-    OSReport("cCameraManager: no %s camera in this program yet: the gameplay camera is the base camera\n",
-             CameraTypeName(wanted));
-    base = new GameplayCamera();
-  }
   pRumbleFilter = new cRumbleFilter();
   base->m_pFilter = pRumbleFilter;
   PushCamera(base);
@@ -137,6 +147,9 @@ void cCameraManager::Startup() {
 }
 
 void cCameraManager::Shutdown() {
+#if !TZ_RELEASE
+  ReplayCamera::CleanUpReplayTweakerCameras();
+#endif
   while (m_cameraStack != nullptr) delete tzDLRingRemoveStart(&m_cameraStack);
   cAnimCamera::FreeCameraAnimations();
   delete pRumbleFilter;

@@ -153,9 +153,8 @@ extern eCameraType g_eCurrentCameraType;
 // The shake filter given to the base camera at start-up.
 extern cRumbleFilter* pRumbleFilter;
 
-// A new camera of the type, or null for a type that has no camera class
-// (eCameraType_MatrixEffect, values out of range, and for now the types the
-// camera set does not build yet).
+// A new camera of the type (the face camera at 2 m), or null for a type that
+// has no camera class (eCameraType_MatrixEffect and values out of range).
 cBaseCamera* CreateCameraOfType(eCameraType type);
 
 // ---- the loader ----------------------------------------------------------------------

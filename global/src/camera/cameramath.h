@@ -1,9 +1,12 @@
 // Small vector and angle helpers the cameras share.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/gl/glmatrix.h"
+#include "engine/global/src/math/matrix.h"
 #include "engine/global/src/math/scalar.h"
 #include "engine/global/src/math/vector.h"
 
@@ -27,6 +30,20 @@ inline f32 Length(const tzVector3& v) { return tzSqrt(LengthSquared(v), /*precis
 // truncated, low 16 bits.
 inline u16 DegreesToAngle(f32 degrees) {
   return static_cast<u16>(static_cast<u32>(tzTruncateToIntOrZero(degrees * 65536.0f / 360.0f)));
+}
+
+// The look-at view from eye to target with the up vector, taken only when it
+// comes out finite: an eye straight along the up vector from the target (or on
+// the target) has no sideways axis, and view then keeps what it held, so the
+// camera goes on showing its previous view.  True when the view was taken.
+inline bool LookAt(tzMatrix4& view, const tzVector3& eye, const tzVector3& target, const tzVector3& up) {
+  tzMatrix4 built;
+  glMatrixLookAt(built, eye, target, up);
+  for (const f32 e : built.e) {
+    if (!std::isfinite(e)) return false;
+  }
+  view = built;
+  return true;
 }
 
 }  // namespace CameraMath

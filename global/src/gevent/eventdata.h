@@ -18,10 +18,10 @@ class Gorath;
 class Grindel;
 class NetMesh;
 class PowerupBase;
-#if TZ_RELEASE
-// The match core's item kinds; its definition must keep this underlying type.
+// The match core's item kinds and sizes; their definitions must keep this
+// underlying type.
 enum ePowerUpType : s32;
-#endif
+enum ePowerupSize : s32;
 
 // ---- constants -------------------------------------------------------------------
 
@@ -159,7 +159,13 @@ public:
   s32 GetID() const override { return ID; }
 
   cFielder* pPlayer = nullptr;
+  // The item may end in the update that hit, before the event is delivered:
+  // handlers read the copies below, never the item itself.
   PowerupBase* pPowerup = nullptr;
+  ePowerUpType eType = static_cast<ePowerUpType>(0);
+  ePowerupSize eSize = static_cast<ePowerupSize>(0);
+  cFielder* pThrower = nullptr;
+  s32 nThrowerPadID = 0;
   tzVector3 v3CollisionLocation = {};
   tzVector3 v3CollisionVelocity = {};
 };
@@ -170,7 +176,11 @@ public:
   s32 GetID() const override { return ID; }
 
   cFielder* pPlayer = nullptr;
+  // As for a shell: the item's facts are copied when it hits.
   PowerupBase* pPowerup = nullptr;
+  ePowerUpType eType = static_cast<ePowerUpType>(0);
+  cFielder* pThrower = nullptr;
+  s32 nThrowerPadID = 0;
 };
 
 class CollisionPlayerBananaData : public EventData {

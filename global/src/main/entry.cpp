@@ -39,7 +39,7 @@ void RunOneFrame() {
   UpdateProfile();
 }
 
-int RunProgram(int argc, char** argv) {
+int StartProgram(int argc, char** argv) {
   SetProgramArguments(argc, argv);
   CommandLine line;
   std::string error;
@@ -87,7 +87,13 @@ int RunProgram(int argc, char** argv) {
 #endif
   Initialize();
   ChooseFirstStateAndTraps();
+  return ENTRY_STARTED;
+}
 
+int RunProgram(int argc, char** argv) {
+  const int started = StartProgram(argc, argv);
+  if (started != ENTRY_STARTED) return started;
+  const CommandLine& line = GetCommandLine();
   for (s64 frame = 0; line.frames == COMMANDLINE_FRAMES_FOREVER || frame < line.frames; ++frame) {
 #if !TZ_RELEASE
     if (line.shotEvery > 0 && (frame + 1) % line.shotEvery == 0) glx_ScreenShot = true;
@@ -96,7 +102,8 @@ int RunProgram(int argc, char** argv) {
   }
 #if !TZ_RELEASE
   if (line.shotEvery > 0)
-    OSReport("main: %d screenshots are in %s\n", static_cast<int>(glx_GetScreenCaptureCount()), host.c_str());
+    OSReport("main: %d screenshots are in %s\n", static_cast<int>(glx_GetScreenCaptureCount()),
+             HostFolderFor(line, ExecutableFolder()).c_str());
 #endif
   return 0;
 }

@@ -490,6 +490,8 @@ void EndFrameTask::Run(float) {
   glEndFrame();
   FrameCounter::StartTimer(1);
   glSendFrame();
+  // The frame's debug shapes are done with.
+  g_ShapeRenderer.EndFrame();
   FrameCounter::FinishTiming();
 }
 

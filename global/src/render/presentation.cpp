@@ -1,5 +1,11 @@
-// The match's presentation (interim: nothing runs or draws).
+// The match's presentation (interim: nothing runs or draws; a game's start
+// and each goal go straight to the kick-off).
 #include "global/src/render/presentation.h"
+
+#include <cstring>
+
+#include "engine/global/src/eventman/eventman.h"
+#include "global/src/gevent/gameevents.h"
 
 bool DrawableCharacter::sSTSLighting = false;
 
@@ -19,7 +25,27 @@ void ReplayChoreo::EventHandler(Event*, void*) {}
 NisPlayer* NisPlayer::Instance() { return &s_NisPlayer; }
 void NisPlayer::EventHandler(Event*, void*) {}
 Presentation* Presentation::Instance() { return &s_Presentation; }
-void Presentation::EventHandler(Event*, void*) {}
+void Presentation::EventHandler(Event* event, void*) {
+  if (event != nullptr && event->m_uEventID == GE_GOAL_SCORED) s_Presentation.mbKickOffPending = true;
+}
+
+void Presentation::Update(float dt) {
+  m_fTimeUpdated += dt;
+  if (!mbKickOffPending) return;
+  mbKickOffPending = false;
+  PresentationStartKickOff();
+}
+
+void Presentation::CallScriptFunction(const char* name, const char* argument) {
+  (void)argument;
+  if (name == nullptr) return;
+  if (std::strcmp(name, "GameBegin") == 0) {
+    ++m_nGameBeginCalls;
+    mbKickOffPending = true;
+  } else if (std::strcmp(name, "EndOfGame") == 0) {
+    ++m_nEndOfGameCalls;
+  }
+}
 CrowdManager* CrowdManager::Instance() { return &s_CrowdManager; }
 void CrowdManager::EventHandler(Event*, void*) {}
 Jumbotron* Jumbotron::Instance() { return &s_Jumbotron; }

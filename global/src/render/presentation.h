@@ -19,6 +19,10 @@ class cPoseAccumulator;
 struct DrawableBall {
   tzVector3 mPosition = {};
   tzVector3 mVelocity = {};
+  // Character indices of the holder and of the one who held it before; -1
+  // for nobody.
+  s32 mOwnerIndex = -1;
+  s32 mPrevOwnerIndex = -1;
 };
 
 // ---- characters as drawn -------------------------------------------------------------
@@ -33,16 +37,30 @@ public:
   tzVector3 mPosition = {};
   tzVector3 mVelocity = {};
   u16 mFacing = 0;
+  // Metres from the recorded position to the top of the character.
+  f32 mHeight = 0.0f;
   const cPoseAccumulator* mpPoseAccumulator = nullptr;
   const cPN_SAnimController* mpAnimController = nullptr;
 };
 
-// Characters a frame records: the match's ten, by character index.
+// Characters a frame records: the match's ten, by character index (0 to 3
+// the home field players, 4 to 7 the away field players, 8 and 9 the home and
+// away goalkeepers).
 constexpr int RENDER_SNAPSHOT_NUM_CHARACTERS = 10;
 
 // One recorded frame of the match as drawn.
 class RenderSnapshot {
 public:
+  // The drawn objects a camera may pick: the ten characters by index, then
+  // the ball.
+  int NumDrawableObjects() const { return RENDER_SNAPSHOT_NUM_CHARACTERS + 1; }
+  // The object's recorded position; the origin for an index out of range.
+  tzVector3 GetPositionForDrawableObject(int i) const {
+    if (i >= 0 && i < RENDER_SNAPSHOT_NUM_CHARACTERS) return mCharacters[i].mPosition;
+    if (i == RENDER_SNAPSHOT_NUM_CHARACTERS) return mBall.mPosition;
+    return tzVector3{};
+  }
+
   DrawableBall mBall;
   DrawableCharacter mCharacters[RENDER_SNAPSHOT_NUM_CHARACTERS];
 };
@@ -87,20 +105,35 @@ public:
   static void EventHandler(Event* event, void* param);
   void Update(float dt) {}
   void Reset() {}
+  // The side that won, for the end-of-game cut-scenes.
+  s32 mWinnerSide = 0;
 };
 
 class Presentation {
 public:
   static Presentation* Instance();
+  // Interim: a goal asks for the kick-off at the next update.
   static void EventHandler(Event* event, void* param);
-  void Reset() {}
+  void Reset() { mbKickOffPending = false; }
   // The script's timers, once a frame (paused too); the time is kept.
-  void Update(float dt) { m_fTimeUpdated += dt; }
+  // Interim: a kick-off asked for starts here unless the game has ended.
+  void Update(float dt);
+  // Calls the presentation script's function with its argument.  Interim:
+  // no script runs; "GameBegin" asks for the kick-off, as with
+  // "no_presentation", and the calls are counted by name.
+  void CallScriptFunction(const char* name, const char* argument);
   f32 m_fTimeUpdated = 0.0f;
+  u32 m_nGameBeginCalls = 0;
+  u32 m_nEndOfGameCalls = 0;
+  bool mbKickOffPending = false;
   // The letterbox of replays and cut-scenes.
   bool mLetterBoxEnabled = false;
   float mDisplayLetterBox = 0.0f;
 };
+
+// Enters the kick-off unless the game has ended.  Defined with the match
+// (match.cpp, md_characters).
+void PresentationStartKickOff();
 
 // ---- the crowd and the jumbotron --------------------------------------------------
 

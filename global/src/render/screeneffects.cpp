@@ -55,6 +55,16 @@ u32 g_nElectricFenceCharacterEffects = 0;
 void EmitElectricFenceCharacterEffect(const tzVector3& position, const tzVector3& normal, u32 characterIndex) {
   ++g_nElectricFenceCharacterEffects;
 }
+float Gorath::sfTilt = 0.0f;
+u32 g_nElectricFenceBallEffects = 0;
+tzVector3 g_v3LastElectricFenceBallEffect = {};
+const void* g_pLastElectricFenceBallEffectOwner = nullptr;
+void EmitElectricFenceBallEffect(const tzVector3& position, const tzVector3& normal, const void* owner) {
+  ++g_nElectricFenceBallEffects;
+  g_v3LastElectricFenceBallEffect = position;
+  g_pLastElectricFenceBallEffectOwner = owner;
+}
+bool IsElectricFenceEffectPlaying(const void* owner) { return false; }
 void SidelineExplodableManager::Update(float) {}
 void SidelineExplodableManager::DestroyAllActiveFragments(bool) {}
 void SidelineExplodableManager::CleanUp() {}

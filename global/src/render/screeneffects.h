@@ -110,6 +110,15 @@ void FreeElectricFence();
 // and the character's index (interim: counted).
 void EmitElectricFenceCharacterEffect(const tzVector3& position, const tzVector3& normal, u32 characterIndex);
 extern u32 g_nElectricFenceCharacterEffects;
+// The fence's spark where the ball or a thrown item meets it, owned by that
+// object (interim: counted, with the last spark's place and owner).
+void EmitElectricFenceBallEffect(const tzVector3& position, const tzVector3& normal, const void* owner);
+// Whether a spark owned by the object is still playing (interim: a spark
+// plays nothing, so none is).
+bool IsElectricFenceEffectPlaying(const void* owner);
+extern u32 g_nElectricFenceBallEffects;
+extern tzVector3 g_v3LastElectricFenceBallEffect;
+extern const void* g_pLastElectricFenceBallEffectOwner;
 
 // ---- the stadium's side-line objects and characters -----------------------------------
 
@@ -193,14 +202,23 @@ enum eGorathState : s32 {
   GORATH_STATE_HIDDEN = 0,
 };
 
-// The boss (interim: it stays hidden).
+// The boss (interim: it stays hidden; its attacks and the field tilt it is
+// given are noted).
 class Gorath : public SkinAnimatedMovableNPC {
 public:
   SkinAnimatedNPC_Type GetSkinAnimatedNPC_Type() const override { return SkinAnimatedNPC_GORATH; }
+  // Starts its attack.
+  void ActionInit() { ++mnAttacks; }
+  // Leaves the pitch.
+  void ActionHide() { meGorathState = GORATH_STATE_HIDDEN; }
+  // The field tilt the boss uses.
+  static void SetTiltParameters(float tilt) { sfTilt = tilt; }
 
   eGorathState meGorathState = GORATH_STATE_HIDDEN;
   // The field player it chases, or none.
   cFielder* mpTarget = nullptr;
+  s32 mnAttacks = 0;
+  static float sfTilt;
 };
 
 // The stadium's characters: one chained biter and one boss for every stadium.

@@ -1,4 +1,5 @@
 // Binary angles, trigonometry, square roots and Bezier curves.
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -309,6 +310,36 @@ TEST(RecipSqrtEstimate, WithinTheRequiredErrorAndRepeatable) {
     ASSERT_EQ(0u, Bits(estimate) & 0x7FFu) << "x " << x;
   }
   EXPECT_EQ(0x3F350000u, Bits(tzRecipSqrtEstimate(2.0f)));
+}
+
+// The estimate is defined as 1/sqrt(x) rounded once in double and once to
+// float, cut to its kept bits; it must give exactly those bits for every
+// mantissa of both exponent parities and, scaled, at every exponent, the
+// denormals included.
+TEST(RecipSqrtEstimate, GivesTheDefinitionsBitsForEveryMantissa) {
+  const auto definition = [](f32 x) {
+    return Bits(static_cast<f32>(1.0 / std::sqrt(static_cast<f64>(x)))) & ~0x7FFu;
+  };
+  size_t wrong = 0;
+  for (u32 parity = 0; parity < 2; ++parity) {
+    for (u32 mantissa = 0; mantissa < (1u << 23); ++mantissa) {
+      const f32 x = std::bit_cast<f32>(((127u + parity) << 23) | mantissa);
+      if (Bits(tzRecipSqrtEstimate(x)) != definition(x) && ++wrong < 5)
+        ADD_FAILURE() << "x " << std::hexfloat << x;
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+  // Every exponent, normal and denormal, over a spread of mantissas.
+  for (u32 biased = 0; biased < 255; ++biased) {
+    for (u32 m = 0; m < (1u << 23); m += 4099u) {
+      const u32 bits = (biased << 23) | m;
+      if (bits == 0) continue;
+      const f32 x = std::bit_cast<f32>(bits);
+      ASSERT_EQ(Bits(tzRecipSqrtEstimate(x)), definition(x)) << "x " << std::hexfloat << x;
+    }
+    const f32 last = std::bit_cast<f32>((biased << 23) | 0x7FFFFFu);
+    ASSERT_EQ(Bits(tzRecipSqrtEstimate(last)), definition(last)) << "x " << std::hexfloat << last;
+  }
 }
 
 // ---- Bezier ----------------------------------------------------------------------

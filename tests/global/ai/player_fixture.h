@@ -41,7 +41,17 @@ inline FielderTweaks* MakeFielderTweaks() {
   FielderTweaks* t = new FielderTweaks("test_fielder.ini");
   t->fPhysCapsuleHeight = 1.8f;
   t->fPhysCapsuleRadius = 0.4f;
+  t->fJoggingSpeed = 2.0f;
   t->fRunningSpeed = 6.0f;
+  // Movement and shots (the interim play reads them).
+  t->fRunningDirectionSeekSpeed = t->fRunningWBDirectionSeekSpeed = 40000.0f;
+  t->fRunningDirectionSeekFalloff = t->fRunningWBDirectionSeekFalloff = 3000.0f;
+  t->fRunningAccel = t->fRunningWBAccel = 8.0f;
+  t->fRunningDecel = t->fRunningWBDecel = 9.0f;
+  t->fRunningStopDecel = t->fRunningWBStopDecel = 12.0f;
+  t->fRunningWBSpeed = 5.0f;
+  t->fShotMinSpeed = 18.0f;
+  t->fShotMaxSpeed = 24.0f;
   t->fPassGroundSpeedMin = 8.0f;
   t->fPassGroundSpeedMax = 16.0f;
   t->fPassVolleySpeedMin = 10.0f;

@@ -631,6 +631,8 @@ TEST_F(AvoidTest, TheFieldPlayersUpdateSteersWithItsController) {
   Aim(V(0, 0, 0), 0, 3.0f);
   m_Owner->m_fDistanceToDesiredPosition = 0.0f;  // a stale value from the last update
   Place(m_Opponent, V(1, 1, 0));
+  // The head of its team's intercept order runs at the ball, 10 ahead.
+  PlaceBall(V(10, 0, 0));
   m_Owner->Update(kTick);
   EXPECT_FLOAT_EQ(m_Owner->m_fDistanceToDesiredPosition, 10.0f) << "computed afresh";
   EXPECT_NE(m_Owner->m_aDesiredMovementDirection, 0) << "avoided";

@@ -4,7 +4,13 @@
 //   --sound-from S [--sound-to E]   every window from S to E (or the end) is
 //                                   heard: its RMS, over both channels, is at
 //                                   least --min-rms (default 100);
-//   --quiet-to S                    every window before S is below it.
+//   --quiet-to S                    every window before S is below it;
+//   --onset-between A B             the first sample of either channel whose
+//                                   size reaches --onset-level (default 100)
+//                                   lies between A and B seconds;
+//   --tone HZ --tone-from S         the window from S holds a tone of HZ: at
+//                                   least --tone-share (default 0.5) of its
+//                                   power, over the channels' sum, lies at HZ.
 // Exit 0 when every check holds, 1 with a line per failed check, 2 when the
 // file cannot be read.
 #include <cmath>
@@ -74,6 +80,27 @@ double Rms(const Wave& wave, std::size_t from, std::size_t to) {
   return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
 }
 
+// The share of the power of frames [from, to) of the channels' sum that lies
+// at the frequency (Goertzel's single-bin transform).
+double ToneShare(const Wave& wave, std::size_t from, std::size_t to, double hz) {
+  const std::size_t end = std::min(to, wave.Frames());
+  if (end <= from) return 0.0;
+  const double n = static_cast<double>(end - from);
+  const double coefficient = 2.0 * std::cos(2.0 * 3.14159265358979323846 * hz / wave.rate);
+  double s1 = 0.0, s2 = 0.0, total = 0.0;
+  for (std::size_t f = from; f < end; ++f) {
+    double v = 0.0;
+    for (int c = 0; c < wave.channels; ++c)
+      v += wave.samples[f * static_cast<std::size_t>(wave.channels) + static_cast<std::size_t>(c)];
+    const double s0 = v + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+    total += v * v;
+  }
+  const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+  return total > 0.0 ? power / (total * n / 2.0) : 0.0;
+}
+
 double Number(const char* text, const char* option) {
   char* end = nullptr;
   const double value = std::strtod(text, &end);
@@ -89,8 +116,19 @@ double Number(const char* text, const char* option) {
 int main(int argc, char** argv) {
   const char* path = nullptr;
   double window = 0.25, minRms = 100.0, soundFrom = -1.0, soundTo = -1.0, quietTo = -1.0;
+  double onsetFrom = -1.0, onsetTo = -1.0, onsetLevel = 100.0, tone = -1.0, toneFrom = -1.0, toneShare = 0.5;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--onset-between") {
+      if (i + 2 >= argc) {
+        std::fprintf(stderr, "md_wav_probe: --onset-between needs two values\n");
+        return 2;
+      }
+      onsetFrom = Number(argv[i + 1], "--onset-between");
+      onsetTo = Number(argv[i + 2], "--onset-between");
+      i += 2;
+      continue;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "md_wav_probe: %s needs a value\n", argv[i]);
       return 2;
@@ -102,6 +140,10 @@ int main(int argc, char** argv) {
     else if (option == "--sound-from") soundFrom = Number(value, argv[i - 1]);
     else if (option == "--sound-to") soundTo = Number(value, argv[i - 1]);
     else if (option == "--quiet-to") quietTo = Number(value, argv[i - 1]);
+    else if (option == "--onset-level") onsetLevel = Number(value, argv[i - 1]);
+    else if (option == "--tone") tone = Number(value, argv[i - 1]);
+    else if (option == "--tone-from") toneFrom = Number(value, argv[i - 1]);
+    else if (option == "--tone-share") toneShare = Number(value, argv[i - 1]);
     else {
       std::fprintf(stderr, "md_wav_probe: unknown option %s\n", option.c_str());
       return 2;
@@ -136,6 +178,33 @@ int main(int argc, char** argv) {
     const double rms = Rms(wave, frameAt(t), frameAt(t + window));
     if (rms >= minRms) {
       std::printf("FAIL: %.2f s to %.2f s is heard (RMS %.1f), before %.2f s\n", t, t + window, rms, quietTo);
+      ++failures;
+    }
+  }
+  if (onsetFrom >= 0.0) {
+    std::size_t first = wave.Frames();
+    for (std::size_t f = 0; f < wave.Frames() && first == wave.Frames(); ++f)
+      for (int c = 0; c < wave.channels; ++c)
+        if (std::abs(static_cast<double>(wave.samples[f * static_cast<std::size_t>(wave.channels) +
+                                                      static_cast<std::size_t>(c)])) >= onsetLevel)
+          first = f;
+    const double at = static_cast<double>(first) / wave.rate;
+    if (first == wave.Frames()) {
+      std::printf("FAIL: nothing reaches %.1f\n", onsetLevel);
+      ++failures;
+    } else if (at < onsetFrom || at > onsetTo) {
+      std::printf("FAIL: the first sound is at %.4f s, not between %.4f s and %.4f s\n", at, onsetFrom, onsetTo);
+      ++failures;
+    } else {
+      std::printf("md_wav_probe: the first sound is at %.4f s\n", at);
+    }
+  }
+
+  if (tone > 0.0 && toneFrom >= 0.0) {
+    const double share = ToneShare(wave, frameAt(toneFrom), frameAt(toneFrom + window), tone);
+    if (share < toneShare) {
+      std::printf("FAIL: %.2f s to %.2f s holds %.2f of its power at %.0f Hz, below %.2f\n", toneFrom,
+                  toneFrom + window, share, tone, toneShare);
       ++failures;
     }
   }

@@ -358,43 +358,73 @@ TEST_F(CameraManagerTest, ATransitionStartsFromTheShakenView) {
 // ---- the developer's switch -------------------------------------------------------
 
 #if !TZ_RELEASE
-TEST_F(CameraManagerTest, TheSwitchReplacesTheBaseCameraAndIgnoresTypesWithoutAClass) {
+TEST_F(CameraManagerTest, TheSwitchMakesEachClassTheBaseCameraAndIgnoresTypesWithoutOne) {
   cRumbleFilter filter;
   cBaseCamera* base = new GameplayCamera();
   base->m_pFilter = &filter;
   StillCamera top;
   cCameraManager::PushCamera(base);
   cCameraManager::PushCamera(&top);
-  g_eCurrentCameraType = eCameraType_Gameplay;
   Config::Global().Set("nocameratweakcrash", false);
 
-  g_eCurrentCameraType = eCameraType_Animated;
-  cCameraManager::Update(0.02f);
-  cBaseCamera* switched = cCameraManager::m_cameraStack;
-  ASSERT_NE(switched, base);
-  EXPECT_EQ(switched->GetType(), eCameraType_Animated);
-  EXPECT_EQ(switched->m_pFilter, nullptr) << "the new base camera has no rumble filter";
-  EXPECT_EQ(tzDLRingGetStart(cCameraManager::m_cameraStack), &top) << "the top camera stays";
+  // The twelve classes, each once.
+  const eCameraType classes[] = {
+      eCameraType_Debug,        eCameraType_FollowCharacter, eCameraType_FollowBall, eCameraType_Replay,
+      eCameraType_Animated,     eCameraType_KickOff,         eCameraType_TopDown,    eCameraType_Gameplay,
+      eCameraType_Goal,         eCameraType_ShootToScore,    eCameraType_AnimViewer, eCameraType_FaceCloseup,
+  };
+  cBaseCamera* previous = base;
+  for (eCameraType type : classes) {
+    SCOPED_TRACE(type);
+    g_eCurrentCameraType = type;
+    cCameraManager::Update(0.02f);
+    cBaseCamera* switched = cCameraManager::m_cameraStack;
+    ASSERT_NE(switched, previous);
+    EXPECT_EQ(switched->GetType(), type);
+    EXPECT_EQ(g_eCurrentCameraType, type);
+    EXPECT_EQ(switched->m_pFilter, nullptr) << "the new base camera has no rumble filter";
+    EXPECT_EQ(tzDLRingGetStart(cCameraManager::m_cameraStack), &top) << "the top camera stays";
+    EXPECT_EQ(switched->next, &top) << "two cameras";
+    cCameraManager::Update(0.02f);
+    EXPECT_EQ(cCameraManager::m_cameraStack, switched) << "made once";
+    previous = switched;
+  }
 
-  for (s32 type : {static_cast<s32>(eCameraType_MatrixEffect), 13, static_cast<s32>(eCameraType_Goal)}) {
+  cBaseCamera* kept = cCameraManager::m_cameraStack;
+  for (s32 type : {static_cast<s32>(eCameraType_MatrixEffect), 13, 100, -1}) {
+    SCOPED_TRACE(type);
     g_eCurrentCameraType = static_cast<eCameraType>(type);
     const std::string report = Reported([] {
       cCameraManager::Update(0.02f);
       cCameraManager::Update(0.02f);
     });
-    EXPECT_EQ(cCameraManager::m_cameraStack, switched) << type;
-    EXPECT_NE(report.find("ignored"), std::string::npos) << type;
+    EXPECT_EQ(cCameraManager::m_cameraStack, kept);
+    EXPECT_NE(report.find("ignored"), std::string::npos);
     EXPECT_EQ(report.find("ignored"), report.rfind("ignored")) << "reported once: " << report;
   }
 
+  // "nocameratweakcrash": every type above the gameplay camera's is the gameplay camera.
   Config::Global().Set("nocameratweakcrash", true);
-  g_eCurrentCameraType = eCameraType_FaceCloseup;
-  cCameraManager::Update(0.02f);
-  EXPECT_EQ(cCameraManager::m_cameraStack->GetType(), eCameraType_Gameplay);
-  EXPECT_EQ(g_eCurrentCameraType, eCameraType_Gameplay);
-  cBaseCamera* gameplay = cCameraManager::m_cameraStack;
-  cCameraManager::Update(0.02f);
-  EXPECT_EQ(cCameraManager::m_cameraStack, gameplay) << "made once, not every frame";
+  const struct {
+    s32 asked;
+    eCameraType made;
+  } substitutions[] = {
+      {eCameraType_TopDown, eCameraType_TopDown},           {eCameraType_FaceCloseup, eCameraType_Gameplay},
+      {eCameraType_Debug, eCameraType_Debug},               {eCameraType_MatrixEffect, eCameraType_Gameplay},
+      {eCameraType_KickOff, eCameraType_KickOff},           {eCameraType_AnimViewer, eCameraType_Gameplay},
+      {eCameraType_Gameplay, eCameraType_Gameplay},         {13, eCameraType_Gameplay},
+      {eCameraType_Replay, eCameraType_Replay},             {eCameraType_Goal, eCameraType_Gameplay},
+  };
+  for (const auto& c : substitutions) {
+    SCOPED_TRACE(c.asked);
+    g_eCurrentCameraType = static_cast<eCameraType>(c.asked);
+    cCameraManager::Update(0.02f);
+    EXPECT_EQ(cCameraManager::m_cameraStack->GetType(), c.made);
+    EXPECT_EQ(g_eCurrentCameraType, c.made);
+    cBaseCamera* made = cCameraManager::m_cameraStack;
+    cCameraManager::Update(0.02f);
+    EXPECT_EQ(cCameraManager::m_cameraStack, made) << "made once, not every frame";
+  }
   Config::Global().Set("nocameratweakcrash", false);
 
   cCameraManager::PopCamera();

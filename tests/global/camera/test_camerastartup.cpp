@@ -1,6 +1,6 @@
 // The camera manager's start-up and shutdown on the default disc: the base
 // camera with its rumble filter, every camera animation of the disc, and the
-// base camera switches that have no camera yet.
+// base camera switches "debugcam" and "goalcam".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,15 +70,27 @@ TEST_F(CameraStartupTest, StartupMakesTheGameplayCameraAndLoadsEveryDiscCamera) 
   EXPECT_EQ(title.m_pActiveCameraData, nullptr);
 }
 
-TEST_F(CameraStartupTest, TheGoalAndDebugBaseCamerasAreTheGameplayCameraForNow) {
-  for (const char* key : {"goalcam", "debugcam"}) {
-    Config::Global().Set(key, true);
-    const std::string report = Reported([] { cCameraManager::Startup(); });
-    ASSERT_NE(cCameraManager::m_cameraStack, nullptr) << key;
-    EXPECT_EQ(cCameraManager::m_cameraStack->GetType(), eCameraType_Gameplay) << key;
-    EXPECT_NE(report.find("gameplay camera is the base camera"), std::string::npos) << report;
+TEST_F(CameraStartupTest, GoalcamAndDebugcamChooseTheBaseCameraTheGoalCameraFirst) {
+  const struct {
+    bool goal, debug;
+    eCameraType type;
+  } cases[] = {
+      {true, false, eCameraType_Goal},
+      {true, true, eCameraType_Goal},
+      {false, true, eCameraType_Debug},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Config::Global().Set("goalcam", c.goal);
+    Config::Global().Set("debugcam", c.debug);
+    cCameraManager::Startup();
+    cBaseCamera* base = cCameraManager::m_cameraStack;
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->next, base) << "one camera";
+    EXPECT_EQ(base->GetType(), c.type);
+    EXPECT_EQ(g_eCurrentCameraType, c.type);
+    EXPECT_EQ(base->m_pFilter, pRumbleFilter) << "with the rumble filter";
     cCameraManager::Shutdown();
-    Config::Global().Set(key, false);
   }
 }
 

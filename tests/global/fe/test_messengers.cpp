@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/global/src/clock/clock.h"
 #include "engine/global/src/fe/fefinder.h"
 #include "engine/global/src/font/localization.h"
 #include "engine/global/src/gl/glframe.h"
@@ -14,7 +15,6 @@
 #include "global/src/ai/goalie.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/messenger.h"
-#include "global/src/fe/overlay/overlaymatch.h"
 #include "global/src/fe/scrolltext.h"
 #include "tests/global/fe/popupfixture.h"
 
@@ -199,11 +199,10 @@ protected:
   }
   void TearDown() override {
     delete m_Manager;
-    g_fOverlayGameTime = 0.0f;
     PopupTest::TearDown();
   }
   void At(f32 normalised, f32 dt = 0.0f) {
-    g_fOverlayGameTime = normalised * 100.0f;
+    g_pGame->m_pGameClock->m_fTimer = normalised * 100.0f;
     m_Manager->Update(dt);
   }
   std::vector<int> Queue() const {
@@ -310,7 +309,7 @@ TEST_F(MessengerManagerTest, TheOverlayManagerStepsAndDestroysIt) {
   OverlayManager* overlays = OverlayManager::s_pInstance;
   overlays->mIGMessengerManager = m_Manager;
   m_Manager->m_numWatchGames = 1;
-  g_fOverlayGameTime = 30.0f;
+  g_pGame->m_pGameClock->m_fTimer = 30.0f;
   overlays->Update(0.02f);
   EXPECT_EQ(m_Manager->m_curTimeState, TS_GAME_EARLYMID);
   overlays->DestroyMessengerManager();

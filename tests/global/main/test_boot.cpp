@@ -47,8 +47,8 @@ class BootedGame : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     if (s_Booted) return;
-    s_Disc = new ScratchFolder();
-    s_Host = new ScratchFolder();
+    s_Disc = ScratchFolder::UntilExit();
+    s_Host = ScratchFolder::UntilExit();
     // The start-up textures, what a match loads (the stadium and the
     // gameplay models) and the front end's packages, fonts, strings and
     // bundles; the ini files stay on the host, which is empty.
@@ -219,9 +219,10 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
   EXPECT_NE(g_TransitionTask.m_pGoalieHandler, nullptr);
   EXPECT_TRUE(Config::Global().Exists("no_pad_rumble"));
 
-  // The last loader began the match; the front end waits for its load.
+  // The last loader began the match; once its load is done the front end
+  // goes in game.
   Frames(12);
-  EXPECT_TRUE(g_pGame->m_bBegun);
+  EXPECT_NE(g_pGame->m_eGameState, GS_NONE) << "the game has begun";
   // Every overlay's package loaded: the scene stack has settled, none failed.
   EXPECT_TRUE(FESceneManager::s_pInstance->AreAllScenesValid());
   for (auto it = FESceneManager::s_pInstance->m_sceneHandlerStack.GetIterator(); !it.Done(); it.Next()) {
@@ -229,7 +230,7 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->m_bValid && !scene->m_bLoadFailed) << OverlayManager::s_pInstance->GetSceneType(it.Value());
   }
-  EXPECT_EQ(FrontEnd::m_feStatePending, eFE_WAIT_FOR_LOAD);
+  EXPECT_EQ(FrontEnd::m_feStatePending, eFE_INGAME) << "the match began and took the front end in game";
   EXPECT_EQ(g_pTheLoadingManagerTask->m_NumEntries, 0u);
 
   // The AI loader made the ten characters of the default match (Vantor with

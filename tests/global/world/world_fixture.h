@@ -1,5 +1,6 @@
 // What the world tests share: a program booted once for the executable over
-// a scratch copy of its built disc and an empty host folder, so the graphics,
+// a scratch copy of its built disc and an empty host folder (or a copy of the
+// default host folder where MD_HOST_DIR names it), so the graphics,
 // the inventory, the event manager and the configuration are up; files the
 // cases write (object files, models, tuning files); and a world kind that
 // loads just what a case names.
@@ -52,9 +53,14 @@ class WorldTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     if (s_Booted) return;
-    s_Disc = new ScratchFolder();
-    s_Host = new ScratchFolder();
+    s_Disc = ScratchFolder::UntilExit();
+    s_Host = ScratchFolder::UntilExit();
     std::filesystem::copy(MD_DISC_DIR, s_Disc->Path(), std::filesystem::copy_options::recursive);
+#ifdef MD_HOST_DIR
+    // A case that plays the program's match boots over its default host
+    // folder too: its tuning files, the kick-off formations among them.
+    std::filesystem::copy(MD_HOST_DIR, s_Host->Path(), std::filesystem::copy_options::recursive);
+#endif
     ASSERT_TRUE(DVDSetRoot(s_Disc->Path().c_str()));
     ASSERT_TRUE(HostIOSetRoot(s_Host->Path().c_str()));
     ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);

@@ -2,7 +2,9 @@
 // tweaker's start-up and open flag, the debug shape renderer, the frame
 // counter, the profiler's frame step and the fuzzy debugger's trees.
 //
-// Interim: nothing is shown or recorded; the tweaker is never open.
+// Interim: nothing is shown or recorded; the tweaker and the profiler are
+// never open; the shape renderer keeps the frame's lines and texts (so the
+// debug views can be checked) and draws nothing.
 #pragma once
 
 #include "engine/global/src/core/colour.h"
@@ -14,12 +16,34 @@
 
 // True while the developer tweaker menu is open.
 extern bool g_bTweaking;
+// True while the profiler's display is open.
+extern bool g_bProfiling;
 // Once at start-up (development program).
 void InitializeTweaker();
 // After a state is torn down: gives unused pool blocks back.
 void CompactTweakerSlotPools();
 
 // ---- debug shapes ----------------------------------------------------------------------
+
+// What one frame keeps; more is dropped.
+constexpr int SHAPE_RENDER_MAX_LINES = 256;
+constexpr int SHAPE_RENDER_MAX_TEXTS = 64;
+// Bytes of a kept text, the terminator included; longer texts are cut.
+constexpr int SHAPE_RENDER_TEXT_SIZE = 96;
+
+struct ShapeRenderLine {
+  tzVector3 from;
+  tzVector3 to;
+  tzColour colour;
+  bool depthTest;
+};
+
+struct ShapeRenderText {
+  f32 x;
+  f32 y;
+  tzColour colour;
+  char text[SHAPE_RENDER_TEXT_SIZE];
+};
 
 class ShapeRender {
 public:
@@ -42,6 +66,15 @@ public:
   // A line of text for this frame's debug views at a screen position
   // (640x448 units, top left), in one colour.
   void Draw2dText(f32 x, f32 y, const tzColour& colour, const char* text);
+
+  // The end of the frame: the frame's lines and texts are done with.
+  void EndFrame();
+
+  // The frame's lines and texts so far, in the order drawn.
+  int m_nLines = 0;
+  ShapeRenderLine m_aLines[SHAPE_RENDER_MAX_LINES] = {};
+  int m_nTexts = 0;
+  ShapeRenderText m_aTexts[SHAPE_RENDER_MAX_TEXTS] = {};
 };
 
 // The one debug shape renderer.

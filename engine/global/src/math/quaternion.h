@@ -29,11 +29,19 @@ constexpr f32 TZ_SLERP_LINEAR_DOT = 0.99999f;
 
 // ---- arithmetic ------------------------------------------------------------------
 
-// The four-component dot product.
-f32 tzQuatDot(const tzQuaternion& p, const tzQuaternion& q);
+// The four-component dot product, summed x, y, z, w.  Inline: every pose's
+// blends take several per node and step.
+inline f32 tzQuatDot(const tzQuaternion& p, const tzQuaternion& q) {
+  return p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
+}
 
 // Every component of q times s.
-void tzQuatScale(tzQuaternion& out, const tzQuaternion& q, f32 s);
+inline void tzQuatScale(tzQuaternion& out, const tzQuaternion& q, f32 s) {
+  out.x = q.x * s;
+  out.y = q.y * s;
+  out.z = q.z * s;
+  out.w = q.w * s;
+}
 
 // The Hamilton product a x b: the rotation that turns by b first and then by
 // a, so tzQuatToMatrix(a x b) is tzQuatToMatrix(b) x tzQuatToMatrix(a).

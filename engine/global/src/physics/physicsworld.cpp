@@ -162,7 +162,7 @@ void CollisionSpace::PreCollide() {
   }
 }
 
-void CollisionSpace::DoCollide(void* data, dNearCallback* callback) { dSpaceCollide(m_Space, data, callback); }
+void CollisionSpace::DoCollide(void* data, dNearCallback* callback) { dSpaceCollideSwept(m_Space, data, callback); }
 
 void CollisionSpace::DrawAllGeoms() {
   tzColour grey;

@@ -70,6 +70,15 @@ ODE_API void dWorldSetClearAccumulators (dWorldID world, int flag);
 ODE_API dBodyID dWorldGetFirstBody (dWorldID world);
 ODE_API dBodyID dBodyGetNextBody (dBodyID body);
 
+/* ---- the collision pass -------------------------------------------------- */
+
+/* dSpaceCollide with the same calls of the callback in the same order, found
+ * for a simple space by sweeping the bounding boxes along x instead of
+ * testing every pair (other spaces collide as dSpaceCollide does).  The
+ * callback must not enable, disable or re-bit geometries, nor move them onto
+ * other bodies, while the pass runs. */
+ODE_API void dSpaceCollideSwept (dSpaceID space, void *data, dNearCallback *callback);
+
 /* Called by the match tear-down; there is nothing cached to drop. */
 ODE_API void dClearCachedData (void);
 

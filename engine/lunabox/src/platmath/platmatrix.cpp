@@ -2,6 +2,7 @@
 // identity, scale, transpose, product and the general inverse.  Written as
 // plain loops; only their results are fixed.
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/global/src/math/matrix.h"
@@ -18,9 +19,10 @@ void tzMatrix3::SetIdentity() {
 }
 
 void tzMatrix4::SetIdentity() {
-  for (int r = 0; r < kOrder; ++r) {
-    for (int c = 0; c < kOrder; ++c) e2[r][c] = (r == c) ? 1.0f : 0.0f;
-  }
+  // Four row stores: every pose builds one per node and step.
+  static constexpr f32 kIdentity[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                        0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  std::memcpy(e, kIdentity, sizeof e);
 }
 
 void tzMakeScaleMatrix(tzMatrix4& out, f32 sx, f32 sy, f32 sz) {

@@ -1,20 +1,10 @@
 // The quaternion primitives the console took from its paired-single library:
-// dot, scale and slerp.  The slerp's arc cosine and sines are the C library's
-// single-precision functions, as they were on the console.
+// the slerp (the dot and the scale are inline in quaternion.h).  The slerp's
+// arc cosine and sines are the C library's single-precision functions, as
+// they were on the console.
 #include <cmath>
 
 #include "engine/global/src/math/quaternion.h"
-
-f32 tzQuatDot(const tzQuaternion& p, const tzQuaternion& q) {
-  return p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
-}
-
-void tzQuatScale(tzQuaternion& out, const tzQuaternion& q, f32 s) {
-  out.x = q.x * s;
-  out.y = q.y * s;
-  out.z = q.z * s;
-  out.w = q.w * s;
-}
 
 void tzQuatSlerp(tzQuaternion& out, const tzQuaternion& p, const tzQuaternion& q, f32 t) {
   f32 d = tzQuatDot(p, q);

@@ -1,20 +1,15 @@
-// What the overlays read of the match clock.
-//
-// Interim: the match has no clock yet (global/src/ai/game.*): the elapsed
-// time reads g_fOverlayGameTime, which nothing in the match advances; the
-// length is the match's duration.  Once the match keeps its clock these read
-// cGame::GetGameTime and the duration, and the variable goes.
+// What the overlays read of the match clock: the match's own clock, and 0
+// while there is no match (an overlay may outlive it by a frame).
 #pragma once
 
 #include "engine/global/src/core/types.h"
 
-// The match clock's elapsed seconds (interim: set by whoever drives it).
-extern f32 g_fOverlayGameTime;
-
-// The match clock's elapsed seconds; 0 without a match.
+// The match clock's elapsed seconds (cGame::GetGameTime): it advances only
+// while the clock runs, so it stands still at a kick-off and after a goal.
 f32 OverlayGetGameTime();
-// The regulation length in seconds; 0 without a match.
+// The match length of the match tuning, seconds ("Game Duration", else the
+// user's game time).
 f32 OverlayGetGameDuration();
-// The elapsed time over the length: 0 at kick-off, 1 when the time is up;
-// 0 without a length.
+// The elapsed time over the match's length (cGame::GetNormalizedGameTime):
+// 0 at kick-off, 1 when the time is up.
 f32 OverlayGetNormalizedGameTime();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/global/src/clock/clock.h"
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/strings.h"
@@ -31,6 +32,7 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/gametweaks.h"
 #include "global/src/ai/team.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/overlay/hudoverlay.h"
@@ -112,11 +114,13 @@ protected:
     FESceneManager::s_pInstance->m_uDefaultRenderView = GLV_Anark;
     glViewSetSortMode(GLV_Anark, GLVSort_Reverse);
 
+    // A 180-s match: the HUD's length comes from the match tuning, the
+    // normalised time from the match's own length.
     g_pGame = new cGame();
+    g_pGame->m_pGameTweaks->fGameDuration = 180.0f;
     g_pGame->m_fGameDuration = 180.0f;
     for (cTeam*& team : g_pTeams) team = new cTeam();
     g_pTeams[1]->m_nSide = 1;
-    g_fOverlayGameTime = 0.0f;
     GameInfoManager::CreateInstance();
     GameInfoManager::s_pInstance->mCurrentMode = GM_FRIENDLY;
     GameInfoManager::s_pInstance->mIsInScorza101Mode = false;

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "engine/global/src/clock/clock.h"
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/taskman.h"
@@ -31,7 +32,6 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
-#include "global/src/fe/overlay/overlaymatch.h"
 #include "global/src/fe/overlay/overlaytext.h"
 #include "global/src/main/gamestates.h"
 #include "sdk/dvd/dvd.h"
@@ -104,7 +104,6 @@ protected:
     g_pTeams[1] = &m_Away;
     // The match whose clock the goal bar reads.
     g_pGame = new cGame();
-    g_fOverlayGameTime = 0.0f;
     SetState(GAMESTATE_MATCH_PLAY);
     FrontEnd::m_feStateCurrent = eFE_INGAME;
     FrontEnd::m_feStatePending = eFE_INGAME;

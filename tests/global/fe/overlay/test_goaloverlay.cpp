@@ -169,12 +169,12 @@ TEST_F(GoalOverlayTest, OvertimeGoalsSayOvertimeWhateverTheScore) {
 }
 
 TEST_F(GoalOverlayTest, TheTimeIsTheMatchClocksMinutesAndSeconds) {
-  g_fOverlayGameTime = 65.7f;
+  g_pGame->m_pGameClock->m_fTimer = 65.7f;
   RaiseGoal(0, &m_Players[0]);
   EXPECT_EQ(Wide(m_Goal->mClockBuffer), u"1:05");
   ASSERT_NE(Text("Time"), nullptr);
   EXPECT_TRUE(Text("Time")->IsVisible());
-  g_fOverlayGameTime = 130.0f;
+  g_pGame->m_pGameClock->m_fTimer = 130.0f;
   RaiseGoal(1, &m_Players[0]);
   EXPECT_EQ(Wide(m_Goal->mClockBuffer), u"2:10");
 }
@@ -255,7 +255,7 @@ TEST_F(GoalOverlayTest, TheCupWinLineNamesTheUsersTeam) {
 
 // The bar over black a second after a first goal at 1:05.
 TEST_F(GoalOverlayTest, TheGoalBarMatchesTheReference) {
-  g_fOverlayGameTime = 65.0f;
+  g_pGame->m_pGameClock->m_fTimer = 65.0f;
   RaiseGoal(0, &m_Players[0]);
   m_Goal->SetVisible(true);
   std::string file;

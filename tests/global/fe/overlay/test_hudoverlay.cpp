@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/global/src/clock/clock.h"
 #include "engine/global/src/fe/fefinder.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/fe/frontend.h"
@@ -34,13 +35,13 @@ protected:
 
   // One frame with the match clock at `left` seconds to play.
   void At(f32 left) {
-    g_fOverlayGameTime = kLength - left;
+    g_pGame->m_pGameClock->m_fTimer = kLength - left;
     Frame(kDt);
   }
   // Into overtime, `over` seconds past the length.
   void Overtime(f32 over) {
     StatsTracker::s_pInstance->mIsOvertime = true;
-    g_fOverlayGameTime = kLength + over;
+    g_pGame->m_pGameClock->m_fTimer = kLength + over;
     Frame(kDt);
   }
   std::string Clock(int copy = 0) const {
@@ -124,6 +125,37 @@ TEST_F(HUDTest, TheClockCountsDownInMinutesThenInTenthsAndTurnsRedAtThirtySecond
   EXPECT_EQ(Clock(), "29.9");
   At(4.25f);
   EXPECT_EQ(Clock(), "4.2");
+}
+
+TEST_F(HUDTest, TheClockIsTheMatchClockOverTheTunedLength) {
+  // The length is the match tuning's; the match's own length (3 hours in
+  // training) is not what the HUD counts down from.
+  g_pGame->m_pGameTweaks->fGameDuration = 90.0f;
+  Frame(kDt);
+  EXPECT_EQ(Clock(), "1:30");
+  g_pGame->m_pGameTweaks->fGameDuration = kLength;
+
+  // The match clock runs in gameplay and the HUD counts down with it, frame by
+  // frame of match play; stopped (a goal, the next kick-off) the HUD holds.
+  g_pGame->m_pGameClock->Start();
+  for (int frame = 0; frame < 125; ++frame) {
+    ClockManager::Update(kDt);
+    Frame(kDt);
+  }
+  EXPECT_NEAR(g_pGame->GetGameTime(), 2.5f, 1e-3f);
+  EXPECT_EQ(Clock(), "2:57");
+  g_pGame->m_pGameClock->Stop();
+  for (int frame = 0; frame < 100; ++frame) {
+    ClockManager::Update(kDt);
+    Frame(kDt);
+  }
+  EXPECT_EQ(Clock(), "2:57");
+  // Without a match the HUD reads a clock at 0 of no length.
+  delete g_pGame;
+  g_pGame = nullptr;
+  EXPECT_FLOAT_EQ(OverlayGetGameTime(), 0.0f);
+  EXPECT_FLOAT_EQ(OverlayGetGameDuration(), 0.0f);
+  EXPECT_FLOAT_EQ(OverlayGetNormalizedGameTime(), 0.0f);
 }
 
 TEST_F(HUDTest, TheClockGetsItsColourBackWhenItIsAtTheFullLengthAgain) {

@@ -1,0 +1,146 @@
+// The match's simulation rate.  The development program is started in this
+// process as it starts itself, headless in fixed-frame time from the built
+// disc and host folder, straight into match play ("skipfe", a 300-s "Game
+// Duration"), and runs whole frames until the match has loaded.  Each
+// iteration then begins a new game and runs frames of 1/60 s of just the
+// match's own work: the fixed update (the match, the characters, the
+// physics, the ball, the nets), the clock task and the event dispatch, plus
+// the presentation's update, which starts each kick-off after a goal.  One
+// thread; nothing is drawn, no controller is plugged in and the sound is off
+// ("no_audio": without the audio task, which the frames leave out, the
+// sounds the events start would never be reaped).
+//
+// "sim_s_per_wall_s" is simulated match seconds per second of wall-clock time:
+// over the first 60 s of a game, and over a whole game from kick-off to
+// "EndOfGame" (300 s of regulation time and whatever overtime it takes);
+// "sim_s_per_cpu_s" the same per second of this thread's processor time.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "global/src/ai/game.h"
+#include "global/src/ai/team.h"
+#include "global/src/main/gameframe.h"
+#include "global/src/render/presentation.h"
+#include "sdk/pad/pad.h"
+#include "tests/global/main/headless_match.h"
+
+namespace {
+
+constexpr f32 kFrame = 1.0f / 60.0f;
+constexpr int kFramesPerSecond = 60;
+// A whole game is cut off here, in case it never ends.
+constexpr int kMaxGameSeconds = 900;
+
+struct MatchTasks {
+  tzTask* fixedUpdate = nullptr;
+  tzTask* clock = nullptr;
+  tzTask* dispatch = nullptr;
+};
+
+// The program started and the match loaded, once per process.
+const MatchTasks& StartMatch() {
+  static MatchTasks tasks;
+  static bool started = false;
+  if (started) return tasks;
+  started = true;
+  // No controller: the scripted pads read every channel as unplugged, so no
+  // device is polled.
+  PADLoadScriptText("# no controllers\n", "bench_match");
+  int exitCode = 0;
+  if (!headlessmatch::Start({"bench_match", "--disc", MD_DISC_DIR, "--host", MD_HOST_DIR, "--headless",
+                             "--fixed-frame", "--audio-out", MD_BENCH_WAV, "skipfe=true", "no_audio=true",
+                             "Game Duration=300"},
+                            0x5EED0001u, exitCode)) {
+    std::fprintf(stderr, "bench_match: the program did not start (%d)\n", exitCode);
+    std::exit(1);
+  }
+  for (int frame = 0; frame < 600 && (g_pGame == nullptr || g_pGame->m_eGameState < GS_KICKOFF); ++frame)
+    RunOneFrame();
+  tasks.fixedUpdate = headlessmatch::FindTask("Game Fixed Update");
+  tasks.clock = headlessmatch::FindTask("Clock");
+  tasks.dispatch = headlessmatch::FindTask("Dispatch Events");
+  if (g_pGame == nullptr || g_pGame->m_eGameState < GS_KICKOFF || tasks.fixedUpdate == nullptr ||
+      tasks.clock == nullptr || tasks.dispatch == nullptr) {
+    std::fprintf(stderr, "bench_match: the match did not begin\n");
+    std::exit(1);
+  }
+  return tasks;
+}
+
+// One frame of the match's own work (kept out of line, so that a profiler
+// can count just this).
+[[gnu::noinline]] void MatchFrame(const MatchTasks& tasks) {
+  tasks.fixedUpdate->Run(kFrame);
+  tasks.clock->Run(kFrame);
+  Presentation::Instance()->Update(kFrame);
+  tasks.dispatch->Run(kFrame);
+}
+
+// This thread's processor time, seconds: on a busy machine the wall clock
+// also counts the time other programs had the core.
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// A new game: kick-off at once.
+void BeginGame() {
+  g_pGame->BeginGame(false, true);
+}
+
+void BM_MatchFirstMinute(benchmark::State& state) {
+  const MatchTasks& tasks = StartMatch();
+  double simulated = 0.0, processor = 0.0;
+  u32 goals = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BeginGame();
+    state.ResumeTiming();
+    const double start = ThreadSeconds();
+    for (int frame = 0; frame < 60 * kFramesPerSecond; ++frame) MatchFrame(tasks);
+    processor += ThreadSeconds() - start;
+    simulated += 60.0;
+    goals += g_pTeams[0]->m_nScore + g_pTeams[1]->m_nScore;
+  }
+  state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["sim_s_per_cpu_s"] = simulated / processor;
+  state.counters["goals"] = benchmark::Counter(goals, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MatchFirstMinute)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_MatchWholeGame(benchmark::State& state) {
+  const MatchTasks& tasks = StartMatch();
+  double simulated = 0.0, processor = 0.0;
+  u32 goals = 0;
+  u32 unfinished = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BeginGame();
+    const u32 ended = Presentation::Instance()->m_nEndOfGameCalls;
+    state.ResumeTiming();
+    const double start = ThreadSeconds();
+    int frame = 0;
+    for (; frame < kMaxGameSeconds * kFramesPerSecond && Presentation::Instance()->m_nEndOfGameCalls == ended; ++frame)
+      MatchFrame(tasks);
+    processor += ThreadSeconds() - start;
+    simulated += static_cast<double>(frame) / kFramesPerSecond;
+    goals += g_pTeams[0]->m_nScore + g_pTeams[1]->m_nScore;
+    if (Presentation::Instance()->m_nEndOfGameCalls == ended) ++unfinished;
+  }
+  state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["sim_s_per_cpu_s"] = simulated / processor;
+  state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+  state.counters["goals"] = benchmark::Counter(goals, benchmark::Counter::kAvgIterations);
+  state.counters["unfinished"] = benchmark::Counter(unfinished);
+}
+BENCHMARK(BM_MatchWholeGame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,112 @@
+// The swept collision pass: for a simple space it must call the callback
+// with exactly the pairs, in exactly the order, of the library's test of every
+// pair, whatever the geometries (bodies shared, bits that do not meet,
+// disabled, touching at an edge, unbounded planes, boxes with a NaN).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include <ode/ode.h>
+
+#include "engine/global/src/physics/physicsstartup.h"
+#include "engine/global/src/tzgadditions/tzgadditions.h"
+
+namespace {
+
+using Calls = std::vector<std::pair<dGeomID, dGeomID>>;
+
+void Record(void* data, dGeomID a, dGeomID b) { static_cast<Calls*>(data)->emplace_back(a, b); }
+
+class SweptCollide : public ::testing::Test {
+protected:
+  void SetUp() override {
+    PhysicsStartup();
+    world_ = dWorldCreate();
+    space_ = dSimpleSpaceCreate(nullptr);
+  }
+  void TearDown() override {
+    dSpaceDestroy(space_);
+    dWorldDestroy(world_);
+  }
+  // Both passes over the space; the swept one must match call for call.
+  void ExpectSameCalls(size_t atLeast) {
+    Calls every, swept;
+    dSpaceCollide(space_, &every, &Record);
+    dSpaceCollideSwept(space_, &swept, &Record);
+    ASSERT_GE(every.size(), atLeast) << "the scene should give that many pairs";
+    ASSERT_EQ(swept.size(), every.size());
+    for (size_t i = 0; i < every.size(); ++i) {
+      EXPECT_EQ(swept[i].first, every[i].first) << "call " << i;
+      EXPECT_EQ(swept[i].second, every[i].second) << "call " << i;
+    }
+  }
+  dWorldID world_ = nullptr;
+  dSpaceID space_ = nullptr;
+};
+
+TEST_F(SweptCollide, GivesTheSamePairsInTheSameOrderAsTestingEveryPair) {
+  // A crowd of spheres and boxes, some sharing a body, some with bits that
+  // never meet, some disabled, from a fixed generator.
+  unsigned seed = 12345u;
+  auto next = [&seed](float range) {
+    seed = seed * 1103515245u + 12345u;
+    return range * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
+  };
+  dBodyID shared = dBodyCreate(world_);
+  for (int i = 0; i < 150; ++i) {
+    dGeomID g = (i % 3 == 0) ? dCreateBox(space_, 0.2f + next(1.0f), 0.2f + next(1.0f), 0.2f + next(1.0f))
+                             : dCreateSphere(space_, 0.1f + next(0.6f));
+    dGeomSetPosition(g, next(20.0f) - 10.0f, next(8.0f) - 4.0f, next(2.0f));
+    if (i % 7 == 0) dGeomSetBody(g, shared);
+    if (i % 11 == 0) {
+      dGeomSetCategoryBits(g, 0x8);
+      dGeomSetCollideBits(g, 0x8);
+    }
+    if (i % 13 == 0) dGeomDisable(g);
+  }
+  // An unbounded ground plane and a long wall meet nearly everything.
+  dCreatePlane(space_, 0.0f, 0.0f, 1.0f, 0.0f);
+  dGeomID wall = dCreateBox(space_, 30.0f, 0.1f, 3.0f);
+  dGeomSetPosition(wall, 0.0f, 4.0f, 1.0f);
+  ExpectSameCalls(100);
+}
+
+TEST_F(SweptCollide, BoxesThatOnlyTouchAtAnEdgeStillMeet) {
+  // Three unit boxes side by side along x, and one above touching in z.
+  for (int i = 0; i < 3; ++i) {
+    dGeomID g = dCreateBox(space_, 1.0f, 1.0f, 1.0f);
+    dGeomSetPosition(g, static_cast<float>(i), 0.0f, 0.0f);
+  }
+  dGeomID top = dCreateBox(space_, 1.0f, 1.0f, 1.0f);
+  dGeomSetPosition(top, 0.0f, 0.0f, 1.0f);
+  ExpectSameCalls(3);
+}
+
+TEST_F(SweptCollide, ABoxWithANaNFallsBackToEveryPair) {
+  for (int i = 0; i < 5; ++i) {
+    dGeomID g = dCreateSphere(space_, 1.0f);
+    dGeomSetPosition(g, 0.5f * static_cast<float>(i), 0.0f, 0.0f);
+  }
+  dGeomID lost = dCreateSphere(space_, 1.0f);
+  dGeomSetPosition(lost, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
+  ExpectSameCalls(10);
+}
+
+TEST_F(SweptCollide, OtherSpacesCollideAsTheLibraryDoes) {
+  dSpaceID hash = dHashSpaceCreate(nullptr);
+  for (int i = 0; i < 6; ++i) {
+    dGeomID g = dCreateSphere(hash, 1.0f);
+    dGeomSetPosition(g, 0.7f * static_cast<float>(i), 0.0f, 0.0f);
+  }
+  Calls every, swept;
+  dSpaceCollide(hash, &every, &Record);
+  dSpaceCollideSwept(hash, &swept, &Record);
+  EXPECT_EQ(swept, every);
+  EXPECT_FALSE(every.empty());
+  dSpaceDestroy(hash);
+}
+
+}  // namespace
