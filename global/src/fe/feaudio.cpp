@@ -94,9 +94,9 @@ bool ParseEntry(char* token, AnimAudioEventLookup* row) {
 // The world sound by its define name, as the front end plays it.
 Audio::SFXHandle PlayFESound(const char* name) { return g_FEAudioSink.playByName(name); }
 
-// The sound of the event with this hash, played; the handle or
-// SFX_NO_HANDLE.
-Audio::SFXHandle PlayEvent(u32 hash) {
+}  // namespace
+
+Audio::SFXHandle FEAudioPlayEvent(u32 hash) {
   if (!AudioLoader::IsInited()) return Audio::SFX_NO_HANDLE;
 #if TZ_RELEASE
   if (!FEAudio::mIsEnabled) return Audio::SFX_NO_HANDLE;
@@ -108,8 +108,6 @@ Audio::SFXHandle PlayEvent(u32 hash) {
 #endif
   return PlayFESound(row->szSFXType);
 }
-
-}  // namespace
 
 // ---- the table ------------------------------------------------------------------
 
@@ -163,14 +161,12 @@ void FEAudio::BuildAnimAudioEventLookup() {
 
 // ---- plays ------------------------------------------------------------------------
 
-void FEAudio::PlayAnimAudioEvent(u32 hash) { PlayEvent(hash); }
-
 #if TZ_RELEASE
 std::uintptr_t FEAudio::PlayAnimAudioEvent(const char* name, bool flag) {
   // The flag is kept for the callers; the front end's sounds are untracked.
   (void)flag;
   if (name == nullptr) return FE_AUDIO_NO_HANDLE;
-  return PlayEvent(tzStringLowerHash(name));
+  return FEAudioPlayEvent(tzStringLowerHash(name));
 }
 
 namespace {

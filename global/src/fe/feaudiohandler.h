@@ -12,6 +12,10 @@
 
 class Event;
 
+// The sound of the front-end event with this hash, played: the handle, or
+// SFX_NO_HANDLE when nothing plays (no audio, an unknown event).
+Audio::SFXHandle FEAudioPlayEvent(u32 hash);
+
 // ---- constants -------------------------------------------------------------------
 
 // The front-end sound table's file.
