@@ -11,6 +11,7 @@
 #include "global/src/ai/ball.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/player.h"
+#include "global/src/ai/powerup.h"
 #include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audio.h"
@@ -33,6 +34,12 @@ namespace {
 // user replay.
 constexpr u32 kReactionAutoReplayState = 0x10u;
 constexpr u32 kReactionUserReplayState = 0x20000u;
+// The cut-scene state, where the HUD's power-up display is silent too.
+constexpr u32 kReactionCutSceneState = 0x100u;
+
+// An item's bounce on the ground is heard when it falls faster than this.
+constexpr f32 kPowerupGroundBounceSpeed = -1.0f;
+constexpr f32 kPowerupSoundVolume = 100.0f;
 
 // The post's level is at least this share before its scale.
 constexpr f32 kPostLevelFloor = 0.3f;
@@ -122,6 +129,21 @@ void OnBallGround(Event* event) {
   if (level == IMPACT_SILENT) return;
   const tzVector3& at = data->pBall != nullptr ? data->pBall->m_v3Position : data->position;
   PlayImpact(STADSFX_BALL_BOUNCE, &at, level);
+}
+
+// A power-up item hitting the ground, falling fast enough: its bounce.
+void OnPowerupGround(Event* event) {
+  const CollisionPowerupGroundData* data = event->GetData<CollisionPowerupGroundData>();
+  if (data == nullptr || data->pPowerup == nullptr || !(data->fVecZComponent < kPowerupGroundBounceSpeed)) return;
+  PowerupBase::PlayPowerupSound(data->pPowerup->m_eType, PowerupBase::PWRUP_SOUND_BOUNCE_GROUND, data->position,
+                                kPowerupSoundVolume);
+}
+
+// The HUD showing the power-ups: the first kind's acquire sound, but not in a
+// replay or a cut-scene.
+void OnPowerupDisplayed() {
+  if (InReplay() || CurrentReactionState() == kReactionCutSceneState) return;
+  PowerupBase::PlayPowerupSound(POWER_UP_GREEN_SHELL, PowerupBase::PWRUP_SOUND_ACQUIRE, nullptr, kPowerupSoundVolume);
 }
 
 void OnBallPost(Event* event) {
@@ -268,6 +290,8 @@ void AudioEventHandler(Event* event, void*) {
       if (g_bWorldSFXInitialized) PlayStadiumSound(STADSFX_GEN_SIDELINE_EXPLODE);
       break;
     case GE_STOP_ALL_SOUNDS: PlatAudio::StopAllSound(); break;
+    case GE_POWERUP_GROUND_COLLISION: OnPowerupGround(event); break;
+    case GE_POWERUP_DISPLAYED: OnPowerupDisplayed(); break;
     default: break;
   }
 }

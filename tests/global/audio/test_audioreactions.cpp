@@ -9,6 +9,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
 #include "global/src/ai/ball.h"
+#include "global/src/ai/powerup.h"
 #include "global/src/gevent/eventdata.h"
 #include "sdk/sonora/sonora_internal.h"
 #include "tests/global/audio/match_audio_fixture.h"
@@ -163,6 +164,30 @@ TEST_F(AudioReactionTest, AGroundHitSoundsOnlyWhenFallingFastEnough) {
   EXPECT_EQ(CountTracked(gStadGenSFX, STADSFX_BALL_BOUNCE), 1u);
   Ground(-4.5f);
   EXPECT_EQ(CountTracked(gStadGenSFX, STADSFX_BALL_BOUNCE), 2u) << "bounces are not throttled";
+}
+
+// Every sound the power-up set keeps track of.
+u32 PowerupSoundsTracked() {
+  u32 n = 0;
+  for (auto it = gPowerupSFX.GetTracked().GetIterator(); !it.Done(); it.Next()) ++n;
+  return n;
+}
+
+TEST_F(AudioReactionTest, AnItemsBounceOnTheGroundSoundsOnlyWhenFallingFasterThanOne) {
+  PowerupBase item;
+  struct Case {
+    f32 vertical;
+    u32 heard;
+  };
+  for (const Case c : {Case{-0.5f, 0u}, Case{-1.0f, 0u}, Case{-3.0f, 1u}}) {
+    SCOPED_TRACE(c.vertical);
+    gPowerupSFX.StopPlayingAllTrackedSFX();
+    Raise<CollisionPowerupGroundData>(GE_POWERUP_GROUND_COLLISION, [&item, &c](CollisionPowerupGroundData& d) {
+      d.pPowerup = &item;
+      d.fVecZComponent = c.vertical;
+    });
+    EXPECT_EQ(PowerupSoundsTracked(), c.heard);
+  }
 }
 
 TEST_F(AudioReactionTest, APayloadOfAnotherClassIsRefusedAndPlaysNothing) {
