@@ -274,7 +274,7 @@ void AIEventHandler(Event* event, void*) {
         if (d->pPowerup == nullptr) break;
         // One bounce sound for each spark the item sets off.
         if (!IsElectricFenceEffectPlaying(d->pPowerup))
-          PowerupBase::PlayPowerupSound(d->pPowerup->m_eType, PowerupBase::PWRUP_SOUND_BOUNCE_WALL, d->position,
+          PowerupBase::PlayPowerupSound(d->eType, PowerupBase::PWRUP_SOUND_BOUNCE_WALL, d->position,
                                         kHandlerSoundVolume);
         EmitElectricFenceBallEffect(d->position, d->normal, d->pPowerup);
       }

@@ -135,7 +135,7 @@ void OnBallGround(Event* event) {
 void OnPowerupGround(Event* event) {
   const CollisionPowerupGroundData* data = event->GetData<CollisionPowerupGroundData>();
   if (data == nullptr || data->pPowerup == nullptr || !(data->fVecZComponent < kPowerupGroundBounceSpeed)) return;
-  PowerupBase::PlayPowerupSound(data->pPowerup->m_eType, PowerupBase::PWRUP_SOUND_BOUNCE_GROUND, data->position,
+  PowerupBase::PlayPowerupSound(data->eType, PowerupBase::PWRUP_SOUND_BOUNCE_GROUND, data->position,
                                 kPowerupSoundVolume);
 }
 

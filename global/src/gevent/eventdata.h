@@ -98,7 +98,10 @@ public:
 
   tzVector3 position = {};
   f32 fVecZComponent = 0.0f;
+  // The item only names it (it may have ended before the event is
+  // delivered); its kind is carried.
   PowerupBase* pPowerup = nullptr;
+  ePowerUpType eType = static_cast<ePowerUpType>(0);
 };
 
 class CollisionBallGroundData : public EventData {
@@ -118,7 +121,10 @@ public:
   static constexpr s32 ID = GameEventTag(155, 158);
   s32 GetID() const override { return ID; }
 
+  // The item only names it (it may have ended before the event is
+  // delivered); its kind is carried.
   PowerupBase* pPowerup = nullptr;
+  ePowerUpType eType = static_cast<ePowerUpType>(0);
   tzVector3 position = {};
   tzVector3 normal = {};
 };

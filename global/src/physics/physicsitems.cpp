@@ -114,6 +114,7 @@ bool TakeGroundSupport(PhysicsSphere* item, PowerupBase* powerup, const dContact
         data->position = p;
         data->fVecZComponent = v.z;
         data->pPowerup = powerup;
+        if (powerup != nullptr) data->eType = powerup->m_eType;
       }
     }
     return true;
@@ -125,6 +126,7 @@ void RaiseWallEvent(PowerupBase* powerup, const dContact* contacts) {
   if (CollisionPowerupWallData* data = GameEvents::Raise<CollisionPowerupWallData>(GE_POWERUP_WALL_COLLISION)) {
     const dContactGeom& g = contacts[0].geom;
     data->pPowerup = powerup;
+    if (powerup != nullptr) data->eType = powerup->m_eType;
     data->position = V(g.pos[0], g.pos[1], g.pos[2]);
     data->normal = V(g.normal[0], g.normal[1], g.normal[2]);
   }

@@ -22,7 +22,10 @@ TEST(GLRenderBufferTest, TheGlobalBufferStartsEmptyAndDisabled) {
 TEST(GLRenderBufferTest, TheTweakTableIsRegisteredUnderRender) {
   const t_tweakInitRecord* record = nullptr;
   for (s32 i = 0; i < numInitRecords; ++i) {
-    if (std::strcmp(gTweakerInitRecords[i].parent, "Render") == 0) record = &gTweakerInitRecords[i];
+    // Other tables may sit under "Render" too: this one starts with "Engine".
+    const t_tweakInitRecord& r = gTweakerInitRecords[i];
+    if (std::strcmp(r.parent, "Render") == 0 && r.numTweaks > 0 && std::strcmp(r.pTweaks[0].name, "Engine") == 0)
+      record = &r;
   }
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->numTweaks, 3);

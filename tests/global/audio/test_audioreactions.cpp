@@ -184,6 +184,7 @@ TEST_F(AudioReactionTest, AnItemsBounceOnTheGroundSoundsOnlyWhenFallingFasterTha
     gPowerupSFX.StopPlayingAllTrackedSFX();
     Raise<CollisionPowerupGroundData>(GE_POWERUP_GROUND_COLLISION, [&item, &c](CollisionPowerupGroundData& d) {
       d.pPowerup = &item;
+      d.eType = item.m_eType;
       d.fVecZComponent = c.vertical;
     });
     EXPECT_EQ(PowerupSoundsTracked(), c.heard);
