@@ -222,9 +222,12 @@ public:
   void SetPowerup(ePowerUpType eType, int nCount, cFielder* pTarget);
   // Throws the thrown kind held: the target chosen again, then the items.
   void ThrowPowerup();
-  // Interim: takes up the team's current power-up (queue slot 0, else 1),
-  // which leaves the queue; false when the team holds none.
-  bool UseTeamPowerup();
+  // Takes up the team's current power-up (queue slot 0; a filled slot 1 moves
+  // up into an empty slot 0 first) with the target given (none: one is
+  // chosen), and it leaves the queue.  False, with nothing used, when the team
+  // holds none, under the star, and for the mushroom or the star while the
+  // player lies on the ground.
+  bool UseTeamPowerup(cFielder* pTarget = nullptr);
   // An item's hits; true when the hit took (not under the star, not
   // invincible).
   bool CollideWithShellCallback(ePowerupSize eSize, const tzVector3& v3CollisionLocation,
