@@ -72,13 +72,21 @@ bool SetIniValue(const std::filesystem::path& file, const std::string& key, cons
   return found;
 }
 
-// The test's disc (linked to the built one's files, the tuning file its own)
+// The test's disc (the built one's files, the tuning file its own)
 // and host folder, with one shot's worth a full meter in the tuning of both.
 bool PrepareDiscAndHost(const ScratchFolder& scratch, std::string& disc, std::string& host) {
   disc = (scratch / "disc").string();
   host = (scratch / "host").string();
+  // Linked where the scratch folder shares the built disc's file system,
+  // else copied.
+  std::error_code linked;
   std::filesystem::copy(MD_DISC_DIR, disc,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links,
+                        linked);
+  if (linked) {
+    std::filesystem::remove_all(disc);
+    std::filesystem::copy(MD_DISC_DIR, disc, std::filesystem::copy_options::recursive);
+  }
   std::filesystem::copy(MD_HOST_DIR, host, std::filesystem::copy_options::recursive);
   bool ok = true;
   for (const std::string& folder : {disc, host}) {
