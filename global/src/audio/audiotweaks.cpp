@@ -401,13 +401,13 @@ void TweakDumpSFXPlayCount() {
 }
 
 void TweakDumpSFXChanges() {
-  // Only types bound to a row are asked: the report counts an unbound type
-  // as changed, and a player's tables seldom cover every type.
+  // A world type has an owner once a set bound it to a row.  A player's
+  // types are asked only when bound: the report counts an unbound type as
+  // changed, and a player's tables seldom cover every type.
   bool changed = false;
   for (u32 type = 1; type <= kTweakLastWorldType; ++type) {
-    const SoundStrToIDNode& entry = Audio::gWorldSFXInfo[type];
-    if (entry.pOwner != nullptr && entry.pSoundProp != nullptr && entry.pOwner->OutputChangedSFXProperties(type))
-      changed = true;
+    cGameSFX* owner = Audio::gWorldSFXInfo[type].pOwner;
+    if (owner != nullptr && owner->OutputChangedSFXProperties(type)) changed = true;
   }
   for (u32 team = 0; team < TWEAK_SFX_TEAMS; ++team)
     for (u32 player = 0; player < TWEAK_SFX_PLAYERS; ++player)

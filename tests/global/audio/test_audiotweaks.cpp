@@ -192,12 +192,22 @@ TEST_F(AudioTweakTest, BothTablesAreRegisteredBeforeTheProgramRunsAtTheirPlaces)
                                    "Decay on"};
   for (int i = 0; i < CROWD_MOOD_TWEAK_ROWS; ++i) EXPECT_STREQ(gCrowdMoodTweaks[i].name, crowdRows[i]);
   using namespace CrowdMood;
-  EXPECT_EQ(gCrowdMoodTweaks[1].pointer, &g_twNeuBlend);
-  EXPECT_EQ(gCrowdMoodTweaks[3].pointer, &g_CrowdState.CurrentMoodBlend[CM_Negative]);
-  EXPECT_EQ(gCrowdMoodTweaks[5].pointer, &g_CrowdState.CurrentMoodBlend[CM_Frustrated]);
-  EXPECT_EQ(gCrowdMoodTweaks[6].pointer, &twAdjustments[CM_Neutral]);
-  EXPECT_EQ(gCrowdMoodTweaks[7].pointer, &twAdjustments[CM_Positive]);
-  EXPECT_EQ(gCrowdMoodTweaks[10].pointer, &twAdjustments[CM_Frustrated]);
+  const void* const crowdValues[] = {&g_twNeuBlend,
+                                     &g_CrowdState.CurrentMoodBlend[CM_Positive],
+                                     &g_CrowdState.CurrentMoodBlend[CM_Negative],
+                                     &g_CrowdState.CurrentMoodBlend[CM_Bored],
+                                     &g_CrowdState.CurrentMoodBlend[CM_Frustrated],
+                                     &twAdjustments[CM_Neutral],
+                                     &twAdjustments[CM_Positive],
+                                     &twAdjustments[CM_Negative],
+                                     &twAdjustments[CM_Bored],
+                                     &twAdjustments[CM_Frustrated]};
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(gCrowdMoodTweaks[1 + i].pointer, crowdValues[i]) << crowdRows[1 + i];
+    EXPECT_EQ(gCrowdMoodTweaks[1 + i].type, i < 5 ? TWEAK_Float : TWEAK_Int) << crowdRows[1 + i];
+  }
+  EXPECT_EQ(gCrowdMoodTweaks[0].type, TWEAK_Title);
+  EXPECT_EQ(gCrowdMoodTweaks[11].type, TWEAK_Func);
   EXPECT_EQ(gCrowdMoodTweaks[12].type, TWEAK_Bool);
   EXPECT_EQ(gCrowdMoodTweaks[12].pointer, &g_twDoDecay);
 }
@@ -446,6 +456,19 @@ TEST_F(AudioTweakTest, WorldRowsDoNothingWhileTheWorldSoundsAreNotLoaded) {
   EXPECT_EQ(gWorldSFXInfo[CROWDSFX_GOAL_HOME].fVolume, before.fVolume);
   EXPECT_STREQ(gTweakWorldsfxname, "not loaded");
   EXPECT_EQ(gTweakCurWorldSFXID, SND_NO_VOICE);
+
+  // Bound meanwhile, the rows wait for the type to be stepped onto again.
+  gCrowdSFX.SetSFX(gpCROWDSoundPropAccessor);
+  ASSERT_EQ(gWorldSFXInfo[CROWDSFX_GOAL_HOME].pOwner, &gCrowdSFX);
+  const f32 bound = gWorldSFXInfo[CROWDSFX_GOAL_HOME].fVolume;
+  Press(gAudioTweaks[7], TWEAK_Left);
+  EXPECT_EQ(gTweakWorldSFXVolume, 1.0f);
+  EXPECT_EQ(gWorldSFXInfo[CROWDSFX_GOAL_HOME].fVolume, bound);
+  Press(gAudioTweaks[5], TWEAK_Left);
+  Press(gAudioTweaks[5], TWEAK_Right);
+  EXPECT_STRNE(gTweakWorldsfxname, "not loaded");
+  Press(gAudioTweaks[7], TWEAK_Left);
+  EXPECT_NE(gTweakCurWorldSFXID, SND_NO_VOICE);
 }
 
 // ---- reverb --------------------------------------------------------------------------------------------------
@@ -540,16 +563,20 @@ TEST_F(AudioTweakTest, TheCrowdPageSendsTheLargestChangeAndClearsThem) {
   const struct {
     u32 amounts[5];
     bool initd;
-    u8 destMood, destLevel;
+    u8 startMood, startLevel, destMood, destLevel;
   } cases[] = {
-      {{0, 0, 3, 0, 0}, true, CM_Negative, 3},
-      {{0, 2, 0, 2, 0}, true, CM_Positive, 2},   // ties: the first mood
-      {{0, 0, 0, 0, 4}, true, CM_Frustrated, 4},
-      {{0, 0, 3, 0, 0}, false, CM_Neutral, 0},   // no crowd: nothing is pushed
+      {{0, 0, 3, 0, 0}, true, CM_Neutral, 0, CM_Negative, 3},
+      {{0, 2, 0, 2, 0}, true, CM_Neutral, 0, CM_Positive, 2},     // ties: the first mood
+      {{0, 0, 0, 0, 4}, true, CM_Neutral, 0, CM_Frustrated, 4},
+      {{0, 0, 0, 5, 0}, true, CM_Bored, 0, CM_Bored, 5},          // more of the destination
+      {{0, 1, 0, 0, 0}, true, CM_Negative, 3, CM_Negative, 2},    // the destination weakens
+      {{2, 0, 0, 0, 0}, true, CM_Negative, 1, CM_Neutral, 0},     // neutral takes no level
+      {{0, 0, 3, 0, 0}, false, CM_Neutral, 0, CM_Neutral, 0},     // no crowd: nothing is pushed
   };
   for (const auto& c : cases) {
     g_CrowdState = CROWD_STATE{};
-    g_CrowdState.DestMood = CM_Neutral;
+    g_CrowdState.DestMood = c.startMood;
+    g_CrowdState.DestMoodLevel = c.startLevel;
     g_CrowdState.AtDestination = 1;
     g_Initd = c.initd;
     for (int i = 0; i < 5; ++i) *static_cast<u32*>(gCrowdMoodTweaks[6 + i].pointer) = c.amounts[i];
