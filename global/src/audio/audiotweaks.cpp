@@ -22,6 +22,7 @@
 #include "global/src/audio/audio.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/audio/soundtables.h"
+#include "sdk/sonora/sonora.h"
 
 // ---- state ------------------------------------------------------------------------------
 
@@ -44,7 +45,22 @@ char gTweakStdReverbName[TWEAK_SFX_LABEL_SIZE] = "Turn Std Reverb On";
 bool gTweakHiReverbOn = true;
 char gTweakHiReverbName[TWEAK_SFX_LABEL_SIZE] = "Turn Hi Reverb Off";
 
+bool gTweakSongPaused = false;
+char gTweakSongPauseName[TWEAK_SFX_LABEL_SIZE] = "Pause";
+bool gTweakTunesOn = true;
+char gTweakTunesOffName[TWEAK_SFX_LABEL_SIZE] = "Turn Tunes Off";
+bool gTweakIntensityOn = true;
+char gTweakIntensityOffName[TWEAK_SFX_LABEL_SIZE] = "Turn Intensity Off";
+f32 gTweakSongVolume = PLATAUDIO_LEVEL_NOT_GIVEN;
+f32 gTweakSongTempo = 1.0f;
+char gTweakSongName[TWEAK_SFX_LABEL_SIZE] = "no song";
+
 int (*gAudioTweakPrintf)(const char* format, ...) = &tzPrintf;
+
+namespace Audio {
+MidiFileData demoMidi[NUM_DEMO_TUNES] = {{"", 0, nullptr, 0, 0, PLATAUDIO_LEVEL_NOT_GIVEN, 1.0f, false}};
+s32 gCurSongIndex = -1;
+}  // namespace Audio
 
 namespace {
 
@@ -390,6 +406,96 @@ void TweakHiReverbToggle() {
     SetLabel(gTweakHiReverbName, "Turn Hi Reverb On");
   }
 }
+
+// ---- the music switches ----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr u16 kTweakTuneFadeMilliseconds = 500;
+
+// The current tune, or null.
+MidiFileData* CurrentTune() {
+  const s32 index = Audio::gCurSongIndex;
+  return index >= 0 && index < Audio::NUM_DEMO_TUNES ? &Audio::demoMidi[index] : nullptr;
+}
+
+bool IsTunePlaying(const MidiFileData* tune) { return tune != nullptr && sndSeqGetValid(tune->seqID); }
+
+}  // namespace
+
+namespace Audio {
+
+void PlayNewTune(s32 index) {
+  if (!g_bAudioInitialized || !gTweakTunesOn) return;
+  MidiFileData* current = CurrentTune();
+  if (index == gCurSongIndex && IsTunePlaying(current)) return;
+  if (index == -1) {
+    gCurSongIndex = -1;
+    return;
+  }
+  if (index < 0 || index >= NUM_DEMO_TUNES) {
+    gAudioTweakPrintf("PlayNewTune: no tune %d\n", static_cast<int>(index));
+    return;
+  }
+  MidiFileData& tune = demoMidi[index];
+  if (IsTunePlaying(current))
+    PlatAudio::XFadeMidiSong(*current, tune, kTweakTuneFadeMilliseconds);
+  else
+    PlatAudio::PlayMidiSong(tune, kTweakTuneFadeMilliseconds);
+  gCurSongIndex = index;
+  tune.bPaused = false;
+  gTweakSongPaused = false;
+  gTweakSongVolume = tune.seqVolume;
+  gTweakSongTempo = tune.seqTempo;
+  SetLabel(gTweakSongPauseName, "Pause");
+  const char* file = tune.szMidiFile != nullptr ? tune.szMidiFile : "";
+  const char* slash = std::strrchr(file, '/');
+  SetLabel(gTweakSongName, file[0] == '\0' ? "no song" : slash != nullptr ? slash + 1 : file);
+}
+
+}  // namespace Audio
+
+void TweakPauseTune() {
+  MidiFileData* tune = CurrentTune();
+  if (gTweakSongPaused) {
+    if (Audio::g_bAudioInitialized && tune != nullptr) PlatAudio::ResumeMidiSong(*tune, kTweakTuneFadeMilliseconds);
+    gTweakSongPaused = false;
+    SetLabel(gTweakSongPauseName, "Pause");
+  } else {
+    if (Audio::g_bAudioInitialized && tune != nullptr) PlatAudio::PauseMidiSong(*tune, kTweakTuneFadeMilliseconds);
+    gTweakSongPaused = true;
+    SetLabel(gTweakSongPauseName, "Resume");
+  }
+}
+
+void TweakRestartTune() {
+  const s32 index = Audio::gCurSongIndex;
+  MidiFileData* tune = CurrentTune();
+  if (Audio::g_bAudioInitialized && IsTunePlaying(tune)) {
+    PlatAudio::StopMidiSong(*tune, 0);
+    Audio::gCurSongIndex = -1;
+  }
+  Audio::PlayNewTune(index);
+}
+
+void TweakTurnTunesOff() {
+  gTweakTunesOn = !gTweakTunesOn;
+  if (!gTweakTunesOn) {
+    MidiFileData* tune = CurrentTune();
+    if (Audio::g_bAudioInitialized && IsTunePlaying(tune)) PlatAudio::StopMidiSong(*tune, 0);
+    Audio::gCurSongIndex = -1;
+    SetLabel(gTweakTunesOffName, "Turn Tunes On");
+  } else {
+    SetLabel(gTweakTunesOffName, "Turn Tunes Off");
+  }
+}
+
+void TweakTurnIntensityOff() {
+  gTweakIntensityOn = !gTweakIntensityOn;
+  SetLabel(gTweakIntensityOffName, gTweakIntensityOn ? "Turn Intensity Off" : "Turn Intensity On");
+}
+
+void TweakTuneToggle(eTweakDirection direction) { Audio::PlayNewTune(0); }
 
 // ---- dumps ----------------------------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/debug/tweak.h"
+#include "engine/lunabox/src/plataudio/plataudio.h"
 
 #if !TZ_RELEASE
 
@@ -58,6 +59,17 @@ extern bool gTweakStdReverbOn;
 extern char gTweakStdReverbName[TWEAK_SFX_LABEL_SIZE];
 extern bool gTweakHiReverbOn;
 extern char gTweakHiReverbName[TWEAK_SFX_LABEL_SIZE];
+
+// The music switches (reached by no row) and their labels; the song shown.
+extern bool gTweakSongPaused;
+extern char gTweakSongPauseName[TWEAK_SFX_LABEL_SIZE];
+extern bool gTweakTunesOn;
+extern char gTweakTunesOffName[TWEAK_SFX_LABEL_SIZE];
+extern bool gTweakIntensityOn;
+extern char gTweakIntensityOffName[TWEAK_SFX_LABEL_SIZE];
+extern f32 gTweakSongVolume;
+extern f32 gTweakSongTempo;
+extern char gTweakSongName[TWEAK_SFX_LABEL_SIZE];
 
 // The tables, as registered.
 extern const Tweakable gAudioTweaks[AUDIO_TWEAK_ROWS];
@@ -114,6 +126,30 @@ void TweakDumpSFXPlayCount();
 void TweakDumpSFXChanges();
 // Every type's kit name and volume, world then each player.
 void TweakDump();
+
+// ---- the music switches ----------------------------------------------------------------------------
+
+// Pauses the current song, or resumes it when paused.
+void TweakPauseTune();
+// Stops the current song and starts its index again.
+void TweakRestartTune();
+// Tunes off (the playing song stopped) or on again.
+void TweakTurnTunesOff();
+void TweakTurnIntensityOff();
+// Starts tune 0.
+void TweakTuneToggle(eTweakDirection direction);
+
+namespace Audio {
+// The development tunes: one entry, without a song file.
+constexpr s32 NUM_DEMO_TUNES = 1;
+extern MidiFileData demoMidi[NUM_DEMO_TUNES];
+// The tune playing, -1 for none.
+extern s32 gCurSongIndex;
+// Cross-fades from the current tune to tune index (or plays it), and shows
+// it; index -1 forgets the current tune.  Nothing while audio is not up, the
+// tunes are off, or that tune still plays.
+void PlayNewTune(s32 index);
+}  // namespace Audio
 
 // ---- the HTML reader ---------------------------------------------------------------------------------
 

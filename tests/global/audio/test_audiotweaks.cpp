@@ -555,6 +555,46 @@ TEST_F(AudioTweakTest, TheDumpListsEveryTypesKitNameAndVolumeByGroup) {
   EXPECT_EQ(lines[firstPlayer + 106], "");
 }
 
+// ---- the music switches -------------------------------------------------------------------------------------
+
+TEST_F(AudioTweakTest, TheMusicSwitchesFlipTheirLabelsAndTheTunePlayerShowsTheTune) {
+  ASSERT_EQ(Audio::gCurSongIndex, -1);
+  TweakTurnTunesOff();
+  EXPECT_STREQ(gTweakTunesOffName, "Turn Tunes On");
+  TweakTuneToggle(TWEAK_Right);
+  EXPECT_EQ(Audio::gCurSongIndex, -1) << "tunes are off";
+  TweakTurnTunesOff();
+  EXPECT_STREQ(gTweakTunesOffName, "Turn Tunes Off");
+
+  TweakTuneToggle(TWEAK_Right);
+  EXPECT_EQ(Audio::gCurSongIndex, 0);
+  EXPECT_STREQ(gTweakSongName, "no song");
+  EXPECT_STREQ(gTweakSongPauseName, "Pause");
+  TweakPauseTune();
+  EXPECT_TRUE(gTweakSongPaused);
+  EXPECT_STREQ(gTweakSongPauseName, "Resume");
+  TweakPauseTune();
+  EXPECT_FALSE(gTweakSongPaused);
+  EXPECT_STREQ(gTweakSongPauseName, "Pause");
+
+  // A tune with a file shows its name after the last folder.
+  MidiFileData saved = Audio::demoMidi[0];
+  Audio::demoMidi[0].szMidiFile = "audio/music/missing.seq";
+  TweakRestartTune();
+  EXPECT_EQ(Audio::gCurSongIndex, 0);
+  EXPECT_STREQ(gTweakSongName, "missing.seq");
+  Audio::demoMidi[0] = saved;
+  Audio::PlayNewTune(-1);
+  EXPECT_EQ(Audio::gCurSongIndex, -1);
+
+  TweakTurnIntensityOff();
+  EXPECT_FALSE(gTweakIntensityOn);
+  EXPECT_STREQ(gTweakIntensityOffName, "Turn Intensity On");
+  TweakTurnIntensityOff();
+  EXPECT_STREQ(gTweakIntensityOffName, "Turn Intensity Off");
+  std::strcpy(gTweakSongName, "no song");
+}
+
 // ---- the crowd-mood page ---------------------------------------------------------------------------------------------
 
 TEST_F(AudioTweakTest, TheCrowdPageSendsTheLargestChangeAndClearsThem) {
