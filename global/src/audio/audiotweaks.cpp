@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
@@ -638,6 +639,16 @@ HtmlTableText ReadHtmlTable(const char* data, int size) {
   }
   return table;
 }
+
+}  // namespace
+
+u32 ReadSoundPropertyHtml(const char* data, int size, std::string& text) {
+  HtmlTableText table = ReadHtmlTable(data, size);
+  text = std::move(table.text);
+  return table.rows;
+}
+
+namespace {
 
 // A copy that lives as long as the program: entries bound to a reloaded row
 // keep pointing at its names.

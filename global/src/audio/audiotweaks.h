@@ -15,6 +15,8 @@
 // table from its authored HTML file.
 #pragma once
 
+#include <string>
+
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/debug/tweak.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
@@ -153,6 +155,11 @@ void PlayNewTune(s32 index);
 
 // ---- the HTML reader ---------------------------------------------------------------------------------
 
+// The cell text of an authored property table: the first six cells of every
+// row, each closed cell's text followed by a space and each row by a line
+// break; a cell starting with "!" ends its row.  Returns the count of rows
+// that gave any text.
+u32 ReadSoundPropertyHtml(const char* data, int size, std::string& text);
 // Rebuilds the tables of a player's entries from "audio/" + each table's HTML
 // file and binds them again; stops at the first file that does not load.
 void ReloadSoundProperties(cGameSFX* sfx);
