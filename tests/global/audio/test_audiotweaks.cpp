@@ -641,6 +641,7 @@ protected:
   }
   void TearDown() override {
     gpNIBBETGRASSSoundPropAccessor->ResetSoundPropTable();
+    gpNIBBETSoundPropAccessor->ResetSoundPropTable();
     m_Player.DeInit();
     ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
     AudioTweakTest::TearDown();
@@ -694,6 +695,28 @@ TEST_F(AudioTweakReloadTest, AMissingFileEndsTheReloadWithItsMessage) {
   EXPECT_EQ(g_Printed, "Failed to load file audio/nibbetgrasssoundproperties.htm\n");
   EXPECT_TRUE(gpNIBBETGRASSSoundPropAccessor->IsUsingOrigTable());
   EXPECT_EQ(m_Player.mpSFX[CHARSFX_RUN_01].fVolume, 0.5f);
+}
+
+TEST_F(AudioTweakReloadTest, TablesRebuiltBeforeAMissingFileKeepTheirNewRows) {
+  m_Player.SetSFX(gpNIBBETSoundPropAccessor);
+  // The table of the first bound entry is rebuilt first.
+  u32 first = 1;
+  while (m_Player.mpSFX[first].pSoundPropAccessor == nullptr) ++first;
+  SoundPropAccessor* rebuilt = m_Player.mpSFX[first].pSoundPropAccessor;
+  SoundPropAccessor* missing =
+      rebuilt == gpNIBBETSoundPropAccessor ? static_cast<SoundPropAccessor*>(gpNIBBETGRASSSoundPropAccessor)
+                                           : static_cast<SoundPropAccessor*>(gpNIBBETSoundPropAccessor);
+  const std::string type = m_Player.mpSFX[first].typeStr;
+  m_Disc.Write(std::string("audio/") + rebuilt->GetHTMLFileName(),
+               "<table>\n<tr>\n<td>" + type + "</td> <td>SFXBALL_Chest</td> <td>0.125</td> <td>0</td> <td>0.5</td> <td>1</td>\n</tr>\n");
+  ASSERT_TRUE(DVDSetRoot(m_Disc.Path().c_str()));
+  ReloadSoundProperties(&m_Player);
+  EXPECT_EQ(g_Printed, std::string("Failed to load file audio/") + missing->GetHTMLFileName() + "\n");
+  EXPECT_FALSE(rebuilt->IsUsingOrigTable());
+  EXPECT_TRUE(missing->IsUsingOrigTable());
+  EXPECT_FALSE(rebuilt->IsReloaded());
+  EXPECT_EQ(m_Player.mpSFX[first].fVolume, 0.125f);
+  EXPECT_STREQ(m_Player.mpSFX[first].sonoraStr, "SFXBALL_Chest");
 }
 
 }  // namespace
