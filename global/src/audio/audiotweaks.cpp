@@ -75,7 +75,7 @@ constexpr u32 kTweakKitIdWrap = 843;
 constexpr const char* kTweakNoName = "none";
 constexpr const char* kTweakNotLoaded = "not loaded";
 constexpr const char* kTweakGroupPrefix = "GRP";
-constexpr f32 kTweakCentrePan = 100.0f;
+constexpr f32 kTweakSoundsOwnPan = 100.0f;   // the sound keeps its own panning
 // The reverbs the two switches install, on studio 0's bus A.
 constexpr u8 kTweakReverbStudio = 0;
 constexpr f32 kTweakReverbColoration = 0.9f;
@@ -214,7 +214,7 @@ void AuditionWorld(cGameSFX& owner) {
   Audio::SoundAttributes request;
   request.mu_Type = gTweakCurWorldSFX;
   request.mf_Volume = gTweakWorldSFXVolume;
-  request.mf_Panning = kTweakCentrePan;
+  request.mf_Panning = kTweakSoundsOwnPan;
   request.mf_DelayTime = Audio::SFX_NO_DELAY;
   request.mb_KeepTrack = false;
   gTweakCurWorldSFXID = static_cast<u32>(owner.Play(request));
