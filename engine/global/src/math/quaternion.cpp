@@ -1,6 +1,6 @@
-// Quaternion products, normalising, inverse, axis-angle, matrix conversion and
-// the normalised blend.  Dot, scale and slerp are the platform's:
-// engine/lunabox/src/platmath/platquat.cpp.
+// Quaternion products, normalising, inverse, axis-angle and matrix conversion
+// (the normalised blend is inline in the header).  Dot, scale and slerp are
+// the platform's: engine/lunabox/src/platmath/platquat.cpp.
 #include "engine/global/src/math/quaternion.h"
 
 #include "engine/global/src/math/scalar.h"
@@ -13,8 +13,7 @@ namespace {
 void NormalizeOrIdentity(tzQuaternion& out, const tzQuaternion& q, const char* caller) {
   const f32 lengthSquared = tzQuatDot(q, q);
   if (lengthSquared == 0.0f) {
-    OSReport("%s: zero quaternion refused; result is the identity\n", caller);
-    out = tzQuaternion{0.0f, 0.0f, 0.0f, 1.0f};
+    tzQuatZeroBlendRefused(out, caller);
     return;
   }
   tzQuatScale(out, q, tzRecipSqrt(lengthSquared));
@@ -103,12 +102,7 @@ void tzMatrixToQuat(tzQuaternion& out, const tzMatrix4& m) {
   out.z = q[2];
 }
 
-void tzQuatNLerp(tzQuaternion& out, const tzQuaternion& p, const tzQuaternion& q, f32 t) {
-  tzQuaternion blend;
-  if (tzQuatDot(p, q) > 0.0f) {
-    for (int i = 0; i < 4; ++i) blend.e[i] = p.e[i] + t * (q.e[i] - p.e[i]);
-  } else {
-    for (int i = 0; i < 4; ++i) blend.e[i] = p.e[i] + t * (-q.e[i] - p.e[i]);
-  }
-  NormalizeOrIdentity(out, blend, "tzQuatNLerp");
+void tzQuatZeroBlendRefused(tzQuaternion& out, const char* caller) {
+  OSReport("%s: zero quaternion refused; result is the identity\n", caller);
+  out = tzQuaternion{0.0f, 0.0f, 0.0f, 1.0f};
 }

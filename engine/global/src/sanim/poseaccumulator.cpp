@@ -54,6 +54,14 @@ void AssignArray(Vector<T>& dst, const Vector<T>& src, const char* category) {
   }
 }
 
+// q moved toward `to` by `share` with the accumulator's blend; the normalised
+// lerp, the characters' blend, inline.
+[[gnu::always_inline]] inline void Interpolate(tQuatInterpolateFunc func, tzQuaternion& q, const tzQuaternion& to,
+                                               f32 share) {
+  if (func == tzQuatNLerp) tzQuatNLerp(q, q, to, share);
+  else func(q, q, to, share);
+}
+
 // The signed difference of two 16-bit angles, the short way round.
 s32 AngleDifference(u16 to, u16 from) { return s32(s16(u16(to - from))); }
 
@@ -144,7 +152,7 @@ void cPoseAccumulator::BlendRot(int node, const tzQuaternion& q, f32 w, bool mir
   RotAccum& a = m_NodeRotAccum[node];
   a.quatAccumulatedWeight += w;
   // A total that cancelled to zero has no share to move by; the weight stays.
-  if (a.quatAccumulatedWeight != 0.0f) m_funcQuatInterpolate(a.q, a.q, given, w / a.quatAccumulatedWeight);
+  if (a.quatAccumulatedWeight != 0.0f) Interpolate(m_funcQuatInterpolate, a.q, given, w / a.quatAccumulatedWeight);
   a.bIdentity = 0;
 }
 
@@ -197,7 +205,7 @@ void cPoseAccumulator::BlendRotIdentity(int node, f32 w) {
   RotAccum& a = m_NodeRotAccum[node];
   a.quatAccumulatedWeight += w;
   if (a.bIdentity == 0 && a.quatAccumulatedWeight != 0.0f) {
-    m_funcQuatInterpolate(a.q, a.q, qRotIdentity, w / a.quatAccumulatedWeight);
+    Interpolate(m_funcQuatInterpolate, a.q, qRotIdentity, w / a.quatAccumulatedWeight);
   }
 }
 
