@@ -58,17 +58,24 @@ void tzMakeQuat(tzQuaternion& out, const tzVector3& axis, f32 radians) {
 }
 
 void tzQuatToMatrix(tzMatrix4& out, const tzQuaternion& q) {
+  // Every element written once (every pose makes one per node and step).
   const f32 x = q.x, y = q.y, z = q.z, w = q.w;
-  out.SetIdentity();
   out.m11 = 1.0f - 2.0f * y * y - 2.0f * z * z;
   out.m12 = 2.0f * x * y + 2.0f * w * z;
   out.m13 = 2.0f * x * z - 2.0f * w * y;
+  out.m14 = 0.0f;
   out.m21 = 2.0f * x * y - 2.0f * w * z;
   out.m22 = 1.0f - 2.0f * x * x - 2.0f * z * z;
   out.m23 = 2.0f * y * z + 2.0f * w * x;
+  out.m24 = 0.0f;
   out.m31 = 2.0f * x * z + 2.0f * w * y;
   out.m32 = 2.0f * y * z - 2.0f * w * x;
   out.m33 = 1.0f - 2.0f * x * x - 2.0f * y * y;
+  out.m34 = 0.0f;
+  out.m41 = 0.0f;
+  out.m42 = 0.0f;
+  out.m43 = 0.0f;
+  out.m44 = 1.0f;
 }
 
 void tzMatrixToQuat(tzQuaternion& out, const tzMatrix4& m) {
