@@ -168,64 +168,12 @@ void cPoseAccumulator::BlendRotAroundZ(int node, u16 angle, f32 w) {
   a.bIdentity = 0;
 }
 
-void cPoseAccumulator::BlendScale(int node, const tzVector3& s, f32 w, bool /*mirror*/) {
-  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
-  ScaleAccum& a = m_NodeScaleAccum[node];
-  a.fAccumulatedWeight += w;
-  if (a.fAccumulatedWeight != 0.0f) {
-    const f32 share = w / a.fAccumulatedWeight;
-    for (int k = 0; k < 3; ++k) a.s.e[k] = a.s.e[k] + share * (s.e[k] - a.s.e[k]);
-  }
-  a.bIdentity = 0;
-}
-
-void cPoseAccumulator::BlendTrans(int node, const tzVector3& t, f32 w, bool mirror) {
-  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
-  tzVector3 given = t;
-  if (mirror) {
-    // The pelvis, the nodes above it and the spine mirror across y; limbs,
-    // built in their own frames, across z.
-    if (node <= m_BaseSHierarchy->GetPelvisNodeIndex() || node == m_BaseSHierarchy->GetSpineNodeIndex()) {
-      given.y = -given.y;
-    } else {
-      given.z = -given.z;
-    }
-  }
-  TransAccum& a = m_NodeTransAccum[node];
-  a.fAccumulatedWeight += w;
-  if (a.fAccumulatedWeight != 0.0f) {
-    const f32 share = w / a.fAccumulatedWeight;
-    for (int k = 0; k < 3; ++k) a.t.e[k] = a.t.e[k] + share * (given.e[k] - a.t.e[k]);
-  }
-  a.bIdentity = 0;
-}
-
 void cPoseAccumulator::BlendRotIdentity(int node, f32 w) {
   if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
   RotAccum& a = m_NodeRotAccum[node];
   a.quatAccumulatedWeight += w;
   if (a.bIdentity == 0 && a.quatAccumulatedWeight != 0.0f) {
     Interpolate(m_funcQuatInterpolate, a.q, qRotIdentity, w / a.quatAccumulatedWeight);
-  }
-}
-
-void cPoseAccumulator::BlendScaleIdentity(int node, f32 w) {
-  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
-  ScaleAccum& a = m_NodeScaleAccum[node];
-  a.fAccumulatedWeight += w;
-  if (a.bIdentity == 0 && a.fAccumulatedWeight != 0.0f) {
-    const f32 share = w / a.fAccumulatedWeight;
-    for (int k = 0; k < 3; ++k) a.s.e[k] = a.s.e[k] + share * (v3ScaleIdentity.e[k] - a.s.e[k]);
-  }
-}
-
-void cPoseAccumulator::BlendTransIdentity(int node, f32 w) {
-  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
-  TransAccum& a = m_NodeTransAccum[node];
-  a.fAccumulatedWeight += w;
-  if (a.bIdentity == 0 && a.fAccumulatedWeight != 0.0f) {
-    const f32 share = w / a.fAccumulatedWeight;
-    for (int k = 0; k < 3; ++k) a.t.e[k] = a.t.e[k] + share * (v3TransIdentity.e[k] - a.t.e[k]);
   }
 }
 
