@@ -39,6 +39,26 @@ if(MATCHDAY_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Flags for the test sources alone, after the build type's (scripts/test
+# compiles them at -O0 in the sanitizer build; the libraries under test keep
+# the build's optimisation).
+set(MATCHDAY_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test sources")
+separate_arguments(MD_TEST_FLAGS UNIX_COMMAND "${MATCHDAY_TEST_FLAGS}")
+
+# The tests and the fuzz targets link with lld when the compiler can use it
+# (about half the default linker's time); the programs keep the default
+# linker.  Without lld they link as the programs do.
+option(MATCHDAY_LLD "Link the tests and the fuzz targets with lld when it is installed" ON)
+if(MATCHDAY_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld MD_HAVE_LLD)
+endif()
+function(_md_link_with_lld target)
+  if(MATCHDAY_LLD AND MD_HAVE_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
+endfunction()
+
 function(_md_apply_common target)
   target_compile_options(${target} PRIVATE ${MD_WARNINGS} ${MD_CODEGEN})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -304,6 +324,8 @@ function(md_test name)
   # gcc 12 reports its false -Warray-bounds on string concatenation inside
   # the standard library, an error under MATCHDAY_WERROR.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${name} PRIVATE ${MD_TEST_FLAGS})
+  _md_link_with_lld(${name})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
