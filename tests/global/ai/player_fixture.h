@@ -20,6 +20,7 @@
 #include "global/src/camera/cameramanager.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
+#include "tests/global/ai/bare_match.h"
 #include "tests/global/ai/tuning_fixture.h"
 
 namespace playertest {
@@ -68,24 +69,11 @@ class PlayerMatch : public TuningFolder {
 protected:
   void SetUp() override {
     TuningFolder::SetUp();
-    g_pGame = new cGame();
-    g_pGame->m_eGameState = GS_GAMEPLAY;
+    m_Ball = baretest::SeatBareMatch(m_Teams, MakeFielderTweaks);
     for (int side = 0; side < 2; ++side) {
-      m_Teams[side].m_nSide = side;
-      g_pTeams[side] = &m_Teams[side];
-      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
-        cFielder* f = new cFielder();
-        f->m_ID = i;
-        f->m_pTeam = &m_Teams[side];
-        f->m_pTweaks = MakeFielderTweaks();
-        m_Teams[side].SetPlayer(f, i);
-        m_Fielders[side][i] = f;
-      }
-      Goalie* g = new Goalie();
-      g->m_ID = g_nNumPlayersPerTeam - 1;
-      g->m_pTeam = &m_Teams[side];
-      m_Teams[side].SetPlayer(g, g_nNumPlayersPerTeam - 1);
-      m_Goalies[side] = g;
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
+        m_Fielders[side][i] = static_cast<cFielder*>(m_Teams[side].m_pPlayers[i]);
+      m_Goalies[side] = static_cast<Goalie*>(m_Teams[side].m_pPlayers[g_nNumPlayersPerTeam - 1]);
     }
     // Spread out so that nobody reaches the ball by accident.
     for (int side = 0; side < 2; ++side) {
@@ -100,29 +88,11 @@ protected:
     }
     AIPadManager::Startup();
     cCameraManager::m_aJoystickRemap = 0x4000;
-    m_Ball = new cBall(BALL_BARE);
-    g_pBall = m_Ball;
     m_Events = EventManager::Create(EVENT_POOL_COUNT, EVENT_RECORD_SIZE);
     m_Events->AddEventHandler(&PlayerMatch::Record, this, EVENT_ALL_GROUPS);
   }
   void TearDown() override {
-    for (int side = 0; side < 2; ++side) {
-      for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
-        cPlayer* p = m_Teams[side].m_pPlayers[i];
-        if (p != nullptr && p->m_pBall != nullptr) p->ReleaseBall();
-      }
-    }
-    for (int side = 0; side < 2; ++side) {
-      for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
-        delete m_Teams[side].m_pPlayers[i];
-        m_Teams[side].m_pPlayers[i] = nullptr;
-      }
-      g_pTeams[side] = nullptr;
-    }
-    g_pBall = nullptr;
-    delete m_Ball;
-    delete g_pGame;
-    g_pGame = nullptr;
+    baretest::UnseatBareMatch(m_Teams, m_Ball);
     for (int i = 0; i < PAD_MAX_PADS; ++i) cPadManager::m_aPads[i] = m_SavedPads[i];
     for (cAIPad& pad : AIPadManager::mAIPads) pad.m_pGlobalPad = nullptr;
     cCameraManager::m_aJoystickRemap = 0;

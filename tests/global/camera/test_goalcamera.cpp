@@ -21,6 +21,7 @@
 #include "global/src/camera/cameramath.h"
 #include "global/src/camera/goalcamera.h"
 #include "sdk/pad/pad.h"
+#include "tests/global/ai/bare_match.h"
 #include "tests/global/camera/camera_fixture.h"
 
 namespace {
@@ -51,27 +52,13 @@ protected:
     // The stick turns by the camera's remap less a quarter turn: here none.
     cCameraManager::m_aJoystickRemap = TZ_ANGLE_QUARTER_TURN;
 
-    g_pGame = new cGame();
-    g_pGame->m_eGameState = GS_GAMEPLAY;
+    m_Ball = baretest::SeatBareMatch(m_Teams, [] { return new FielderTweaks("test_fielder.ini"); });
     for (int side = 0; side < 2; ++side) {
-      m_Teams[side].m_nSide = side;
-      g_pTeams[side] = &m_Teams[side];
-      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
-        cFielder* f = new cFielder();
-        f->m_ID = i;
-        f->m_pTeam = &m_Teams[side];
-        f->m_pTweaks = new FielderTweaks("test_fielder.ini");
-        f->m_v3Position = V(side == 0 ? -10.0f : 10.0f, -6.0f + 4.0f * static_cast<f32>(i), 0.0f);
-        m_Teams[side].SetPlayer(f, i);
-      }
-      Goalie* g = new Goalie();
-      g->m_ID = g_nNumPlayersPerTeam - 1;
-      g->m_pTeam = &m_Teams[side];
-      g->m_v3Position = V(side == 0 ? -19.0f : 19.0f, 0.0f, 0.0f);
-      m_Teams[side].SetPlayer(g, g_nNumPlayersPerTeam - 1);
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
+        m_Teams[side].m_pPlayers[i]->m_v3Position =
+            V(side == 0 ? -10.0f : 10.0f, -6.0f + 4.0f * static_cast<f32>(i), 0.0f);
+      m_Teams[side].m_pPlayers[g_nNumPlayersPerTeam - 1]->m_v3Position = V(side == 0 ? -19.0f : 19.0f, 0.0f, 0.0f);
     }
-    m_Ball = new cBall(BALL_BARE);
-    g_pBall = m_Ball;
     PlaceBall(V(10, 0, 0));
 
     gbShotDebug = false;
@@ -93,23 +80,7 @@ protected:
   }
   void TearDown() override {
     delete m_Camera;
-    for (int side = 0; side < 2; ++side) {
-      for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
-        cPlayer* p = m_Teams[side].m_pPlayers[i];
-        if (p != nullptr && p->m_pBall != nullptr) p->ReleaseBall();
-      }
-    }
-    for (int side = 0; side < 2; ++side) {
-      for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
-        delete m_Teams[side].m_pPlayers[i];
-        m_Teams[side].m_pPlayers[i] = nullptr;
-      }
-      g_pTeams[side] = nullptr;
-    }
-    g_pBall = nullptr;
-    delete m_Ball;
-    delete g_pGame;
-    g_pGame = nullptr;
+    baretest::UnseatBareMatch(m_Teams, m_Ball);
     PADClearScript();
     cNet::SetNetDimensions(NET_DEFAULT_WIDTH, NET_DEFAULT_HEIGHT, NET_DEFAULT_POST_RADIUS, NET_DEFAULT_POST_OFFSET);
     cCameraManager::m_aJoystickRemap = 0;
