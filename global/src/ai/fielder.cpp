@@ -122,6 +122,11 @@ void cFielder::UpdateController(float dt) {
     Stand(m_aActualFacingDirection);
     return;
   }
+  // The use control takes up the side's current power-up, unless a throw is
+  // under way or the captain's super shot runs; a player on the ground may
+  // still throw.
+  if (!IsFrozen() && pad->JustPressed(PAD_USE, true) && m_nPowerupAnimID < 0 && !g_pGame->mbCaptainShotToScoreOn)
+    UseTeamPowerup(nullptr);
   if (IsFrozen() || IsFallenDown(0.0f)) {
     Stand(m_aActualFacingDirection);
     return;
@@ -386,13 +391,19 @@ void cFielder::ThrowPowerup() {
   m_nPowerupAnimID = -1;
 }
 
-bool cFielder::UseTeamPowerup() {
-  if (m_pTeam == nullptr) return false;
-  const tPowerupSlot current =
-      m_pTeam->GetPowerUpByIndex(m_pTeam->GetPowerUpByIndex(0).type != POWER_UP_NONE ? 0 : 1);
-  if (current.type == POWER_UP_NONE) return false;
+bool cFielder::UseTeamPowerup(cFielder* pTarget) {
+  if (m_pTeam == nullptr || m_ePowerup == POWER_UP_STAR) return false;
+  tPowerupSlot* slots = m_pTeam->m_ePowerupList;
+  // A player on the ground cannot start the mushroom or the star.
+  if (IsFallenDown(0.0f) && (slots[0].type == POWER_UP_STAR || slots[0].type == POWER_UP_MUSHROOM)) return false;
+  if (slots[0].type == POWER_UP_NONE) {
+    if (slots[1].type == POWER_UP_NONE) return false;
+    const tPowerupSlot second = slots[1];
+    slots[1] = slots[0];
+    slots[0] = second;
+  }
+  SetPowerup(slots[0].type, slots[0].count, pTarget);
   m_pTeam->ClearCurrentPowerUp();
-  SetPowerup(current.type, current.count, nullptr);
   return true;
 }
 

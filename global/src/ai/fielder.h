@@ -9,14 +9,16 @@
 // FIELDER_SHOOTING_DISTANCE of that goal line it shoots at a random point of
 // the mouth, else it passes to its best pass target when an opponent comes
 // within FIELDER_PRESSURE_DISTANCE.  A field player holding a pad is steered
-// by it instead (stick, shoot, pass).  Outside play the players stand, and
+// by it instead (stick, shoot, pass, and the use control takes up its side's
+// power-up).  Outside play the players stand, and
 // the kick-off taker passes when its wait runs out or its human passes.
 // The actions and desires the match core starts note what they were given
 // (m_Interim) and set the action or desire state; the pass reception answers
 // the clip of its kind with the contact at mid-length.  The state the physics
 // asks about (in the air, fallen down, invincible) is held in plain flags.  A
 // power-up it takes up is used at once: a thrown kind is thrown in its next
-// update (no throwing animation), the mushroom and the star last their
+// update (no throwing animation: the disc's throw clips carry no throw
+// trigger yet), the mushroom and the star last their
 // effect time; an item's hit lays it down for a second, a freeze holds it
 // frozen for the freeze time.
 #pragma once
@@ -222,9 +224,12 @@ public:
   void SetPowerup(ePowerUpType eType, int nCount, cFielder* pTarget);
   // Throws the thrown kind held: the target chosen again, then the items.
   void ThrowPowerup();
-  // Interim: takes up the team's current power-up (queue slot 0, else 1),
-  // which leaves the queue; false when the team holds none.
-  bool UseTeamPowerup();
+  // Takes up the team's current power-up (queue slot 0; a filled slot 1 moves
+  // up into an empty slot 0 first) with the target given (none: one is
+  // chosen), and it leaves the queue.  False, with nothing used, when the team
+  // holds none, under the star, and for the mushroom or the star while the
+  // player lies on the ground.
+  bool UseTeamPowerup(cFielder* pTarget = nullptr);
   // An item's hits; true when the hit took (not under the star, not
   // invincible).
   bool CollideWithShellCallback(ePowerupSize eSize, const tzVector3& v3CollisionLocation,

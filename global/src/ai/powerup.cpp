@@ -541,8 +541,8 @@ void PowerupBase::UpdateTransform() {
   f32 f = 1.0f;
   if (reference != 0.0f) {
     f = speed / reference;
-    // Written so that a speed that is not a number spins it slowest.
-    f = f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;
+    if (f < 0.0f) f = 0.0f;
+    if (f > 1.0f) f = 1.0f;
   }
   m_aOrientation = static_cast<u16>(
       m_aOrientation +

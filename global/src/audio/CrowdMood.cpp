@@ -13,6 +13,7 @@
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audio.h"
 #include "global/src/audio/audioloader.h"
+#include "global/src/audio/audiotweaks.h"
 #include "global/src/audio/matchclock.h"
 #include "sdk/sonora/sonora.h"
 
@@ -590,3 +591,38 @@ void UnlockStream() {
 }
 
 }  // namespace CrowdMood
+
+#if !TZ_RELEASE
+// ---- the development page ------------------------------------------------------------
+
+namespace {
+TweakCFunc g_twCommitChangesFunc = {0, &CrowdMood::twCommitChanges};
+}  // namespace
+
+// Under "Game" (audiotweaks.cpp registers it): the neutral weight and the
+// blend shown, the amounts to push each mood by, the push, and the decay.
+const Tweakable gCrowdMoodTweaks[CROWD_MOOD_TWEAK_ROWS] = {
+    {TWEAK_Title, nullptr, "CrowdMood", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Float, &CrowdMood::g_twNeuBlend, "Current Neutral", 0.0f, 1.0f, 0.01f, nullptr},
+    {TWEAK_Float, &CrowdMood::g_CrowdState.CurrentMoodBlend[CrowdMood::CM_Positive], "Current Positive", 0.0f, 1.0f,
+     0.01f, nullptr},
+    {TWEAK_Float, &CrowdMood::g_CrowdState.CurrentMoodBlend[CrowdMood::CM_Negative], "Current Negative", 0.0f, 1.0f,
+     0.01f, nullptr},
+    {TWEAK_Float, &CrowdMood::g_CrowdState.CurrentMoodBlend[CrowdMood::CM_Bored], "Current Bored", 0.0f, 1.0f, 0.01f,
+     nullptr},
+    {TWEAK_Float, &CrowdMood::g_CrowdState.CurrentMoodBlend[CrowdMood::CM_Frustrated], "Current Frustrated", 0.0f,
+     1.0f, 0.01f, nullptr},
+    {TWEAK_Int, &CrowdMood::twAdjustments[CrowdMood::CM_Neutral], "Change Neutral", 0.0f,
+     CrowdMood::CROWD_MAX_MOOD_LEVEL, 1.0f, nullptr},
+    {TWEAK_Int, &CrowdMood::twAdjustments[CrowdMood::CM_Positive], "Change Positive", 0.0f,
+     CrowdMood::CROWD_MAX_MOOD_LEVEL, 1.0f, nullptr},
+    {TWEAK_Int, &CrowdMood::twAdjustments[CrowdMood::CM_Negative], "Change Negative", 0.0f,
+     CrowdMood::CROWD_MAX_MOOD_LEVEL, 1.0f, nullptr},
+    {TWEAK_Int, &CrowdMood::twAdjustments[CrowdMood::CM_Bored], "Change Bored", 0.0f, CrowdMood::CROWD_MAX_MOOD_LEVEL,
+     1.0f, nullptr},
+    {TWEAK_Int, &CrowdMood::twAdjustments[CrowdMood::CM_Frustrated], "Change Frustrated", 0.0f,
+     CrowdMood::CROWD_MAX_MOOD_LEVEL, 1.0f, nullptr},
+    {TWEAK_Func, &g_twCommitChangesFunc, "Send changes", 0.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &CrowdMood::g_twDoDecay, "Decay on", 0.0f, 1.0f, 1.0f, nullptr},
+};
+#endif

@@ -570,11 +570,9 @@ bool cGameSFX::OutputChangedSFXProperties(u32 type) {
   if (entry == nullptr || entry->pSoundProp == nullptr) return true;
   const SoundProperties& row = *entry->pSoundProp;
   const SFXData& recorded = mpDefaultSFX[type];
-  u32 rowID = Audio::SFX_NO_ID;
-  SoundStrToIDNode** kitRecord = nullptr;
-  if (AudioLoader::gSonoraSoundDefineMap.Find(tzStringLowerHash(row.sonoraStr), &kitRecord))
-    rowID = (*kitRecord)->sonoraID;
-  const bool idChanged = rowID != recorded.ID;
+  // The entry's kit sound against the one recorded at binding: a re-bind by
+  // the development tweaks shows here.
+  const bool idChanged = entry->sonoraID != recorded.ID;
   const bool volumeChanged = row.fVolume != entry->fVolume;
   const bool delayChanged = row.fDelay != entry->fDelay;
   const bool reverbChanged = row.fVolReverb != entry->fVolReverb;
@@ -585,8 +583,8 @@ bool cGameSFX::OutputChangedSFXProperties(u32 type) {
   tzPrintf("Changed: %s\n", entry->typeStr != nullptr ? entry->typeStr : mpSoundStrTable[type]);
   tzPrintf("Spreadsheet: %s\n", entry->pSoundPropAccessor->GetHTMLFileName());
   if (idChanged)
-    tzPrintf("Sonora ID: %s (%d) -> %s (%d)\n", entry->sonoraStr, static_cast<int>(recorded.ID), row.sonoraStr,
-             static_cast<int>(rowID));
+    tzPrintf("Sonora ID: %s (%d) -> %s (%d)\n", row.sonoraStr, static_cast<int>(recorded.ID), entry->sonoraStr,
+             static_cast<int>(entry->sonoraID));
   if (volumeChanged) tzPrintf("Volume: %0.3f -> %0.3f\n", entry->fVolume, row.fVolume);
   if (delayChanged) tzPrintf("Delay: %0.3f -> %0.3f\n", entry->fDelay, row.fDelay);
   if (reverbChanged) tzPrintf("Reverb Vol: %0.3f -> %0.3f\n", entry->fVolReverb, row.fVolReverb);

@@ -22,6 +22,7 @@
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audiofilter.h"
 #include "global/src/audio/audioloader.h"
+#include "global/src/audio/audiotweaks.h"
 #include "global/src/audio/soundtables.h"
 #include "global/src/audio/streamsetup.h"
 #include "global/src/db/gameinfo.h"
@@ -162,6 +163,9 @@ bool Initialize(bool useDolbyProLogic2) {
   if (!PlatAudio::Initialize(useDolbyProLogic2)) return false;
   CreateTrackMgr<3>();
   for (SoundAttributes& slot : gDelayedSFX) slot.Init();
+#if !TZ_RELEASE
+  ResetCharSFXTweakDisplays();
+#endif
   for (u32 i = 0; i < NUM_WORLDSFX; ++i) {
     gWorldSFXInfo[i] = SoundStrToIDNode();
     gWorldSFXInfo[i].typeID = i;

@@ -49,12 +49,15 @@ public:
   virtual void SetSoundPropTable(const SoundProperties* rows) { mpSoundProp = rows; }
   // Back to the compiled rows.
   virtual void ResetSoundPropTable() = 0;
+  // The development reload's mark: this table was rebuilt in the current pass.
+  bool IsReloaded() const { return mbIsReloaded; }
+  void SetReloaded(bool reloaded) { mbIsReloaded = reloaded; }
 
 protected:
   ~SoundPropAccessor() = default;
 
   const SoundProperties* mpSoundProp = nullptr;
-  bool mbIsReloaded = false;   // nothing in this program sets it
+  bool mbIsReloaded = false;
 };
 
 // ---- the generated tables --------------------------------------------------------------

@@ -1249,6 +1249,76 @@ TEST_F(InterimPlayTest, APadSteersShootsAndPassesFromAnywhere) {
   EXPECT_TRUE(carrier->IsOnSameTeam(m_Ball->GetPassTarget()));
 }
 
+TEST_F(InterimPlayTest, APadsUseControlTakesUpItsSidesPowerupWhenItMay) {
+  ButtonPad pad;
+  pad.m_nPadNum = 0;
+  AIPadManager::mAIPads[0].m_pGlobalPad = &pad;
+  cFielder* user = m_Fielders[0][1];
+  const tPowerupSlot none{};
+  const tPowerupSlot shell{POWER_UP_GREEN_SHELL, 1};
+  const tPowerupSlot banana{POWER_UP_BANANA, 3};
+  const tPowerupSlot mushroom{POWER_UP_MUSHROOM, 1};
+  struct Case {
+    const char* what;
+    tPowerupSlot slots[2];
+    int control;
+    bool fallen, star, throwing, superShot;
+    bool used;
+    ePowerUpType kind;   // what is used
+    int items;           // items thrown in the next update
+  };
+  const Case cases[] = {
+      {"a shell in slot 0", {shell, banana}, PAD_USE, false, false, false, false, true, POWER_UP_GREEN_SHELL, 1},
+      {"slot 1 moves up first", {none, banana}, PAD_USE, false, false, false, false, true, POWER_UP_BANANA, 3},
+      {"nothing queued", {none, none}, PAD_USE, false, false, false, false, false, POWER_UP_NONE, 0},
+      {"another control", {shell, none}, PAD_SHOOT, false, false, false, false, false, POWER_UP_NONE, 0},
+      {"on the ground a shell still flies", {shell, none}, PAD_USE, true, false, false, false, true,
+       POWER_UP_GREEN_SHELL, 1},
+      {"on the ground no mushroom", {mushroom, shell}, PAD_USE, true, false, false, false, false, POWER_UP_NONE, 0},
+      {"under the star", {shell, none}, PAD_USE, false, true, false, false, false, POWER_UP_NONE, 0},
+      {"a throw under way", {shell, none}, PAD_USE, false, false, true, false, false, POWER_UP_NONE, 0},
+      {"the captain's super shot", {shell, none}, PAD_USE, false, false, false, true, false, POWER_UP_NONE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_pGame->ResetPowerups(true);
+    user->SetAIPad(Pad(0));
+    ASSERT_EQ(user->GetGlobalPad(), &pad);
+    Place(user, V(-5.0f, 0.0f, 0.0f));
+    m_Teams[0].m_ePowerupList[0] = c.slots[0];
+    m_Teams[0].m_ePowerupList[1] = c.slots[1];
+    user->m_Interim.tKnockedDown.SetSeconds(c.fallen ? 5.0f : 0.0f);
+    user->m_ePowerup = c.star ? POWER_UP_STAR : POWER_UP_NONE;
+    user->m_tPowerupEffectTime.SetSeconds(c.star ? 5.0f : 0.0f);
+    user->m_nPowerupAnimID = c.throwing ? ANIM_THROW_POWERUP_LEFT : -1;
+    g_pGame->mbCaptainShotToScoreOn = c.superShot;
+    const s32 throwsBefore = user->m_Interim.nThrows;
+    pad.m_nJustPressed = c.control;
+    Play(kTick);
+    pad.m_nJustPressed = PAD_NONE;
+    const int queued = (m_Teams[0].m_ePowerupList[0].type != POWER_UP_NONE) +
+                       (m_Teams[0].m_ePowerupList[1].type != POWER_UP_NONE);
+    const int before = (c.slots[0].type != POWER_UP_NONE) + (c.slots[1].type != POWER_UP_NONE);
+    EXPECT_EQ(queued, c.used ? before - 1 : before) << "the used power-up leaves the queue";
+    if (c.used) {
+      // Slot 0 (filled from slot 1 when it was empty) went; the other stays.
+      EXPECT_EQ(m_Teams[0].m_ePowerupList[0].type, POWER_UP_NONE);
+      EXPECT_EQ(m_Teams[0].m_ePowerupList[1].type, c.slots[0].type == POWER_UP_NONE ? POWER_UP_NONE : c.slots[1].type);
+      EXPECT_EQ(user->m_Interim.eHeldPowerup, c.kind) << "held until the throw moment";
+    }
+    Play(kTick);
+    int items = 0;
+    for (const PowerupBase* item : g_pPowerups) items += item != nullptr && item->m_eType == c.kind;
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(user->m_Interim.nThrows - throwsBefore, c.items > 0 ? 1 : 0);
+    g_pGame->mbCaptainShotToScoreOn = false;
+    user->m_ePowerup = POWER_UP_NONE;
+    user->m_nPowerupAnimID = -1;
+    user->m_Interim.tKnockedDown.m_uPackedTime = 0;
+  }
+  g_pGame->ResetPowerups(true);
+}
+
 TEST_F(InterimPlayTest, AHumanKickOffTakerPassesWhenItLikesOrWhenItsWaitRunsOut) {
   ButtonPad pad;
   pad.m_nPadNum = 0;

@@ -4,6 +4,7 @@
 // throws every kind until every item has ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -42,6 +43,8 @@ using namespace matchtest;
 
 constexpr f32 kBodyRadius = 0.3f;
 constexpr f32 kBodyHeight = 1.2f;
+// Faster than any throw, any bounce or any kick gives an item.
+constexpr f32 kItemTopSpeed = 50.0f;
 
 f32 Ground(const tzVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
@@ -72,7 +75,10 @@ protected:
         cFielder* f = new cFielder();
         f->m_ID = i;
         f->m_pTeam = &m_Teams[side];
+        // Read as the character set-up reads a class's table (its defaults:
+        // the file is not there); the interim play runs the players on it.
         FielderTweaks* ft = new FielderTweaks("test_fielder.ini");
+        ft->Init();
         ft->nChanceForRedShell = ft->nChanceForGreenShell = ft->nChanceForQuilloShell = 0;
         ft->nChanceForFreezeShell = ft->nChanceForMushroom = ft->nChanceForBanana = ft->nChanceForBlastik = 0;
         ft->fChanceForBig = 0.0f;
@@ -839,7 +845,10 @@ TEST_F(PowerupTest, EveryKindThrownByInterimPlayersEnds) {
   EXPECT_GE(thrown, 6);
   int steps = 0;
   const int limit = static_cast<int>(30.0f / kTick);
-  for (; steps < limit && Occupied() > 0; ++steps) {
+  // The players run no faster than their tuning lets them, and the items fly
+  // at speeds a throw and the bounces give.
+  bool sane = true;
+  for (; steps < limit && Occupied() > 0 && sane; ++steps) {
     for (cFielder* const* team : m_Fielders)
       for (int i = 0; i < g_nNumFieldersPerTeam; ++i) team[i]->PreUpdate(kTick);
     PhysicsUpdate(g_PhysicsWorld, kTick);
@@ -847,7 +856,24 @@ TEST_F(PowerupTest, EveryKindThrownByInterimPlayersEnds) {
     for (cFielder* const* team : m_Fielders)
       for (int i = 0; i < g_nNumFieldersPerTeam; ++i) team[i]->Update(kTick);
     TakeEvents();
+    for (cFielder* const* team : m_Fielders) {
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
+        const FielderTweaks& ft = *static_cast<const FielderTweaks*>(team[i]->m_pTweaks);
+        const f32 fastest = std::max({ft.fRunningSpeed, ft.fRunningWBSpeed, ft.fRunningTurboSpeed});
+        EXPECT_LE(team[i]->m_fActualSpeed, fastest + 0.01f) << "step " << steps;
+        sane = sane && team[i]->m_fActualSpeed <= fastest + 0.01f;
+      }
+    }
+    for (const PowerupBase* item : g_pPowerups) {
+      if (item == nullptr) continue;
+      const f32 speed = std::sqrt(item->m_v3Velocity.x * item->m_v3Velocity.x +
+                                  item->m_v3Velocity.y * item->m_v3Velocity.y +
+                                  item->m_v3Velocity.z * item->m_v3Velocity.z);
+      EXPECT_LT(speed, kItemTopSpeed) << "kind " << item->m_eType << ", step " << steps;
+      sane = sane && speed < kItemTopSpeed;
+    }
   }
+  ASSERT_TRUE(sane);
   EXPECT_EQ(Occupied(), 0) << "after " << steps << " steps";
   int hits = 0;
   for (cFielder* const* team : m_Fielders)

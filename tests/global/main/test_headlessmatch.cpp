@@ -1,9 +1,16 @@
 // A whole match of the program, headless in fixed-frame time, straight from
 // boot ("skipfe") with a short "Game Duration" and scripted pads: it must reach
 // the final whistle and the end of the game with goals, power-ups awarded and
-// nothing but finite numbers; the same seed and pads must repeat it exactly
-// (the same game events, the same hash of every body every 50 match updates),
-// and another seed must give another match.
+// thrown, and nothing but finite numbers; the same seed and pads must repeat it
+// exactly (the same game events, the same hash of every body every 50 match
+// updates), and another seed must give another match.
+//
+// The match's tuning is the disc's, but for the worth of a power shot: the
+// meter empties at every kick-off and a shot is the only award the field
+// players earn yet, so at the disc's 0.3 a side would need four shots between
+// two kick-offs, which a short match hardly ever gives.  Here one shot fills
+// the meter (both programs read the tuning file of their own copy of the disc
+// or host folder).
 //
 // Every match runs in a process of its own, forked before anything starts, as
 // the program would run again: the start-up fills process-wide state that a
@@ -13,7 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -37,6 +46,60 @@ constexpr int kMaxFrames = 60 * 120;
 constexpr int kFramesAfterEnd = 30;
 // The other seed's match is compared over its first frames only.
 constexpr int kOtherSeedFrames = 60 * 10;
+// The worth of a power shot in the test's tuning: a full meter.
+constexpr const char* kPowerShotWorth = "1.0";
+
+// Sets the key's value in the ini file, on the line that names it; false
+// when no line does.
+bool SetIniValue(const std::filesystem::path& file, const std::string& key, const std::string& value) {
+  std::ifstream in(file);
+  std::string text, line;
+  bool found = false;
+  while (std::getline(in, line)) {
+    const size_t equals = line.find('=');
+    std::string name = equals == std::string::npos ? std::string() : line.substr(0, equals);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name == key) {
+      line = key + " = " + value;
+      found = true;
+    }
+    text += line + "\n";
+  }
+  in.close();
+  // A linked copy of the disc shares the file: the new one replaces it.
+  std::filesystem::remove(file);
+  std::ofstream(file) << text;
+  return found;
+}
+
+// The test's disc (the built one's files, the tuning file its own)
+// and host folder, with one shot's worth a full meter in the tuning of both.
+bool PrepareDiscAndHost(const ScratchFolder& scratch, std::string& disc, std::string& host) {
+  disc = (scratch / "disc").string();
+  host = (scratch / "host").string();
+  // Linked where the scratch folder shares the built disc's file system,
+  // else copied.
+  std::error_code linked;
+  std::filesystem::copy(MD_DISC_DIR, disc,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links,
+                        linked);
+  if (linked) {
+    std::filesystem::remove_all(disc);
+    std::filesystem::copy(MD_DISC_DIR, disc, std::filesystem::copy_options::recursive);
+  }
+  std::filesystem::copy(MD_HOST_DIR, host, std::filesystem::copy_options::recursive);
+  bool ok = true;
+  for (const std::string& folder : {disc, host}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::string name = entry.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name != "gametweaks.ini") continue;
+      ok = SetIniValue(entry.path(), "Powerup Power Shot Min", kPowerShotWorth) && ok;
+      ok = SetIniValue(entry.path(), "Powerup Power Shot Max", kPowerShotWorth) && ok;
+    }
+  }
+  return ok;
+}
 
 // The home pad (channel 0) plays the whole match: it runs at the away goal,
 // weaving, and each second shoots, passes (every third) or uses the side's
@@ -75,11 +138,14 @@ struct MatchRun {
 // The child's side: the program started, the match run, what was seen written
 // to the result file.  Never returns.
 [[noreturn]] void PlayInChild(const ScratchFolder& scratch, u32 seed, int frameLimit, const std::string& result) {
-  const std::string host = (scratch / "host").string();
-  std::filesystem::copy(MD_HOST_DIR, host, std::filesystem::copy_options::recursive);
+  std::string disc, host;
+  if (!PrepareDiscAndHost(scratch, disc, host)) {
+    std::fprintf(stderr, "the tuning file of the test's disc or host folder holds no power shot worth\n");
+    _exit(5);
+  }
   scratch.Write("pads.txt", HomePadScript(frameLimit));
   int exitCode = 0;
-  if (!headlessmatch::Start({"matchday", "--disc", MD_DISC_DIR, "--host", host, "--headless", "--fixed-frame",
+  if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame",
                              "--pads", (scratch / "pads.txt").string(), "--audio-out",
                              (scratch / "match.wav").string(), "skipfe=true", kGameDuration},
                             seed, exitCode)) {
@@ -230,9 +296,8 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndAwards) {
   EXPECT_GE(run.score[0] + run.score[1], static_cast<s32>(run.goalEvents));
   EXPECT_LE(run.score[0] + run.score[1], static_cast<s32>(2 * run.goalEvents));
   EXPECT_GT(run.awards, 0u) << "no power-up was awarded";
-  // Items fly only once the field players use their side's power-ups, which
-  // neither the pad's use button nor the computer's play does yet: the count
-  // of thrown items is printed above, not checked.
+  // The home pad's use control throws its side's power-ups.
+  EXPECT_GT(run.thrown, 0u) << "no power-up item was thrown";
 }
 
 TEST(HeadlessMatch, TheSameSeedAndPadsRepeatTheMatchAndAnotherSeedChangesIt) {

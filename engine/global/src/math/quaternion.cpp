@@ -1,6 +1,6 @@
-// Quaternion products, normalising, inverse, axis-angle, matrix conversion and
-// the normalised blend.  Dot, scale and slerp are the platform's:
-// engine/lunabox/src/platmath/platquat.cpp.
+// Quaternion products, normalising, inverse, axis-angle and matrix conversion
+// (the normalised blend is inline in the header).  Dot, scale and slerp are
+// the platform's: engine/lunabox/src/platmath/platquat.cpp.
 #include "engine/global/src/math/quaternion.h"
 
 #include "engine/global/src/math/scalar.h"
@@ -13,8 +13,7 @@ namespace {
 void NormalizeOrIdentity(tzQuaternion& out, const tzQuaternion& q, const char* caller) {
   const f32 lengthSquared = tzQuatDot(q, q);
   if (lengthSquared == 0.0f) {
-    OSReport("%s: zero quaternion refused; result is the identity\n", caller);
-    out = tzQuaternion{0.0f, 0.0f, 0.0f, 1.0f};
+    tzQuatZeroBlendRefused(out, caller);
     return;
   }
   tzQuatScale(out, q, tzRecipSqrt(lengthSquared));
@@ -59,17 +58,24 @@ void tzMakeQuat(tzQuaternion& out, const tzVector3& axis, f32 radians) {
 }
 
 void tzQuatToMatrix(tzMatrix4& out, const tzQuaternion& q) {
+  // Every element written once (every pose makes one per node and step).
   const f32 x = q.x, y = q.y, z = q.z, w = q.w;
-  out.SetIdentity();
   out.m11 = 1.0f - 2.0f * y * y - 2.0f * z * z;
   out.m12 = 2.0f * x * y + 2.0f * w * z;
   out.m13 = 2.0f * x * z - 2.0f * w * y;
+  out.m14 = 0.0f;
   out.m21 = 2.0f * x * y - 2.0f * w * z;
   out.m22 = 1.0f - 2.0f * x * x - 2.0f * z * z;
   out.m23 = 2.0f * y * z + 2.0f * w * x;
+  out.m24 = 0.0f;
   out.m31 = 2.0f * x * z + 2.0f * w * y;
   out.m32 = 2.0f * y * z - 2.0f * w * x;
   out.m33 = 1.0f - 2.0f * x * x - 2.0f * y * y;
+  out.m34 = 0.0f;
+  out.m41 = 0.0f;
+  out.m42 = 0.0f;
+  out.m43 = 0.0f;
+  out.m44 = 1.0f;
 }
 
 void tzMatrixToQuat(tzQuaternion& out, const tzMatrix4& m) {
@@ -103,12 +109,7 @@ void tzMatrixToQuat(tzQuaternion& out, const tzMatrix4& m) {
   out.z = q[2];
 }
 
-void tzQuatNLerp(tzQuaternion& out, const tzQuaternion& p, const tzQuaternion& q, f32 t) {
-  tzQuaternion blend;
-  if (tzQuatDot(p, q) > 0.0f) {
-    for (int i = 0; i < 4; ++i) blend.e[i] = p.e[i] + t * (q.e[i] - p.e[i]);
-  } else {
-    for (int i = 0; i < 4; ++i) blend.e[i] = p.e[i] + t * (-q.e[i] - p.e[i]);
-  }
-  NormalizeOrIdentity(out, blend, "tzQuatNLerp");
+void tzQuatZeroBlendRefused(tzQuaternion& out, const char* caller) {
+  OSReport("%s: zero quaternion refused; result is the identity\n", caller);
+  out = tzQuaternion{0.0f, 0.0f, 0.0f, 1.0f};
 }

@@ -8,6 +8,7 @@
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/matrix.h"
+#include "engine/global/src/math/scalar.h"
 #include "engine/global/src/math/vector.h"
 
 // ---- structs ---------------------------------------------------------------------
@@ -76,6 +77,23 @@ void tzMatrixToQuat(tzQuaternion& out, const tzMatrix4& m);
 // when p . q >= TZ_SLERP_LINEAR_DOT.  Not renormalised.
 void tzQuatSlerp(tzQuaternion& out, const tzQuaternion& p, const tzQuaternion& q, f32 t);
 
+// The identity for a blend that came out of zero length, with a report
+// naming the caller.
+void tzQuatZeroBlendRefused(tzQuaternion& out, const char* caller);
+
 // Componentwise blend the shorter way round, then normalised as by
-// tzQuatNormalize.
-void tzQuatNLerp(tzQuaternion& out, const tzQuaternion& p, const tzQuaternion& q, f32 t);
+// tzQuatNormalize.  Inline: every pose blends one per node and step.
+inline void tzQuatNLerp(tzQuaternion& out, const tzQuaternion& p, const tzQuaternion& q, f32 t) {
+  tzQuaternion blend;
+  if (tzQuatDot(p, q) > 0.0f) {
+    for (int i = 0; i < 4; ++i) blend.e[i] = p.e[i] + t * (q.e[i] - p.e[i]);
+  } else {
+    for (int i = 0; i < 4; ++i) blend.e[i] = p.e[i] + t * (-q.e[i] - p.e[i]);
+  }
+  const f32 lengthSquared = tzQuatDot(blend, blend);
+  if (lengthSquared == 0.0f) {
+    tzQuatZeroBlendRefused(out, "tzQuatNLerp");
+    return;
+  }
+  tzQuatScale(out, blend, tzRecipSqrt(lengthSquared));
+}

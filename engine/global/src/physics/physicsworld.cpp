@@ -115,14 +115,24 @@ void PhysicsWorld::SpaceCollideCallback(void* data, dGeomID a, dGeomID b) {
   // A geometry that is no physics object (a probe ray) takes part in nothing.
   if (objectA == nullptr || objectB == nullptr) return;
 
-  // Surface values neither object sets stay zero.
-  dContact contacts[PHYSICS_MAX_CONTACTS] = {};
+  // Surface values neither object sets stay zero.  Only the first contact
+  // is cleared whole: of the others the pair test fills the geometry, which
+  // starts from zero, and those it returns get a zero surface and direction
+  // (their surface becomes the first's once the answers are in), so every
+  // contact below count reads as if the whole array had been cleared.
+  dContact contacts[PHYSICS_MAX_CONTACTS];
+  contacts[0] = dContact{};
   const bool agreedA = objectA->SetContactInfo(&contacts[0], objectB, true);
   const bool agreedB = objectB->SetContactInfo(&contacts[0], objectA, false);
   if (!agreedA || !agreedB) return;
 
+  for (int i = 1; i < PHYSICS_MAX_CONTACTS; ++i) contacts[i].geom = dContactGeom{};
   const int count = dCollide(a, b, PHYSICS_MAX_CONTACTS, &contacts[0].geom, sizeof(dContact));
   if (count <= 0) return;
+  for (int i = 1; i < count; ++i) {
+    contacts[i].surface = dSurfaceParameters{};
+    for (dReal& e : contacts[i].fdir1) e = 0.0f;
+  }
 
   const int answerA = objectA->Contact(objectB, contacts, count);
   const int answerB = objectB->Contact(objectA, contacts, count);

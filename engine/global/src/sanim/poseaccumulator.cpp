@@ -54,6 +54,14 @@ void AssignArray(Vector<T>& dst, const Vector<T>& src, const char* category) {
   }
 }
 
+// q moved toward `to` by `share` with the accumulator's blend; the normalised
+// lerp, the characters' blend, inline.
+[[gnu::always_inline]] inline void Interpolate(tQuatInterpolateFunc func, tzQuaternion& q, const tzQuaternion& to,
+                                               f32 share) {
+  if (func == tzQuatNLerp) tzQuatNLerp(q, q, to, share);
+  else func(q, q, to, share);
+}
+
 // The signed difference of two 16-bit angles, the short way round.
 s32 AngleDifference(u16 to, u16 from) { return s32(s16(u16(to - from))); }
 
@@ -144,7 +152,7 @@ void cPoseAccumulator::BlendRot(int node, const tzQuaternion& q, f32 w, bool mir
   RotAccum& a = m_NodeRotAccum[node];
   a.quatAccumulatedWeight += w;
   // A total that cancelled to zero has no share to move by; the weight stays.
-  if (a.quatAccumulatedWeight != 0.0f) m_funcQuatInterpolate(a.q, a.q, given, w / a.quatAccumulatedWeight);
+  if (a.quatAccumulatedWeight != 0.0f) Interpolate(m_funcQuatInterpolate, a.q, given, w / a.quatAccumulatedWeight);
   a.bIdentity = 0;
 }
 
@@ -160,64 +168,12 @@ void cPoseAccumulator::BlendRotAroundZ(int node, u16 angle, f32 w) {
   a.bIdentity = 0;
 }
 
-void cPoseAccumulator::BlendScale(int node, const tzVector3& s, f32 w, bool /*mirror*/) {
-  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
-  ScaleAccum& a = m_NodeScaleAccum[node];
-  a.fAccumulatedWeight += w;
-  if (a.fAccumulatedWeight != 0.0f) {
-    const f32 share = w / a.fAccumulatedWeight;
-    for (int k = 0; k < 3; ++k) a.s.e[k] = a.s.e[k] + share * (s.e[k] - a.s.e[k]);
-  }
-  a.bIdentity = 0;
-}
-
-void cPoseAccumulator::BlendTrans(int node, const tzVector3& t, f32 w, bool mirror) {
-  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
-  tzVector3 given = t;
-  if (mirror) {
-    // The pelvis, the nodes above it and the spine mirror across y; limbs,
-    // built in their own frames, across z.
-    if (node <= m_BaseSHierarchy->GetPelvisNodeIndex() || node == m_BaseSHierarchy->GetSpineNodeIndex()) {
-      given.y = -given.y;
-    } else {
-      given.z = -given.z;
-    }
-  }
-  TransAccum& a = m_NodeTransAccum[node];
-  a.fAccumulatedWeight += w;
-  if (a.fAccumulatedWeight != 0.0f) {
-    const f32 share = w / a.fAccumulatedWeight;
-    for (int k = 0; k < 3; ++k) a.t.e[k] = a.t.e[k] + share * (given.e[k] - a.t.e[k]);
-  }
-  a.bIdentity = 0;
-}
-
 void cPoseAccumulator::BlendRotIdentity(int node, f32 w) {
   if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
   RotAccum& a = m_NodeRotAccum[node];
   a.quatAccumulatedWeight += w;
   if (a.bIdentity == 0 && a.quatAccumulatedWeight != 0.0f) {
-    m_funcQuatInterpolate(a.q, a.q, qRotIdentity, w / a.quatAccumulatedWeight);
-  }
-}
-
-void cPoseAccumulator::BlendScaleIdentity(int node, f32 w) {
-  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
-  ScaleAccum& a = m_NodeScaleAccum[node];
-  a.fAccumulatedWeight += w;
-  if (a.bIdentity == 0 && a.fAccumulatedWeight != 0.0f) {
-    const f32 share = w / a.fAccumulatedWeight;
-    for (int k = 0; k < 3; ++k) a.s.e[k] = a.s.e[k] + share * (v3ScaleIdentity.e[k] - a.s.e[k]);
-  }
-}
-
-void cPoseAccumulator::BlendTransIdentity(int node, f32 w) {
-  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
-  TransAccum& a = m_NodeTransAccum[node];
-  a.fAccumulatedWeight += w;
-  if (a.bIdentity == 0 && a.fAccumulatedWeight != 0.0f) {
-    const f32 share = w / a.fAccumulatedWeight;
-    for (int k = 0; k < 3; ++k) a.t.e[k] = a.t.e[k] + share * (v3TransIdentity.e[k] - a.t.e[k]);
+    Interpolate(m_funcQuatInterpolate, a.q, qRotIdentity, w / a.quatAccumulatedWeight);
   }
 }
 

@@ -8,6 +8,7 @@
 // posing allocates nothing.  Main thread only.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/global/src/core/types.h"
@@ -171,3 +172,58 @@ private:
   tQuatInterpolateFunc m_funcQuatInterpolate;
   Vector<f32> m_MorphWeights;
 };
+
+// ---- the scale and translation blends, inline: every leaf of every pose
+// calls them per node and step --------------------------------------------------
+
+inline void cPoseAccumulator::BlendScale(int node, const tzVector3& s, f32 w, bool /*mirror*/) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  ScaleAccum& a = m_NodeScaleAccum[node];
+  a.fAccumulatedWeight += w;
+  if (a.fAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.fAccumulatedWeight;
+    for (int k = 0; k < 3; ++k) a.s.e[k] = a.s.e[k] + share * (s.e[k] - a.s.e[k]);
+  }
+  a.bIdentity = 0;
+}
+
+inline void cPoseAccumulator::BlendTrans(int node, const tzVector3& t, f32 w, bool mirror) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  tzVector3 given = t;
+  if (mirror) {
+    // The pelvis, the nodes above it and the spine mirror across y; limbs,
+    // built in their own frames, across z.
+    if (node <= m_BaseSHierarchy->GetPelvisNodeIndex() || node == m_BaseSHierarchy->GetSpineNodeIndex()) {
+      given.y = -given.y;
+    } else {
+      given.z = -given.z;
+    }
+  }
+  TransAccum& a = m_NodeTransAccum[node];
+  a.fAccumulatedWeight += w;
+  if (a.fAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.fAccumulatedWeight;
+    for (int k = 0; k < 3; ++k) a.t.e[k] = a.t.e[k] + share * (given.e[k] - a.t.e[k]);
+  }
+  a.bIdentity = 0;
+}
+
+inline void cPoseAccumulator::BlendScaleIdentity(int node, f32 w) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  ScaleAccum& a = m_NodeScaleAccum[node];
+  a.fAccumulatedWeight += w;
+  if (a.bIdentity == 0 && a.fAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.fAccumulatedWeight;
+    for (int k = 0; k < 3; ++k) a.s.e[k] = a.s.e[k] + share * (v3ScaleIdentity.e[k] - a.s.e[k]);
+  }
+}
+
+inline void cPoseAccumulator::BlendTransIdentity(int node, f32 w) {
+  if (std::fabs(w) < POSE_MIN_BLEND_WEIGHT) return;
+  TransAccum& a = m_NodeTransAccum[node];
+  a.fAccumulatedWeight += w;
+  if (a.bIdentity == 0 && a.fAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.fAccumulatedWeight;
+    for (int k = 0; k < 3; ++k) a.t.e[k] = a.t.e[k] + share * (v3TransIdentity.e[k] - a.t.e[k]);
+  }
+}

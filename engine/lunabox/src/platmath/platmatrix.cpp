@@ -1,6 +1,7 @@
 // The matrix primitives the console took from its paired-single library:
 // identity, scale, transpose, product and the general inverse.  Written as
-// plain loops; only their results are fixed.
+// plain loops (the product four lanes at a time); only their results are
+// fixed.
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -33,14 +34,21 @@ void tzMakeScaleMatrix(tzMatrix4& out, f32 sx, f32 sy, f32 sz) {
 }
 
 void tzMultMatrices(tzMatrix4& out, const tzMatrix4& a, const tzMatrix4& b) {
-  tzMatrix4 product;
-  for (int r = 0; r < kOrder; ++r) {
-    for (int c = 0; c < kOrder; ++c) {
-      product.e2[r][c] =
-          a.e2[r][0] * b.e2[0][c] + a.e2[r][1] * b.e2[1][c] + a.e2[r][2] * b.e2[2][c] + a.e2[r][3] * b.e2[3][c];
-    }
-  }
-  out = product;
+  // Row r of the product is a[r][0] b[0] + a[r][1] b[1] + a[r][2] b[2] +
+  // a[r][3] b[3], each element summed in that order: four lanes at a time,
+  // every lane rounding as the element alone would.  Every pose multiplies one
+  // per node and step.  The rows are all formed before any is stored, so out
+  // may be a or b.
+  typedef f32 Row __attribute__((vector_size(16), aligned(4)));
+  const Row* bRows = reinterpret_cast<const Row*>(b.e);
+  const Row b0 = bRows[0], b1 = bRows[1], b2 = bRows[2], b3 = bRows[3];
+  const auto productRow = [&](const f32* ar) { return ar[0] * b0 + ar[1] * b1 + ar[2] * b2 + ar[3] * b3; };
+  const Row r0 = productRow(a.e2[0]), r1 = productRow(a.e2[1]), r2 = productRow(a.e2[2]), r3 = productRow(a.e2[3]);
+  Row* outRows = reinterpret_cast<Row*>(out.e);
+  outRows[0] = r0;
+  outRows[1] = r1;
+  outRows[2] = r2;
+  outRows[3] = r3;
 }
 
 void tzTransposeMatrix(tzMatrix4& out, const tzMatrix4& m) {

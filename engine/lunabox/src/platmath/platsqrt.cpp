@@ -54,38 +54,48 @@ struct EstimateCell {
 f32 CellInput(u32 parity, u32 mantissa) { return std::bit_cast<f32>(((127u + parity) << kMantissaBits) | mantissa); }
 u32 KeptBits(f32 estimate) { return std::bit_cast<u32>(estimate) >> (kMantissaBits - TZ_RSQRT_ESTIMATE_FRACTION_BITS); }
 
-const EstimateCell* EstimateCells() {
-  static const auto* cells = [] {
-    static EstimateCell table[2u << kCellBits];
-    for (u32 parity = 0; parity < 2; ++parity) {
-      for (u32 c = 0; c < (1u << kCellBits); ++c) {
-        EstimateCell& cell = table[(parity << kCellBits) | c];
-        const u32 first = c * kCellSize;
-        const u32 high = KeptBits(ExactEstimate(CellInput(parity, first)));
-        const u32 low = KeptBits(ExactEstimate(CellInput(parity, first + kCellSize - 1)));
-        cell.kept = static_cast<u16>(high - kKeptBase);
-        if (low == high) {
-          cell.stepAt = kNoStep;
-          continue;
-        }
-        if (low + 1 != high) {
-          cell.stepAt = kUseDefinition;
-          continue;
-        }
-        // The estimate falls with the mantissa: the first offset past the step.
-        u32 below = 0, above = kCellSize - 1;
-        while (above - below > 1) {
-          const u32 mid = (below + above) / 2;
-          if (KeptBits(ExactEstimate(CellInput(parity, first + mid))) == high) below = mid;
-          else above = mid;
-        }
-        cell.stepAt = static_cast<u16>(above);
+// The cells, filled before main (and earlier still should a static
+// initialiser elsewhere take a root first), so that no thread ever sees them
+// being filled and a root costs no guard of a function-local static.
+EstimateCell gEstimateCells[2u << kCellBits];
+bool gEstimateCellsFilled = false;
+
+[[gnu::noinline, gnu::cold]] void FillEstimateCells() {
+  for (u32 parity = 0; parity < 2; ++parity) {
+    for (u32 c = 0; c < (1u << kCellBits); ++c) {
+      EstimateCell& cell = gEstimateCells[(parity << kCellBits) | c];
+      const u32 first = c * kCellSize;
+      const u32 high = KeptBits(ExactEstimate(CellInput(parity, first)));
+      const u32 low = KeptBits(ExactEstimate(CellInput(parity, first + kCellSize - 1)));
+      cell.kept = static_cast<u16>(high - kKeptBase);
+      if (low == high) {
+        cell.stepAt = kNoStep;
+        continue;
       }
+      if (low + 1 != high) {
+        cell.stepAt = kUseDefinition;
+        continue;
+      }
+      // The estimate falls with the mantissa: the first offset past the step.
+      u32 below = 0, above = kCellSize - 1;
+      while (above - below > 1) {
+        const u32 mid = (below + above) / 2;
+        if (KeptBits(ExactEstimate(CellInput(parity, first + mid))) == high) below = mid;
+        else above = mid;
+      }
+      cell.stepAt = static_cast<u16>(above);
     }
-    return table;
-  }();
-  return cells;
+  }
+  gEstimateCellsFilled = true;
 }
+
+[[gnu::always_inline]] inline const EstimateCell* EstimateCells() {
+  if (!gEstimateCellsFilled) [[unlikely]] FillEstimateCells();
+  return gEstimateCells;
+}
+
+// Fills the cells during static initialisation, while only one thread runs.
+const bool gEstimateCellsFilledEarly = (EstimateCells(), true);
 
 // tzRecipSqrtEstimate, inlined where the roots are taken.
 [[gnu::always_inline]] inline f32 Estimate(f32 x) {
@@ -102,6 +112,13 @@ const EstimateCell* EstimateCells() {
   const s32 scaled = static_cast<s32>(kept << (kMantissaBits - TZ_RSQRT_ESTIMATE_FRACTION_BITS)) - k * (1 << kMantissaBits);
   return std::bit_cast<f32>(static_cast<u32>(scaled));
 }
+
+// A positive, normal, finite float: its bits less those of the smallest
+// normal lie below the span of the normal exponents (the sign bit of a
+// negative number lifts it far above).
+constexpr u32 kSmallestNormalBits = 1u << kMantissaBits;
+constexpr u32 kNormalSpan = 0x7F800000u - kSmallestNormalBits;
+bool IsPositiveNormal(f32 x) { return std::bit_cast<u32>(x) - kSmallestNormalBits < kNormalSpan; }
 
 }  // namespace
 
@@ -122,6 +139,15 @@ f32 tzSqrt(f32 x, bool precise) {
 }
 
 f32 tzRecipSqrt(f32 x, bool flag) {
+  // The quaternion blends of every pose take one per node and step: the
+  // common case first, with the steps written out.
+  static_assert(kRecipSqrtSteps == 3, "the fast path takes three steps");
+  if (IsPositiveNormal(x)) [[likely]] {
+    f32 y = Estimate(x);
+    y = NewtonStep(x, y);
+    y = NewtonStep(x, y);
+    return NewtonStep(x, y);
+  }
   if (std::isnan(x) || x < 0.0f) return NotANumber();
   if (x == 0.0f) return std::numeric_limits<f32>::infinity();
   if (std::isinf(x)) return 0.0f;
