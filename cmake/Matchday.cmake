@@ -39,6 +39,26 @@ if(MATCHDAY_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Flags for the test sources alone, after the build type's (scripts/test
+# compiles them at -O0 in the sanitizer build; the libraries under test keep
+# the build's optimisation).
+set(MATCHDAY_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test sources")
+separate_arguments(MD_TEST_FLAGS UNIX_COMMAND "${MATCHDAY_TEST_FLAGS}")
+
+# The tests and the fuzz targets link with lld when the compiler can use it
+# (about half the default linker's time); the programs keep the default
+# linker.  Without lld they link as the programs do.
+option(MATCHDAY_LLD "Link the tests and the fuzz targets with lld when it is installed" ON)
+if(MATCHDAY_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld MD_HAVE_LLD)
+endif()
+function(_md_link_with_lld target)
+  if(MATCHDAY_LLD AND MD_HAVE_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
+endfunction()
+
 function(_md_apply_common target)
   target_compile_options(${target} PRIVATE ${MD_WARNINGS} ${MD_CODEGEN})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -278,6 +298,23 @@ if(MATCHDAY_TESTS)
   include(GoogleTest)
 endif()
 
+# md_test_pch: the test framework's headers, precompiled once for every test
+# executable of both programs.  It is compiled with the tests' options but
+# without their definitions (TZ_RELEASE, the folders), which the framework
+# does not read; clang accepts a definition on a test's command line that the
+# header was built without, and refuses one that differs.
+function(_md_test_pch)
+  if(TARGET md_test_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/md_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The test framework's precompiled headers (cmake/Matchday.cmake).\n")
+  add_library(md_test_pch OBJECT ${source})
+  target_compile_options(md_test_pch PRIVATE ${MD_WARNINGS} ${MD_CODEGEN} ${MD_TEST_FLAGS})
+  target_link_libraries(md_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(md_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 # md_test(name [RELEASE | BOTH] SOURCES ... DEPS ... LIBS ...): one GoogleTest
 # executable and its CTest entry. BOTH builds the same sources for each program:
 # `name` against the development libraries and `name_release` against the
@@ -300,12 +337,15 @@ function(md_test name)
                 LIBS GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   # Test files compile one by one (their file-local fixtures and helpers
   # often share names); with clang each over the test framework's headers
-  # compiled once per executable.  Not with gcc: with the precompiled header
-  # gcc 12 reports its false -Warray-bounds on string concatenation inside
-  # the standard library, an error under MATCHDAY_WERROR.
+  # precompiled once for every test (_md_test_pch).  Not with gcc: with the
+  # precompiled header gcc 12 reports its false -Warray-bounds on string
+  # concatenation inside the standard library, an error under MATCHDAY_WERROR.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${name} PRIVATE ${MD_TEST_FLAGS})
+  _md_link_with_lld(${name})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    _md_test_pch()
+    target_precompile_headers(${name} REUSE_FROM md_test_pch)
   endif()
   # One CTest entry per executable: every process that starts the engine
   # fills its 64 MiB main heap first, so one process per case would cost more
