@@ -9,23 +9,23 @@
 #include "global/src/ai/player.h"
 #include "global/src/camera/cameramath.h"
 
-// ---- the kick-off camera -------------------------------------------------------------
+// ---- a camera at a point, looking at another, and the kick-off camera ----------------------
 
-cKickOffCamera::cKickOffCamera() : m_v3Camera(vecCameraDefault), m_v3Target(vecTargetDefault) {
+cLookAtCamera::cLookAtCamera(const tzVector3& camera, const tzVector3& target)
+    : m_v3Camera(camera), m_v3Target(target) {
   m_matView.SetIdentity();
 }
 
-void cKickOffCamera::Update(float) { CameraMath::LookAt(m_matView, m_v3Camera, m_v3Target, mUpVector); }
+void cLookAtCamera::Update(float) { CameraMath::LookAt(m_matView, m_v3Camera, m_v3Target, mUpVector); }
+
+cKickOffCamera::cKickOffCamera() : cLookAtCamera(vecCameraDefault, vecTargetDefault) {}
 
 // ---- the super-shot camera -------------------------------------------------------------
 
 cShootToScoreCamera::cShootToScoreCamera()
-    : m_v3Camera(SHOOT_TO_SCORE_CAMERA_POSITION), m_v3Target(SHOOT_TO_SCORE_CAMERA_TARGET) {
-  m_matView.SetIdentity();
+    : cLookAtCamera(SHOOT_TO_SCORE_CAMERA_POSITION, SHOOT_TO_SCORE_CAMERA_TARGET) {
   Update(0.0f);
 }
-
-void cShootToScoreCamera::Update(float) { CameraMath::LookAt(m_matView, m_v3Camera, m_v3Target, mUpVector); }
 
 // ---- the face camera ---------------------------------------------------------------------
 

@@ -21,13 +21,14 @@ constexpr tzVector3 SHOOT_TO_SCORE_CAMERA_TARGET = {{{1.0f, 0.0f, 0.0f}}};
 // The face camera the developer's switch makes stands this far from the head, metres.
 constexpr f32 FACE_CAMERA_SWITCH_DISTANCE = 2.0f;
 
-// ---- the kick-off camera -------------------------------------------------------------
+// ---- a camera at a point, looking at another -----------------------------------------------
 
-class cKickOffCamera : public cBaseCamera {
+// The kick-off and super-shot cameras: the view from the camera to the target
+// with the camera's up vector, whoever places the two points.
+class cLookAtCamera : public cBaseCamera {
 public:
-  cKickOffCamera();
+  cLookAtCamera(const tzVector3& camera, const tzVector3& target);
 
-  eCameraType GetType() const override { return eCameraType_KickOff; }
   // The view from the camera to the target with the camera's up vector.
   void Update(float dt) override;
   const tzMatrix4& GetViewMatrix() const override { return m_matView; }
@@ -39,23 +40,23 @@ public:
   tzVector3 m_v3Target;
 };
 
+// ---- the kick-off camera -------------------------------------------------------------
+
+class cKickOffCamera : public cLookAtCamera {
+public:
+  cKickOffCamera();
+
+  eCameraType GetType() const override { return eCameraType_KickOff; }
+};
+
 // ---- the super-shot camera -------------------------------------------------------------
 
-class cShootToScoreCamera : public cBaseCamera {
+class cShootToScoreCamera : public cLookAtCamera {
 public:
   // Updates once, so the view is there at once.
   cShootToScoreCamera();
 
   eCameraType GetType() const override { return eCameraType_ShootToScore; }
-  // The view from the camera to the target with the camera's up vector.
-  void Update(float dt) override;
-  const tzMatrix4& GetViewMatrix() const override { return m_matView; }
-  const tzVector3& GetTargetPosition() const override { return m_v3Target; }
-  const tzVector3& GetCameraPosition() const override { return m_v3Camera; }
-
-  tzMatrix4 m_matView;
-  tzVector3 m_v3Camera;
-  tzVector3 m_v3Target;
 };
 
 // ---- the face camera ---------------------------------------------------------------------
