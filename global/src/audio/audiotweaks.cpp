@@ -99,6 +99,10 @@ void SetVolumeLabel(char* label, f32 volume) {
   std::snprintf(label, TWEAK_SFX_LABEL_SIZE, "Volume: %0.3f", static_cast<double>(volume));
 }
 
+bool StartsWithText(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
 const char* NameOr(const char* name, const char* fallback) { return name != nullptr ? name : fallback; }
 
 bool IsBackward(eTweakDirection direction) { return direction == TWEAK_Left; }
@@ -125,7 +129,7 @@ u32 StepType(u32 type, u32 last, eTweakDirection direction) {
 const char* UsableKitName(u32 id) {
   for (u32 i = 0; i < GetNumSoundDefines(); ++i) {
     const SoundDefine& row = BrevanneSoundDefines[i];
-    if (row.ID == id && std::strncmp(row.name, kTweakGroupPrefix, std::strlen(kTweakGroupPrefix)) != 0)
+    if (row.ID == id && !StartsWithText(row.name, kTweakGroupPrefix))
       return row.name;
   }
   return nullptr;
@@ -222,26 +226,26 @@ void AuditionWorld(cGameSFX& owner) {
 
 // ---- the reverb switches --------------------------------------------------------------------------
 
+// The settings both reverbs share, from a clean record.
+template <typename Reverb>
+Reverb& TweakReverbSettings(Reverb& settings) {
+  settings = Reverb{};
+  settings.tempDisableFX = 0;
+  settings.coloration = kTweakReverbColoration;
+  settings.mix = kTweakReverbMix;
+  settings.time = kTweakReverbTime;
+  settings.damping = kTweakReverbDamping;
+  settings.preDelay = kTweakReverbPreDelay;
+  return settings;
+}
+
 void InstallStdReverb() {
-  gTweakStdReverbSettings = SND_AUX_REVERBSTD{};
-  gTweakStdReverbSettings.tempDisableFX = 0;
-  gTweakStdReverbSettings.coloration = kTweakReverbColoration;
-  gTweakStdReverbSettings.mix = kTweakReverbMix;
-  gTweakStdReverbSettings.time = kTweakReverbTime;
-  gTweakStdReverbSettings.damping = kTweakReverbDamping;
-  gTweakStdReverbSettings.preDelay = kTweakReverbPreDelay;
-  PlatAudio::SetAuxEffectA(SonoraEffect{SONORA_EFFECT_REVERB, &gTweakStdReverbSettings}, kTweakReverbStudio);
+  PlatAudio::SetAuxEffectA(SonoraEffect{SONORA_EFFECT_REVERB, &TweakReverbSettings(gTweakStdReverbSettings)},
+                           kTweakReverbStudio);
 }
 
 void InstallHiReverb() {
-  gTweakHiReverbSettings = SND_AUX_REVERBHI{};
-  gTweakHiReverbSettings.tempDisableFX = 0;
-  gTweakHiReverbSettings.coloration = kTweakReverbColoration;
-  gTweakHiReverbSettings.mix = kTweakReverbMix;
-  gTweakHiReverbSettings.time = kTweakReverbTime;
-  gTweakHiReverbSettings.damping = kTweakReverbDamping;
-  gTweakHiReverbSettings.preDelay = kTweakReverbPreDelay;
-  gTweakHiReverbSettings.crosstalk = 0.0f;
+  TweakReverbSettings(gTweakHiReverbSettings).crosstalk = 0.0f;
   PlatAudio::SetAuxEffectA(SonoraEffect{SONORA_EFFECT_REVERB_HI, &gTweakHiReverbSettings}, kTweakReverbStudio);
 }
 
@@ -561,10 +565,6 @@ void TweakDump() {
 // ---- the HTML reader ---------------------------------------------------------------------------------------------
 
 namespace {
-
-bool StartsWithText(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
 
 // The cell text of an authored table: every row's cells, each closed cell
 // followed by a space, each row by a line break; and the count of rows that
