@@ -592,6 +592,65 @@ TEST_F(MatchTest, TheBiterAndTheBossHitAPlayerAndChooseAgainOnlyWhenItWasTheirTa
   EXPECT_TRUE(bossVoice.m_Requests.empty());
 }
 
+TEST_F(MatchTest, TheBiterChoosesItsTeamsCarrierOrReceiverElseTheNearestWhoIsUpElseTheStriker) {
+  Grindel biter;
+  biter.mv3Position = V(0.0f, 0.0f, 0.0f);
+  cTeam* home = &m_Teams[0];
+  cFielder* const* f = m_Fielders[0];
+  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) Place(f[i], V(1.0f + static_cast<f32>(i), 0.0f, 0.0f));
+  struct Case {
+    const char* what;
+    cPlayer* carrier;
+    cPlayer* receiver;
+    int target;        // the present target (-1 none)
+    unsigned down;     // bit i: field player i lies down
+    int chosen;        // -1: the striker
+  };
+  const Case cases[] = {
+      {"the team's carrier", f[3], nullptr, -1, 0u, 3},
+      {"the team's receiver", nullptr, f[2], -1, 0u, 2},
+      {"the other side's carrier does not count", m_Fielders[1][0], nullptr, -1, 0u, 0},
+      {"a carrier who is the target does not count", f[3], nullptr, 3, 0u, 0},
+      {"a carrier who is down does not count", f[3], nullptr, -1, 1u << 3, 0},
+      {"the nearest who is up", nullptr, nullptr, -1, 1u << 0, 1},
+      {"the nearest who is not the target", nullptr, nullptr, 0, 0u, 1},
+      {"nobody: the striker", nullptr, nullptr, 3, 0x7u, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+    m_Ball->ClearPassTarget();
+    if (c.carrier != nullptr) {
+      c.carrier->m_tNoPickupTimer.m_uPackedTime = 0;
+      c.carrier->PickupBall(m_Ball);
+    }
+    m_Ball->m_pPassTarget = c.receiver;
+    for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
+      f[i]->m_Interim.tKnockedDown.SetSeconds((c.down >> i) & 1u ? 1.0f : 0.0f);
+    biter.mpTarget = c.target >= 0 ? f[c.target] : nullptr;
+    biter.FindTarget(home);
+    EXPECT_EQ(biter.mpTarget, c.chosen >= 0 ? f[c.chosen] : home->GetStriker());
+  }
+  m_Ball->m_pPassTarget = nullptr;
+}
+
+TEST_F(MatchTest, TheBossChasesTheCarrierElseWhomItWouldThrowAt) {
+  Gorath boss;
+  cFielder* carrier = m_Fielders[1][2];
+  carrier->PickupBall(m_Ball);
+  // The throw target's side is drawn at random: the carrier wins every draw.
+  for (int draw = 0; draw < 8; ++draw) {
+    boss.mpTarget = nullptr;
+    boss.FindTarget();
+    EXPECT_EQ(boss.mpTarget, carrier) << draw;
+  }
+  carrier->ReleaseBall();
+  boss.mpTarget = nullptr;
+  boss.FindTarget();
+  ASSERT_NE(boss.mpTarget, nullptr);
+  EXPECT_TRUE(boss.mpTarget->IsFielderType());
+}
+
 TEST_F(MatchTest, TheBossKnocksTheBallFromItsCarrierAndTheBiterEndsAPassToItsVictim) {
   g_pGame->m_eGameState = GS_GAMEPLAY;
   cFielder* carrier = m_Fielders[1][0];
