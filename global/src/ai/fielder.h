@@ -257,8 +257,8 @@ public:
   void SetBombImpactTime(const tzVector3& v3CollisionLocation, f32 fBombRadius);
   // The chained biter bites, the boss runs into the player, a side-line
   // object's fragment strikes it.  Interim: a pass flying to the player ends,
-  // the boss makes a carrier let go of the ball, and the hit lays the player down like an
-  // item's (the fragment not while it is down or invincible).
+  // the boss makes a carrier let go of the ball, and the hit lays the player
+  // down like an item's (a fragment not while it is down or invincible).
   void CollideWithChainCallback(Grindel* pChain);
   void CollideWithGorathCallback(Gorath* pGorath);
   void CollideWithSidelineFragmentCallback(const tzVector3& v3CollisionLocation, const tzVector3& v3CollisionVelocity);
