@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/global/src/core/debug.h"
 #include "engine/global/src/debug/profile.h"
 #include "engine/global/src/math/scalar.h"
 #include "engine/global/src/sanim/posenode.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* kCategoryMatrices = "Animation/PoseAccumulator/Vector of Node Matrices";
 constexpr const char* kCategoryPrevMatrices = "Animation/PoseAccumulator/Vector of Prev Node Matrices";
 constexpr const char* kCategoryRot = "Animation/PoseAccumulator/Vector of Rotation Accumulators";
+constexpr const char* kCategoryRotFromIdentity = "Animation/PoseAccumulator/Vector of Rotations From Identity";
 constexpr const char* kCategoryScale = "Animation/PoseAccumulator/Vector of Scale Accumulators";
 constexpr const char* kCategoryTrans = "Animation/PoseAccumulator/Vector of Trans Accumulators";
 constexpr const char* kCategoryCallbacks = "Animation/PoseAccumulator/Vector of Callbacks";
@@ -62,6 +64,8 @@ void AssignArray(Vector<T>& dst, const Vector<T>& src, const char* category) {
   else func(q, q, to, share);
 }
 
+bool SameBits(const tzQuaternion& a, const tzQuaternion& b) { return std::memcmp(&a, &b, sizeof(tzQuaternion)) == 0; }
+
 // The signed difference of two 16-bit angles, the short way round.
 s32 AngleDifference(u16 to, u16 from) { return s32(s16(u16(to - from))); }
 
@@ -76,6 +80,7 @@ cPoseAccumulator::cPoseAccumulator(const cSHierarchy* skeleton, bool keepPrevMat
   m_NodeMatrices = ZeroedArray<tzMatrix4>(n + 1, kCategoryMatrices);
   if (keepPrevMatrices) m_PrevNodeMatrices = ZeroedArray<tzMatrix4>(n + 1, kCategoryPrevMatrices);
   m_NodeRotAccum = ZeroedArray<RotAccum>(n, kCategoryRot);
+  m_NodeRotFromIdentity = ZeroedArray<RotFromIdentity>(n, kCategoryRotFromIdentity);
   m_NodeScaleAccum = ZeroedArray<ScaleAccum>(n, kCategoryScale);
   m_NodeTransAccum = ZeroedArray<TransAccum>(n, kCategoryTrans);
   m_BuildNodeMatrixCallbacks = ZeroedArray<cBuildNodeMatrixCallbackInfo>(n, kCategoryCallbacks);
@@ -93,6 +98,7 @@ cPoseAccumulator::cPoseAccumulator(const cPoseAccumulator& other)
       m_NodeMatrices(CopyOf(other.m_NodeMatrices, kCategoryMatrices)),
       m_PrevNodeMatrices(CopyOf(other.m_PrevNodeMatrices, kCategoryPrevMatrices)),
       m_NodeRotAccum(CopyOf(other.m_NodeRotAccum, kCategoryRot)),
+      m_NodeRotFromIdentity(CopyOf(other.m_NodeRotFromIdentity, kCategoryRotFromIdentity)),
       m_NodeScaleAccum(CopyOf(other.m_NodeScaleAccum, kCategoryScale)),
       m_NodeTransAccum(CopyOf(other.m_NodeTransAccum, kCategoryTrans)),
       m_BuildNodeMatrixCallbacks(CopyOf(other.m_BuildNodeMatrixCallbacks, kCategoryCallbacks)),
@@ -106,6 +112,7 @@ cPoseAccumulator& cPoseAccumulator::operator=(const cPoseAccumulator& other) {
   AssignArray(m_NodeMatrices, other.m_NodeMatrices, kCategoryMatrices);
   AssignArray(m_PrevNodeMatrices, other.m_PrevNodeMatrices, kCategoryPrevMatrices);
   AssignArray(m_NodeRotAccum, other.m_NodeRotAccum, kCategoryRot);
+  AssignArray(m_NodeRotFromIdentity, other.m_NodeRotFromIdentity, kCategoryRotFromIdentity);
   AssignArray(m_NodeScaleAccum, other.m_NodeScaleAccum, kCategoryScale);
   AssignArray(m_NodeTransAccum, other.m_NodeTransAccum, kCategoryTrans);
   AssignArray(m_BuildNodeMatrixCallbacks, other.m_BuildNodeMatrixCallbacks, kCategoryCallbacks);
@@ -152,8 +159,32 @@ void cPoseAccumulator::BlendRot(int node, const tzQuaternion& q, f32 w, bool mir
   RotAccum& a = m_NodeRotAccum[node];
   a.quatAccumulatedWeight += w;
   // A total that cancelled to zero has no share to move by; the weight stays.
-  if (a.quatAccumulatedWeight != 0.0f) Interpolate(m_funcQuatInterpolate, a.q, given, w / a.quatAccumulatedWeight);
+  if (a.quatAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.quatAccumulatedWeight;
+    if (share == 1.0f && a.bIdentity != 0 && m_funcQuatInterpolate == tzQuatNLerp) {
+      TakeRotFromIdentity(node, a, given);
+    } else {
+      Interpolate(m_funcQuatInterpolate, a.q, given, share);
+    }
+  }
   a.bIdentity = 0;
+}
+
+void cPoseAccumulator::TakeRotFromIdentity(int node, RotAccum& a, const tzQuaternion& given) {
+  // Only the identity is blended into a node whose flag is still set.
+  TZ_ASSERT(SameBits(a.q, qRotIdentity));
+  RotFromIdentity& kept = m_NodeRotFromIdentity[node];
+  if (kept.bKept != 0 && SameBits(kept.given, given)) {
+    a.q = kept.result;
+    return;
+  }
+  tzQuatNLerp(a.q, a.q, given, 1.0f);
+  // The identity from another rotation may be the refusal of a zero blend,
+  // which reports every time: that one is not kept.
+  if (SameBits(a.q, qRotIdentity) && !SameBits(given, qRotIdentity)) return;
+  kept.given = given;
+  kept.result = a.q;
+  kept.bKept = 1;
 }
 
 void cPoseAccumulator::BlendRotAroundZ(int node, u16 angle, f32 w) {
