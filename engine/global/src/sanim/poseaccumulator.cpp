@@ -131,13 +131,20 @@ void cPoseAccumulator::Pose(const cPoseNode* root, const tzMatrix4& world) {
 }
 
 void cPoseAccumulator::InitAccumulators() {
+  // The arrays once: the stores would otherwise make every index read the
+  // array's storage again.
   const s32 n = m_NodeRotAccum.size();
+  RotAccum* const rots = m_NodeRotAccum.begin();
+  ScaleAccum* const scales = m_NodeScaleAccum.begin();
+  TransAccum* const translations = m_NodeTransAccum.begin();
   for (s32 i = 0; i < n; ++i) {
-    m_NodeRotAccum[i] = RotAccum{qRotIdentity, 0.0f, 0, 0.0f, 1};
-    m_NodeScaleAccum[i] = ScaleAccum{v3ScaleIdentity, 0.0f, 1};
-    if (!m_BaseSHierarchy->PreserveBoneLength(i)) m_NodeTransAccum[i] = TransAccum{v3TransIdentity, 0.0f, 1};
+    rots[i] = RotAccum{qRotIdentity, 0.0f, 0, 0.0f, 1};
+    scales[i] = ScaleAccum{v3ScaleIdentity, 0.0f, 1};
+    if (!m_BaseSHierarchy->PreserveBoneLength(i)) translations[i] = TransAccum{v3TransIdentity, 0.0f, 1};
   }
-  for (s32 k = 0; k < m_MorphWeights.size(); ++k) m_MorphWeights[k] = 0.0f;
+  f32* const morphs = m_MorphWeights.begin();
+  const s32 channels = m_MorphWeights.size();
+  for (s32 k = 0; k < channels; ++k) morphs[k] = 0.0f;
 }
 
 // ---- blending ----------------------------------------------------------------------------
@@ -222,12 +229,19 @@ void cPoseAccumulator::AddMorphWeight(u32 channel, f32 weight) {
 void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
   if (m_PrevNodeMatrices.size() == m_NodeMatrices.size()) m_PrevNodeMatrices.swap(m_NodeMatrices);
 
+  // The arrays once, as above.  A hook may change matrices but not the
+  // arrays themselves.
   const s32 n = m_NodeRotAccum.size();
+  tzMatrix4* const matrices = m_NodeMatrices.begin();
+  RotAccum* const rots = m_NodeRotAccum.begin();
+  const ScaleAccum* const scales = m_NodeScaleAccum.begin();
+  const TransAccum* const translations = m_NodeTransAccum.begin();
+  const cBuildNodeMatrixCallbackInfo* const hooks = m_BuildNodeMatrixCallbacks.begin();
   int stack[POSE_PARENT_STACK_SIZE];
   int top = -1;
   for (s32 i = 0; i < n; ++i) {
-    tzMatrix4& local = m_NodeMatrices[i + 1];
-    RotAccum& rot = m_NodeRotAccum[i];
+    tzMatrix4& local = matrices[i + 1];
+    RotAccum& rot = rots[i];
     if (rot.bIdentity != 0) {
       local.SetIdentity();
     } else if (rot.quatAccumulatedWeight == 0.0f) {
@@ -243,7 +257,7 @@ void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
       }
       tzQuatToMatrix(local, rot.q);
     }
-    if (m_NodeTransAccum[i].bIdentity == 0) local.SetTranslation(m_NodeTransAccum[i].t);
+    if (translations[i].bIdentity == 0) local.SetTranslation(translations[i].t);
 
     int parent = -1;
     if (i > 0) {
@@ -257,13 +271,13 @@ void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
       }
     }
     if (parent >= 0) {
-      const tzVector3& parentScale = m_NodeScaleAccum[parent].s;
+      const tzVector3& parentScale = scales[parent].s;
       local.m41 *= parentScale.x;
       local.m42 *= parentScale.y;
       local.m43 *= parentScale.z;
-      tzMultMatrices(m_NodeMatrices[i], local, m_NodeMatrices[parent]);
+      tzMultMatrices(matrices[i], local, matrices[parent]);
     } else {
-      tzMultMatrices(m_NodeMatrices[i], local, world);
+      tzMultMatrices(matrices[i], local, world);
     }
 
     const int pushPop = m_BaseSHierarchy->GetPushPop(i);
@@ -276,14 +290,19 @@ void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
       if (pushPop > 0) stack[top] = i;
     }
 
-    const cBuildNodeMatrixCallbackInfo& hook = m_BuildNodeMatrixCallbacks[i];
-    if (hook.funcCallback != nullptr) hook.funcCallback(hook.nParam1, hook.nParam2, this, unsigned(i), parent);
+    const cBuildNodeMatrixCallbackInfo& hook = hooks[i];
+    if (hook.funcCallback != nullptr) {
+      hook.funcCallback(hook.nParam1, hook.nParam2, this, unsigned(i), parent);
+      TZ_ASSERT(m_NodeMatrices.begin() == matrices && m_NodeScaleAccum.begin() == scales &&
+                m_NodeRotAccum.begin() == rots && m_NodeTransAccum.begin() == translations &&
+                m_BuildNodeMatrixCallbacks.begin() == hooks);
+    }
   }
 
   for (s32 i = 0; i < n; ++i) {
-    const ScaleAccum& scale = m_NodeScaleAccum[i];
+    const ScaleAccum& scale = scales[i];
     if (scale.bIdentity != 0) continue;
-    tzMatrix4& m = m_NodeMatrices[i];
+    tzMatrix4& m = matrices[i];
     for (int row = 0; row < 3; ++row) {
       for (int col = 0; col < 4; ++col) m.e2[row][col] *= scale.s.e[row];
     }
