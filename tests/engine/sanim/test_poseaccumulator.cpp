@@ -163,6 +163,31 @@ TEST_F(PoseAccumulatorTest, AFirstRotationRepeatedOverPosesEndsAsInAFreshAccumul
   EXPECT_EQ(refusals, 4u) << reports;
 }
 
+TEST_F(PoseAccumulatorTest, ARotationBuiltAgainGivesTheMatricesOfAFreshAccumulator) {
+  // One accumulator built again and again with node 1 turned the same way,
+  // then another, then back, then mirrored: every node matrix bit for bit as
+  // a new accumulator builds it.
+  const f32 h = std::sqrt(0.5f);
+  const tzQuaternion turns[] = {Q(0.1f, 0.2f, 0.3f, 0.9f), Q(0.1f, 0.2f, 0.3f, 0.9f), Q(0, 0, h, h),
+                                Q(0.1f, 0.2f, 0.3f, 0.9f), Q(0.1f, 0.2f, 0.3f, 0.9f)};
+  cPoseAccumulator kept(m_Skeleton.get(), false, true);
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    SCOPED_TRACE(i);
+    cPoseAccumulator fresh(m_Skeleton.get(), false, true);
+    for (cPoseAccumulator* accum : {&kept, &fresh}) {
+      accum->InitAccumulators();
+      accum->BlendRot(1, turns[i], 1.0f, i == 4);
+      accum->BlendRot(2, turns[i], 0.5f, false);
+      accum->BuildNodeMatrices(m_Identity);
+    }
+    for (int node = 0; node < kept.GetNumNodes(); ++node) {
+      for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(std::bit_cast<u32>(kept.GetNodeMatrix(node).e[k]), std::bit_cast<u32>(fresh.GetNodeMatrix(node).e[k]))
+            << "node " << node << " element " << k;
+    }
+  }
+}
+
 TEST_F(PoseAccumulatorTest, IdentityBlendsAddWeightAndPullTowardIdentity) {
   cPoseAccumulator accum(m_Skeleton.get(), false, true);
   accum.InitAccumulators();

@@ -21,6 +21,7 @@ constexpr const char* kCategoryMatrices = "Animation/PoseAccumulator/Vector of N
 constexpr const char* kCategoryPrevMatrices = "Animation/PoseAccumulator/Vector of Prev Node Matrices";
 constexpr const char* kCategoryRot = "Animation/PoseAccumulator/Vector of Rotation Accumulators";
 constexpr const char* kCategoryRotFromIdentity = "Animation/PoseAccumulator/Vector of Rotations From Identity";
+constexpr const char* kCategoryRotMatrices = "Animation/PoseAccumulator/Vector of Rotation Matrices";
 constexpr const char* kCategoryScale = "Animation/PoseAccumulator/Vector of Scale Accumulators";
 constexpr const char* kCategoryTrans = "Animation/PoseAccumulator/Vector of Trans Accumulators";
 constexpr const char* kCategoryCallbacks = "Animation/PoseAccumulator/Vector of Callbacks";
@@ -81,6 +82,7 @@ cPoseAccumulator::cPoseAccumulator(const cSHierarchy* skeleton, bool keepPrevMat
   if (keepPrevMatrices) m_PrevNodeMatrices = ZeroedArray<tzMatrix4>(n + 1, kCategoryPrevMatrices);
   m_NodeRotAccum = ZeroedArray<RotAccum>(n, kCategoryRot);
   m_NodeRotFromIdentity = ZeroedArray<RotFromIdentity>(n, kCategoryRotFromIdentity);
+  m_NodeRotMatrices = ZeroedArray<RotMatrix>(n, kCategoryRotMatrices);
   m_NodeScaleAccum = ZeroedArray<ScaleAccum>(n, kCategoryScale);
   m_NodeTransAccum = ZeroedArray<TransAccum>(n, kCategoryTrans);
   m_BuildNodeMatrixCallbacks = ZeroedArray<cBuildNodeMatrixCallbackInfo>(n, kCategoryCallbacks);
@@ -99,6 +101,7 @@ cPoseAccumulator::cPoseAccumulator(const cPoseAccumulator& other)
       m_PrevNodeMatrices(CopyOf(other.m_PrevNodeMatrices, kCategoryPrevMatrices)),
       m_NodeRotAccum(CopyOf(other.m_NodeRotAccum, kCategoryRot)),
       m_NodeRotFromIdentity(CopyOf(other.m_NodeRotFromIdentity, kCategoryRotFromIdentity)),
+      m_NodeRotMatrices(CopyOf(other.m_NodeRotMatrices, kCategoryRotMatrices)),
       m_NodeScaleAccum(CopyOf(other.m_NodeScaleAccum, kCategoryScale)),
       m_NodeTransAccum(CopyOf(other.m_NodeTransAccum, kCategoryTrans)),
       m_BuildNodeMatrixCallbacks(CopyOf(other.m_BuildNodeMatrixCallbacks, kCategoryCallbacks)),
@@ -113,6 +116,7 @@ cPoseAccumulator& cPoseAccumulator::operator=(const cPoseAccumulator& other) {
   AssignArray(m_PrevNodeMatrices, other.m_PrevNodeMatrices, kCategoryPrevMatrices);
   AssignArray(m_NodeRotAccum, other.m_NodeRotAccum, kCategoryRot);
   AssignArray(m_NodeRotFromIdentity, other.m_NodeRotFromIdentity, kCategoryRotFromIdentity);
+  AssignArray(m_NodeRotMatrices, other.m_NodeRotMatrices, kCategoryRotMatrices);
   AssignArray(m_NodeScaleAccum, other.m_NodeScaleAccum, kCategoryScale);
   AssignArray(m_NodeTransAccum, other.m_NodeTransAccum, kCategoryTrans);
   AssignArray(m_BuildNodeMatrixCallbacks, other.m_BuildNodeMatrixCallbacks, kCategoryCallbacks);
@@ -237,6 +241,7 @@ void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
   const ScaleAccum* const scales = m_NodeScaleAccum.begin();
   const TransAccum* const translations = m_NodeTransAccum.begin();
   const cBuildNodeMatrixCallbackInfo* const hooks = m_BuildNodeMatrixCallbacks.begin();
+  RotMatrix* const rotMatrices = m_NodeRotMatrices.begin();
   int stack[POSE_PARENT_STACK_SIZE];
   int top = -1;
   for (s32 i = 0; i < n; ++i) {
@@ -255,7 +260,16 @@ void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
             rot.rotAroundZAccumulatedWeight / (rot.rotAroundZAccumulatedWeight + rot.quatAccumulatedWeight);
         tzQuatNLerp(rot.q, rot.q, aroundZ, zShare);
       }
-      tzQuatToMatrix(local, rot.q);
+      // A node turned as in the build before takes that build's matrix.
+      RotMatrix& kept = rotMatrices[i];
+      if (kept.bKept != 0 && SameBits(kept.q, rot.q)) {
+        local = kept.m;
+      } else {
+        tzQuatToMatrix(local, rot.q);
+        kept.q = rot.q;
+        kept.m = local;
+        kept.bKept = 1;
+      }
     }
     if (translations[i].bIdentity == 0) local.SetTranslation(translations[i].t);
 
@@ -295,7 +309,7 @@ void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
       hook.funcCallback(hook.nParam1, hook.nParam2, this, unsigned(i), parent);
       TZ_ASSERT(m_NodeMatrices.begin() == matrices && m_NodeScaleAccum.begin() == scales &&
                 m_NodeRotAccum.begin() == rots && m_NodeTransAccum.begin() == translations &&
-                m_BuildNodeMatrixCallbacks.begin() == hooks);
+                m_BuildNodeMatrixCallbacks.begin() == hooks && m_NodeRotMatrices.begin() == rotMatrices);
     }
   }
 

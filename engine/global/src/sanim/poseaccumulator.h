@@ -55,6 +55,13 @@ struct RotFromIdentity {
   u8 bKept;                          // nothing kept yet when 0
 };
 
+// The last rotation a node's matrix was made from, and that matrix.
+struct RotMatrix {
+  tzQuaternion q;
+  tzMatrix4 m;
+  u8 bKept;                          // nothing kept yet when 0
+};
+
 struct ScaleAccum {
   tzVector3 s;
   f32 fAccumulatedWeight;
@@ -180,6 +187,7 @@ private:
   Vector<tzMatrix4> m_PrevNodeMatrices;
   Vector<RotAccum> m_NodeRotAccum;
   Vector<RotFromIdentity> m_NodeRotFromIdentity;
+  Vector<RotMatrix> m_NodeRotMatrices;
   Vector<ScaleAccum> m_NodeScaleAccum;
   Vector<TransAccum> m_NodeTransAccum;
   Vector<cBuildNodeMatrixCallbackInfo> m_BuildNodeMatrixCallbacks;
