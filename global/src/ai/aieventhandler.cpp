@@ -36,6 +36,12 @@ constexpr f32 kKickOffWaitSeconds = 2.0f;
 constexpr f32 kTouchedBallSpinKept = 0.6f;
 // The sounds of the handler play at this volume.
 constexpr f32 kHandlerSoundVolume = 100.0f;
+// A field player sent to its place: the desire's confidence when started at
+// once, and its duration (it ends when the player is there).
+constexpr f32 kDirectedRunConfidence = 0.5f;
+constexpr f32 kDirectedRunSeconds = 1000000.0f;
+// The boss's hit line plays at once.
+constexpr f32 kSoundAtOnce = -1.0f;
 // The team of the super team: every super shot of its players counts double.
 constexpr s32 kSuperTeamID = TEAM_DERIVEV;
 #if TZ_RELEASE
@@ -86,6 +92,28 @@ void HandleShellHit(cFielder* player, ePowerUpType type, cFielder* thrower, s32 
   else
     PowerupBase::PlayPowerupSound(type, PowerupBase::PWRUP_SOUND_HIT, player->m_v3Position, kHandlerSoundVolume);
   if (thrower != nullptr && !player->IsOnSameTeam(thrower)) RaisePowerupHitStats(thrower, throwerPadID);
+}
+
+// The presentation sends every field player to its side's place of the same
+// number: at once while it runs, else after its present action.
+void HandleCharacterDirection(const CharacterDirectionData* d) {
+  for (int side = 0; side < 2; ++side) {
+    const tzVector3* places = side == 0 ? d->home : d->away;
+    cTeam* team = g_pTeams[side];
+    if (places == nullptr || team == nullptr) continue;
+    for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
+      cFielder* f = team->GetFielder(i);
+      if (f == nullptr) continue;
+      FuzzyVariant place(places[i]);
+      place.Confidence = 0.0f;
+      place.SelectionChance = 1.0f;
+      const bool running = f->m_eActionState >= ACTION_RUNNING && f->m_eActionState <= ACTION_RUNNING_WB_TURBO_TURN;
+      if (running)
+        f->InitDesire(FIELDERDESIRE_RUN_TO_LOCATION, kDirectedRunConfidence, kDirectedRunSeconds, place, fvNotSet);
+      else
+        f->QueueDesire(FIELDERDESIRE_RUN_TO_LOCATION, kDirectedRunSeconds, place, fvNotSet);
+    }
+  }
 }
 
 // Where a bomb measures a field player from: its "bip01" joint once posed.
@@ -229,6 +257,9 @@ void AIEventHandler(Event* event, void*) {
         }
       }
       break;
+    case GE_CHARACTER_DIRECTION:
+      if (const CharacterDirectionData* d = event->GetData<CharacterDirectionData>()) HandleCharacterDirection(d);
+      break;
     case GE_POST_RESET: HandlePostReset(); break;
     case GE_FIELDER_TIMED_ACTION:
       if (g_pGame != nullptr) g_pGame->ChangeGameState(GS_GAMEPLAY);
@@ -365,6 +396,33 @@ void AIEventHandler(Event* event, void*) {
         g_pBall->CollideWithWallCallback();
       }
       break;
+    case GE_GRINDEL_HIT:
+      if (const CollisionChainPlayerData* d = event->GetData<CollisionChainPlayerData>()) {
+        if (d->pFielder == nullptr) break;
+        d->pFielder->CollideWithChainCallback(d->pChain);
+        if (d->pChain != nullptr && d->pChain->mpTarget == d->pFielder) d->pChain->FindTarget(d->pFielder->GetTeam());
+      }
+      break;
+    case GE_GORATH_HIT:
+      if (const CollisionGorathPlayerData* d = event->GetData<CollisionGorathPlayerData>()) {
+        if (d->pFielder == nullptr || d->pFielder->IsFallenDown(0.0f)) break;
+        d->pFielder->CollideWithGorathCallback(d->pGorath);
+        if (d->pGorath == nullptr) break;
+        if (d->pGorath->mpTarget == d->pFielder) d->pGorath->FindTarget();
+        if (d->pGorath->m_pCharacterSFX != nullptr)
+          d->pGorath->m_pCharacterSFX->PlayRandomCharDialogue(Audio::CHAR_DIALOGUE_HIT, VECTORS,
+                                                              kHandlerSoundVolume, kSoundAtOnce);
+      }
+      break;
+#if !TZ_RELEASE
+    // The release passes no fragment hit on to the field player.
+    case GE_FRAGMENT_HIT:
+      if (const CollisionExplosionFragmentPlayerData* d = event->GetData<CollisionExplosionFragmentPlayerData>()) {
+        if (d->pPlayer != nullptr)
+          d->pPlayer->CollideWithSidelineFragmentCallback(d->v3CollisionLocation, d->v3CollisionVelocity);
+      }
+      break;
+#endif
     case GE_FOUL:
     case GE_FOUL_HIT_NO_BALL:
       if (const PenaltyData* d = event->GetData<PenaltyData>()) {

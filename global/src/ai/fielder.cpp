@@ -84,11 +84,16 @@ void cFielder::Update(float dt) {
     m_ePowerup = POWER_UP_NONE;
   // The throw moment of a power-up taken up in an earlier update.
   if (m_Interim.eHeldPowerup != POWER_UP_NONE) ThrowPowerup();
+  m_tDesireDuration.Countdown(dt, 0.0f);
   UpdateKickOff(dt);
-  if (GetGlobalPad() != nullptr)
-    UpdateController(dt);
-  else
-    UpdateInterimAI(dt);
+  // A run to a place that a desire gives comes before the pad and the
+  // interim play.
+  if (!UpdateRunToLocation(dt)) {
+    if (GetGlobalPad() != nullptr)
+      UpdateController(dt);
+    else
+      UpdateInterimAI(dt);
+  }
   if (m_pAvoidance != nullptr) m_pAvoidance->Update(dt);
   cCharacter::Update(dt);
 }
@@ -206,6 +211,41 @@ void cFielder::UpdateInterimAI(float dt) {
   if (m_pTeam->m_pFormationManager != nullptr)
     m_pTeam->m_pFormationManager->CalculateFielderPosition(place, this, false, 1.0f);
   RunTo(place);
+}
+
+bool cFielder::UpdateRunToLocation(float dt) {
+  // A queued desire waits for the present one to end, and for the player to be
+  // up and done with its kick.
+  if (m_sQueuedDesireParams.eDesireType != FIELDERDESIRE_NEED_DESIRE) {
+    const bool desireOver = m_eFielderDesireState == FIELDERDESIRE_NEED_DESIRE || !FielderTimerRunning(m_tDesireDuration);
+    if (desireOver && !IsFrozen() && !IsFallenDown(0.0f)) {
+      if (UpdateKick(dt)) return true;
+      const sDesireParams queued = m_sQueuedDesireParams;
+      m_sQueuedDesireParams = sDesireParams();
+      InitDesire(queued.eDesireType, 0.5f, queued.fDuration, queued.opt1, queued.opt2);
+    }
+  }
+  if (m_eFielderDesireState != FIELDERDESIRE_RUN_TO_LOCATION) return false;
+  if (!FielderTimerRunning(m_tDesireDuration)) {
+    InitDesire(FIELDERDESIRE_NEED_DESIRE, 0.0f, 0.0f);
+    return false;
+  }
+  // Down or frozen, the player's own play keeps it standing.
+  if (IsFrozen() || IsFallenDown(0.0f)) return false;
+  // The run moves only the steering target: the formation's in-position flag
+  // stays as it was.
+  const u8 inFormationPlace = m_DesireCommonVars.bInPosition;
+  RunTo(m_DesireCommonVars.v3DesiredPosition);
+  m_DesireCommonVars.bInPosition = inFormationPlace;
+  if (m_fDistanceToDesiredPosition < FIELDER_RUN_TO_LOCATION_DONE_DISTANCE) {
+    m_tDesireDuration.m_uPackedTime = 0;
+    // The first of the match's characters tells the presentation that the
+    // characters it sent to their places after a goal or the game are there.
+    const bool directed = g_pGame != nullptr &&
+                          (g_pGame->m_eGameState == GS_POST_GOAL || g_pGame->m_eGameState == GS_END_GAME);
+    if (directed && g_pCharacters[0] == this) GameEvents::Raise(GE_PLAYER_IN_POSITION);
+  }
+  return true;
 }
 
 bool cFielder::UpdateKick(float dt) {
@@ -443,6 +483,45 @@ void cFielder::SetBombImpactTime(const tzVector3& v3CollisionLocation, f32 fBomb
   m_Interim.tKnockedDown.SetSeconds(FIELDER_KNOCKED_DOWN_TIME);
 }
 
+// The interim player's reactions to the stadium characters' and the
+// fragments' hits: the pass to it ends and it lies down for a moment (no
+// reaction clips, no sounds, no fouls yet).
+
+namespace {
+
+// A pass flying to the player ends.
+void FielderEndPassTo(const cFielder* f) {
+  if (g_pBall != nullptr && g_pBall->m_pPassTarget == f) g_pBall->ClearPassTarget();
+}
+
+}  // namespace
+
+void cFielder::CollideWithChainCallback(Grindel* pChain) {
+  ++m_Interim.nChainHits;
+  m_Interim.pLastChain = pChain;
+  FielderEndPassTo(this);
+  m_Interim.tKnockedDown.SetSeconds(FIELDER_KNOCKED_DOWN_TIME);
+}
+
+void cFielder::CollideWithGorathCallback(Gorath* pGorath) {
+  ++m_Interim.nGorathHits;
+  m_Interim.pLastGorath = pGorath;
+  FielderEndPassTo(this);
+  // The boss takes no ball along: a carrier lets go of it.
+  if (m_pBall != nullptr) ReleaseBall();
+  if (!IsFallenDown(0.0f)) m_Interim.tKnockedDown.SetSeconds(FIELDER_KNOCKED_DOWN_TIME);
+}
+
+void cFielder::CollideWithSidelineFragmentCallback(const tzVector3& v3CollisionLocation,
+                                                   const tzVector3& v3CollisionVelocity) {
+  if (IsFallenDown(0.0f) || m_eActionState == ACTION_POST_WHISTLE || IsInvincible()) return;
+  ++m_Interim.nFragmentHits;
+  m_Interim.v3FragmentLocation = v3CollisionLocation;
+  m_Interim.v3FragmentVelocity = v3CollisionVelocity;
+  FielderEndPassTo(this);
+  m_Interim.tKnockedDown.SetSeconds(FIELDER_KNOCKED_DOWN_TIME);
+}
+
 // ---- actions and desires (interim: noted) ---------------------------------------------------
 
 void cFielder::CleanUpAction() {
@@ -535,11 +614,23 @@ void cFielder::DoPenaltyCardBooking(cFielder* pVictim, ePenaltyType eType) {
 
 void cFielder::TestCollisionForInvicibility(cFielder* pOther) { m_Interim.pInvincibilityTest = pOther; }
 
-void cFielder::InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration) {
+void cFielder::InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration, FuzzyVariant vOpt1,
+                          FuzzyVariant vOpt2) {
   m_ePrevFielderDesireState = m_eFielderDesireState;
   m_eFielderDesireState = eDesire;
   m_Interim.fDesireConfidence = fConfidence;
   m_tDesireDuration.SetSeconds(fDuration);
+  m_DesireCommonVars.v3DesiredPosition = m_v3Position;
+  if (eDesire == FIELDERDESIRE_RUN_TO_LOCATION && vOpt1.mType == FT_VECTOR)
+    m_DesireCommonVars.v3DesiredPosition = vOpt1.mData.vector;
+}
+
+void cFielder::QueueDesire(eFielderDesireState eDesire, f32 fDuration, FuzzyVariant vOpt1, FuzzyVariant vOpt2) {
+  m_sQueuedDesireParams = sDesireParams();
+  m_sQueuedDesireParams.fDuration = fDuration;
+  m_sQueuedDesireParams.eDesireType = eDesire;
+  m_sQueuedDesireParams.opt1 = vOpt1;
+  m_sQueuedDesireParams.opt2 = vOpt2;
 }
 
 // ---- passing questions (interim answers) -------------------------------------------------------

@@ -26,10 +26,13 @@
 #include "engine/global/src/clock/timer.h"
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
+#include "global/src/ai/fuzzyvariant.h"
 #include "global/src/ai/player.h"
 
 class AIPlay;
 class AvoidController;
+class Gorath;
+class Grindel;
 class ShotMeter;
 enum ePowerupSize : s32;
 
@@ -168,6 +171,16 @@ struct LooseBallContactAnimInfo {
   u16 aIncomingAngleMax = 0xFFFF;
 };
 
+// One desire to start: its duration in seconds (0 or less: the desire's
+// default), its kind and its two options (a run to a place: the place, and
+// whether it runs at turbo).  NEED_DESIRE: nothing.
+struct sDesireParams {
+  f32 fDuration = 0.0f;
+  eFielderDesireState eDesireType = FIELDERDESIRE_NEED_DESIRE;
+  FuzzyVariant opt1 = fvNotSet;
+  FuzzyVariant opt2 = fvNotSet;
+};
+
 // ---- constants -------------------------------------------------------------------
 
 // m_fDistanceToDesiredPosition while it is not computed for the update.
@@ -185,6 +198,9 @@ constexpr f32 FIELDER_KICK_TIME = 0.3f;
 // distance.
 constexpr f32 FIELDER_SLOW_DOWN_DISTANCE = 3.0f;
 constexpr f32 FIELDER_ARRIVAL_DISTANCE = 0.5f;
+// A run to a place a desire gives ends within this of the place (ground
+// plane).
+constexpr f32 FIELDER_RUN_TO_LOCATION_DONE_DISTANCE = 1.0f;
 
 // ---- the field player --------------------------------------------------------------
 
@@ -239,6 +255,13 @@ public:
   // A bomb's blast from the location, its radius as a share of the match's
   // explosion radius.
   void SetBombImpactTime(const tzVector3& v3CollisionLocation, f32 fBombRadius);
+  // The chained biter bites, the boss runs into the player, a side-line
+  // object's fragment strikes it.  Interim: a pass flying to the player ends,
+  // the boss makes a carrier let go of the ball, and the hit lays the player
+  // down like an item's (a fragment not while it is down or invincible).
+  void CollideWithChainCallback(Grindel* pChain);
+  void CollideWithGorathCallback(Gorath* pGorath);
+  void CollideWithSidelineFragmentCallback(const tzVector3& v3CollisionLocation, const tzVector3& v3CollisionVelocity);
 
   // Clean-up between play, replays and cut-scenes.
   void EmitUnfreezeEffect() {}
@@ -266,9 +289,17 @@ public:
   void DoAwardPowerupStuff(eAwardPowerupType eType, f32 fValue);
   void DoPenaltyCardBooking(cFielder* pVictim, ePenaltyType eType);
   void TestCollisionForInvicibility(cFielder* pOther);
-  // A new desire with its confidence and duration in seconds (the options
-  // come with the fuzzy values).
-  void InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration);
+  // A new desire with its confidence, its duration in seconds and its two
+  // options.  Interim: the desire is noted; a run to a place (option 1 the
+  // place) is honoured: the player runs there until the duration runs out or
+  // it is within FIELDER_RUN_TO_LOCATION_DONE_DISTANCE of it.
+  void InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration, FuzzyVariant vOpt1 = fvNotSet,
+                  FuzzyVariant vOpt2 = fvNotSet);
+  // The desire to start after the present one (it replaces what was queued).
+  // Interim: it starts with confidence 0.5 in the first update in which the
+  // present desire is none or has run out and the player is neither down, nor
+  // frozen, nor in a kick.
+  void QueueDesire(eFielderDesireState eDesire, f32 fDuration, FuzzyVariant vOpt1, FuzzyVariant vOpt2);
 
   // Updates the field player's current play (interim: the play scripts are
   // not built, so there is nothing to update).
@@ -334,6 +365,15 @@ public:
     tzVector3 v3ShotTarget = {};
     // The kick-offs taken.
     s32 nKickOffs = 0;
+    // The biter's, the boss's and the fragments' hits taken, with the last
+    // biter and boss, and the last fragment's place and velocity.
+    s32 nChainHits = 0;
+    Grindel* pLastChain = nullptr;
+    s32 nGorathHits = 0;
+    Gorath* pLastGorath = nullptr;
+    s32 nFragmentHits = 0;
+    tzVector3 v3FragmentLocation = {};
+    tzVector3 v3FragmentVelocity = {};
   } m_Interim;
   // The reception row last answered.
   LooseBallContactAnimInfo m_ReceiveContactInfo;
@@ -343,6 +383,7 @@ public:
   eFielderDesireState m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
   eFielderDesireState m_ePrevFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
   Timer m_tDesireDuration;
+  sDesireParams m_sQueuedDesireParams;
   eFielderActionState m_eActionState = ACTION_NEED_ACTION;
   Timer m_tFrozenTimer;
   Timer m_tPowerupEffectTime;
@@ -363,6 +404,10 @@ public:
   u8 mbWasHitByPowerupThisFrame = false;
   u8 iAttemptOneTouchShot = false;
   struct {
+    // The steering target of the present desire (its start: the player's
+    // own position).
+    tzVector3 v3DesiredPosition = {};
+    // In its formation place; kept from desire to desire.
     u8 bInPosition = false;
   } m_DesireCommonVars;
   struct {
@@ -410,6 +455,9 @@ private:
   void UpdateController(float dt);
   // The AI of the interim play.
   void UpdateInterimAI(float dt);
+  // Starts a queued desire when it may, and runs to the place of a desire
+  // to run there; true when that took the update.
+  bool UpdateRunToLocation(float dt);
   // The carrier's shot at a random point of the other goal's mouth.
   void ShootAtNet();
   // Takes the free ball up when the rules and the reach allow; true when it did.

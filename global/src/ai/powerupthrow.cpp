@@ -449,3 +449,40 @@ cFielder* FindPowerupTarget(cFielder* thrower, Gorath* boss) {
   }
   return best != nullptr ? best : team->GetStriker();
 }
+
+// ---- the boss's and the biter's targets ------------------------------------------------------
+
+void Gorath::FindTarget() {
+  cFielder* carrier = g_pBall != nullptr ? g_pBall->GetOwnerFielder() : nullptr;
+  mpTarget = carrier != nullptr && !carrier->IsInvincible() ? carrier : FindPowerupTarget(nullptr, this);
+}
+
+void Grindel::FindTarget(cTeam* pTeam) {
+  if (pTeam == nullptr) return;
+  const auto eligible = [this](const cFielder* f) { return f != nullptr && f != mpTarget && !f->IsFallenDown(0.0f); };
+  // The ball's carrier, or the player a pass flies to.
+  cFielder* candidate = nullptr;
+  if (g_pBall != nullptr) {
+    candidate = g_pBall->GetOwnerFielder();
+    if (candidate == nullptr && g_pBall->GetOwner() == nullptr && g_pBall->m_pPassTarget != nullptr &&
+        g_pBall->m_pPassTarget->IsFielderType())
+      candidate = static_cast<cFielder*>(g_pBall->m_pPassTarget);
+  }
+  if (candidate != nullptr && candidate->GetTeam() == pTeam && eligible(candidate)) {
+    mpTarget = candidate;
+    return;
+  }
+  cFielder* best = nullptr;
+  f32 bestDistance = POWERUP_TARGET_UNAVAILABLE;
+  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
+    cFielder* f = pTeam->GetFielder(i);
+    if (!eligible(f)) continue;
+    const f32 dx = f->m_v3Position.x - mv3Position.x, dy = f->m_v3Position.y - mv3Position.y;
+    const f32 d = std::sqrt(dx * dx + dy * dy);
+    if (d < bestDistance) {
+      best = f;
+      bestDistance = d;
+    }
+  }
+  mpTarget = best != nullptr ? best : pTeam->GetStriker();
+}

@@ -638,6 +638,7 @@ void cTeam::ResetCharacters() {
 
     cFielder* f = TeamAsFielder(p);
     if (f == nullptr) continue;
+    f->m_sQueuedDesireParams = sDesireParams();
     const eFielderDesireState desire = f->m_eFielderDesireState;
     if (desire == FIELDERDESIRE_ONETIMER || desire == FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE ||
         desire == FIELDERDESIRE_RECEIVE_PASS_FROM_RUN) {

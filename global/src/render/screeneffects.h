@@ -144,6 +144,10 @@ public:
 // ---- the stadium's characters -----------------------------------------------------------
 
 class cFielder;
+class cTeam;
+namespace Audio {
+class cCharacterSFX;
+}
 
 enum SkinAnimatedNPC_Type : s32 {
   SkinAnimatedNPC_BASE = 0,
@@ -189,6 +193,12 @@ public:
     mpThrower = pThrower;
     mpTarget = pTarget;
   }
+  // Chooses a new target among the team's field players: the one holding the
+  // ball or receiving the pass when it plays for the team, else the nearest;
+  // never one lying down or the present target; the team's striker when
+  // nobody qualifies.  Defined with the power-up targets (powerupthrow.cpp,
+  // md_characters).
+  void FindTarget(cTeam* pTeam);
 
   tzVector3 mv3Velocity = {};
   // The field player it hunts, or none.
@@ -213,10 +223,16 @@ public:
   void ActionHide() { meGorathState = GORATH_STATE_HIDDEN; }
   // The field tilt the boss uses.
   static void SetTiltParameters(float tilt) { sfTilt = tilt; }
+  // Chooses a new target: the field player holding the ball unless it is
+  // invincible, else the power-up target the boss would throw at.  Defined with
+  // the power-up targets (powerupthrow.cpp, md_characters).
+  void FindTarget();
 
   eGorathState meGorathState = GORATH_STATE_HIDDEN;
   // The field player it chases, or none.
   cFielder* mpTarget = nullptr;
+  // Its sound player (not owned; none while the boss makes no sound).
+  Audio::cCharacterSFX* m_pCharacterSFX = nullptr;
   s32 mnAttacks = 0;
   static float sfTilt;
 };

@@ -3,8 +3,11 @@
 // nodes, z-angle merging, parent scale, hooks, previous matrices) and copies.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/global/src/core/strings.h"
@@ -115,6 +118,73 @@ TEST_F(PoseAccumulatorTest, EqualQuaternionWeightsMeetHalfway) {
     EXPECT_NEAR(q.z, std::sin(3.14159265f / 8.0f), 1e-4f);
     EXPECT_NEAR(q.w, std::cos(3.14159265f / 8.0f), 1e-4f);
     EXPECT_FLOAT_EQ(accum.GetRotAccum(2).quatAccumulatedWeight, 2.0f);
+  }
+}
+
+TEST_F(PoseAccumulatorTest, AFirstRotationRepeatedOverPosesEndsAsInAFreshAccumulator) {
+  // One accumulator posed again and again: a node's first rotation of each
+  // pose (repeated, changed, mirrored, zero, the identity, after an identity
+  // blend) must leave it bit for bit where a new accumulator's would.
+  struct Step {
+    tzQuaternion q;
+    f32 w;
+    bool mirror;
+    f32 identityFirst;   // an identity blend before it, of this weight (0: none)
+  };
+  const f32 h = std::sqrt(0.5f);
+  const Step steps[] = {
+      {Q(0.1f, 0.2f, 0.3f, 0.9f), 1.0f, false, 0.0f}, {Q(0.1f, 0.2f, 0.3f, 0.9f), 0.4f, false, 0.0f},
+      {Q(0.1f, 0.2f, 0.3f, 0.9f), 1.0f, true, 0.0f},  {Q(0, 0, h, h), 1.0f, false, 0.0f},
+      {Q(0, 0, 0, 0), 1.0f, false, 0.0f},              {Q(0, 0, 0, 0), 1.0f, false, 0.0f},
+      {Q(0, 0, 0, 1), 1.0f, false, 0.0f},              {Q(0, 0, h, h), 1.0f, false, 0.0f},
+      {Q(0, 0, h, h), 1.0f, false, 0.5f},              {Q(0, 0, -h, -h), 0.7f, false, 0.0f},
+  };
+  cPoseAccumulator kept(m_Skeleton.get(), false, true);
+  testing::internal::CaptureStderr();
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    const Step& step = steps[i];
+    cPoseAccumulator fresh(m_Skeleton.get(), false, true);
+    for (cPoseAccumulator* accum : {&kept, &fresh}) {
+      accum->InitAccumulators();
+      if (step.identityFirst != 0.0f) accum->BlendRotIdentity(1, step.identityFirst);
+      accum->BlendRot(1, step.q, step.w, step.mirror);
+    }
+    const tzQuaternion& a = kept.GetRotAccum(1).q;
+    const tzQuaternion& b = fresh.GetRotAccum(1).q;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(std::bit_cast<u32>(a.e[k]), std::bit_cast<u32>(b.e[k])) << k;
+  }
+  // Each zero rotation is refused with a report, in both accumulators.
+  const std::string reports = testing::internal::GetCapturedStderr();
+  size_t refusals = 0;
+  for (size_t at = reports.find("zero quaternion refused"); at != std::string::npos;
+       at = reports.find("zero quaternion refused", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 4u) << reports;
+}
+
+TEST_F(PoseAccumulatorTest, ARotationBuiltAgainGivesTheMatricesOfAFreshAccumulator) {
+  // One accumulator built again and again with node 1 turned the same way,
+  // then another, then back, then mirrored: every node matrix bit for bit as
+  // a new accumulator builds it.
+  const f32 h = std::sqrt(0.5f);
+  const tzQuaternion turns[] = {Q(0.1f, 0.2f, 0.3f, 0.9f), Q(0.1f, 0.2f, 0.3f, 0.9f), Q(0, 0, h, h),
+                                Q(0.1f, 0.2f, 0.3f, 0.9f), Q(0.1f, 0.2f, 0.3f, 0.9f)};
+  cPoseAccumulator kept(m_Skeleton.get(), false, true);
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    SCOPED_TRACE(i);
+    cPoseAccumulator fresh(m_Skeleton.get(), false, true);
+    for (cPoseAccumulator* accum : {&kept, &fresh}) {
+      accum->InitAccumulators();
+      accum->BlendRot(1, turns[i], 1.0f, i == 4);
+      accum->BlendRot(2, turns[i], 0.5f, false);
+      accum->BuildNodeMatrices(m_Identity);
+    }
+    for (int node = 0; node < kept.GetNumNodes(); ++node) {
+      for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(std::bit_cast<u32>(kept.GetNodeMatrix(node).e[k]), std::bit_cast<u32>(fresh.GetNodeMatrix(node).e[k]))
+            << "node " << node << " element " << k;
+    }
   }
 }
 

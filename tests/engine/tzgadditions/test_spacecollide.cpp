@@ -74,11 +74,53 @@ TEST_F(SweptCollide, GivesTheSamePairsInTheSameOrderAsTestingEveryPair) {
   ExpectSameCalls(100);
 }
 
+TEST_F(SweptCollide, BitsInFewOrManyClassesGiveTheSamePairs) {
+  // Geometries whose category and collide bits fall into a few classes (one
+  // that meets only another, one that meets itself too, one that meets
+  // nothing), and into more classes than the pass sorts apart.
+  struct Case {
+    int classes;
+  };
+  for (const Case c : {Case{3}, Case{5}, Case{40}}) {
+    SCOPED_TRACE(c.classes);
+    dSpaceDestroy(space_);
+    space_ = dSimpleSpaceCreate(nullptr);
+    unsigned seed = 777u;
+    auto next = [&seed](float range) {
+      seed = seed * 1103515245u + 12345u;
+      return range * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    dBodyID shared = dBodyCreate(world_);
+    for (int i = 0; i < 120; ++i) {
+      dGeomID g = dCreateSphere(space_, 0.2f + next(0.8f));
+      dGeomSetPosition(g, next(12.0f) - 6.0f, next(4.0f) - 2.0f, next(1.0f));
+      const unsigned k = static_cast<unsigned>(i % c.classes);
+      // Class 0 meets class 1 only; class 1 meets 0 and itself; class 2
+      // meets nothing; the others each a bit pattern of their own.
+      const unsigned long category = k < 3 ? (0x1ul << k) : (0x10ul + k);
+      const unsigned long collide = k == 0 ? 0x2ul : k == 1 ? 0x3ul : k == 2 ? 0x0ul : (0x31ul * k);
+      dGeomSetCategoryBits(g, category);
+      dGeomSetCollideBits(g, collide);
+      if (i % 9 == 0) dGeomSetBody(g, shared);
+    }
+    ExpectSameCalls(20);
+    // Some moved and the pass run again over its kept buffers.
+    for (int i = 0; i < dSpaceGetNumGeoms(space_); i += 4)
+      dGeomSetPosition(dSpaceGetGeom(space_, i), next(12.0f) - 6.0f, 0.0f, 0.5f);
+    ExpectSameCalls(20);
+  }
+}
+
 TEST_F(SweptCollide, BoxesThatOnlyTouchAtAnEdgeStillMeet) {
-  // Three unit boxes side by side along x, and one above touching in z.
+  // Three unit boxes side by side along x, and one above touching in z; the
+  // middle one of other bits that still meet the others'.
   for (int i = 0; i < 3; ++i) {
     dGeomID g = dCreateBox(space_, 1.0f, 1.0f, 1.0f);
     dGeomSetPosition(g, static_cast<float>(i), 0.0f, 0.0f);
+    if (i == 1) {
+      dGeomSetCategoryBits(g, 0x1);
+      dGeomSetCollideBits(g, 0x1);
+    }
   }
   dGeomID top = dCreateBox(space_, 1.0f, 1.0f, 1.0f);
   dGeomSetPosition(top, 0.0f, 0.0f, 1.0f);

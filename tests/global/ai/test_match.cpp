@@ -417,6 +417,299 @@ TEST_F(MatchTest, AWallBreaksOffAWonSlideInTheReleaseOnly) {
   }
 }
 
+// The places the presentation gives, four a side.
+struct Directions {
+  tzVector3 home[g_nNumFieldersPerTeam];
+  tzVector3 away[g_nNumFieldersPerTeam];
+};
+
+Directions SomePlaces() {
+  Directions d;
+  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
+    d.home[i] = V(-3.0f - static_cast<f32>(i), 1.5f * static_cast<f32>(i), 0.0f);
+    d.away[i] = V(3.0f + static_cast<f32>(i), -1.5f * static_cast<f32>(i), 0.0f);
+  }
+  return d;
+}
+
+void RaiseDirections(const Directions& places) {
+  CharacterDirectionData* d = GameEvents::Raise<CharacterDirectionData>(GE_CHARACTER_DIRECTION);
+  ASSERT_NE(d, nullptr);
+  d->home = places.home;
+  d->away = places.away;
+}
+
+TEST_F(MatchTest, TheDirectionsSendEveryFieldPlayerToItsPlaceAtOnceWhileItRunsElseAfterItsAction) {
+  g_pGame->m_eGameState = GS_POST_GOAL;
+  // The four running actions start at once; the neighbours of that range and
+  // the other actions wait.
+  const eFielderActionState actions[2][g_nNumFieldersPerTeam] = {
+      {ACTION_RUNNING, ACTION_RECEIVE_PASS, ACTION_RUNNING_WB_TURBO_TURN, ACTION_NEED_ACTION},
+      {ACTION_SHOT, ACTION_RUNNING_WB, ACTION_HIT_REACT, ACTION_RUNNING_WB_TURBO}};
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i < g_nNumFieldersPerTeam; ++i) m_Fielders[side][i]->m_eActionState = actions[side][i];
+  const Directions places = SomePlaces();
+  // A missing payload and one of another kind send nobody.
+  GameEvents::Raise(GE_CHARACTER_DIRECTION);
+  GameEvents::Raise<CollisionChainPlayerData>(GE_CHARACTER_DIRECTION)->pFielder = m_Fielders[0][0];
+  Dispatch();
+  for (int side = 0; side < 2; ++side) {
+    for (cFielder* f : m_Fielders[side]) {
+      EXPECT_EQ(f->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+      EXPECT_EQ(f->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_NEED_DESIRE);
+    }
+  }
+
+  RaiseDirections(places);
+  Dispatch();
+  for (int side = 0; side < 2; ++side) {
+    for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
+      SCOPED_TRACE(testing::Message() << "side " << side << " player " << i);
+      const cFielder* f = m_Fielders[side][i];
+      const tzVector3& place = side == 0 ? places.home[i] : places.away[i];
+      const bool running = actions[side][i] >= ACTION_RUNNING && actions[side][i] <= ACTION_RUNNING_WB_TURBO_TURN;
+      if (running) {
+        EXPECT_EQ(f->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
+        EXPECT_FLOAT_EQ(f->m_Interim.fDesireConfidence, 0.5f);
+        EXPECT_FLOAT_EQ(f->m_tDesireDuration.GetSeconds(), 1000000.0f);
+        EXPECT_EQ(f->m_DesireCommonVars.v3DesiredPosition.x, place.x);
+        EXPECT_EQ(f->m_DesireCommonVars.v3DesiredPosition.y, place.y);
+        EXPECT_EQ(f->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_NEED_DESIRE);
+      } else {
+        EXPECT_EQ(f->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+        const sDesireParams& q = f->m_sQueuedDesireParams;
+        EXPECT_EQ(q.eDesireType, FIELDERDESIRE_RUN_TO_LOCATION);
+        EXPECT_FLOAT_EQ(q.fDuration, 1000000.0f);
+        ASSERT_EQ(q.opt1.mType, FT_VECTOR);
+        EXPECT_EQ(q.opt1.mData.vector.x, place.x);
+        EXPECT_EQ(q.opt1.mData.vector.y, place.y);
+        EXPECT_EQ(q.opt1.Confidence, 0.0f);
+        EXPECT_EQ(q.opt1.SelectionChance, 1.0f);
+        EXPECT_EQ(q.opt2.mType, FT_UNSPECIFIED);
+      }
+    }
+  }
+}
+
+// A sound player that notes every request and plays nothing.
+class RecordingSFX : public Audio::cCharacterSFX {
+public:
+  Audio::SFXHandle Play(Audio::SoundAttributes& request) override {
+    m_Requests.push_back(request);
+    return Audio::SFX_NO_HANDLE;
+  }
+  std::vector<Audio::SoundAttributes> m_Requests;
+};
+
+TEST_F(MatchTest, TheBiterAndTheBossHitAPlayerAndChooseAgainOnlyWhenItWasTheirTarget) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* victim = m_Fielders[0][1];
+  cFielder* teammate = m_Fielders[0][2];
+  cFielder* carrier = m_Fielders[1][3];
+  Place(victim, V(0.0f, 0.0f, 0.0f));
+  Place(teammate, V(1.0f, 0.0f, 0.0f));
+  Grindel biter;
+  Gorath boss;
+  RecordingSFX bossVoice;
+  boss.m_pCharacterSFX = &bossVoice;
+  struct Case {
+    u32 event;
+    bool victimIsTarget;
+    bool victimDown;
+    bool hit;
+    // The new target (none: the target stays).
+    cFielder* retarget;
+  };
+  const Case cases[] = {
+      // The biter's next target is the bitten player's nearest teammate who is
+      // up (the bitten one lies down now).
+      {GE_GRINDEL_HIT, true, false, true, teammate},
+      {GE_GRINDEL_HIT, false, false, true, nullptr},
+      // The biter bites a player already down too.
+      {GE_GRINDEL_HIT, true, true, true, teammate},
+      // The boss turns to the ball's carrier.
+      {GE_GORATH_HIT, true, false, true, carrier},
+      {GE_GORATH_HIT, false, false, true, nullptr},
+      // A player already down is left alone.
+      {GE_GORATH_HIT, true, true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "event " << c.event << " target " << c.victimIsTarget << " down "
+                                    << c.victimDown);
+    if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+    carrier->m_tNoPickupTimer.m_uPackedTime = 0;
+    carrier->PickupBall(m_Ball);
+    ASSERT_EQ(m_Ball->GetOwner(), carrier);
+    victim->m_Interim.tKnockedDown.SetSeconds(c.victimDown ? 1.0f : 0.0f);
+    cFielder* other = m_Fielders[0][3];
+    biter.mpTarget = boss.mpTarget = c.victimIsTarget ? victim : other;
+    bossVoice.m_Requests.clear();
+    const s32 chainBefore = victim->m_Interim.nChainHits, gorathBefore = victim->m_Interim.nGorathHits;
+    if (c.event == GE_GRINDEL_HIT) {
+      CollisionChainPlayerData* d = GameEvents::Raise<CollisionChainPlayerData>(c.event);
+      d->pFielder = victim;
+      d->pChain = &biter;
+    } else {
+      CollisionGorathPlayerData* d = GameEvents::Raise<CollisionGorathPlayerData>(c.event);
+      d->pFielder = victim;
+      d->pGorath = &boss;
+    }
+    Dispatch();
+    if (c.event == GE_GRINDEL_HIT) {
+      EXPECT_EQ(victim->m_Interim.nChainHits - chainBefore, c.hit ? 1 : 0);
+      EXPECT_EQ(victim->m_Interim.pLastChain, &biter);
+      EXPECT_EQ(biter.mpTarget, c.retarget != nullptr ? c.retarget : other);
+    } else {
+      EXPECT_EQ(victim->m_Interim.nGorathHits - gorathBefore, c.hit ? 1 : 0);
+      EXPECT_EQ(boss.mpTarget, c.retarget != nullptr ? c.retarget : c.victimIsTarget ? victim : other);
+      // The boss's hit line: one of the hit lines, where the boss is, at once.
+      ASSERT_EQ(bossVoice.m_Requests.size(), c.hit ? 1u : 0u);
+      if (c.hit) {
+        const Audio::SoundAttributes& r = bossVoice.m_Requests[0];
+        EXPECT_GE(r.mu_Type, static_cast<u32>(Audio::CHARSFX_EFFORTS_HIT_01));
+        EXPECT_LE(r.mu_Type, static_cast<u32>(Audio::CHARSFX_EFFORTS_HIT_03));
+        EXPECT_EQ(r.posUpdateMethod, VECTORS);
+        EXPECT_EQ(r.mf_Volume, 100.0f);
+        EXPECT_EQ(r.mf_DelayTime, -1.0f);
+      }
+    }
+  }
+
+  // A missing payload and one of another kind hit nobody.
+  victim->m_Interim.tKnockedDown.m_uPackedTime = 0;
+  biter.mpTarget = boss.mpTarget = victim;
+  bossVoice.m_Requests.clear();
+  const s32 chainBefore = victim->m_Interim.nChainHits, gorathBefore = victim->m_Interim.nGorathHits;
+  for (u32 event : {GE_GRINDEL_HIT, GE_GORATH_HIT}) {
+    GameEvents::Raise(event);
+    GameEvents::Raise<CollisionExplosionFragmentPlayerData>(event)->pPlayer = victim;
+  }
+  Dispatch();
+  EXPECT_EQ(victim->m_Interim.nChainHits, chainBefore);
+  EXPECT_EQ(victim->m_Interim.nGorathHits, gorathBefore);
+  EXPECT_EQ(biter.mpTarget, victim);
+  EXPECT_EQ(boss.mpTarget, victim);
+  EXPECT_TRUE(bossVoice.m_Requests.empty());
+}
+
+TEST_F(MatchTest, TheBiterChoosesItsTeamsCarrierOrReceiverElseTheNearestWhoIsUpElseTheStriker) {
+  Grindel biter;
+  biter.mv3Position = V(0.0f, 0.0f, 0.0f);
+  cTeam* home = &m_Teams[0];
+  cFielder* const* f = m_Fielders[0];
+  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) Place(f[i], V(1.0f + static_cast<f32>(i), 0.0f, 0.0f));
+  struct Case {
+    const char* what;
+    cPlayer* carrier;
+    cPlayer* receiver;
+    int target;        // the present target (-1 none)
+    unsigned down;     // bit i: field player i lies down
+    int chosen;        // -1: the striker
+  };
+  const Case cases[] = {
+      {"the team's carrier", f[3], nullptr, -1, 0u, 3},
+      {"the team's receiver", nullptr, f[2], -1, 0u, 2},
+      {"the other side's carrier does not count", m_Fielders[1][0], nullptr, -1, 0u, 0},
+      {"a carrier who is the target does not count", f[3], nullptr, 3, 0u, 0},
+      {"a carrier who is down does not count", f[3], nullptr, -1, 1u << 3, 0},
+      {"the nearest who is up", nullptr, nullptr, -1, 1u << 0, 1},
+      {"the nearest who is not the target", nullptr, nullptr, 0, 0u, 1},
+      {"nobody: the striker", nullptr, nullptr, 3, 0x7u, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+    m_Ball->ClearPassTarget();
+    if (c.carrier != nullptr) {
+      c.carrier->m_tNoPickupTimer.m_uPackedTime = 0;
+      c.carrier->PickupBall(m_Ball);
+    }
+    m_Ball->m_pPassTarget = c.receiver;
+    for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
+      f[i]->m_Interim.tKnockedDown.SetSeconds((c.down >> i) & 1u ? 1.0f : 0.0f);
+    biter.mpTarget = c.target >= 0 ? f[c.target] : nullptr;
+    biter.FindTarget(home);
+    EXPECT_EQ(biter.mpTarget, c.chosen >= 0 ? f[c.chosen] : home->GetStriker());
+  }
+  m_Ball->m_pPassTarget = nullptr;
+}
+
+TEST_F(MatchTest, TheBossChasesTheCarrierElseWhomItWouldThrowAt) {
+  Gorath boss;
+  cFielder* carrier = m_Fielders[1][2];
+  carrier->PickupBall(m_Ball);
+  // The throw target's side is drawn at random: the carrier wins every draw.
+  for (int draw = 0; draw < 8; ++draw) {
+    boss.mpTarget = nullptr;
+    boss.FindTarget();
+    EXPECT_EQ(boss.mpTarget, carrier) << draw;
+  }
+  carrier->ReleaseBall();
+  boss.mpTarget = nullptr;
+  boss.FindTarget();
+  ASSERT_NE(boss.mpTarget, nullptr);
+  EXPECT_TRUE(boss.mpTarget->IsFielderType());
+}
+
+TEST_F(MatchTest, TheBossKnocksTheBallFromItsCarrierAndTheBiterEndsAPassToItsVictim) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* carrier = m_Fielders[1][0];
+  Gorath boss;
+  carrier->PickupBall(m_Ball);
+  CollisionGorathPlayerData* hit = GameEvents::Raise<CollisionGorathPlayerData>(GE_GORATH_HIT);
+  hit->pFielder = carrier;
+  hit->pGorath = &boss;
+  Dispatch();
+  EXPECT_EQ(m_Ball->GetOwner(), nullptr);
+  EXPECT_EQ(carrier->m_pBall, nullptr);
+  EXPECT_TRUE(carrier->IsFallenDown(0.0f));
+
+  cFielder* receiver = m_Fielders[0][2];
+  Grindel biter;
+  m_Ball->m_pPassTarget = receiver;
+  CollisionChainPlayerData* bite = GameEvents::Raise<CollisionChainPlayerData>(GE_GRINDEL_HIT);
+  bite->pFielder = receiver;
+  bite->pChain = &biter;
+  Dispatch();
+  EXPECT_EQ(m_Ball->m_pPassTarget, nullptr);
+  EXPECT_TRUE(receiver->IsFallenDown(0.0f));
+}
+
+TEST_F(MatchTest, ASidelineFragmentHitsAFieldPlayerInTheDevelopmentProgramOnly) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* victim = m_Fielders[1][2];
+  struct Case {
+    bool down, invincible;
+    bool hitInDevelopment;
+  };
+  for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+    victim->m_Interim.tKnockedDown.SetSeconds(c.down ? 1.0f : 0.0f);
+    victim->m_bInvincible = c.invincible;
+    const s32 before = victim->m_Interim.nFragmentHits;
+    CollisionExplosionFragmentPlayerData* d =
+        GameEvents::Raise<CollisionExplosionFragmentPlayerData>(GE_FRAGMENT_HIT);
+    d->pPlayer = victim;
+    d->v3CollisionLocation = V(2.0f, 11.0f, 1.0f);
+    d->v3CollisionVelocity = V(0.0f, -6.0f, 2.0f);
+    Dispatch();
+    const bool hit = !TZ_RELEASE && c.hitInDevelopment;
+    EXPECT_EQ(victim->m_Interim.nFragmentHits - before, hit ? 1 : 0) << "down " << c.down << " inv " << c.invincible;
+    if (hit) {
+      EXPECT_EQ(victim->m_Interim.v3FragmentLocation.y, 11.0f);
+      EXPECT_EQ(victim->m_Interim.v3FragmentVelocity.y, -6.0f);
+      EXPECT_TRUE(victim->IsFallenDown(0.0f));
+    }
+  }
+  // A missing payload and one of another kind hit nobody.
+  victim->m_Interim.tKnockedDown.m_uPackedTime = 0;
+  victim->m_bInvincible = false;
+  const s32 before = victim->m_Interim.nFragmentHits;
+  GameEvents::Raise(GE_FRAGMENT_HIT);
+  GameEvents::Raise<CollisionChainPlayerData>(GE_FRAGMENT_HIT)->pFielder = victim;
+  Dispatch();
+  EXPECT_EQ(victim->m_Interim.nFragmentHits, before);
+}
+
 TEST_F(MatchTest, TheKickOffPassesAtOnceForTheAIAndWaitsForAHuman) {
   g_pGame->m_eGameState = GS_KICKOFF;
   // Nobody holds the ball: play at once.
@@ -1358,6 +1651,107 @@ TEST_F(InterimPlayTest, AHumanKickOffTakerPassesWhenItLikesOrWhenItsWaitRunsOut)
     // The pad went with the pass: everyone lets go of it.
     for (cPlayer* p : m_Teams[0].m_pPlayers) p->SetAIPad(nullptr);
   }
+}
+
+// The first of the match's characters for the length of a case.
+class FirstCharacter {
+public:
+  explicit FirstCharacter(cCharacter* c) : m_Saved(g_pCharacters[0]) { g_pCharacters[0] = c; }
+  ~FirstCharacter() { g_pCharacters[0] = m_Saved; }
+  FirstCharacter(const FirstCharacter&) = delete;
+  FirstCharacter& operator=(const FirstCharacter&) = delete;
+
+private:
+  cCharacter* m_Saved;
+};
+
+TEST_F(InterimPlayTest, ADirectedPlayerRunsToItsPlaceAndTheFirstCharacterSaysWhenItIsThereAfterAGoalOrTheGame) {
+  cFielder* first = m_Fielders[0][0];
+  cFielder* away = m_Fielders[1][0];
+  cFielder* nearly = m_Fielders[0][1];
+  const FirstCharacter firstCharacter(first);
+  struct Case {
+    eGameState state;
+    bool says;
+  };
+  for (const Case c : {Case{GS_POST_GOAL, true}, Case{GS_END_GAME, true}, Case{GS_GAMEPLAY, false},
+                       Case{GS_KICKOFF, false}}) {
+    SCOPED_TRACE(c.state);
+    g_pGame->m_eGameState = c.state;
+    Directions places = SomePlaces();
+    places.home[0] = V(-10.0f, 4.0f, 0.0f);
+    for (int side = 0; side < 2; ++side)
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
+        Place(m_Fielders[side][i], V(side == 0 ? -10.0f : 10.0f, -6.0f + 4.0f * static_cast<f32>(i), 0.0f));
+        m_Fielders[side][i]->m_eActionState = ACTION_RUNNING;
+        m_Fielders[side][i]->InitDesire(FIELDERDESIRE_NEED_DESIRE, 0.0f, 0.0f);
+      }
+    RaiseDirections(places);
+    Dispatch();
+    // On its way, in play or not: at full speed toward its place.
+    std::vector<u32> raised = EventsOfStep();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), GE_PLAYER_IN_POSITION), 0);
+    ASSERT_EQ(first->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
+    EXPECT_EQ(first->m_v3DesiredPosition.x, places.home[0].x);
+    EXPECT_EQ(first->m_v3DesiredPosition.y, places.home[0].y);
+    EXPECT_FLOAT_EQ(first->m_fDesiredSpeed, Tweaks(first).fRunningSpeed);
+    EXPECT_LE(AngleApart(first->m_aDesiredFacingDirection, AngleTo(first, places.home[0])), 2);
+
+    // The first character and another arrive in the same update; a third is
+    // just short.
+    Place(first, V(places.home[0].x + 0.99f, places.home[0].y, 0.0f));
+    Place(away, V(places.away[0].x, places.away[0].y + 0.5f, 0.0f));
+    Place(nearly, V(places.home[1].x - 1.01f, places.home[1].y, 0.0f));
+    raised = EventsOfStep();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), GE_PLAYER_IN_POSITION), c.says ? 1 : 0);
+    EXPECT_EQ(first->m_tDesireDuration.m_uPackedTime, 0u) << "there: the desire has ended";
+    EXPECT_EQ(away->m_tDesireDuration.m_uPackedTime, 0u);
+    EXPECT_GT(nearly->m_tDesireDuration.m_uPackedTime, 0u);
+    raised = EventsOfStep();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), GE_PLAYER_IN_POSITION), 0) << "said once";
+    EXPECT_EQ(first->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+    EXPECT_EQ(nearly->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
+  }
+}
+
+TEST_F(InterimPlayTest, AQueuedDirectionStartsOnceThePlayerIsUpAndDoneWithItsKickAndEndsWithItsTime) {
+  g_pGame->m_eGameState = GS_POST_GOAL;
+  cFielder* kicker = m_Fielders[0][2];
+  cFielder* downed = m_Fielders[0][3];
+  kicker->m_eActionState = ACTION_PASS;
+  kicker->m_Interim.tKick.SetSeconds(0.1f);
+  downed->m_Interim.tKnockedDown.SetSeconds(0.3f);
+  const Directions places = SomePlaces();
+  RaiseDirections(places);
+  Dispatch();
+  ASSERT_EQ(kicker->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_RUN_TO_LOCATION);
+  ASSERT_EQ(downed->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_RUN_TO_LOCATION);
+  f32 started[2] = {-1.0f, -1.0f};
+  cFielder* const waiting[2] = {kicker, downed};
+  for (int step = 1; step <= 30; ++step) {
+    Play(kTick);
+    for (int k = 0; k < 2; ++k)
+      if (started[k] < 0.0f && waiting[k]->m_eFielderDesireState == FIELDERDESIRE_RUN_TO_LOCATION)
+        started[k] = static_cast<f32>(step) * kTick;
+  }
+  EXPECT_NEAR(started[0], 0.1f, 1.5f * kTick) << "after the kick";
+  EXPECT_NEAR(started[1], 0.3f, 1.5f * kTick) << "once up";
+  for (int k = 0; k < 2; ++k) {
+    const cFielder* f = waiting[k];
+    const tzVector3& place = places.home[k + 2];
+    SCOPED_TRACE(k);
+    EXPECT_EQ(f->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_NEED_DESIRE) << "the queue is spent";
+    EXPECT_FLOAT_EQ(f->m_Interim.fDesireConfidence, 0.5f);
+    EXPECT_EQ(f->m_v3DesiredPosition.x, place.x);
+    EXPECT_EQ(f->m_v3DesiredPosition.y, place.y);
+    EXPECT_GT(f->m_fDesiredSpeed, 0.0f);
+  }
+  // When its time runs out the player is its own again: out of play it stands.
+  kicker->m_tDesireDuration.SetSeconds(2.0f * kTick);
+  Play(3.0f * kTick);
+  EXPECT_EQ(kicker->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+  EXPECT_FLOAT_EQ(kicker->m_fDesiredSpeed, 0.0f);
+  EXPECT_EQ(downed->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
 }
 
 }  // namespace matchtest

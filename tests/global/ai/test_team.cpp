@@ -415,10 +415,12 @@ TEST_F(TeamPadTest, KickOffResetsDesiresAndGivesTheSidekicksTheCaptainsRatings) 
   m_Fielders[0][1]->m_tNoPickupTimer.SetSeconds(1.0f);
   m_Fielders[0][2]->m_tFrozenTimer.SetSeconds(1.0f);
   m_Fielders[0][2]->m_tDesireDuration.SetSeconds(1.0f);
+  m_Fielders[0][3]->QueueDesire(FIELDERDESIRE_RUN_TO_LOCATION, 5.0f, FuzzyVariant(V(1.0f, 2.0f, 0.0f)), fvNotSet);
   Home().ResetCharacters();
   for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
     EXPECT_EQ(m_Fielders[0][i]->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE) << i;
     EXPECT_EQ(m_Fielders[0][i]->m_tDesireDuration.m_uPackedTime, 0u) << i;
+    EXPECT_EQ(m_Fielders[0][i]->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_NEED_DESIRE) << i;
     EXPECT_EQ(m_Fielders[0][i]->m_tFrozenTimer.m_uPackedTime, 0u) << i;
     EXPECT_EQ(m_Fielders[0][i]->m_nPowerupAnimID, -1) << i;
     const FielderTweaks* t = static_cast<const FielderTweaks*>(m_Fielders[0][i]->GetTweaks());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/global/src/core/debug.h"
 #include "engine/global/src/debug/profile.h"
 #include "engine/global/src/math/scalar.h"
 #include "engine/global/src/sanim/posenode.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr const char* kCategoryMatrices = "Animation/PoseAccumulator/Vector of Node Matrices";
 constexpr const char* kCategoryPrevMatrices = "Animation/PoseAccumulator/Vector of Prev Node Matrices";
 constexpr const char* kCategoryRot = "Animation/PoseAccumulator/Vector of Rotation Accumulators";
+constexpr const char* kCategoryRotFromIdentity = "Animation/PoseAccumulator/Vector of Rotations From Identity";
+constexpr const char* kCategoryRotMatrices = "Animation/PoseAccumulator/Vector of Rotation Matrices";
 constexpr const char* kCategoryScale = "Animation/PoseAccumulator/Vector of Scale Accumulators";
 constexpr const char* kCategoryTrans = "Animation/PoseAccumulator/Vector of Trans Accumulators";
 constexpr const char* kCategoryCallbacks = "Animation/PoseAccumulator/Vector of Callbacks";
@@ -62,6 +65,8 @@ void AssignArray(Vector<T>& dst, const Vector<T>& src, const char* category) {
   else func(q, q, to, share);
 }
 
+bool SameBits(const tzQuaternion& a, const tzQuaternion& b) { return std::memcmp(&a, &b, sizeof(tzQuaternion)) == 0; }
+
 // The signed difference of two 16-bit angles, the short way round.
 s32 AngleDifference(u16 to, u16 from) { return s32(s16(u16(to - from))); }
 
@@ -76,6 +81,8 @@ cPoseAccumulator::cPoseAccumulator(const cSHierarchy* skeleton, bool keepPrevMat
   m_NodeMatrices = ZeroedArray<tzMatrix4>(n + 1, kCategoryMatrices);
   if (keepPrevMatrices) m_PrevNodeMatrices = ZeroedArray<tzMatrix4>(n + 1, kCategoryPrevMatrices);
   m_NodeRotAccum = ZeroedArray<RotAccum>(n, kCategoryRot);
+  m_NodeRotFromIdentity = ZeroedArray<RotFromIdentity>(n, kCategoryRotFromIdentity);
+  m_NodeRotMatrices = ZeroedArray<RotMatrix>(n, kCategoryRotMatrices);
   m_NodeScaleAccum = ZeroedArray<ScaleAccum>(n, kCategoryScale);
   m_NodeTransAccum = ZeroedArray<TransAccum>(n, kCategoryTrans);
   m_BuildNodeMatrixCallbacks = ZeroedArray<cBuildNodeMatrixCallbackInfo>(n, kCategoryCallbacks);
@@ -93,6 +100,8 @@ cPoseAccumulator::cPoseAccumulator(const cPoseAccumulator& other)
       m_NodeMatrices(CopyOf(other.m_NodeMatrices, kCategoryMatrices)),
       m_PrevNodeMatrices(CopyOf(other.m_PrevNodeMatrices, kCategoryPrevMatrices)),
       m_NodeRotAccum(CopyOf(other.m_NodeRotAccum, kCategoryRot)),
+      m_NodeRotFromIdentity(CopyOf(other.m_NodeRotFromIdentity, kCategoryRotFromIdentity)),
+      m_NodeRotMatrices(CopyOf(other.m_NodeRotMatrices, kCategoryRotMatrices)),
       m_NodeScaleAccum(CopyOf(other.m_NodeScaleAccum, kCategoryScale)),
       m_NodeTransAccum(CopyOf(other.m_NodeTransAccum, kCategoryTrans)),
       m_BuildNodeMatrixCallbacks(CopyOf(other.m_BuildNodeMatrixCallbacks, kCategoryCallbacks)),
@@ -106,6 +115,8 @@ cPoseAccumulator& cPoseAccumulator::operator=(const cPoseAccumulator& other) {
   AssignArray(m_NodeMatrices, other.m_NodeMatrices, kCategoryMatrices);
   AssignArray(m_PrevNodeMatrices, other.m_PrevNodeMatrices, kCategoryPrevMatrices);
   AssignArray(m_NodeRotAccum, other.m_NodeRotAccum, kCategoryRot);
+  AssignArray(m_NodeRotFromIdentity, other.m_NodeRotFromIdentity, kCategoryRotFromIdentity);
+  AssignArray(m_NodeRotMatrices, other.m_NodeRotMatrices, kCategoryRotMatrices);
   AssignArray(m_NodeScaleAccum, other.m_NodeScaleAccum, kCategoryScale);
   AssignArray(m_NodeTransAccum, other.m_NodeTransAccum, kCategoryTrans);
   AssignArray(m_BuildNodeMatrixCallbacks, other.m_BuildNodeMatrixCallbacks, kCategoryCallbacks);
@@ -124,13 +135,20 @@ void cPoseAccumulator::Pose(const cPoseNode* root, const tzMatrix4& world) {
 }
 
 void cPoseAccumulator::InitAccumulators() {
+  // The arrays once: the stores would otherwise make every index read the
+  // array's storage again.
   const s32 n = m_NodeRotAccum.size();
+  RotAccum* const rots = m_NodeRotAccum.begin();
+  ScaleAccum* const scales = m_NodeScaleAccum.begin();
+  TransAccum* const translations = m_NodeTransAccum.begin();
   for (s32 i = 0; i < n; ++i) {
-    m_NodeRotAccum[i] = RotAccum{qRotIdentity, 0.0f, 0, 0.0f, 1};
-    m_NodeScaleAccum[i] = ScaleAccum{v3ScaleIdentity, 0.0f, 1};
-    if (!m_BaseSHierarchy->PreserveBoneLength(i)) m_NodeTransAccum[i] = TransAccum{v3TransIdentity, 0.0f, 1};
+    rots[i] = RotAccum{qRotIdentity, 0.0f, 0, 0.0f, 1};
+    scales[i] = ScaleAccum{v3ScaleIdentity, 0.0f, 1};
+    if (!m_BaseSHierarchy->PreserveBoneLength(i)) translations[i] = TransAccum{v3TransIdentity, 0.0f, 1};
   }
-  for (s32 k = 0; k < m_MorphWeights.size(); ++k) m_MorphWeights[k] = 0.0f;
+  f32* const morphs = m_MorphWeights.begin();
+  const s32 channels = m_MorphWeights.size();
+  for (s32 k = 0; k < channels; ++k) morphs[k] = 0.0f;
 }
 
 // ---- blending ----------------------------------------------------------------------------
@@ -152,8 +170,32 @@ void cPoseAccumulator::BlendRot(int node, const tzQuaternion& q, f32 w, bool mir
   RotAccum& a = m_NodeRotAccum[node];
   a.quatAccumulatedWeight += w;
   // A total that cancelled to zero has no share to move by; the weight stays.
-  if (a.quatAccumulatedWeight != 0.0f) Interpolate(m_funcQuatInterpolate, a.q, given, w / a.quatAccumulatedWeight);
+  if (a.quatAccumulatedWeight != 0.0f) {
+    const f32 share = w / a.quatAccumulatedWeight;
+    if (share == 1.0f && a.bIdentity != 0 && m_funcQuatInterpolate == tzQuatNLerp) {
+      TakeRotFromIdentity(node, a, given);
+    } else {
+      Interpolate(m_funcQuatInterpolate, a.q, given, share);
+    }
+  }
   a.bIdentity = 0;
+}
+
+void cPoseAccumulator::TakeRotFromIdentity(int node, RotAccum& a, const tzQuaternion& given) {
+  // Only the identity is blended into a node whose flag is still set.
+  TZ_ASSERT(SameBits(a.q, qRotIdentity));
+  RotFromIdentity& kept = m_NodeRotFromIdentity[node];
+  if (kept.bKept != 0 && SameBits(kept.given, given)) {
+    a.q = kept.result;
+    return;
+  }
+  tzQuatNLerp(a.q, a.q, given, 1.0f);
+  // The identity from another rotation may be the refusal of a zero blend,
+  // which reports every time: that one is not kept.
+  if (SameBits(a.q, qRotIdentity) && !SameBits(given, qRotIdentity)) return;
+  kept.given = given;
+  kept.result = a.q;
+  kept.bKept = 1;
 }
 
 void cPoseAccumulator::BlendRotAroundZ(int node, u16 angle, f32 w) {
@@ -191,12 +233,20 @@ void cPoseAccumulator::AddMorphWeight(u32 channel, f32 weight) {
 void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
   if (m_PrevNodeMatrices.size() == m_NodeMatrices.size()) m_PrevNodeMatrices.swap(m_NodeMatrices);
 
+  // The arrays once, as above.  A hook may change matrices but not the
+  // arrays themselves.
   const s32 n = m_NodeRotAccum.size();
+  tzMatrix4* const matrices = m_NodeMatrices.begin();
+  RotAccum* const rots = m_NodeRotAccum.begin();
+  const ScaleAccum* const scales = m_NodeScaleAccum.begin();
+  const TransAccum* const translations = m_NodeTransAccum.begin();
+  const cBuildNodeMatrixCallbackInfo* const hooks = m_BuildNodeMatrixCallbacks.begin();
+  RotMatrix* const rotMatrices = m_NodeRotMatrices.begin();
   int stack[POSE_PARENT_STACK_SIZE];
   int top = -1;
   for (s32 i = 0; i < n; ++i) {
-    tzMatrix4& local = m_NodeMatrices[i + 1];
-    RotAccum& rot = m_NodeRotAccum[i];
+    tzMatrix4& local = matrices[i + 1];
+    RotAccum& rot = rots[i];
     if (rot.bIdentity != 0) {
       local.SetIdentity();
     } else if (rot.quatAccumulatedWeight == 0.0f) {
@@ -210,9 +260,18 @@ void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
             rot.rotAroundZAccumulatedWeight / (rot.rotAroundZAccumulatedWeight + rot.quatAccumulatedWeight);
         tzQuatNLerp(rot.q, rot.q, aroundZ, zShare);
       }
-      tzQuatToMatrix(local, rot.q);
+      // A node turned as in the build before takes that build's matrix.
+      RotMatrix& kept = rotMatrices[i];
+      if (kept.bKept != 0 && SameBits(kept.q, rot.q)) {
+        local = kept.m;
+      } else {
+        tzQuatToMatrix(local, rot.q);
+        kept.q = rot.q;
+        kept.m = local;
+        kept.bKept = 1;
+      }
     }
-    if (m_NodeTransAccum[i].bIdentity == 0) local.SetTranslation(m_NodeTransAccum[i].t);
+    if (translations[i].bIdentity == 0) local.SetTranslation(translations[i].t);
 
     int parent = -1;
     if (i > 0) {
@@ -226,13 +285,13 @@ void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
       }
     }
     if (parent >= 0) {
-      const tzVector3& parentScale = m_NodeScaleAccum[parent].s;
+      const tzVector3& parentScale = scales[parent].s;
       local.m41 *= parentScale.x;
       local.m42 *= parentScale.y;
       local.m43 *= parentScale.z;
-      tzMultMatrices(m_NodeMatrices[i], local, m_NodeMatrices[parent]);
+      tzMultMatrices(matrices[i], local, matrices[parent]);
     } else {
-      tzMultMatrices(m_NodeMatrices[i], local, world);
+      tzMultMatrices(matrices[i], local, world);
     }
 
     const int pushPop = m_BaseSHierarchy->GetPushPop(i);
@@ -245,14 +304,19 @@ void cPoseAccumulator::BuildNodeMatrices(const tzMatrix4& world) {
       if (pushPop > 0) stack[top] = i;
     }
 
-    const cBuildNodeMatrixCallbackInfo& hook = m_BuildNodeMatrixCallbacks[i];
-    if (hook.funcCallback != nullptr) hook.funcCallback(hook.nParam1, hook.nParam2, this, unsigned(i), parent);
+    const cBuildNodeMatrixCallbackInfo& hook = hooks[i];
+    if (hook.funcCallback != nullptr) {
+      hook.funcCallback(hook.nParam1, hook.nParam2, this, unsigned(i), parent);
+      TZ_ASSERT(m_NodeMatrices.begin() == matrices && m_NodeScaleAccum.begin() == scales &&
+                m_NodeRotAccum.begin() == rots && m_NodeTransAccum.begin() == translations &&
+                m_BuildNodeMatrixCallbacks.begin() == hooks && m_NodeRotMatrices.begin() == rotMatrices);
+    }
   }
 
   for (s32 i = 0; i < n; ++i) {
-    const ScaleAccum& scale = m_NodeScaleAccum[i];
+    const ScaleAccum& scale = scales[i];
     if (scale.bIdentity != 0) continue;
-    tzMatrix4& m = m_NodeMatrices[i];
+    tzMatrix4& m = matrices[i];
     for (int row = 0; row < 3; ++row) {
       for (int col = 0; col < 4; ++col) m.e2[row][col] *= scale.s.e[row];
     }

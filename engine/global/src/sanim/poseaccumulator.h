@@ -45,6 +45,23 @@ struct RotAccum {
   u8 bIdentity;                      // nothing but identity blended so far
 };
 
+// The last rotation a node took from the identity all the way (a share of
+// 1, as the first rotation blended into it does) and where that left it: the
+// result depends on the rotation alone, so a node fed the same one again
+// takes it from here.
+struct RotFromIdentity {
+  tzQuaternion given;
+  tzQuaternion result;
+  u8 bKept;                          // nothing kept yet when 0
+};
+
+// The last rotation a node's matrix was made from, and that matrix.
+struct RotMatrix {
+  tzQuaternion q;
+  tzMatrix4 m;
+  u8 bKept;                          // nothing kept yet when 0
+};
+
 struct ScaleAccum {
   tzVector3 s;
   f32 fAccumulatedWeight;
@@ -162,10 +179,15 @@ public:
                                   std::uintptr_t nParam2);
 
 private:
+  // Node `node`'s rotation, still the identity, moved all the way to `given`.
+  void TakeRotFromIdentity(int node, RotAccum& a, const tzQuaternion& given);
+
   const cSHierarchy* m_BaseSHierarchy;
   Vector<tzMatrix4> m_NodeMatrices;
   Vector<tzMatrix4> m_PrevNodeMatrices;
   Vector<RotAccum> m_NodeRotAccum;
+  Vector<RotFromIdentity> m_NodeRotFromIdentity;
+  Vector<RotMatrix> m_NodeRotMatrices;
   Vector<ScaleAccum> m_NodeScaleAccum;
   Vector<TransAccum> m_NodeTransAccum;
   Vector<cBuildNodeMatrixCallbackInfo> m_BuildNodeMatrixCallbacks;
