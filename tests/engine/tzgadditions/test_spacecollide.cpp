@@ -20,6 +20,20 @@ using Calls = std::vector<std::pair<dGeomID, dGeomID>>;
 
 void Record(void* data, dGeomID a, dGeomID b) { static_cast<Calls*>(data)->emplace_back(a, b); }
 
+// A fixed generator for the geometries' sizes and places.
+class FixedRandom {
+public:
+  explicit FixedRandom(unsigned seed) : seed_(seed) {}
+  // A value from 0 to range.
+  float operator()(float range) {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return range * static_cast<float>((seed_ >> 8) & 0xFFFF) / 65535.0f;
+  }
+
+private:
+  unsigned seed_;
+};
+
 class SweptCollide : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -50,11 +64,7 @@ protected:
 TEST_F(SweptCollide, GivesTheSamePairsInTheSameOrderAsTestingEveryPair) {
   // A crowd of spheres and boxes, some sharing a body, some with bits that
   // never meet, some disabled, from a fixed generator.
-  unsigned seed = 12345u;
-  auto next = [&seed](float range) {
-    seed = seed * 1103515245u + 12345u;
-    return range * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
-  };
+  FixedRandom next(12345u);
   dBodyID shared = dBodyCreate(world_);
   for (int i = 0; i < 150; ++i) {
     dGeomID g = (i % 3 == 0) ? dCreateBox(space_, 0.2f + next(1.0f), 0.2f + next(1.0f), 0.2f + next(1.0f))
@@ -85,11 +95,7 @@ TEST_F(SweptCollide, BitsInFewOrManyClassesGiveTheSamePairs) {
     SCOPED_TRACE(c.classes);
     dSpaceDestroy(space_);
     space_ = dSimpleSpaceCreate(nullptr);
-    unsigned seed = 777u;
-    auto next = [&seed](float range) {
-      seed = seed * 1103515245u + 12345u;
-      return range * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
-    };
+    FixedRandom next(777u);
     dBodyID shared = dBodyCreate(world_);
     for (int i = 0; i < 120; ++i) {
       dGeomID g = dCreateSphere(space_, 0.2f + next(0.8f));

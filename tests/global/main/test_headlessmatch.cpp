@@ -108,7 +108,7 @@ bool PrepareDiscAndHost(const ScratchFolder& scratch, std::string& disc, std::st
 // fixed step samples it.
 std::string HomePadScript(int frames) {
   std::string script = "# the home side's pad\n0 0 -\n";
-  char line[64];
+  char line[128];
   for (int f = 60; f < frames; f += 60) {
     const int second = f / 60;
     const char* y = second % 2 == 0 ? "0.3" : "-0.3";
