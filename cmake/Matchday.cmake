@@ -319,22 +319,18 @@ function(_md_test_pch)
   target_precompile_headers(md_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
-# md_test(name [RELEASE | BOTH] [NO_UNITY] SOURCES ... DEPS ... LIBS ...): one GoogleTest
+# md_test(name [RELEASE | BOTH] SOURCES ... DEPS ... LIBS ...): one GoogleTest
 # executable and its CTest entry. BOTH builds the same sources for each program:
 # `name` against the development libraries and `name_release` against the
 # release ones, for behaviour that the two programs must each show.
 function(md_test name)
-  cmake_parse_arguments(ARG "RELEASE;BOTH;NO_UNITY" "" "SOURCES;DEPS;LIBS" ${ARGN})
-  set(own "")
-  if(ARG_NO_UNITY)
-    set(own NO_UNITY)
-  endif()
+  cmake_parse_arguments(ARG "RELEASE;BOTH" "" "SOURCES;DEPS;LIBS" ${ARGN})
   if(ARG_BOTH)
     if(ARG_RELEASE)
       message(FATAL_ERROR "md_test(${name}): BOTH already builds the RELEASE variant")
     endif()
-    md_test(${name} ${own} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS})
-    md_test(${name}_release RELEASE ${own} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS})
+    md_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS})
+    md_test(${name}_release RELEASE SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS})
     return()
   endif()
   set(variant "")
@@ -343,17 +339,14 @@ function(md_test name)
   endif()
   md_executable(${name} ${variant} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS}
                 LIBS GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
-  # Test files compile in unity batches as the libraries do (MATCHDAY_UNITY),
-  # except a test marked NO_UNITY, whose files keep file-local helpers of the
-  # same names; each over the test framework's headers precompiled once for
-  # every test (_md_test_pch).  With gcc only where the test sources
+  # Test files compile in unity batches as the libraries do (MATCHDAY_UNITY;
+  # a test file's helpers are named apart from its program's other files'),
+  # each over the test framework's headers precompiled once for every test
+  # (_md_test_pch).  With gcc only where the test sources
   # compile below -O2 (scripts/test gives -Og): through a precompiled header
   # gcc 12 loses the mark that the standard library's inline functions come
   # from a system header and, at -O2, reports its false -Warray-bounds and
   # -Wstringop-overread inside them, errors under MATCHDAY_WERROR.
-  if(ARG_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-  endif()
   target_compile_options(${name} PRIVATE ${MD_TEST_FLAGS})
   _md_link_with_lld(${name})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR MD_TEST_FLAGS MATCHES "(^|;)-O[01g](;|$)")

@@ -358,25 +358,25 @@ TEST(AVLTreeClear, ClearLeavesPointedToValuesAliveAndDeleteValuesDeletesThem) {
 }
 
 // Counts live copies, so entries that forget to destroy their key or value show.
-struct Tracked {
-  explicit Tracked(int v = 0) : value(v) { ++live; }
-  Tracked(const Tracked& o) : value(o.value) { ++live; }
-  ~Tracked() { --live; }
+struct TrackedValue {
+  explicit TrackedValue(int v = 0) : value(v) { ++live; }
+  TrackedValue(const TrackedValue& o) : value(o.value) { ++live; }
+  ~TrackedValue() { --live; }
   static int live;
   int value;
 };
-int Tracked::live = 0;
+int TrackedValue::live = 0;
 
 TEST(AVLTreeClear, TheEntriesCopiesOfValuesAreDestroyed) {
-  Tracked::live = 0;
+  TrackedValue::live = 0;
   {
-    tzAVLTree<u32, Tracked> tree;
-    for (u32 k = 0; k < 5; ++k) tree.Add(k, Tracked(int(k)));
-    EXPECT_EQ(Tracked::live, 5);
+    tzAVLTree<u32, TrackedValue> tree;
+    for (u32 k = 0; k < 5; ++k) tree.Add(k, TrackedValue(int(k)));
+    EXPECT_EQ(TrackedValue::live, 5);
     tree.Remove(2);
-    EXPECT_EQ(Tracked::live, 4);
+    EXPECT_EQ(TrackedValue::live, 4);
   }
-  EXPECT_EQ(Tracked::live, 0);
+  EXPECT_EQ(TrackedValue::live, 0);
 }
 
 // ---- comparisons -----------------------------------------------------------------------------------

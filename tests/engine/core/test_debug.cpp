@@ -56,17 +56,17 @@ TEST(AssertFail, TheCheckMacroPassesATrueCondition) {
 
 // ---- bounded formatting -----------------------------------------------------------------
 
-struct FormatCase {
+struct ReportFormatCase {
   const char* name;
   unsigned long size;
   const char* text;
   const char* expected;
 };
 
-class SNPrintfCut : public ::testing::TestWithParam<FormatCase> {};
+class SNPrintfCut : public ::testing::TestWithParam<ReportFormatCase> {};
 
 TEST_P(SNPrintfCut, KeepsAtMostSizeLessTwoCharactersAndTerminates) {
-  const FormatCase& c = GetParam();
+  const ReportFormatCase& c = GetParam();
   char buffer[32];
   std::memset(buffer, '#', sizeof(buffer));
   tzSNPrintf(buffer, c.size, "%s", c.text);
@@ -77,13 +77,13 @@ TEST_P(SNPrintfCut, KeepsAtMostSizeLessTwoCharactersAndTerminates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SNPrintfCut,
-    ::testing::Values(FormatCase{"TenLettersIntoEight", 8, "abcdefghij", "abcdef"},
-                      FormatCase{"FitsWithRoomToSpare", 16, "abc", "abc"},
-                      FormatCase{"ExactlySizeLessTwo", 5, "abc", "abc"},
-                      FormatCase{"SizeLessOneIsCut", 4, "abc", "ab"},
-                      FormatCase{"SizeTwoHoldsNothing", 2, "abc", ""},
-                      FormatCase{"SizeOneHoldsNothing", 1, "abc", ""}),
-    [](const ::testing::TestParamInfo<FormatCase>& param) { return std::string(param.param.name); });
+    ::testing::Values(ReportFormatCase{"TenLettersIntoEight", 8, "abcdefghij", "abcdef"},
+                      ReportFormatCase{"FitsWithRoomToSpare", 16, "abc", "abc"},
+                      ReportFormatCase{"ExactlySizeLessTwo", 5, "abc", "abc"},
+                      ReportFormatCase{"SizeLessOneIsCut", 4, "abc", "ab"},
+                      ReportFormatCase{"SizeTwoHoldsNothing", 2, "abc", ""},
+                      ReportFormatCase{"SizeOneHoldsNothing", 1, "abc", ""}),
+    [](const ::testing::TestParamInfo<ReportFormatCase>& param) { return std::string(param.param.name); });
 
 TEST(SNPrintf, TenLettersIntoEightBytesLeaveZerosInTheSeventhAndEighth) {
   char buffer[8];
@@ -173,31 +173,31 @@ TEST(Colour, ConvertsEveryChannel) {
 
 // ---- singletons ------------------------------------------------------------------------------
 
-struct Counted : tzSingleton<Counted> {
-  Counted() { ++constructed; }
-  ~Counted() { ++destroyed; }
+struct CountedSingleton : tzSingleton<CountedSingleton> {
+  CountedSingleton() { ++constructed; }
+  ~CountedSingleton() { ++destroyed; }
   static inline int constructed = 0;
   static inline int destroyed = 0;
   alignas(32) int value = 17;
 };
 
 TEST(Singleton, CreatesOnceAndDestroysOnce) {
-  Counted::constructed = Counted::destroyed = 0;
-  EXPECT_EQ(Counted::s_pInstance, nullptr);
-  tzSingleton<Counted>::CreateInstance();
-  Counted* first = Counted::s_pInstance;
+  CountedSingleton::constructed = CountedSingleton::destroyed = 0;
+  EXPECT_EQ(CountedSingleton::s_pInstance, nullptr);
+  tzSingleton<CountedSingleton>::CreateInstance();
+  CountedSingleton* first = CountedSingleton::s_pInstance;
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->value, 17);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % alignof(Counted), 0u);
-  tzSingleton<Counted>::CreateInstance();
-  EXPECT_EQ(Counted::s_pInstance, first);
-  EXPECT_EQ(Counted::constructed, 1);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % alignof(CountedSingleton), 0u);
+  tzSingleton<CountedSingleton>::CreateInstance();
+  EXPECT_EQ(CountedSingleton::s_pInstance, first);
+  EXPECT_EQ(CountedSingleton::constructed, 1);
 
-  tzSingleton<Counted>::DestroyInstance();
-  EXPECT_EQ(Counted::s_pInstance, nullptr);
-  EXPECT_EQ(Counted::destroyed, 1);
-  tzSingleton<Counted>::DestroyInstance();
-  EXPECT_EQ(Counted::destroyed, 1);
+  tzSingleton<CountedSingleton>::DestroyInstance();
+  EXPECT_EQ(CountedSingleton::s_pInstance, nullptr);
+  EXPECT_EQ(CountedSingleton::destroyed, 1);
+  tzSingleton<CountedSingleton>::DestroyInstance();
+  EXPECT_EQ(CountedSingleton::destroyed, 1);
 }
 
 // ---- debug files -------------------------------------------------------------------------------

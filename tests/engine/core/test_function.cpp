@@ -12,17 +12,17 @@ namespace {
 
 // A bound value that counts its live instances and notices a second
 // destruction, so that every functor copy is seen to be made and freed.
-struct Tracked {
+struct TrackedBinding {
   static constexpr u32 kAlive = 0xA11CE5u;
   static inline int sLive = 0;
 
   int value = 0;
   u32 mark = kAlive;
 
-  explicit Tracked(int v) : value(v) { ++sLive; }
-  Tracked(const Tracked& other) : value(other.value) { ++sLive; }
-  Tracked& operator=(const Tracked&) = delete;
-  ~Tracked() {
+  explicit TrackedBinding(int v) : value(v) { ++sLive; }
+  TrackedBinding(const TrackedBinding& other) : value(other.value) { ++sLive; }
+  TrackedBinding& operator=(const TrackedBinding&) = delete;
+  ~TrackedBinding() {
     EXPECT_EQ(mark, kAlive) << "bound value destroyed twice";
     mark = 0;
     --sLive;
@@ -40,7 +40,7 @@ struct Scene {
   void OnBack() { Note("OnBack", 0); }
   void OnSelect(TLComponentInstance* item) { Note("OnSelect", item ? item->id : -1); }
   void OnState(int state) { Note("OnState", state); }
-  void OnTracked(Tracked tracked) { Note("OnTracked", tracked.value); }
+  void OnTracked(TrackedBinding tracked) { Note("OnTracked", tracked.value); }
   int Count() const { return mCalls; }
   virtual void OnFinished() { Note("Scene::OnFinished", 0); }
 
@@ -74,15 +74,13 @@ bool sFlag = false;
 void FreeHandler() { ++sFreeCalls; }
 void OtherFreeHandler() { sFreeCalls += 100; }
 void SetFlag(bool flag) { sFlag = flag; }
-void TakeTracked(const Tracked& tracked) { sFreeCalls += tracked.value; }
+void TakeTracked(const TrackedBinding& tracked) { sFreeCalls += tracked.value; }
 
 bool LookUpStreamFile(const char* name, char* buffer, unsigned long size) {
   if (std::strcmp(name, "crowd") != 0) return false;
   std::strncpy(buffer, "audio/crowd.str", size);
   return true;
 }
-
-u32 FreeHeapBytes() { return StandardAllocator.TotalFreeMemory(); }
 
 // Each test must give back every functor block and every bound copy it made.
 class FunctionTest : public ::testing::Test {
@@ -92,15 +90,15 @@ protected:
     { SCOPED_TRACE("warm-up"); }   // the test framework keeps its trace stack's room
     sFreeCalls = 0;
     sFlag = false;
-    mFreeBefore = FreeHeapBytes();
-    mLiveBefore = Tracked::sLive;
+    mFreeBefore = StandardAllocator.TotalFreeMemory();
+    mLiveBefore = TrackedBinding::sLive;
   }
   void TearDown() override {
-    EXPECT_EQ(Tracked::sLive, mLiveBefore) << "bound values leaked or destroyed twice";
-    EXPECT_EQ(FreeHeapBytes(), mFreeBefore) << "functor blocks not given back";
+    EXPECT_EQ(TrackedBinding::sLive, mLiveBefore) << "bound values leaked or destroyed twice";
+    EXPECT_EQ(StandardAllocator.TotalFreeMemory(), mFreeBefore) << "functor blocks not given back";
   }
 
-  int LiveTracked() const { return Tracked::sLive - mLiveBefore; }
+  int LiveTracked() const { return TrackedBinding::sLive - mLiveBefore; }
 
   u32 mFreeBefore = 0;
   int mLiveBefore = 0;
@@ -126,7 +124,7 @@ TEST_F(FunctionTest, TagFollowsTheTarget) {
   Scene scene;
   Function0<void> bound = Bind<void>(MemFun(&Scene::OnBack), &scene);
   EXPECT_EQ(bound.GetTag(), Function0<void>::FUNCTOR);
-  EXPECT_LT(FreeHeapBytes(), mFreeBefore) << "the functor lives on the main heap";
+  EXPECT_LT(StandardAllocator.TotalFreeMemory(), mFreeBefore) << "the functor lives on the main heap";
 }
 
 TEST_F(FunctionTest, FreeFunctionsPassArgumentsAndResults) {
@@ -135,7 +133,7 @@ TEST_F(FunctionTest, FreeFunctionsPassArgumentsAndResults) {
   EXPECT_TRUE(lookUp("crowd", buffer, sizeof buffer));
   EXPECT_STREQ(buffer, "audio/crowd.str");
   EXPECT_FALSE(lookUp("whistle", buffer, sizeof buffer));
-  EXPECT_EQ(FreeHeapBytes(), mFreeBefore) << "a function pointer costs no heap";
+  EXPECT_EQ(StandardAllocator.TotalFreeMemory(), mFreeBefore) << "a function pointer costs no heap";
 }
 
 TEST_F(FunctionTest, CallingWithoutTargetReportsAndDoesNothing) {
@@ -224,7 +222,7 @@ TEST_F(FunctionTest, FunctionBySignatureIsItsNumberedClass) {
 // ---- ownership ---------------------------------------------------------------------------
 
 TEST_F(FunctionTest, EachCopyOwnsItsFunctor) {
-  auto* first = new Function0<void>(Bind<void>(&TakeTracked, Tracked(1)));
+  auto* first = new Function0<void>(Bind<void>(&TakeTracked, TrackedBinding(1)));
   EXPECT_EQ(LiveTracked(), 1) << "only the functor's copy stays";
 
   Function0<void> copy(*first);
@@ -244,7 +242,7 @@ TEST_F(FunctionTest, EachCopyOwnsItsFunctor) {
 TEST_F(FunctionTest, AssignmentReleasesThenCopies) {
   struct Step { const char* name; int live; Tag tag; int callsAfter; };
   Function0<void> target;
-  Function0<void> functor = Bind<void>(&TakeTracked, Tracked(10));
+  Function0<void> functor = Bind<void>(&TakeTracked, TrackedBinding(10));
   const Function0<void> freeFunction(&FreeHandler);
   const Function0<void> otherFree(&OtherFreeHandler);
   const Function0<void> none;
@@ -273,7 +271,7 @@ TEST_F(FunctionTest, AssignmentReleasesThenCopies) {
 }
 
 TEST_F(FunctionTest, SelfAssignmentChangesNothing) {
-  Function0<void> functor = Bind<void>(&TakeTracked, Tracked(2));
+  Function0<void> functor = Bind<void>(&TakeTracked, TrackedBinding(2));
   Function0<void>& alias = functor;
   functor = alias;
   EXPECT_EQ(functor.GetTag(), Function0<void>::FUNCTOR);
@@ -296,14 +294,14 @@ TEST_F(FunctionTest, EmptyFunctionsHoldNothing) {
     Function1<void, EmissionController&> effect;
     Function1<void, EmissionController&> copy(effect);
   }
-  EXPECT_EQ(FreeHeapBytes(), mFreeBefore);
+  EXPECT_EQ(StandardAllocator.TotalFreeMemory(), mFreeBefore);
 }
 
 // A bound value held by value inside the member's own argument list is copied
 // per call and released again; the functor keeps only its one copy.
 TEST_F(FunctionTest, BoundValuesAreCopiedIntoEachCall) {
   Scene scene;
-  Function0<void> handler = Bind<void>(MemFun(&Scene::OnTracked), &scene, Tracked(9));
+  Function0<void> handler = Bind<void>(MemFun(&Scene::OnTracked), &scene, TrackedBinding(9));
   EXPECT_EQ(LiveTracked(), 1);
   handler();
   handler();

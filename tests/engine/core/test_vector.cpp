@@ -14,29 +14,27 @@
 namespace {
 
 // An element that counts its live instances and notices a second destruction.
-struct Tracked {
+struct TrackedElement {
   static constexpr u32 kAlive = 0xA11CE5u;
   static inline int sLive = 0;
 
   int value = 0;
   u32 mark = kAlive;
 
-  Tracked() { ++sLive; }
-  Tracked(int v) : value(v) { ++sLive; }   // NOLINT: reads like the int in tables
-  Tracked(const Tracked& other) : value(other.value) { ++sLive; }
-  Tracked& operator=(const Tracked& other) {
+  TrackedElement() { ++sLive; }
+  TrackedElement(int v) : value(v) { ++sLive; }   // NOLINT: reads like the int in tables
+  TrackedElement(const TrackedElement& other) : value(other.value) { ++sLive; }
+  TrackedElement& operator=(const TrackedElement& other) {
     EXPECT_EQ(mark, kAlive) << "assignment to a destroyed element";
     value = other.value;
     return *this;
   }
-  ~Tracked() {
+  ~TrackedElement() {
     EXPECT_EQ(mark, kAlive) << "element destroyed twice";
     mark = 0;
     --sLive;
   }
 };
-
-u32 FreeHeapBytes() { return StandardAllocator.TotalFreeMemory(); }
 
 // Each test must give back every byte and every element it made.
 class VectorTest : public ::testing::Test {
@@ -44,19 +42,19 @@ protected:
   void SetUp() override {
     tzFree(tzMalloc(16));   // the heap sets itself up on first use
     { SCOPED_TRACE("warm-up"); }   // the test framework keeps its trace stack's room
-    mFreeBefore = FreeHeapBytes();
-    mLiveBefore = Tracked::sLive;
+    mFreeBefore = StandardAllocator.TotalFreeMemory();
+    mLiveBefore = TrackedElement::sLive;
   }
   void TearDown() override {
-    EXPECT_EQ(Tracked::sLive, mLiveBefore) << "elements leaked or destroyed twice";
-    EXPECT_EQ(FreeHeapBytes(), mFreeBefore) << "heap bytes not given back";
+    EXPECT_EQ(TrackedElement::sLive, mLiveBefore) << "elements leaked or destroyed twice";
+    EXPECT_EQ(StandardAllocator.TotalFreeMemory(), mFreeBefore) << "heap bytes not given back";
   }
 
   u32 mFreeBefore = 0;
   int mLiveBefore = 0;
 };
 
-std::vector<int> Values(const Vector<int>& v) { return std::vector<int>(v.begin(), v.end()); }
+std::vector<int> ElementsOf(const Vector<int>& v) { return std::vector<int>(v.begin(), v.end()); }
 
 Vector<int> Make(std::initializer_list<int> values) {
   Vector<int> v(s32(values.size()));
@@ -81,8 +79,8 @@ TEST_F(VectorTest, ConstructionMakesCountDefaultElements) {
     EXPECT_EQ(v.mData == nullptr, count == 0);
     for (s32 i = 0; i < count; ++i) EXPECT_EQ(v[i], 0);
 
-    Vector<Tracked> t(count);
-    EXPECT_EQ(Tracked::sLive - mLiveBefore, count);
+    Vector<TrackedElement> t(count);
+    EXPECT_EQ(TrackedElement::sLive - mLiveBefore, count);
   }
 }
 
@@ -128,7 +126,7 @@ TEST_F(VectorTest, ResizeOnlyGrows) {
   v.resize(4);
   EXPECT_EQ(v.mSize, 4);
   v.resize(6);
-  EXPECT_EQ(Values(v), (std::vector<int>{1, 2, 3, 4, 0, 0}));
+  EXPECT_EQ(ElementsOf(v), (std::vector<int>{1, 2, 3, 4, 0, 0}));
   EXPECT_EQ(v.mCapacity, 6);
 
   // Growing inside the capacity writes fresh defaults over whatever is there.
@@ -145,7 +143,7 @@ TEST_F(VectorTest, PushBackOnAFullVectorAddsOneElementOfCapacity) {
   v.push_back(5);
   EXPECT_EQ(v.mSize, 5);
   EXPECT_EQ(v.mCapacity, 5);
-  EXPECT_EQ(Values(v), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ElementsOf(v), (std::vector<int>{1, 2, 3, 4, 5}));
 
   // Filling by push_back reallocates once per element beyond the capacity.
   Vector<int> grown;
@@ -180,7 +178,7 @@ TEST_F(VectorTest, InsertMovesTheTailUpInOrder) {
       v.reserve(v.mSize + spare);
       const s32 capacity = v.mCapacity;
       v.insert(v.begin() + c.index, c.range.data(), c.range.data() + c.range.size());
-      EXPECT_EQ(Values(v), c.expected);
+      EXPECT_EQ(ElementsOf(v), c.expected);
       EXPECT_EQ(v.mCapacity, std::max(capacity, s32(c.expected.size())));
       ExpectDefaultTail(v);
     }
@@ -191,11 +189,11 @@ TEST_F(VectorTest, InsertTakesAnyForwardRange) {
   const std::list<int> range = {4, 5};
   Vector<int> v = Make({1, 6});
   v.insert(v.begin() + 1, range.begin(), range.end());
-  EXPECT_EQ(Values(v), (std::vector<int>{1, 4, 5, 6}));
+  EXPECT_EQ(ElementsOf(v), (std::vector<int>{1, 4, 5, 6}));
 
   Vector<int> empty;
   empty.insert(empty.end(), range.begin(), range.end());
-  EXPECT_EQ(Values(empty), (std::vector<int>{4, 5}));
+  EXPECT_EQ(ElementsOf(empty), (std::vector<int>{4, 5}));
 }
 
 // A range from the vector itself would be shifted by the insertion or freed by
@@ -203,14 +201,14 @@ TEST_F(VectorTest, InsertTakesAnyForwardRange) {
 TEST_F(VectorTest, InsertOfItsOwnElementsIsSafe) {
   Vector<int> full = Make({1, 2, 3});
   full.push_back(full[0]);
-  EXPECT_EQ(Values(full), (std::vector<int>{1, 2, 3, 1}));
+  EXPECT_EQ(ElementsOf(full), (std::vector<int>{1, 2, 3, 1}));
 
   Vector<int> roomy = Make({1, 2, 3});
   roomy.reserve(8);
   roomy.insert(roomy.begin(), roomy.begin() + 1, roomy.end());
-  EXPECT_EQ(Values(roomy), (std::vector<int>{2, 3, 1, 2, 3}));
+  EXPECT_EQ(ElementsOf(roomy), (std::vector<int>{2, 3, 1, 2, 3}));
 
-  Vector<Tracked> tracked(2);
+  Vector<TrackedElement> tracked(2);
   tracked[0] = 5;
   tracked[1] = 6;
   tracked.insert(tracked.begin() + 1, tracked.begin(), tracked.end());
@@ -234,7 +232,7 @@ TEST_F(VectorTest, EraseMovesTheTailDownAndKeepsTheCapacity) {
     SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
     Vector<int> v = Make({1, 2, 3, 4, 5});
     v.erase(v.begin() + c.first, v.begin() + c.last);
-    EXPECT_EQ(Values(v), c.expected);
+    EXPECT_EQ(ElementsOf(v), c.expected);
     EXPECT_EQ(v.mCapacity, 5);
     ExpectDefaultTail(v);
   }
@@ -247,7 +245,7 @@ TEST_F(VectorTest, CopiesAreIndependentAndExactlySized) {
   original.reserve(9);
 
   Vector<int> copy(original);
-  EXPECT_EQ(Values(copy), Values(original));
+  EXPECT_EQ(ElementsOf(copy), ElementsOf(original));
   EXPECT_EQ(copy.mCapacity, 3);
   EXPECT_NE(copy.mData, original.mData);
   copy[0] = 100;
@@ -255,12 +253,12 @@ TEST_F(VectorTest, CopiesAreIndependentAndExactlySized) {
 
   Vector<int> assigned = Make({9, 9, 9, 9, 9});
   assigned = original;
-  EXPECT_EQ(Values(assigned), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(ElementsOf(assigned), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(assigned.mCapacity, 3);
 
   Vector<int>& alias = assigned;
   assigned = alias;
-  EXPECT_EQ(Values(assigned), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(ElementsOf(assigned), (std::vector<int>{1, 2, 3}));
 
   Vector<int> empty;
   Vector<int> emptyCopy(empty);
@@ -269,7 +267,7 @@ TEST_F(VectorTest, CopiesAreIndependentAndExactlySized) {
   EXPECT_EQ(assigned.mSize, 0);
 
   Vector<int> moved(std::move(copy));
-  EXPECT_EQ(Values(moved), (std::vector<int>{100, 2, 3}));
+  EXPECT_EQ(ElementsOf(moved), (std::vector<int>{100, 2, 3}));
   EXPECT_EQ(copy.mData, nullptr);   // NOLINT: the moved-from state is defined
   EXPECT_EQ(copy.mSize, 0);
 }
@@ -278,36 +276,36 @@ TEST_F(VectorTest, CopiesAreIndependentAndExactlySized) {
 // vector destroys each exactly once.
 TEST_F(VectorTest, ElementsLiveExactlyAsLongAsTheirStorage) {
   {
-    Vector<Tracked> v(2);
+    Vector<TrackedElement> v(2);
     v.reserve(5);
-    EXPECT_EQ(Tracked::sLive - mLiveBefore, 5);
-    v.push_back(Tracked(1));
+    EXPECT_EQ(TrackedElement::sLive - mLiveBefore, 5);
+    v.push_back(TrackedElement(1));
     v.insert(v.begin(), v.begin() + 2, v.end());
     EXPECT_EQ(v.mCapacity, 5);
-    v.push_back(Tracked(2));
+    v.push_back(TrackedElement(2));
     EXPECT_EQ(v.mCapacity, 5);
-    v.push_back(Tracked(3));
+    v.push_back(TrackedElement(3));
     EXPECT_EQ(v.mCapacity, 6);
-    EXPECT_EQ(Tracked::sLive - mLiveBefore, 6);
+    EXPECT_EQ(TrackedElement::sLive - mLiveBefore, 6);
 
-    Vector<Tracked> copy(v);
-    Vector<Tracked> assigned(3);
+    Vector<TrackedElement> copy(v);
+    Vector<TrackedElement> assigned(3);
     assigned = copy;
     assigned.erase(assigned.begin(), assigned.begin() + 2);
-    EXPECT_EQ(Tracked::sLive - mLiveBefore, 6 + 6 + 6);
+    EXPECT_EQ(TrackedElement::sLive - mLiveBefore, 6 + 6 + 6);
 
-    Vector<Vector<Tracked>> nested(1);
+    Vector<Vector<TrackedElement>> nested(1);
     nested[0] = v;
     nested.push_back(copy);
-    Vector<Vector<Tracked>> nestedCopy(nested);
+    Vector<Vector<TrackedElement>> nestedCopy(nested);
     EXPECT_EQ(nestedCopy[1].mSize, 6);
   }
-  EXPECT_EQ(Tracked::sLive, mLiveBefore);
+  EXPECT_EQ(TrackedElement::sLive, mLiveBefore);
 }
 
 // ---- tzDefaultQSortComparer ---------------------------------------------------------------
 
-struct Record {
+struct KeyedRecord {
   u32 key;
   u32 serial;
 };
@@ -324,8 +322,8 @@ TEST(DefaultQSortComparer, ComparesLeadingWordsUnsigned) {
       {0, 0, 0},
   };
   for (const Case& c : cases) {
-    const Record a = {c.a, 99};
-    const Record b = {c.b, 1};
+    const KeyedRecord a = {c.a, 99};
+    const KeyedRecord b = {c.b, 1};
     EXPECT_EQ(tzDefaultQSortComparer(&a, &b), c.expected) << std::hex << c.a << " vs " << c.b;
   }
 }
@@ -334,7 +332,7 @@ TEST(DefaultQSortComparer, ComparesLeadingWordsUnsigned) {
 
 struct Table {
   const char* name;
-  std::vector<Record> records;
+  std::vector<KeyedRecord> records;
 };
 
 // Tables of every shape the lookups meet: empty, single, random, heavy with
@@ -362,7 +360,7 @@ std::vector<Table> Tables() {
   return tables;
 }
 
-bool ByKeyThenSerial(const Record& a, const Record& b) {
+bool ByKeyThenSerial(const KeyedRecord& a, const KeyedRecord& b) {
   return a.key != b.key ? a.key < b.key : a.serial < b.serial;
 }
 
@@ -371,12 +369,12 @@ bool ByKeyThenSerial(const Record& a, const Record& b) {
 TEST(QSort, AgreesWithTheStandardSort) {
   for (const Table& table : Tables()) {
     SCOPED_TRACE(table.name);
-    std::vector<Record> sorted = table.records;
+    std::vector<KeyedRecord> sorted = table.records;
     tzQSort(sorted.data(), s32(sorted.size()), tzDefaultQSortComparer);
 
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(),
-                               [](const Record& a, const Record& b) { return a.key < b.key; }));
-    std::vector<Record> expected = table.records;
+                               [](const KeyedRecord& a, const KeyedRecord& b) { return a.key < b.key; }));
+    std::vector<KeyedRecord> expected = table.records;
     std::sort(expected.begin(), expected.end(), ByKeyThenSerial);
     std::sort(sorted.begin(), sorted.end(), ByKeyThenSerial);
     ASSERT_EQ(sorted.size(), expected.size());
@@ -388,7 +386,7 @@ TEST(QSort, AgreesWithTheStandardSort) {
 }
 
 TEST(QSort, UsesTheGivenComparisonAndRefusesANegativeCount) {
-  Record records[] = {{1, 0}, {3, 1}, {2, 2}};
+  KeyedRecord records[] = {{1, 0}, {3, 1}, {2, 2}};
   tzQSort(records, 3, [](const void* a, const void* b) {
     return -tzDefaultQSortComparer(a, b);   // descending
   });
@@ -396,7 +394,7 @@ TEST(QSort, UsesTheGivenComparisonAndRefusesANegativeCount) {
   EXPECT_EQ(records[1].key, 2u);
   EXPECT_EQ(records[2].key, 1u);
 
-  tzQSort(static_cast<Record*>(nullptr), 0);   // nothing to read
+  tzQSort(static_cast<KeyedRecord*>(nullptr), 0);   // nothing to read
 
   ::testing::internal::CaptureStderr();
   tzQSort(records, -2);
@@ -411,12 +409,12 @@ TEST(QSort, UsesTheGivenComparisonAndRefusesANegativeCount) {
 TEST(BSearch, AgreesWithEqualRange) {
   for (Table table : Tables()) {
     SCOPED_TRACE(table.name);
-    std::vector<Record>& records = table.records;
+    std::vector<KeyedRecord>& records = table.records;
     std::sort(records.begin(), records.end(), ByKeyThenSerial);
     const s32 count = s32(records.size());
 
     std::vector<u32> probes = {0, 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
-    for (const Record& r : records) {
+    for (const KeyedRecord& r : records) {
       probes.push_back(r.key);
       probes.push_back(r.key - 1);
       probes.push_back(r.key + 1);
@@ -424,12 +422,12 @@ TEST(BSearch, AgreesWithEqualRange) {
     const int readLimit = count == 0 ? 0 : std::bit_width(u32(count - 1)) + 2;
     for (u32 key : probes) {
       int reads = 0;
-      Record* found = tzBSearch(key, records.data(), count, [&](const Record& r) {
+      KeyedRecord* found = tzBSearch(key, records.data(), count, [&](const KeyedRecord& r) {
         ++reads;
         return r.key;
       });
-      auto range = std::equal_range(records.begin(), records.end(), Record{key, 0},
-                                    [](const Record& a, const Record& b) { return a.key < b.key; });
+      auto range = std::equal_range(records.begin(), records.end(), KeyedRecord{key, 0},
+                                    [](const KeyedRecord& a, const KeyedRecord& b) { return a.key < b.key; });
       if (range.first == range.second) {
         EXPECT_EQ(found, nullptr) << std::hex << key;
       } else {
@@ -442,7 +440,7 @@ TEST(BSearch, AgreesWithEqualRange) {
 }
 
 TEST(BSearch, EdgesOfAThreeElementTable) {
-  Record records[] = {{10, 0}, {20, 1}, {30, 2}};
+  KeyedRecord records[] = {{10, 0}, {20, 1}, {30, 2}};
   struct Case { u32 key; int expected; };   // index, or -1 for none
   const Case cases[] = {
       {5, -1},    // below the first
@@ -454,17 +452,17 @@ TEST(BSearch, EdgesOfAThreeElementTable) {
       {30, 2},
   };
   for (const Case& c : cases) {
-    Record* found = tzBSearch(c.key, records, 3);
+    KeyedRecord* found = tzBSearch(c.key, records, 3);
     EXPECT_EQ(found, c.expected < 0 ? nullptr : &records[c.expected]) << c.key;
   }
 
-  Record one[] = {{77, 0}};
+  KeyedRecord one[] = {{77, 0}};
   EXPECT_EQ(tzBSearch(77u, one, 1), &one[0]);
   EXPECT_EQ(tzBSearch(76u, one, 1), nullptr);
 
   int reads = 0;
-  auto counting = [&](const Record& r) { ++reads; return r.key; };
-  EXPECT_EQ(tzBSearch(10u, static_cast<Record*>(nullptr), 0, counting), nullptr);
+  auto counting = [&](const KeyedRecord& r) { ++reads; return r.key; };
+  EXPECT_EQ(tzBSearch(10u, static_cast<KeyedRecord*>(nullptr), 0, counting), nullptr);
   EXPECT_EQ(tzBSearch(10u, records, -1, counting), nullptr);
   EXPECT_EQ(reads, 0) << "an empty table is never read";
 }

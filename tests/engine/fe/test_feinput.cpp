@@ -69,8 +69,6 @@ protected:
   BaseSceneHandler m_Menu, m_Popup;
 };
 
-}  // namespace
-
 TEST_F(FEInputTest, AHeldButtonFiresAtOnceAfterTheDelayThenAtTheRate) {
   m_Input->SetAutoRepeatParams(FE_ALL_PADS, PAD_DPAD_DOWN, 0.5f, 0.1f);
   std::vector<int> fired;
@@ -190,3 +188,5 @@ TEST_F(FEInputTest, ResetTakesTheStickOffTheDPadAndClearsTheLocks) {
   EXPECT_TRUE(m_Input->m_bInputAllowed);
   EXPECT_TRUE(m_Input->m_bEnableInput[0]);
 }
+
+}  // namespace

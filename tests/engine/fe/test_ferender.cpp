@@ -18,8 +18,6 @@ using gldrawntest::DrawnIn;
 
 namespace {
 
-constexpr eGLView kView = GLV_Anark;
-
 const char* kLibrary =
     "library\n"
     "  image a texture=fe/t/a\n"
@@ -37,12 +35,12 @@ class FERenderTest : public gldrawntest::DrawnTest {
 protected:
   void SetUp() override {
     DrawnTest::SetUp();
-    m_SortMode = glViewSetSortMode(kView, GLVSort_Reverse);
+    m_SortMode = glViewSetSortMode(GLV_Anark, GLVSort_Reverse);
     FERender::Initialize();
   }
   void TearDown() override {
     FERender::Cleanup();
-    glViewSetSortMode(kView, m_SortMode);
+    glViewSetSortMode(GLV_Anark, m_SortMode);
     DrawnTest::TearDown();
   }
 
@@ -50,7 +48,7 @@ protected:
     m_Scene.m_pFEPackage = Load(Fen(std::string(kLibrary) + slides));
     EXPECT_NE(m_Scene.m_pFEPackage, nullptr);
     m_Scene.m_matView.SetIdentity();
-    m_Scene.m_uRenderView = kView;
+    m_Scene.m_uRenderView = GLV_Anark;
     FEResourceHandle* last = m_Scene.m_pFEPackage->m_pResourceList;
     for (FEResourceHandle* h = last->next;; h = h->next) {
       auto* texture = static_cast<FETextureResource*>(h);
@@ -67,7 +65,7 @@ protected:
   // The drawn packets' textures, in drawing order.
   static std::vector<u32> DrawnTextures() {
     std::vector<u32> out;
-    for (const glModelPacket* p : DrawnIn(kView)) out.push_back(p->state.texture[GLTT_Diffuse]);
+    for (const glModelPacket* p : DrawnIn(GLV_Anark)) out.push_back(p->state.texture[GLTT_Diffuse]);
     return out;
   }
   static tzMatrix4 MatrixOf(const glModelPacket* packet) {
@@ -83,8 +81,6 @@ protected:
 const u32 kA = tzStringHash("fe/t/a");
 const u32 kB = tzStringHash("fe/t/b");
 
-}  // namespace
-
 TEST_F(FERenderTest, AnImageIsTheInsetSquareMovedScaledAndColoured) {
   glSetCurrentProgram(glGetProgram("3d unlit"));
   const u32 before = glAllocMatrix();
@@ -93,7 +89,7 @@ TEST_F(FERenderTest, AnImageIsTheInsetSquareMovedScaledAndColoured) {
                                "  image one lib=a pos=10,20,30 scale=2,3,1 colour=255,128,64,200\n"));
   EXPECT_EQ(gl_GetCurrentStateBundle()->program, glGetProgram("3d unlit")) << "the caller's program is back";
   EXPECT_EQ(gl_GetCurrentStateBundle()->matrix, before);
-  const std::vector<const glModelPacket*> drawn = DrawnIn(kView);
+  const std::vector<const glModelPacket*> drawn = DrawnIn(GLV_Anark);
   ASSERT_EQ(drawn.size(), 1u);
   const glModelPacket* p = drawn[0];
   ASSERT_EQ(p->numVertices, 4);
@@ -145,7 +141,7 @@ TEST_F(FERenderTest, TheFirstInstanceAndAParentAreSeenOverTheRest) {
                                "  image first lib=a\n"
                                "    image child lib=b\n"
                                "  image second lib=b pos=5,0,0\n"));
-  const std::vector<const glModelPacket*> drawn = DrawnIn(kView);
+  const std::vector<const glModelPacket*> drawn = DrawnIn(GLV_Anark);
   ASSERT_EQ(drawn.size(), 3u);
   // Drawn last is seen on top: the second sibling first, then the child,
   // then its parent, the first instance.
@@ -178,14 +174,14 @@ TEST_F(FERenderTest, ColourAndVisibilityPassDownTheTree) {
     FERender::RenderScene(&Scene(std::string("slide main duration=1\n") + c.slide));
     EXPECT_EQ(DrawnTextures(), c.textures) << c.name;
     if (c.childAlpha >= 0 && !c.textures.empty()) {
-      EXPECT_EQ(gldrawntest::Colour(DrawnIn(kView)[0], 0).c[3], c.childAlpha) << c.name;
+      EXPECT_EQ(gldrawntest::Colour(DrawnIn(GLV_Anark)[0], 0).c[3], c.childAlpha) << c.name;
     }
   }
 }
 
 TEST_F(FERenderTest, TheGrabTextureDrawsWithoutBlendOrAlphaTest) {
   FERender::RenderScene(&Scene("slide main duration=1\n  image shot lib=grab\n"));
-  const std::vector<const glModelPacket*> drawn = DrawnIn(kView);
+  const std::vector<const glModelPacket*> drawn = DrawnIn(GLV_Anark);
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(glGetRasterState(drawn[0]->state.raster, GLS_AlphaBlend), u32(GLB_None));
   EXPECT_EQ(glGetRasterState(drawn[0]->state.raster, GLS_AlphaTest), u32(GLA_None));
@@ -201,14 +197,14 @@ TEST_F(FERenderTest, AComponentSlideDrawsAtItsOwnTime) {
   Slide()->m_fCurrentTime = 0.2f;
   inner->m_fCurrentTime = 0.7f;
   FERender::RenderScene(&scene);
-  std::vector<const glModelPacket*> drawn = DrawnIn(kView);
+  std::vector<const glModelPacket*> drawn = DrawnIn(GLV_Anark);
   ASSERT_EQ(drawn.size(), 1u) << "drawn at the inner time though the outer slide is before its window";
   EXPECT_FLOAT_EQ(MatrixOf(drawn[0]).m41, 7.0f) << "inside the component instance's transform";
   gl_ViewReset();
   Slide()->m_fCurrentTime = 0.7f;
   inner->m_fCurrentTime = 0.2f;
   FERender::RenderScene(&scene);
-  EXPECT_TRUE(DrawnIn(kView).empty());
+  EXPECT_TRUE(DrawnIn(GLV_Anark).empty());
 }
 
 TEST_F(FERenderTest, NestingDeeperThanTheMatrixStackIsNotDrawn) {
@@ -239,7 +235,7 @@ TEST_F(FERenderTest, NestingDeeperThanTheMatrixStackIsNotDrawn) {
     ::testing::internal::CaptureStderr();
     FERender::RenderScene(&scene);
     const std::string report = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(DrawnIn(kView).size(), depth <= FE_RENDER_MATRIX_STACK_DEPTH ? 1u : 0u) << depth;
+    EXPECT_EQ(DrawnIn(GLV_Anark).size(), depth <= FE_RENDER_MATRIX_STACK_DEPTH ? 1u : 0u) << depth;
     EXPECT_EQ(report.find("nest deeper") != std::string::npos, depth > FE_RENDER_MATRIX_STACK_DEPTH) << report;
     EXPECT_EQ(FERender::m_pMatrixStack->stackDepth, 0);
   }
@@ -251,5 +247,7 @@ TEST_F(FERenderTest, NothingIsDrawnWithoutASceneSlideOrInstances) {
   FEScene empty;
   FERender::RenderScene(&empty);
   FERender::RenderSlide(nullptr);
-  EXPECT_TRUE(DrawnIn(kView).empty());
+  EXPECT_TRUE(DrawnIn(GLV_Anark).empty());
 }
+
+}  // namespace

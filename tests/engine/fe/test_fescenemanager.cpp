@@ -29,7 +29,6 @@ using namespace fetest;
 
 namespace {
 
-constexpr eGLView kView = GLV_Anark;
 const char* const kFiles[] = {"art/fe/a.fen", "art/fe/b.fen", "art/fe/c.fen"};
 
 std::vector<std::string>& Log() {
@@ -95,8 +94,8 @@ protected:
     FEResourceManager::s_pInstance->LoadPermanentResourceBundle("art/fe/perm.res");
     ::testing::internal::GetCapturedStdout();
     FESceneManager::CreateInstance();
-    Manager()->m_uDefaultRenderView = kView;
-    m_SortMode = glViewSetSortMode(kView, GLVSort_Reverse);
+    Manager()->m_uDefaultRenderView = GLV_Anark;
+    m_SortMode = glViewSetSortMode(GLV_Anark, GLVSort_Reverse);
     g_pFEInput->Reset();
     Log().clear();
   }
@@ -110,7 +109,7 @@ protected:
     FEResourceManager::s_pInstance->UnloadPermanentResourceBundle();
     FEResourceManager::DestroyInstance();
     glResourceRelease(m_Mark);
-    glViewSetSortMode(kView, m_SortMode);
+    glViewSetSortMode(GLV_Anark, m_SortMode);
     std::filesystem::remove_all(m_Root);
     DrawnTest::TearDown();
   }
@@ -144,7 +143,7 @@ protected:
   }
   static std::vector<u32> DrawnTextures() {
     std::vector<u32> out;
-    for (const glModelPacket* p : gldrawntest::DrawnIn(kView)) out.push_back(p->state.texture[GLTT_Diffuse]);
+    for (const glModelPacket* p : gldrawntest::DrawnIn(GLV_Anark)) out.push_back(p->state.texture[GLTT_Diffuse]);
     return out;
   }
   static std::string Reported(const std::function<void()>& f) {
@@ -162,8 +161,6 @@ protected:
 const u32 kTexA = tzStringHash("fe/t/a");
 const u32 kTexB = tzStringHash("fe/t/b");
 
-}  // namespace
-
 TEST_F(SceneManagerTest, APushIsAppliedAtTheNextUpdateAndTheSceneUpdatedOnceValid) {
   Recorder* a = Push("a", 0);
   EXPECT_EQ(a->m_uHashID, tzStringLowerHash("ART/FE/A.FEN")) << "the hash is set when the push is queued";
@@ -174,7 +171,7 @@ TEST_F(SceneManagerTest, APushIsAppliedAtTheNextUpdateAndTheSceneUpdatedOnceVali
   EXPECT_EQ(Log(), (Names{"a presentation", "a created", "a subhandlers"})) << "not updated while loading";
   ASSERT_NE(a->m_pFEScene, nullptr);
   EXPECT_EQ(a->m_pFEPresentation, a->m_pFEScene->m_pFEPackage->GetPresentation());
-  EXPECT_EQ(a->m_pFEScene->m_uRenderView, u32(kView));
+  EXPECT_EQ(a->m_pFEScene->m_uRenderView, u32(GLV_Anark));
   EXPECT_EQ(a->m_pFEScene->m_uHashID, a->m_uHashID);
   EXPECT_FALSE(Manager()->AreAllScenesValid());
   Frame();
@@ -376,3 +373,5 @@ TEST_F(SceneManagerTest, APackageThatDoesNotLoadLeavesAFailedSceneThatIsPoppedAs
   EXPECT_EQ(Manager()->GetSceneHandler(tzStringLowerHash(kFiles[0])), a);
 }
 #endif
+
+}  // namespace

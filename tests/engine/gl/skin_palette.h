@@ -1,7 +1,7 @@
 // What the matrix-palette path of a skinned packet puts where: the palette
 // records the frame send loads, and every drawn vertex transformed by the
 // record its matrix slot names.  Shared by the skin mesh tests, which compare
-// it with the processor path.
+// it with the processor path, with the bone matrices they pose.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,17 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 
 namespace skintest {
+
+// The two skinning paths are float arithmetic over the same matrices; their
+// positions may differ by rounding only, up to this.
+constexpr f32 kPathTolerance = 1e-4f;
+
+inline tzMatrix4 Translation(f32 x, f32 y, f32 z) {
+  tzMatrix4 m;
+  m.SetIdentity();
+  m.SetTranslation(tzVector3{{{x, y, z}}});
+  return m;
+}
 
 // One drawn vertex: its index into the packet's vertices and its position
 // after the palette matrix.

@@ -36,13 +36,11 @@
 namespace {
 
 using namespace tools::glg;
+using skintest::kPathTolerance;
 
 constexpr const char* kCharacter = "vantor";
 constexpr const char* kMixed = "test/body mixed";
 constexpr const char* kProcessor = "test/body processor";
-// Both paths are float arithmetic over the same matrices; they may differ
-// only in rounding.
-constexpr f32 kPathTolerance = 1e-4f;
 constexpr f32 kMorphWeight = 0.5f;
 
 class CharacterSkinTest : public glplattest::HeadlessFrameTest {

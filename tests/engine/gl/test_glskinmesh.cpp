@@ -11,16 +11,12 @@
 #include "engine/global/src/glu/glskinmesh.h"
 #include "engine/global/src/sanim/shierarchy.h"
 #include "tests/engine/gl/gl_test_memory.h"
+#include "tests/engine/gl/skin_palette.h"
 #include "tests/engine/sanim/sanim_test_files.h"
 
 namespace {
 
-tzMatrix4 Translation(f32 x, f32 y, f32 z) {
-  tzMatrix4 m;
-  m.SetIdentity();
-  m.SetTranslation(tzVector3{{{x, y, z}}});
-  return m;
-}
+using skintest::Translation;
 
 tzMatrix4 Numbered(f32 base) {
   tzMatrix4 m;

@@ -33,12 +33,12 @@
 namespace {
 
 using namespace tools::glg;
+using skintest::kPathTolerance;
+using skintest::Translation;
 
 constexpr const char* kBody = "skin/body";
 constexpr u32 kBoneA = 0xA0A0u;
 constexpr u32 kBoneB = 0xB0B0u;
-// Positions of the two skinning paths agree to this (float rounding only).
-constexpr f32 kPathTolerance = 1e-4f;
 
 // A quad drawn without depth or culling, with normals and colours.
 GlgPacket FlatQuad(bool skinned) {
@@ -83,13 +83,6 @@ std::vector<u8> Write(const GlgFile& file) {
   std::vector<std::string> errors;
   EXPECT_TRUE(GlgWrite(file, &bytes, &errors)) << (errors.empty() ? "" : errors.front());
   return bytes;
-}
-
-tzMatrix4 Translation(f32 x, f32 y, f32 z) {
-  tzMatrix4 m;
-  m.SetIdentity();
-  m.SetTranslation(tzVector3{{{x, y, z}}});
-  return m;
 }
 
 tzMatrix4 RotationZ(f32 radians, f32 x, f32 y) {

@@ -31,9 +31,11 @@ using glplattest::Rgb;
 Rgb RgbOf(u32 rgb) { return Rgb{static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)}; }
 
 // A test's tolerance for colours that went through filtering and the combiner.
-constexpr int kTolerance = 3;
+constexpr int kFilteredTolerance = 3;
 
-::testing::AssertionResult Near(const Rgb& got, const Rgb& want) { return glplattest::NearRgb(got, want, kTolerance); }
+::testing::AssertionResult Near(const Rgb& got, const Rgb& want) {
+  return glplattest::NearRgb(got, want, kFilteredTolerance);
+}
 
 // The quad's pixels: the 2-D space is 640 x 480, the frame buffer 640 x 448.
 constexpr float kYScale = 448.0f / 480.0f;

@@ -27,7 +27,7 @@ using glplattest::ScreenRow;
 
 constexpr eGLView kView = GLV_FrontEnd;
 constexpr const char* kLit = "3d pointlit";
-constexpr int kTolerance = 3;
+constexpr int kLitTolerance = 3;
 
 tzVector4 Vector(float x, float y, float z, float w) {
   tzVector4 v;
@@ -89,7 +89,7 @@ TEST_F(FrameLightingTest, APointLightReachesTwoThirdsOfItsRadiusAtHalfBrightness
     SceneQuad quad(310, 230, 330, 250, 0xFFFFFFFFu, kLit, 0x00);
     *quad.AddRecords<GLLightUserData>(GLUD_Light, 1) = PointLightAbove(320, 240, c.height, c.radius, 1, 1, 1);
     const int shot = Send({&quad});
-    EXPECT_TRUE(NearRgb(At(shot, 320, 240), Rgb{c.red, c.red, c.red}, kTolerance));
+    EXPECT_TRUE(NearRgb(At(shot, 320, 240), Rgb{c.red, c.red, c.red}, kLitTolerance));
   }
 }
 
@@ -106,9 +106,9 @@ TEST_F(FrameLightingTest, ADirectionalLightInBetweenMakesTheNextPointLightsReloa
   sun->colour = tzFloatColour{{0, 1, 0, 1}};
   *again.AddRecords<GLLightUserData>(GLUD_Light, 1) = PointLightAbove(510, 240, 666, 1000, 1, 0, 0);
   const int shot = Send({&first, &directional, &again});
-  EXPECT_TRUE(NearRgb(At(shot, 110, 240), Rgb{127, 0, 0}, kTolerance)) << "the point light";
-  EXPECT_TRUE(NearRgb(At(shot, 310, 240), Rgb{0, 255, 0}, kTolerance)) << "the directional light, unattenuated";
-  EXPECT_TRUE(NearRgb(At(shot, 510, 240), Rgb{127, 0, 0}, kTolerance)) << "the point light loaded again";
+  EXPECT_TRUE(NearRgb(At(shot, 110, 240), Rgb{127, 0, 0}, kLitTolerance)) << "the point light";
+  EXPECT_TRUE(NearRgb(At(shot, 310, 240), Rgb{0, 255, 0}, kLitTolerance)) << "the directional light, unattenuated";
+  EXPECT_TRUE(NearRgb(At(shot, 510, 240), Rgb{127, 0, 0}, kLitTolerance)) << "the point light loaded again";
 }
 
 // ---- specular lights and the gloss stage ---------------------------------------------------------
@@ -142,7 +142,7 @@ TEST_F(FrameLightingTest, ASpecularLightShinesAQuarterAboveItsColour) {
     Specular* light = quad.AddRecords<Specular>(GLUD_Specular, 1);
     *light = Specular{tzVector3{0, 0, -1}, tzFloatColour{{c.colour, c.colour, c.colour, 1}}, 1.0f, 0.5f};
     const int shot = Send({&quad});
-    EXPECT_TRUE(NearRgb(At(shot, 320, 240), Rgb{c.shown, c.shown, c.shown}, kTolerance));
+    EXPECT_TRUE(NearRgb(At(shot, 320, 240), Rgb{c.shown, c.shown, c.shown}, kLitTolerance));
   }
 }
 
@@ -174,7 +174,7 @@ TEST_F(FrameLightingTest, EnvironmentDiffuseSamplesTheGlossTextureByTheNormal) {
     if (c.env) *quad.Add<u32>(GLUD_EnvDiffuse) = 0;
     else *quad.Add<u32>(GLUD_NoFog) = 0;   // a table all the same
     const int shot = Send({&quad});
-    EXPECT_TRUE(NearRgb(At(shot, 320, 240), c.colour, kTolerance));
+    EXPECT_TRUE(NearRgb(At(shot, 320, 240), c.colour, kLitTolerance));
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(FrameLightingTest, MobileDiffuseSweepsTheDiffuseCoordinateOverFiveFrames)
     if (c.mobile) *quad.Add<u32>(GLUD_MobileDiffuse) = 0;
     else *quad.Add<u32>(GLUD_NoFog) = 0;
     const int shot = Send({&quad});
-    EXPECT_TRUE(NearRgb(At(shot, 320, 240), c.colour, kTolerance));
+    EXPECT_TRUE(NearRgb(At(shot, 320, 240), c.colour, kLitTolerance));
   }
 }
 
@@ -221,9 +221,9 @@ TEST_F(FrameLightingTest, TheShadowMapTestShadowsWhereTheMapsRedIsAtMostSixtyFou
   shadow.Raster(GLS_AlphaBlend, GLB_Standard);
   *shadow.Add<u32>(GLUD_ShadowVolume) = 3;
   const int shot = Send({&ground, &shadow});
-  EXPECT_TRUE(NearRgb(At(shot, 180, 240), Rgb{0, 0, 255}, kTolerance)) << "red 64: the shadow colour";
-  EXPECT_TRUE(NearRgb(At(shot, 460, 240), Rgb{0x60, 0x60, 0x60}, kTolerance)) << "red 65: transparent";
-  EXPECT_TRUE(NearRgb(At(shot, 50, 240), Rgb{0x60, 0x60, 0x60}, kTolerance)) << "outside the shadow";
+  EXPECT_TRUE(NearRgb(At(shot, 180, 240), Rgb{0, 0, 255}, kLitTolerance)) << "red 64: the shadow colour";
+  EXPECT_TRUE(NearRgb(At(shot, 460, 240), Rgb{0x60, 0x60, 0x60}, kLitTolerance)) << "red 65: transparent";
+  EXPECT_TRUE(NearRgb(At(shot, 50, 240), Rgb{0x60, 0x60, 0x60}, kLitTolerance)) << "outside the shadow";
 }
 
 // ---- the per-packet alpha ------------------------------------------------------------------------------
@@ -242,7 +242,7 @@ TEST_F(FrameLightingTest, TranslucencyReplacesThePerVertexAlpha) {
     quad.Raster(GLS_AlphaBlend, GLB_Standard);
     *quad.Add<f32>(GLUD_Translucent) = c.opacity;
     const int shot = Send({&quad});
-    EXPECT_TRUE(NearRgb(At(shot, 320, 240), Rgb{c.shown, c.shown, c.shown}, kTolerance));
+    EXPECT_TRUE(NearRgb(At(shot, 320, 240), Rgb{c.shown, c.shown, c.shown}, kLitTolerance));
   }
 }
 
@@ -272,7 +272,7 @@ TEST_F(FrameLightingTest, FogColourIsScaledByItsIntensityInEveryChannel) {
     ASSERT_TRUE(glViewAttachPacket(GLV_Characters, &quad.packet));
     glEndFrame();
     SendFrameWithShot();
-    EXPECT_TRUE(NearRgb(ShotPixel(m_Shot++, 320, 224), c.colour, kTolerance));
+    EXPECT_TRUE(NearRgb(ShotPixel(m_Shot++, 320, 224), c.colour, kLitTolerance));
   }
   glx_SetFog(-1);
 }

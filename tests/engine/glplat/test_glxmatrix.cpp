@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kMatrixTolerance = 1e-5f;
 
 tzMatrix4 Numbered() {
   tzMatrix4 m;
@@ -28,7 +28,7 @@ TEST(GlxMatrix, LookAtFromPositiveZIsTheIdentityRotationMovedBack) {
   tzMatrix4 expected;
   expected.SetIdentity();
   expected.m43 = -5.0f;
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.e[i], expected.e[i], kTolerance) << i;
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.e[i], expected.e[i], kMatrixTolerance) << i;
 }
 
 TEST(GlxMatrix, LookAtPutsTheTargetOnTheNegativeZAxisAtItsDistance) {
@@ -124,8 +124,8 @@ TEST(GlxMatrix, ProjectedPointThroughARealCameraLiesInsideTheScreenSquare) {
   glplatMatrixPerspective(projection, TZ_PI / 2, 1.0f, 1.0f, 100.0f);
   tzVector3 centre;
   glxProjectPoint(view, projection, tzVector3{{{0, 0, 0}}}, centre);
-  EXPECT_NEAR(centre.x, 0.0f, kTolerance);
-  EXPECT_NEAR(centre.y, 0.0f, kTolerance);
+  EXPECT_NEAR(centre.x, 0.0f, kMatrixTolerance);
+  EXPECT_NEAR(centre.y, 0.0f, kMatrixTolerance);
   // A point to the right and above the target: right on screen and, y being
   // downwards, above the centre.
   tzVector3 corner;

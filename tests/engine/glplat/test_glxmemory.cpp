@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/gl/glconstant.h"
@@ -17,8 +21,10 @@ namespace {
 // ---- sizes from the configuration store --------------------------------------------------
 // Keys can be added to the global store but never removed, so the rows run in
 // order: the first sees no key at all, each later one adds keys to the last.
+// No case of this program may have written to the store before them, so they
+// run in a fresh process of the program (whatever order the cases run in).
 
-struct SizeCase {
+struct PoolSizeCase {
   const char* what;
   const char* key;     // null: set nothing
   const char* value;
@@ -27,8 +33,9 @@ struct SizeCase {
   u32 virt;
 };
 
-TEST(GlxMemorySizes, KeysOfGlxIniSizeThePoolsAndAbsentKeysKeepTheBuiltInSizes) {
-  const SizeCase cases[] = {
+// What differs from the rows, a line each; empty when every row holds.
+std::string PoolSizeMismatches() {
+  const PoolSizeCase cases[] = {
       {"no keys", nullptr, nullptr, 14u << 20, 768u << 10, 512u << 10},
       {"frame vertex memory", "frame vertex memory", "1.5", 14u << 20, 1572864, 512u << 10},
       {"frame header memory", "frame header memory", "0.25", 14u << 20, 1572864, 262144},
@@ -39,23 +46,43 @@ TEST(GlxMemorySizes, KeysOfGlxIniSizeThePoolsAndAbsentKeysKeepTheBuiltInSizes) {
       {"e3 resource total memory", "e3 resource total memory", "3", (3u << 20) + (512u << 10), 1572864, 262144},
   };
   Config& config = Config::Global();
-  ASSERT_FALSE(config.Exists("e3_build")) << "another test set glx.ini keys first";
-  for (const SizeCase& c : cases) {
-    SCOPED_TRACE(c.what);
+  if (config.Exists("e3_build")) return "another test set glx.ini keys first\n";
+  std::ostringstream out;
+  for (const PoolSizeCase& c : cases) {
     if (c.key != nullptr) config.Set(c.key, c.value);
-    ASSERT_TRUE(glxInitMemory());
-    EXPECT_EQ(ResourceMemSize, c.resource);
-    EXPECT_EQ(FrameMemSizes[GLXPool_Real], c.real);
-    EXPECT_EQ(FrameMemSizes[GLXPool_Virtual], c.virt);
+    if (!glxInitMemory()) {
+      out << c.what << ": glxInitMemory refused\n";
+      break;
+    }
+    const auto expect = [&](const char* what, std::uintmax_t got, std::uintmax_t want) {
+      if (got != want) out << c.what << ": " << what << " " << got << ", expected " << want << "\n";
+    };
+    expect("resource bytes", ResourceMemSize, c.resource);
+    expect("frame real bytes", FrameMemSizes[GLXPool_Real], c.real);
+    expect("frame virtual bytes", FrameMemSizes[GLXPool_Virtual], c.virt);
     // Each frame's pool follows the other's in one block.
-    EXPECT_EQ(p_frame[1][GLXPool_Real], p_frame[0][GLXPool_Real] + c.real);
-    EXPECT_EQ(p_frame[1][GLXPool_Virtual], p_frame[0][GLXPool_Virtual] + c.virt);
-    EXPECT_EQ(i_frame, 0u);
-    EXPECT_EQ(n_phys, 0u);
+    expect("second frame's real pool after the first's", p_frame[1][GLXPool_Real] - p_frame[0][GLXPool_Real], c.real);
+    expect("second frame's virtual pool after the first's", p_frame[1][GLXPool_Virtual] - p_frame[0][GLXPool_Virtual],
+           c.virt);
+    expect("frame", i_frame, 0);
+    expect("resource bytes used", n_phys, 0);
     // Reading the absent switch stored its default.
-    EXPECT_TRUE(config.Exists("e3_build"));
+    if (!config.Exists("e3_build")) out << c.what << ": the absent e3_build was not stored\n";
   }
-  config.Set("e3_build", false);
+  return out.str();
+}
+
+TEST(GlxMemorySizes, KeysOfGlxIniSizeThePoolsAndAbsentKeysKeepTheBuiltInSizes) {
+  // "threadsafe" runs the statement in the program started again, with only
+  // this case selected; what differs is printed with the exit status.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string mismatches = PoolSizeMismatches();
+        std::fputs(mismatches.c_str(), stderr);
+        std::exit(mismatches.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GlxMemorySizes, UnusableSizesAreRefused) {

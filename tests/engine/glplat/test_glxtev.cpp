@@ -16,7 +16,7 @@ namespace {
 
 // Pixels may differ from the CPU's float result by the processor's 8-bit
 // rounding of each stage; the movie formula doubles one stage's result.
-constexpr int kTolerance = 2;
+constexpr int kStageTolerance = 2;
 constexpr int kMovieTolerance = 3;
 
 struct Rgba {
@@ -288,11 +288,11 @@ TEST_F(GlxTev, EveryConfigurationDrawsItsFormula) {
     int got[4];
     DrawAndRead(x, y, got);
     const Rgba want = c.expected(c);
-    EXPECT_NEAR(got[0], Byte(want.r), kTolerance) << "red";
-    EXPECT_NEAR(got[1], Byte(want.g), kTolerance) << "green";
-    EXPECT_NEAR(got[2], Byte(want.b), kTolerance) << "blue";
+    EXPECT_NEAR(got[0], Byte(want.r), kStageTolerance) << "red";
+    EXPECT_NEAR(got[1], Byte(want.g), kStageTolerance) << "green";
+    EXPECT_NEAR(got[2], Byte(want.b), kStageTolerance) << "blue";
     if (c.checkAlpha) {
-      EXPECT_NEAR(got[3], Byte(want.a), kTolerance) << "alpha";
+      EXPECT_NEAR(got[3], Byte(want.a), kStageTolerance) << "alpha";
     }
     x = static_cast<u16>(x + 48);
     if (x + 48u > ZK_EFB_WIDTH) x = 0, y = static_cast<u16>(y + 48);
@@ -397,9 +397,9 @@ TEST_F(GlxTev, DetailOnlyKeepsThePreviousStagesApartFromTheResetOperations) {
   DrawAndRead(300, 300, got);
   // Stage 5 multiplies register 0, which no stage writes now: its start value
   // (white), so the result is the shadow factor 1 alone.
-  EXPECT_NEAR(got[0], 255, kTolerance);
-  EXPECT_NEAR(got[1], 255, kTolerance);
-  EXPECT_NEAR(got[2], 255, kTolerance);
+  EXPECT_NEAR(got[0], 255, kStageTolerance);
+  EXPECT_NEAR(got[1], 255, kStageTolerance);
+  EXPECT_NEAR(got[2], 255, kStageTolerance);
 }
 
 TEST_F(GlxTev, NullPacketIsRefusedAndNothingChanges) {

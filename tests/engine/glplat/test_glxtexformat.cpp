@@ -13,14 +13,14 @@ namespace {
 
 // ---- sizes --------------------------------------------------------------------------------
 
-struct SizeCase {
+struct TextureSizeCase {
   eZKTextureFormat format;
   u32 width, height, levels;
   u32 bytes;
 };
 
 TEST(LBTextureSize, SumsEveryLevelAtTheFormatsOwnBitDepth) {
-  const SizeCase cases[] = {
+  const TextureSizeCase cases[] = {
       {ZKTex_RGBA8, 64, 64, 1, 16384},
       {ZKTex_RGB565, 64, 64, 3, 8192 + 2048 + 512},
       {ZKTex_CMPR, 128, 128, 1, 8192},
@@ -36,7 +36,7 @@ TEST(LBTextureSize, SumsEveryLevelAtTheFormatsOwnBitDepth) {
       {ZKTex_Num, 64, 64, 1, 0},
       {ZKTex_RGBA8, 65535, 65535, 1, 0xFFFFFFFFu},
   };
-  for (const SizeCase& c : cases) {
+  for (const TextureSizeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "format " << c.format << " " << c.width << "x" << c.height << " levels "
                                     << c.levels);
     EXPECT_EQ(LBTextureSize(c.format, c.width, c.height, c.levels), c.bytes);
@@ -44,12 +44,12 @@ TEST(LBTextureSize, SumsEveryLevelAtTheFormatsOwnBitDepth) {
 }
 
 TEST(LBTextureReadSize, IsWhatTheProcessorReadsAndNeverLessThanTheImage) {
-  const SizeCase cases[] = {
+  const TextureSizeCase cases[] = {
       {ZKTex_RGB565, 64, 64, 3, 0},  {ZKTex_RGBA8, 16, 16, 5, 0}, {ZKTex_CMPR, 128, 128, 8, 0},
       {ZKTex_I4, 64, 16, 7, 0},      {ZKTex_I8, 24, 12, 1, 0},    {ZKTex_CI8, 8, 4, 4, 0},
       {ZKTex_RGB5A3, 6, 6, 1, 0},    {ZKTex_IA8, 512, 8, 10, 0},  {ZKTex_A8, 1, 1, 1, 0},
   };
-  for (const SizeCase& c : cases) {
+  for (const TextureSizeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "format " << c.format << " " << c.width << "x" << c.height << " levels "
                                     << c.levels);
     const u32 read = LBTextureReadSize(c.format, c.width, c.height, c.levels);

@@ -1,5 +1,6 @@
-// Helpers shared by the maths tests: bit-exact float comparison, element-wise
-// matrix and quaternion comparison, and capture of the report channel.
+// Helpers shared by the maths tests: bit-exact float comparison, a vector from
+// its components, element-wise matrix and quaternion comparison, and capture
+// of the report channel.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ inline u32 Bits(f32 v) { return std::bit_cast<u32>(v); }
 // Both the value and the sign of zero must match.
 #define EXPECT_SAME_FLOAT(expected, actual) EXPECT_EQ(mathtest::Bits(expected), mathtest::Bits(actual)) \
     << "expected " << (expected) << ", got " << (actual)
+
+inline tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
 
 inline tzMatrix4 Filled(f32 v) {
   tzMatrix4 m;

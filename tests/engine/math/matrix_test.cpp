@@ -14,7 +14,7 @@ constexpr f32 kGarbage = 7.0f;
 // matrices of moderate scale.
 constexpr f32 kInverseTolerance = 1e-5f;
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+using mathtest::V;
 
 void ExpectVector(const tzVector3& expected, const tzVector3& actual, f32 tolerance) {
   EXPECT_NEAR(expected.x, actual.x, tolerance);

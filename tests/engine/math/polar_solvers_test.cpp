@@ -5,7 +5,7 @@
 
 namespace {
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+using mathtest::V;
 
 // ---- polar coordinates -----------------------------------------------------------
 

@@ -11,7 +11,7 @@ using mathtest::MatrixNear;
 using mathtest::QuatNear;
 
 tzQuaternion Q(f32 x, f32 y, f32 z, f32 w) { return tzQuaternion{{{x, y, z, w}}}; }
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+using mathtest::V;
 tzQuaternion Negated(const tzQuaternion& q) { return Q(-q.x, -q.y, -q.z, -q.w); }
 const tzQuaternion kIdentity = Q(0.0f, 0.0f, 0.0f, 1.0f);
 

@@ -66,6 +66,9 @@ inline tools::sanim::Skeleton MakeSkeleton(const std::vector<std::pair<std::stri
   return s;
 }
 
+// The pose tests' tolerance on times, positions and matrix elements.
+constexpr f32 kEps = 1e-5f;
+
 // root(0) > pelvis(1) > spine(2) > {l arm(3), r arm(4)}: the arms mirror each
 // other and the left arm rests at (0.5, 0, 0); the pose tests' skeleton.
 inline tools::sanim::Skeleton MirroredArmsSkeleton() {

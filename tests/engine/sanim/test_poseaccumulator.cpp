@@ -16,14 +16,13 @@
 
 namespace {
 
+using sanimtest::kEps;
 using sanimtest::LoadedFile;
 namespace ts = tools::sanim;
 
-constexpr f32 kEps = 1e-5f;
-
 // The mirrored-arms skeleton with the root resting at (0, 0, 1) and the left
 // arm keeping its bone length.
-ts::Skeleton TestSkeleton() {
+ts::Skeleton RaisedSkeleton() {
   ts::Skeleton s = sanimtest::MirroredArmsSkeleton();
   s.joints[0].offset[2] = 1.0f;
   s.joints[3].preserveBoneLength = true;
@@ -33,7 +32,7 @@ ts::Skeleton TestSkeleton() {
 class PoseAccumulatorTest : public testing::Test {
 protected:
   void SetUp() override {
-    m_File = std::make_unique<LoadedFile>(sanimtest::SkeletonBytes(TestSkeleton()));
+    m_File = std::make_unique<LoadedFile>(sanimtest::SkeletonBytes(RaisedSkeleton()));
     m_Skeleton.reset(cSHierarchy::Initialize(m_File->TopChunk(0)));
     ASSERT_NE(m_Skeleton, nullptr);
     m_Identity.SetIdentity();

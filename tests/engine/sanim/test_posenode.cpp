@@ -15,10 +15,9 @@
 
 namespace {
 
+using sanimtest::kEps;
 using sanimtest::LoadedFile;
 namespace ts = tools::sanim;
-
-constexpr f32 kEps = 1e-5f;
 
 ts::Skeleton TestSkeleton() { return sanimtest::MirroredArmsSkeleton(); }
 

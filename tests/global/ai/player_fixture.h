@@ -22,10 +22,12 @@
 #include "global/src/gevent/gameevents.h"
 #include "tests/global/ai/bare_match.h"
 #include "tests/global/ai/tuning_fixture.h"
+#include "tests/global/physics/physics_common.h"
 
 namespace playertest {
 
-inline tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+using physicstest::kTick;
+using physicstest::V;
 
 // A pad whose sticks the case sets.
 class ScriptedStickPad : public cGlobalPad {

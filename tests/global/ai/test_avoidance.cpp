@@ -17,10 +17,10 @@
 
 namespace {
 
+using playertest::kTick;
 using playertest::PlayerMatch;
 using playertest::V;
 
-constexpr f32 kTick = 0.02f;
 constexpr f32 kJog = 3.0f;
 constexpr f32 kRun = 6.0f;
 constexpr f32 kRunWB = 5.0f;

@@ -29,15 +29,17 @@
 #include "global/src/physics/physicsball.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/blinker.h"
+#include "tests/global/physics/physics_common.h"
 
 // Named, so that a unity batch keeps these helpers apart from the other files'.
 namespace balltest {
 
-constexpr f32 kTick = 0.02f;
+using physicstest::kTick;
+using physicstest::V;
+
 constexpr f32 X = 20.60211f;
 constexpr f32 Y = 12.0825f;
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
 f32 Length(const tzVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // A pad that is plugged in and answers nothing.

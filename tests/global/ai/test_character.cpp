@@ -31,9 +31,8 @@
 namespace {
 
 namespace ts = tools::sanim;
+using matchtest::kTick;
 using matchtest::V;
-
-constexpr f32 kTick = 0.02f;
 
 // bip01 > bip01 spine1 > bip01 head, bip01 > bip01 l foot; the head rests 1.5
 // above the root.

@@ -15,10 +15,11 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/team.h"
+#include "tests/global/physics/physics_common.h"
 
 namespace {
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+using physicstest::V;
 
 std::string Text(const Variant& v) { return v.ToString().c_str(); }
 

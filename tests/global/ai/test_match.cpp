@@ -40,12 +40,11 @@
 #include "global/src/world/stadium.h"
 #include "tests/global/ai/player_fixture.h"
 
-namespace matchtest {
+namespace matchcoretest {
 
+using playertest::kTick;
 using playertest::PlayerMatch;
 using playertest::V;
-
-constexpr f32 kTick = 0.02f;
 
 class MatchTest : public PlayerMatch {
 protected:
@@ -1754,4 +1753,4 @@ TEST_F(InterimPlayTest, AQueuedDirectionStartsOnceThePlayerIsUpAndDoneWithItsKic
   EXPECT_EQ(downed->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
 }
 
-}  // namespace matchtest
+}  // namespace matchcoretest

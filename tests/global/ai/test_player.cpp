@@ -12,12 +12,11 @@
 
 namespace {
 
+using playertest::kTick;
 using playertest::PlayerMatch;
 using playertest::V;
 using triggertest::Heard;
 using triggertest::TriggerSoundRecorder;
-
-constexpr f32 kTick = 0.02f;
 
 class PlayerTest : public PlayerMatch {};
 

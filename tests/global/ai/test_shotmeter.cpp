@@ -14,13 +14,14 @@
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
 #include "tests/global/ai/trigger_recorder.h"
+#include "tests/global/physics/physics_common.h"
 
 // Named, so that a unity batch keeps these helpers apart from the other files'.
 namespace shotmetertest {
 
 constexpr f32 X = 20.60211f;
 
-tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+using physicstest::V;
 
 class StickPad : public cGlobalPad {
 public:

@@ -1,5 +1,5 @@
-// Pieces of a front-end test's frame and of its end: one frame of the pads,
-// and the scene stack emptied.
+// Pieces of a front-end test's frame and of its end: the frame's length, one
+// frame of the pads, and the scene stack emptied.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -9,6 +9,9 @@
 #include "engine/lunabox/src/pad/platpad.h"
 
 namespace fetestscenes {
+
+// One frame of the game's 50 Hz step.
+constexpr f32 kDt = 0.02f;
 
 // The pads sampled (at the retrace and copied in the release program), the
 // pad manager and the front-end input.

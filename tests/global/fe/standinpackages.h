@@ -1,6 +1,8 @@
 // A host folder holding a small stand-in package (one empty slide) under the
 // file name of every scene of the scene table, so that the game scene
-// managers' pushes can be processed without the built disc.
+// managers' pushes can be processed without the built disc.  Selected, the
+// stand-ins are all there is: the disc under the host folder is an empty
+// folder, whatever disc a case before chose.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include "engine/global/src/core/file.h"
 #include "global/src/fe/scenelist.h"
+#include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "tests/sdk/sdk_test_folder.h"
 #include "tools/fen/fenwriter.h"
@@ -38,8 +41,9 @@ public:
       m_Folder.Write(relative, std::string(bytes.begin(), bytes.end()));
     }
   }
-  // The host file system over the folder.
+  // The host file system over the folder, over no disc.
   ::testing::AssertionResult Select() const {
+    if (!DVDSetRoot(m_NoDisc.Path().c_str())) return ::testing::AssertionFailure() << "no empty disc";
     if (!HostIOSetRoot(m_Folder.Path().c_str())) return ::testing::AssertionFailure() << "no host folder";
     if (!tzSelectFileSystem(eLB_HDEV)) return ::testing::AssertionFailure() << "the host file system is refused";
     return ::testing::AssertionSuccess();
@@ -47,6 +51,7 @@ public:
 
 private:
   ScratchFolder m_Folder;
+  ScratchFolder m_NoDisc;
 };
 
 }  // namespace standin

@@ -62,8 +62,6 @@ protected:
   TLImageInstance m_Instance;
 };
 
-}  // namespace
-
 TEST_F(AsyncImageTest, ABlockingLoadBindsAndSwapsInOneAdvanceAndLaterPicturesReplaceInPlace) {
   AsyncImage* image = AsyncImageCreate(kBundle, &m_Instance);
   EXPECT_EQ(image->mLoadState, AsyncImage::LS_IDLE);
@@ -168,3 +166,5 @@ TEST_F(AsyncImageTest, FaultsLeaveTheImageIdleAndAreReported) {
   EXPECT_TRUE(Shows(large->mTextureHandle, kLarge));
   delete large;
 }
+
+}  // namespace

@@ -75,8 +75,6 @@ protected:
 const std::string kOnePlayer = Plugged(0) + Press(30, 0, "right") + Press(32, 0, "a") + Press(60, 0, "right") +
                                Press(62, 0, "a");
 
-}  // namespace
-
 TEST_F(CaptainTest, OnePlayerChoosesForBothSidesInTurn) {
   ASSERT_NE(Start(kOnePlayer), nullptr);
   RunThrough(29);
@@ -303,3 +301,5 @@ TEST_F(CaptainTest, AnUnpluggedJoinerIsDropped) {
   EXPECT_EQ(m_Choose->mAllPushedPlayerSides[1], -1);
 }
 #endif
+
+}  // namespace

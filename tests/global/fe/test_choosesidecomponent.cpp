@@ -94,8 +94,6 @@ constexpr const char* kLeftSound = "sfx_option_scroll_left";
 constexpr const char* kRightSound = "sfx_option_scroll_right";
 #endif
 
-}  // namespace
-
 TEST_F(SideTest, MovesStepBetweenTheSidesAndTheEndsRefuse) {
   StoreSides(0, 1, -1, -1);
   ASSERT_NE(Start(Plugged(0) + Plugged(1) + Plugged(2) + Press(30, 0, "left") + Press(32, 1, "right") +
@@ -286,3 +284,5 @@ TEST_F(SideTest, WithoutAContinuePromptNothingBreaks) {
   EXPECT_EQ(At(30).result, UPDATE_GO_FORWARD) << "the only connected pad is ready";
   EXPECT_EQ(m_Side.mInstanceTable[CHOOSE_SIDE_CONTINUE], nullptr);
 }
+
+}  // namespace

@@ -58,8 +58,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(DiscMessageTest, ABitmapLandsCentredWithTheLowBitLeftmost) {
   // A 16 x 2 bitmap: byte 0 = 0x01 (pixel 0), byte 1 = 0x80 (pixel 15),
   // second row byte 0 = 0x02 (pixel 1).
@@ -132,3 +130,5 @@ TEST_F(DiscMessageTest, TheReleaseProgramCountsErasesAndSpeaksTheLanguage) {
   g_pLocalization->m_CurrentLanguage = before;
 }
 #endif
+
+}  // namespace

@@ -29,8 +29,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(DiscPackagesTest, EveryPackageOnTheDiscLoads) {
   namespace fs = std::filesystem;
   const fs::path root(MD_DISC_DIR);
@@ -62,3 +60,5 @@ TEST_F(DiscPackagesTest, EveryPackageOfTheSceneTableIsOnTheDisc) {
   EXPECT_TRUE(Loads(CHOOSE_CAPTAINS_SHOW_PACKAGE));
 #endif
 }
+
+}  // namespace

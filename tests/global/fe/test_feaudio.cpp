@@ -24,11 +24,9 @@
 
 namespace {
 
-u32 Hash(const char* name) { return tzStringLowerHash(name); }
-
 // The sound the table gives the lower-case lookup of the name, or "(none)".
 std::string SoundOf(const char* name) {
-  const AnimAudioEventLookup* row = FindAnimAudioEvent(Hash(name));
+  const AnimAudioEventLookup* row = FindAnimAudioEvent(tzStringLowerHash(name));
   return row != nullptr ? row->szSFXType : "(none)";
 }
 
@@ -64,8 +62,6 @@ protected:
 #endif
   }
 };
-
-}  // namespace
 
 // ---- the table ----------------------------------------------------------------------
 
@@ -143,32 +139,32 @@ TEST_F(FEAudioTest, AnEmptyTextGivesAnEmptyTable) {
   heard::UseTable("");
   EXPECT_EQ(gNumAnimAudioEvents, 0);
   EXPECT_EQ(gp_AnimAudioEventTable, nullptr);
-  EXPECT_EQ(FindAnimAudioEvent(Hash("sfx_accept")), nullptr);
+  EXPECT_EQ(FindAnimAudioEvent(tzStringLowerHash("sfx_accept")), nullptr);
 }
 
 // ---- plays --------------------------------------------------------------------------------
 
 TEST_F(FEAudioTest, AnEventPlaysItsWorldSoundByName) {
   heard::UseTable("sfx_accept = WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT\n");
-  FEAudio::PlayAnimAudioEvent(Hash("sfx_accept"));
+  FEAudio::PlayAnimAudioEvent(tzStringLowerHash("sfx_accept"));
   ASSERT_EQ(heard::Sounds().size(), 1u);
   const heard::Sound& s = heard::Sounds()[0];
   EXPECT_EQ(s.what, "play world");
   EXPECT_EQ(s.name, "WORLDSFX_FE_BUTTON_GEN_SELECT_ACCEPT");
 
-  FEAudio::PlayAnimAudioEvent(Hash("sfx_unknown"));
+  FEAudio::PlayAnimAudioEvent(tzStringLowerHash("sfx_unknown"));
   EXPECT_EQ(heard::Sounds().size(), 1u) << "an unknown event plays nothing";
 }
 
 TEST_F(FEAudioTest, NothingPlaysBeforeTheAudioIsUp) {
   heard::UseTable("sfx_accept = snd\n");
   heard::SetAudioUp(false);
-  FEAudio::PlayAnimAudioEvent(Hash("sfx_accept"));
+  FEAudio::PlayAnimAudioEvent(tzStringLowerHash("sfx_accept"));
   TestEvent toggle(FE_AUDIO_EVENT_TOGGLE_UP);
   FEAudioEventHandler(toggle.get(), nullptr);
   EXPECT_TRUE(heard::Sounds().empty());
   heard::SetAudioUp(true);
-  FEAudio::PlayAnimAudioEvent(Hash("sfx_accept"));
+  FEAudio::PlayAnimAudioEvent(tzStringLowerHash("sfx_accept"));
   EXPECT_EQ(heard::WorldPlays(), std::vector<std::string>{"snd"});
 }
 
@@ -180,14 +176,14 @@ TEST_F(FEAudioTest, ReleaseNamesItsEventsAndKeepsASwitchAndASilentSound) {
   heard::Clear();
   EXPECT_EQ(FEAudio::PlayAnimAudioEvent("sfx_hush", true), FE_AUDIO_NO_HANDLE);
   EXPECT_EQ(FEAudio::PlayAnimAudioEvent("sfx_shh", true), FE_AUDIO_NO_HANDLE);
-  FEAudio::PlayAnimAudioEvent(Hash("sfx_hush"));
+  FEAudio::PlayAnimAudioEvent(tzStringLowerHash("sfx_hush"));
   EXPECT_EQ(FEAudio::PlayAnimAudioEvent("sfx_unknown", false), FE_AUDIO_NO_HANDLE);
   EXPECT_EQ(FEAudio::PlayAnimAudioEvent(nullptr, false), FE_AUDIO_NO_HANDLE);
   EXPECT_TRUE(heard::Sounds().empty()) << "\"empty\" in any case is no sound";
 
   FEAudio::mIsEnabled = false;
   EXPECT_EQ(FEAudio::PlayAnimAudioEvent("sfx_accept", false), FE_AUDIO_NO_HANDLE);
-  FEAudio::PlayAnimAudioEvent(Hash("sfx_accept"));
+  FEAudio::PlayAnimAudioEvent(tzStringLowerHash("sfx_accept"));
   EXPECT_TRUE(heard::Sounds().empty()) << "the switch is off";
 }
 #endif
@@ -238,10 +234,10 @@ TEST_F(FEAudioTest, Events65And66PlayTheEventTheirHashNames) {
       bool plays;
     };
     const Case cases[] = {
-        {"a known hash", 1, Hash("sfx_accept"), true},
-        {"an unknown hash", 1, Hash("sfx_nothing"), false},
-        {"no payload", 0, Hash("sfx_accept"), false},
-        {"a payload of another class", 2, Hash("sfx_accept"), false},
+        {"a known hash", 1, tzStringLowerHash("sfx_accept"), true},
+        {"an unknown hash", 1, tzStringLowerHash("sfx_nothing"), false},
+        {"no payload", 0, tzStringLowerHash("sfx_accept"), false},
+        {"a payload of another class", 2, tzStringLowerHash("sfx_accept"), false},
     };
     for (const Case& c : cases) {
       heard::Clear();
@@ -270,8 +266,6 @@ TEST_F(FEAudioTest, TheAudioLoaderStartsNothingWithTheAudioOff) {
 
 // ---- the content's table ----------------------------------------------------------------------
 
-namespace {
-
 // The world sound defines of the program's sound project: the sound types of
 // the world, power-up, crowd and stadium tables, lower case.
 std::set<std::string> WorldSoundNames() {
@@ -293,8 +287,6 @@ std::set<std::string> WorldSoundNames() {
   }
   return names;
 }
-
-}  // namespace
 
 TEST_F(FEAudioTest, TheDiscsTableNamesAWorldSoundForEveryEventTheFrontEndRaises) {
   tzInitFileSystem();
@@ -346,7 +338,9 @@ TEST_F(FEAudioTest, AMissingTableFileGivesAnEmptyTable) {
   heard::UseTable("sfx_accept = snd\n");
   FEAudio::BuildAnimAudioEventLookup();
   EXPECT_EQ(gNumAnimAudioEvents, 0);
-  FEAudio::PlayAnimAudioEvent(Hash("sfx_accept"));
+  FEAudio::PlayAnimAudioEvent(tzStringLowerHash("sfx_accept"));
   EXPECT_TRUE(heard::Sounds().empty());
   ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
 }
+
+}  // namespace

@@ -17,16 +17,12 @@
 
 namespace {
 
-u32 Hash(const char* name) { return tzStringLowerHash(name); }
-
 std::string Portrait(CaptainSidekickFilename::Type type, int index, int right, int size = 64) {
   char buffer[64];
   std::memset(buffer, '#', sizeof buffer);
   CaptainSidekickFilename::Build(type, buffer, size, index, right);
   return buffer;
 }
-
-}  // namespace
 
 // ---- ids ----------------------------------------------------------------------------
 
@@ -61,12 +57,12 @@ TEST(FEHelpersTest, EveryRowRoundTripsAndHasItsClass) {
   }
   EXPECT_STREQ(GetTeamName(TEAM_HULGAR), "hulgar");
   EXPECT_STREQ(GetSidekickName(SK_CLANGOS), "clango");
-  EXPECT_EQ(GetLOCTeamName(TEAM_VANTOR), Hash("NAME_VANTOR"));
-  EXPECT_EQ(CCToStringName[SNOUTA], Hash("NAME_SNOUTA"));
-  EXPECT_EQ(CCToStringName[DERIVEV], Hash("NAME_DERIVEV"));
-  EXPECT_EQ(ModeToStringName[9], Hash("TOURNAMENT"));
+  EXPECT_EQ(GetLOCTeamName(TEAM_VANTOR), tzStringLowerHash("NAME_VANTOR"));
+  EXPECT_EQ(CCToStringName[SNOUTA], tzStringLowerHash("NAME_SNOUTA"));
+  EXPECT_EQ(CCToStringName[DERIVEV], tzStringLowerHash("NAME_DERIVEV"));
+  EXPECT_EQ(ModeToStringName[9], tzStringLowerHash("TOURNAMENT"));
   EXPECT_EQ(TrophyTypeToStringName[1], ModeToStringName[2]) << "the cups share the modes' names";
-  EXPECT_EQ(TrophyTypeToStringName[12], Hash("TROPHY_PARAMEDIC_CUP"));
+  EXPECT_EQ(TrophyTypeToStringName[12], tzStringLowerHash("TROPHY_PARAMEDIC_CUP"));
   EXPECT_EQ(RankToRankString[0], 0x006AF952u);
   EXPECT_EQ(RankToRankString[13], 0xA08874EEu);
 }
@@ -78,14 +74,14 @@ TEST(FEHelpersTest, IdsWithoutARowGiveNoClassAndAnEmptyWord) {
     const eTeamID team = static_cast<eTeamID>(t);
     EXPECT_STREQ(GetTeamName(team), "") << t;
     EXPECT_EQ(ConvertToCharacterClass(team), CHARACTER_CLASS_INVALID) << t;
-    EXPECT_EQ(GetLOCTeamName(team), Hash("NOT_YET_DEFINED")) << t;
+    EXPECT_EQ(GetLOCTeamName(team), tzStringLowerHash("NOT_YET_DEFINED")) << t;
   }
   for (int s : {-1, 4, 50}) {
     const eSidekickID sidekick = static_cast<eSidekickID>(s);
     EXPECT_STREQ(GetSidekickName(sidekick), "") << s;
     EXPECT_EQ(ConvertToCharacterClass(sidekick), CHARACTER_CLASS_INVALID) << s;
   }
-  EXPECT_EQ(GetLOCTeamName(TEAM_INVALID), Hash("NOT_YET_DEFINED"));
+  EXPECT_EQ(GetLOCTeamName(TEAM_INVALID), tzStringLowerHash("NOT_YET_DEFINED"));
 #if TZ_RELEASE
   EXPECT_STREQ(GetSidekickName(SK_DERIVEV), "myst_sidekick");
   EXPECT_EQ(ConvertToCharacterClass(SK_DERIVEV), DERIVEV);
@@ -131,8 +127,6 @@ TEST(FEHelpersTest, APortraitNameIsCutToItsBuffer) {
 }
 
 // ---- highlights ---------------------------------------------------------------------------
-
-namespace {
 
 // A menu item of each kind: "single" holds the component "high", "double"
 // the (hidden) component "highlite", each on its "in" and "out" slides.
@@ -194,26 +188,24 @@ protected:
   fetest::Package m_package{std::string(kHighlightPackage)};
 };
 
-}  // namespace
-
 TEST_F(HighlightTest, ASingleHighlightOpensWithItsSoundAndClosesSilently) {
   TLComponentInstance* item = Item("single");
   ASSERT_NE(item, nullptr);
   SingleHighlite::OpenItem(item);
   ASSERT_NE(item->GetActiveSlide(), nullptr);
-  EXPECT_EQ(item->GetActiveSlide()->m_hashID, Hash("in"));
+  EXPECT_EQ(item->GetActiveSlide()->m_hashID, tzStringLowerHash("in"));
   TLComponentInstance* high = Child(item, "high");
   ASSERT_NE(high, nullptr);
   ASSERT_NE(high->GetActiveSlide(), nullptr);
-  EXPECT_EQ(high->GetActiveSlide()->m_hashID, Hash("in"));
+  EXPECT_EQ(high->GetActiveSlide()->m_hashID, tzStringLowerHash("in"));
   EXPECT_TRUE(IsHighlite(Image(high, "may_highlite")->GetAssetColour()));
   EXPECT_EQ(heard::WorldPlays(), std::vector<std::string>{"hl_open"});
 
   heard::Clear();
   SingleHighlite::CloseItem(item);
-  EXPECT_EQ(item->GetActiveSlide()->m_hashID, Hash("out"));
+  EXPECT_EQ(item->GetActiveSlide()->m_hashID, tzStringLowerHash("out"));
   high = Child(item, "high");
-  EXPECT_EQ(high->GetActiveSlide()->m_hashID, Hash("out"));
+  EXPECT_EQ(high->GetActiveSlide()->m_hashID, tzStringLowerHash("out"));
   EXPECT_TRUE(IsHighlite(Image(high, "may_highlite")->GetAssetColour()));
   EXPECT_TRUE(heard::Sounds().empty());
 }
@@ -222,22 +214,22 @@ TEST_F(HighlightTest, ADoubleHighlightShowsItsComponentAndColoursBothImages) {
   TLComponentInstance* item = Item("double");
   ASSERT_NE(item, nullptr);
   DoubleHighlite::OpenItem(item);
-  EXPECT_EQ(item->GetActiveSlide()->m_hashID, Hash("in"));
+  EXPECT_EQ(item->GetActiveSlide()->m_hashID, tzStringLowerHash("in"));
   TLComponentInstance* highlite = Child(item, "highlite");
   ASSERT_NE(highlite, nullptr);
   EXPECT_TRUE(highlite->IsVisible());
-  EXPECT_EQ(highlite->GetActiveSlide()->m_hashID, Hash("in"));
+  EXPECT_EQ(highlite->GetActiveSlide()->m_hashID, tzStringLowerHash("in"));
   EXPECT_TRUE(IsHighlite(Image(highlite, "may_highlite")->GetAssetColour()));
   EXPECT_TRUE(IsHighlite(Image(highlite, "may_highlite2")->GetAssetColour()));
   EXPECT_EQ(heard::WorldPlays(), std::vector<std::string>{"hl_open"});
 
   heard::Clear();
   DoubleHighlite::CloseItem(item);
-  EXPECT_EQ(item->GetActiveSlide()->m_hashID, Hash("out"));
+  EXPECT_EQ(item->GetActiveSlide()->m_hashID, tzStringLowerHash("out"));
   highlite = Child(item, "highlite");
   ASSERT_NE(highlite, nullptr);
   EXPECT_TRUE(highlite->IsVisible());
-  EXPECT_EQ(highlite->GetActiveSlide()->m_hashID, Hash("out"));
+  EXPECT_EQ(highlite->GetActiveSlide()->m_hashID, tzStringLowerHash("out"));
   EXPECT_TRUE(IsHighlite(highlite->GetAssetColour()));
   EXPECT_TRUE(heard::Sounds().empty());
 }
@@ -245,10 +237,10 @@ TEST_F(HighlightTest, ADoubleHighlightShowsItsComponentAndColoursBothImages) {
 TEST_F(HighlightTest, AnItemWithoutItsHighlightOnlySwitchesSlides) {
   TLComponentInstance* item = Item("double");
   SingleHighlite::OpenItem(item);
-  EXPECT_EQ(item->GetActiveSlide()->m_hashID, Hash("in"));
+  EXPECT_EQ(item->GetActiveSlide()->m_hashID, tzStringLowerHash("in"));
   item = Item("single");
   DoubleHighlite::CloseItem(item);
-  EXPECT_EQ(item->GetActiveSlide()->m_hashID, Hash("out"));
+  EXPECT_EQ(item->GetActiveSlide()->m_hashID, tzStringLowerHash("out"));
   SingleHighlite::OpenItem(nullptr);
   DoubleHighlite::OpenItem(nullptr);
 }
@@ -284,3 +276,5 @@ TEST(FEHelpersTest, AutoRepeatIsSetOnTheFourDirectionsOfEveryPad) {
   g_pFEInput->Reset();
   cPadManager::m_pRemapArray = saved;
 }
+
+}  // namespace

@@ -50,8 +50,6 @@ protected:
   bool m_SavedTransitions = false;
 };
 
-}  // namespace
-
 TEST_F(ModelManagerTest, StartsEmptyAndDestroysWhatItHolds) {
   FEAnimModelManager::CreateInstance();
   FEAnimModelManager* manager = FEAnimModelManager::s_pInstance;
@@ -105,3 +103,5 @@ TEST_F(ModelManagerTest, TheDeveloperModeWalksTheListAndMovesTheModel) {
   EXPECT_FLOAT_EQ(a.mRotation.z, -0.75f);
   EXPECT_EQ(b.mPosition.x, 0.0f);
 }
+
+}  // namespace

@@ -60,8 +60,6 @@ protected:
   FESlideMenu* m_pMenu = nullptr;
 };
 
-}  // namespace
-
 TEST_F(SlideMenuTest, NextAndPreviousWrapOnlyWhenAsked) {
   EXPECT_EQ(m_pMenu->m_size, kEntries);
   m_pMenu->SetSlideByIndex(kEntries - 1);
@@ -131,3 +129,5 @@ TEST_F(SlideMenuTest, ASeventeenthEntryIsRefused) {
   EXPECT_NE(report.find("\"entry2\" refused"), std::string::npos) << report;
   EXPECT_EQ(menu.m_menuItems[FESlideMenu::MAX_MENU_ITEMS - 1].m_slideHash, tzStringLowerHash("entry1"));
 }
+
+}  // namespace

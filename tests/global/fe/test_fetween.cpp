@@ -46,8 +46,6 @@ protected:
   FETweenManager m_manager;
 };
 
-}  // namespace
-
 TEST_F(TweenTest, ATweenShowsItsEndOnTheFrameItPassesAndEndsOnTheNext) {
   Target a, b;
   FETweener* first = Tween(&a, 0.0f, 1.0f, 0.15f);
@@ -198,3 +196,5 @@ TEST(TweenFunctionsTest, ElasticCurvesHitTheirEndsExactlyAndOvershootBetween) {
   // Near its start the in-curve stays close to b.
   EXPECT_NEAR(TweenFunctions::easeinelastic(0.03f * d, b, c, d), b, 0.02f * c);
 }
+
+}  // namespace

@@ -30,7 +30,8 @@
 
 namespace {
 
-constexpr f32 kDt = 0.02f;
+using fetestscenes::kDt;
+
 // The frame of the scripts' presses; a press is held for one frame.
 constexpr int kPressFrame = 5;
 
@@ -152,8 +153,6 @@ std::string Press(int pad, const char* buttons) {
   return std::to_string(kPressFrame) + " " + p + " " + buttons + "\n" + std::to_string(kPressFrame + 1) + " " + p +
          " -\n";
 }
-
-}  // namespace
 
 TEST_F(FrontEndTest, StartOnTwoPadsInOneFrameStoresTheLowerAndOpensOneMenu) {
   Start(Plugged() + Press(2, "start") + Press(1, "start"));
@@ -439,3 +438,5 @@ TEST_F(FrontEndTest, TheMatchsEndPausesUnderTheSlowPauseCamera) {
   delete camera;
   FrontEnd::m_pPauseMenuCamera = nullptr;
 }
+
+}  // namespace

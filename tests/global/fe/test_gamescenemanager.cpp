@@ -19,8 +19,6 @@
 
 namespace {
 
-u32 Hash(const char* name) { return tzStringLowerHash(name); }
-
 // The scene manager's stack from the top down.
 std::vector<BaseSceneHandler*> Stacked() {
   std::vector<BaseSceneHandler*> out;
@@ -79,8 +77,6 @@ protected:
   static inline standin::Packages* s_pPackages = nullptr;
 };
 
-}  // namespace
-
 TEST_F(GameSceneManagerTest, MainMenuBringsItsBackgroundUnderIt) {
   BaseGameSceneManager manager;
   BaseSceneHandler* menu = manager.Push(SCENE_MAIN_MENU, SCREEN_FORWARD, false);
@@ -92,8 +88,8 @@ TEST_F(GameSceneManagerTest, MainMenuBringsItsBackgroundUnderIt) {
   BaseSceneHandler* background = manager.mBaseSceneHandlerStack[0];
   EXPECT_EQ(manager.mBaseSceneHandlerStack[1], menu);
   EXPECT_NE(dynamic_cast<BackgroundScene*>(background), nullptr);
-  EXPECT_EQ(background->m_uHashID, Hash("art/fe/vantorbg.fen"));
-  EXPECT_EQ(menu->m_uHashID, Hash("art/fe/main_menuv2.fen"));
+  EXPECT_EQ(background->m_uHashID, tzStringLowerHash("art/fe/vantorbg.fen"));
+  EXPECT_EQ(menu->m_uHashID, tzStringLowerHash("art/fe/main_menuv2.fen"));
   EXPECT_EQ(FEGetQueuedPushPopCount(), 2u);
   EXPECT_EQ(SoundsPlayed(), 1u) << "the background's push is silent";
   EXPECT_EQ(LastSound(), "forward_sound");
@@ -129,12 +125,12 @@ TEST_F(GameSceneManagerTest, MainBackgroundIsRecordedAsTheVantorBackground) {
   EXPECT_NE(dynamic_cast<BackgroundScene*>(h), nullptr);
   ASSERT_EQ(manager.mCurrentStackDepth, 1u);
   EXPECT_EQ(manager.m_sceneStack[0], SCENE_VANTOR_BACKGROUND);
-  EXPECT_EQ(h->m_uHashID, Hash("art/fe/vantorbg.fen"));
+  EXPECT_EQ(h->m_uHashID, tzStringLowerHash("art/fe/vantorbg.fen"));
   EXPECT_EQ(manager.GetScene(SCENE_MAIN_BACKGROUND), nullptr);
   EXPECT_EQ(manager.GetScene(SCENE_VANTOR_BACKGROUND), h);
   EXPECT_EQ(manager.GetSceneType(h), SCENE_VANTOR_BACKGROUND);
   Process();
-  EXPECT_EQ(FESceneManager::s_pInstance->GetSceneHandler(Hash("art/fe/vantorbg.fen")), h);
+  EXPECT_EQ(FESceneManager::s_pInstance->GetSceneHandler(tzStringLowerHash("art/fe/vantorbg.fen")), h);
 }
 
 TEST_F(GameSceneManagerTest, ReplacingPushPopsTheOldSceneBeforeTheNewOneLoads) {
@@ -208,7 +204,7 @@ TEST_F(GameSceneManagerTest, TheNineStandingsShareOnePackageAndOneClass) {
     BaseSceneHandler* h = manager.Push(c.scene, SCREEN_NOTHING, false);
     auto* hub = dynamic_cast<CupHubScene*>(h);
     ASSERT_NE(hub, nullptr) << c.scene;
-    EXPECT_EQ(h->m_uHashID, Hash("art/fe/cup_standings_v2.fen")) << c.scene;
+    EXPECT_EQ(h->m_uHashID, tzStringLowerHash("art/fe/cup_standings_v2.fen")) << c.scene;
     EXPECT_EQ(hub->mDoAnimations, c.doAnimations) << c.scene;
     EXPECT_EQ(hub->mAllKnockoutAnimations, c.allKnockout) << c.scene;
     manager.Pop();
@@ -222,8 +218,8 @@ TEST_F(GameSceneManagerTest, ChooseCaptainsLoadsItsNameWithTheLeadingSlash) {
   auto* captains = dynamic_cast<ChooseCaptainsSceneV2*>(h);
   ASSERT_NE(captains, nullptr);
   EXPECT_EQ(captains->mSceneType, ST_CHOOSE_CAPTAINS);
-  EXPECT_EQ(h->m_uHashID, Hash("/art/fe/choose_captains_v3.fen"));
-  EXPECT_NE(h->m_uHashID, Hash("art/fe/choose_captains_v3.fen"));
+  EXPECT_EQ(h->m_uHashID, tzStringLowerHash("/art/fe/choose_captains_v3.fen"));
+  EXPECT_NE(h->m_uHashID, tzStringLowerHash("art/fe/choose_captains_v3.fen"));
 }
 
 TEST_F(GameSceneManagerTest, DestroyingAManagerQueuesAPopForEachLevel) {
@@ -321,3 +317,5 @@ TEST_F(GameSceneManagerTest, APopOfAnEmptyManagerIsRefused) {
   manager.PopEntireStack();
   EXPECT_EQ(FEGetQueuedPushPopCount(), 0u);
 }
+
+}  // namespace

@@ -66,8 +66,6 @@ protected:
   std::vector<bool> m_LeftChanged;
 };
 
-}  // namespace
-
 // Each row: the buttons pressed on pad 1 from Vantor (top left), the team
 // then selected and the sound of the move.
 TEST_F(GridTest, MovesWrapWithinTheirRowOrColumn) {
@@ -227,8 +225,6 @@ TEST_F(GridTest, TheHighlightShowsWhenTheOpeningSlideHasPlayed) {
 
 // ---- a slide without one of its cells ---------------------------------------------------------
 
-namespace {
-
 // A component instance whose one slide holds eight of the nine captain cells
 // (the centre is missing) and the highlight.
 struct HandMadeGrid {
@@ -268,8 +264,6 @@ struct HandMadeGrid {
   TLImageInstance cells[CAPTAIN_GRID_CELLS];
 };
 
-}  // namespace
-
 TEST(GridMissingCell, ACellWithoutItsInstanceKeepsItsPlaceWithoutAnIcon) {
   HandMadeGrid hand;
   ICaptainGridComponent grid(&hand.parent, false);
@@ -302,3 +296,5 @@ TEST(GridMissingCell, ACellWithoutItsInstanceKeepsItsPlaceWithoutAnIcon) {
   EXPECT_EQ(pokko->GetColour().c[TZ_COLOUR_GREEN], 59);
   EXPECT_EQ(pokko->GetColour().c[TZ_COLOUR_BLUE], 79);
 }
+
+}  // namespace

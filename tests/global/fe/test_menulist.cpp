@@ -42,8 +42,6 @@ protected:
   MenuList<Item> m_List;
 };
 
-}  // namespace
-
 TEST_F(MenuListTest, AtTheEndsMovesStopUnlessTheListWraps) {
   EXPECT_EQ(m_List.mCurrentIndex, 0);
   EXPECT_FALSE(m_List.Previous()) << "no wrap: item 0 has nothing above";
@@ -136,8 +134,6 @@ TEST_F(MenuListTest, TheSeventeenthItemIsRefused) {
 
 // ---- slide option lists --------------------------------------------------------------
 
-namespace {
-
 // A package whose component "values" has the slides Slide1 to Slide3 and
 // Slide5 (no Slide4).
 const char kSpinner[] =
@@ -175,8 +171,6 @@ protected:
   TLComponentInstance* m_pComponent = nullptr;
 };
 
-}  // namespace
-
 TEST_F(SlideMenuListTest, TheSlidesUpToTheFirstGapBecomeTheValues) {
   SlideMenuList list(m_pComponent);
   ASSERT_EQ(list.BuildFromSlides(1, false), 3) << "Slide5 lies beyond the missing Slide4";
@@ -209,8 +203,6 @@ TEST_F(SlideMenuListTest, AWrappingSpinnerGoesRound) {
 
 // ---- the map menu -----------------------------------------------------------------
 
-namespace {
-
 // A row of three cells, 0 - 1 - 2, each with an icon at x = 100 * id; cell 1
 // inactive.
 class MapMenuTest : public ::testing::Test {
@@ -231,8 +223,6 @@ protected:
   TLInstance m_Icons[3];
   FEMapMenu m_Menu{&m_Highlighter};
 };
-
-}  // namespace
 
 TEST_F(MapMenuTest, StartsClearedAndTheUpdatePlacesTheHighlighter) {
   EXPECT_EQ(m_Menu.m_disabledMultColor, 0.333f);
@@ -299,3 +289,5 @@ TEST_F(MapMenuTest, TheThirtyThirdCellIsRefused) {
   EXPECT_EQ(full.m_numItems, FE_MAP_MENU_MAX_ITEMS);
   EXPECT_EQ(full.FindIndex(99), -1);
 }
+
+}  // namespace

@@ -36,9 +36,7 @@
 
 namespace {
 
-constexpr f32 kDt = 0.02f;
-
-u32 Hash(const char* name) { return tzStringLowerHash(name); }
+using fetestscenes::kDt;
 
 // The program's options package, built from its parts.
 std::vector<std::uint8_t> OptionsPackage() {
@@ -164,23 +162,21 @@ protected:
   std::unique_ptr<OptionsSubMenu> m_page;
 };
 
-}  // namespace
-
 // ---- rows and values ------------------------------------------------------------------------
 
 TEST_F(OptionsPageTest, GameplayRowsWrapAndTheLockedLevelIsSteppedOver) {
   GameplaySettings settings;
   settings.SkillLevel = SUPERSTAR;
   auto* page = Make<OptionsGameplayMenuV2>(ButtonComponent::BS_B_ONLY, settings, LEGEND);
-  EXPECT_EQ(SlideOf(OnPage("MENU ITEM1")), Hash("in"));
-  EXPECT_EQ(SlideOf(OnPage("MENU ITEM2")), Hash("out"));
+  EXPECT_EQ(SlideOf(OnPage("MENU ITEM1")), tzStringLowerHash("in"));
+  EXPECT_EQ(SlideOf(OnPage("MENU ITEM2")), tzStringLowerHash("out"));
   EXPECT_EQ(page->GetValue(0), SUPERSTAR);
-  EXPECT_EQ(SlideOf(OnPage("SKILLLEVEL")), Hash("Slide3"));
+  EXPECT_EQ(SlideOf(OnPage("SKILLLEVEL")), tzStringLowerHash("Slide3"));
 
   Press({"up"});
   EXPECT_EQ(page->mMenuItems.mCurrentIndex, 5) << "Up on the first row reaches the sixth";
-  EXPECT_EQ(SlideOf(OnPage("MENU ITEM6")), Hash("in"));
-  EXPECT_EQ(SlideOf(OnPage("MENU ITEM1")), Hash("out"));
+  EXPECT_EQ(SlideOf(OnPage("MENU ITEM6")), tzStringLowerHash("in"));
+  EXPECT_EQ(SlideOf(OnPage("MENU ITEM1")), tzStringLowerHash("out"));
   Press({"down"});
   ASSERT_EQ(page->mMenuItems.mCurrentIndex, 0);
 
@@ -188,7 +184,7 @@ TEST_F(OptionsPageTest, GameplayRowsWrapAndTheLockedLevelIsSteppedOver) {
   Press({"right"});
   EXPECT_EQ(page->GetValue(0), ROOKIE) << "LEGEND is locked: Right from SUPERSTAR wraps to ROOKIE";
   EXPECT_EQ(settings.SkillLevel, ROOKIE) << "stored at once";
-  EXPECT_EQ(SlideOf(OnPage("SKILLLEVEL")), Hash("Slide1"));
+  EXPECT_EQ(SlideOf(OnPage("SKILLLEVEL")), tzStringLowerHash("Slide1"));
   Press({"left"});
   EXPECT_EQ(page->GetValue(0), SUPERSTAR);
   EXPECT_EQ(settings.SkillLevel, SUPERSTAR);
@@ -314,7 +310,7 @@ TEST_F(OptionsPageTest, AutomaticZoomHidesAndStepsOverTheZoomRow) {
   Press({"down", "right"});
   EXPECT_EQ(page->mMenuItems.mCurrentIndex, 1);
   EXPECT_FLOAT_EQ(settings.mCameraZoomLevel, 0.6f);
-  EXPECT_EQ(SlideOf(OnPage("ZOOM")), Hash("Slide7"));
+  EXPECT_EQ(SlideOf(OnPage("ZOOM")), tzStringLowerHash("Slide7"));
   for (int i = 0; i < 5; ++i) Press({"right"});
   heard::Clear();
   Press({"right"});
@@ -366,7 +362,7 @@ TEST_F(OptionsPageTest, WhilePausedTheOutputModeIsNotOffered) {
   tzTaskManager::m_pInstance->m_CurrState = GAMESTATE_PAUSED;
   AudioSettings settings;
   auto* page = Make<OptionsAudioMenuV2>(ButtonComponent::BS_B_ONLY, settings);
-  EXPECT_EQ(Presentation()->m_pActiveSlide->m_hashID, Hash(PAUSED_AUDIO_MENU_SLIDE));
+  EXPECT_EQ(Presentation()->m_pActiveSlide->m_hashID, tzStringLowerHash(PAUSED_AUDIO_MENU_SLIDE));
   Press({"up"});
   EXPECT_EQ(page->mMenuItems.mCurrentIndex, 2) << "Up from the first row skips the hidden mode row";
   EXPECT_TRUE(page->mMenuItems.mMenuItems[3].mDisabled);
@@ -403,7 +399,7 @@ TEST_F(OptionsPageTest, ALockedCheatShowsLockedHasNoArrowsDeniesAndSavesOff) {
   ASSERT_NE(locked, nullptr);
   TLTextInstance* off = Text(locked, "OFF");
   ASSERT_NE(off, nullptr);
-  EXPECT_EQ(off->m_LocStrId, Hash("CHEAT_LOCKED"));
+  EXPECT_EQ(off->m_LocStrId, tzStringLowerHash("CHEAT_LOCKED"));
   const tzColour colour = off->GetAssetColour();
   EXPECT_EQ((std::vector<int>{colour.c[0], colour.c[1], colour.c[2], colour.c[3]}),
             (std::vector<int>{0xFE, 0xEE, 0x00, 0xFF}));
@@ -431,7 +427,7 @@ TEST_F(OptionsPageTest, CustomPowerUpsListOffAndTheUnlockedSetsInOrder) {
     CheatSettings settings;
     auto* page = Make<OptionsCheatsMenu>(ButtonComponent::BS_B_ONLY, settings);
     EXPECT_EQ(page->mSlideMenuLists[0]->mNumItemsAdded, 1);
-    EXPECT_EQ(Text(OnPage("CHOICES"), "EXPLOSIVE")->m_LocStrId, Hash("CHEAT_LOCKED"));
+    EXPECT_EQ(Text(OnPage("CHOICES"), "EXPLOSIVE")->m_LocStrId, tzStringLowerHash("CHEAT_LOCKED"));
     TLComponentInstance* arrows =
         FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(OnPage("MENU ITEM1")->GetActiveSlide(), "ARROWS");
     ASSERT_NE(arrows, nullptr);
@@ -449,11 +445,11 @@ TEST_F(OptionsPageTest, CustomPowerUpsListOffAndTheUnlockedSetsInOrder) {
   ASSERT_EQ(list->mNumItemsAdded, 3);
   EXPECT_EQ(list->mMenuItems[1].mType->mUserEnumType, CheatSettings::CP_EXPLOSIVE);
   EXPECT_EQ(list->mMenuItems[2].mType->mUserEnumType, CheatSettings::CP_GIANT);
-  EXPECT_EQ(list->mMenuItems[2].mType->mSlideMenuHash, Hash("Slide5"));
+  EXPECT_EQ(list->mMenuItems[2].mType->mSlideMenuHash, tzStringLowerHash("Slide5"));
   EXPECT_EQ(page->GetValue(0), CheatSettings::CP_OFF);
   Press({"left"});
   EXPECT_EQ(settings.mCustomPowerups, CheatSettings::CP_GIANT) << "Left from off reaches the last unlocked set";
-  EXPECT_EQ(SlideOf(OnPage("CHOICES")), Hash("Slide5"));
+  EXPECT_EQ(SlideOf(OnPage("CHOICES")), tzStringLowerHash("Slide5"));
 }
 
 // ---- prompts ---------------------------------------------------------------------------------------------
@@ -462,24 +458,24 @@ TEST_F(OptionsPageTest, PromptsFollowTheStateAndGoBackLabelsContinue) {
   GameplaySettings gameplay;
   auto* page = Make<OptionsGameplayMenuV2>(ButtonComponent::BS_A_AND_B, gameplay, -1);
   ASSERT_NE(page->m_buttons, nullptr);
-  EXPECT_EQ(SlideOf(page->m_buttons), Hash("a and b"));
+  EXPECT_EQ(SlideOf(page->m_buttons), tzStringLowerHash("a and b"));
   TLTextInstance* accept = Text(page->m_buttons, "accept");
   ASSERT_NE(accept, nullptr);
-  EXPECT_EQ(accept->m_LocStrId, Hash("accept"));
+  EXPECT_EQ(accept->m_LocStrId, tzStringLowerHash("accept"));
   EXPECT_NE(accept->m_OverloadFlags & TL_TEXT_OVERLOAD_LOC_STRING, 0u);
   page->GoBack();
-  EXPECT_EQ(Presentation()->m_pActiveSlide->m_hashID, Hash(MAIN_MENU_SLIDE));
+  EXPECT_EQ(Presentation()->m_pActiveSlide->m_hashID, tzStringLowerHash(MAIN_MENU_SLIDE));
   EXPECT_EQ(page->m_currentButtonState, ButtonComponent::BS_A_AND_B);
   ASSERT_NE(page->m_buttons, nullptr) << "the main list holds the prompts too";
-  EXPECT_EQ(Text(page->m_buttons, "accept")->m_LocStrId, Hash("continue"));
+  EXPECT_EQ(Text(page->m_buttons, "accept")->m_LocStrId, tzStringLowerHash("continue"));
 
   auto* saveLoad = Make<OptionsSaveLoad>(ButtonComponent::BS_A_AND_B);
-  EXPECT_EQ(Text(saveLoad->m_buttons, "accept")->m_LocStrId, Hash("continue"));
+  EXPECT_EQ(Text(saveLoad->m_buttons, "accept")->m_LocStrId, tzStringLowerHash("continue"));
   VisualSettings visual;
   auto* visualPage = Make<OptionsVisualMenuV2>(ButtonComponent::BS_B_ONLY, visual);
-  EXPECT_EQ(SlideOf(visualPage->m_buttons), Hash("b"));
+  EXPECT_EQ(SlideOf(visualPage->m_buttons), tzStringLowerHash("b"));
   visualPage->SetButtonState(ButtonComponent::BS_SPECIAL_CHOOSE_CAPTAINS_SIDE_SELECT);
-  EXPECT_EQ(SlideOf(visualPage->m_buttons), Hash("a b y"));
+  EXPECT_EQ(SlideOf(visualPage->m_buttons), tzStringLowerHash("a b y"));
 }
 
 TEST_F(OptionsPageTest, TheFirstRowOpensWithItsSoundOnlyInTheDevelopmentProgram) {
@@ -502,7 +498,7 @@ TEST_F(OptionsPageTest, AOnTheLoadRowAsksToLoadAndReturnsToTheOptions) {
   FESceneManager::s_pInstance->ProcessPushPopQueue();
 
   auto* page = Make<OptionsSaveLoad>(ButtonComponent::BS_A_AND_B);
-  EXPECT_EQ(SlideOf(OnPage("MENU ITEM2")), Hash("in"));
+  EXPECT_EQ(SlideOf(OnPage("MENU ITEM2")), tzStringLowerHash("in"));
   Press({"down"});
   ASSERT_EQ(page->mMenuItems.mCurrentIndex, 1);
   gSaveLoadEnabled = false;
@@ -532,3 +528,5 @@ TEST_F(OptionsPageTest, AOnTheLoadRowAsksToLoadAndReturnsToTheOptions) {
   fetestscenes::PopAllScenes(*fe);
   FESceneManager::DestroyInstance();
 }
+
+}  // namespace

@@ -17,11 +17,14 @@
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"
 #include "global/src/physics/physicsworld.h"
+#include "tests/global/physics/physics_common.h"
 
 namespace balltest {
 
-constexpr f32 kTick = 0.02f;
-constexpr f32 kBallRadius = 0.18f;
+using physicstest::kBallRadius;
+using physicstest::kTick;
+using physicstest::V;
+
 // The pitch's goal lines and side lines.
 constexpr f32 kHalfLength = 20.60211f;
 constexpr f32 kHalfWidth = 12.0825f;
@@ -105,7 +108,14 @@ protected:
   f32 savedTime_ = 0.0f;
 };
 
-inline tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
+// An object that answers a type code and nothing else, to stand for the
+// other object of a contact.
+class TypedObject : public PhysicsObject {
+public:
+  explicit TypedObject(u32 type) : PhysicsObject(nullptr), type_(type) {}
+  u32 GetObjectType() const override { return type_; }
+  u32 type_;
+};
 
 // The body's accumulated force.
 inline tzVector3 Force(const PhysicsObject& o) {

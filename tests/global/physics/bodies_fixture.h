@@ -22,8 +22,8 @@
 namespace bodiestest {
 
 using namespace matchtest;
+using physicstest::kBallRadius;
 
-constexpr f32 kBallRadius = 0.18f;
 // The goal plane: goal line + ball radius - 0.08.
 constexpr f32 kGoalPlane = kGoalLine + 0.18f - 0.08f;
 // The players' capsule: centre of mass 0.3 + 0.6 = 0.9 above the feet.

@@ -25,10 +25,13 @@
 #include "global/src/physics/netmesh.h"
 #include "global/src/physics/physicsnet.h"
 #include "global/src/physics/physicsworld.h"
+#include "tests/global/physics/physics_common.h"
 
 namespace matchtest {
 
-constexpr f32 kTick = 0.02f;
+using physicstest::kTick;
+using physicstest::V;
+
 constexpr f32 kGoalLine = 20.60211f;
 constexpr f32 kSideLine = 12.0825f;
 // The generated stadiums' goals.
@@ -36,8 +39,6 @@ constexpr f32 kMouthWidth = 4.0f;
 constexpr f32 kMouthHeight = 2.0f;
 constexpr f32 kPostRadius = 0.1f;
 constexpr f32 kNetDepth = 1.5f;
-
-inline tzVector3 V(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
 
 // What the function wrote on the report channel.
 template <class F>

@@ -14,15 +14,6 @@ using namespace balltest;
 
 f32 Length(const tzVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-// An object that answers a type code and nothing else, to stand for the
-// other object of a contact.
-class TypedObject : public PhysicsObject {
-public:
-  explicit TypedObject(u32 type) : PhysicsObject(nullptr), type_(type) {}
-  u32 GetObjectType() const override { return type_; }
-  u32 type_;
-};
-
 // One contact record of the ball against the other object: the ball named
 // first, so the normal pushes the ball.
 dContact ContactOn(const PhysicsBall& ball, f32 z, f32 normalZ) {

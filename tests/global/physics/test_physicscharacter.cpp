@@ -50,14 +50,7 @@ public:
   int contactQuestions = 0;
 };
 
-class TypedObject : public PhysicsObject {
-public:
-  explicit TypedObject(u32 type) : PhysicsObject(nullptr), type_(type) {}
-  u32 GetObjectType() const override { return type_; }
-  u32 type_;
-};
-
-CharacterPhysicsElement Element(const char* name, const char* joint, u32 type, f32 radius, f32 height,
+CharacterPhysicsElement BoneElement(const char* name, const char* joint, u32 type, f32 radius, f32 height,
                                 const tzVector3& at) {
   CharacterPhysicsElement e = {};
   e.matLocalToParent.SetIdentity();
@@ -112,12 +105,12 @@ protected:
 };
 
 TEST_F(CharacterBody, BoneVolumesAreMadeFromSpheresAndCapsulesInReverseOrder) {
-  Add({Element("PHYSBONE_R_ARM", "bip01 r upperarm", PHYSICS_ELEMENT_CAPSULE, 0.07f, 0.4f, V(0, 0, -0.26f)),
-       Element("PHYSBONE_L_ARM", "bip01 l upperarm", PHYSICS_ELEMENT_CAPSULE, 0.07f, 0.4f, V(0, 0, -0.26f)),
-       Element("floor", "bip01", PHYSICS_ELEMENT_FINITE_PLANE, 0.0f, 0.0f, V(0, 0, 0)),
-       Element("odd", "bip01", 3, 0.1f, 0.0f, V(0, 0, 0)),
-       Element("PHYSBONE_HEAD", "bip01 head", PHYSICS_ELEMENT_SPHERE, 0.14f, 0.0f, V(0, 0, 0.08f)),
-       Element("PHYSBONE_HEAD", "bip01 neck", PHYSICS_ELEMENT_SPHERE, 0.1f, 0.0f, V(0, 0, 0))});
+  Add({BoneElement("PHYSBONE_R_ARM", "bip01 r upperarm", PHYSICS_ELEMENT_CAPSULE, 0.07f, 0.4f, V(0, 0, -0.26f)),
+       BoneElement("PHYSBONE_L_ARM", "bip01 l upperarm", PHYSICS_ELEMENT_CAPSULE, 0.07f, 0.4f, V(0, 0, -0.26f)),
+       BoneElement("floor", "bip01", PHYSICS_ELEMENT_FINITE_PLANE, 0.0f, 0.0f, V(0, 0, 0)),
+       BoneElement("odd", "bip01", 3, 0.1f, 0.0f, V(0, 0, 0)),
+       BoneElement("PHYSBONE_HEAD", "bip01 head", PHYSICS_ELEMENT_SPHERE, 0.14f, 0.0f, V(0, 0, 0.08f)),
+       BoneElement("PHYSBONE_HEAD", "bip01 neck", PHYSICS_ELEMENT_SPHERE, 0.1f, 0.0f, V(0, 0, 0))});
   const std::vector<PhysicsBoneVolume*> v = Volumes();
   ASSERT_EQ(v.size(), 4u) << "the finite plane and the unknown type make nothing";
   EXPECT_EQ(character_->numComponents, 4);
@@ -154,8 +147,8 @@ TEST_F(CharacterBody, BoneVolumesAreMadeFromSpheresAndCapsulesInReverseOrder) {
 TEST_F(CharacterBody, AVolumeOnANodeTheSkeletonLacksIsSkippedAndReported) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  Add({Element("PHYSBONE_HEAD", "bip01 head", PHYSICS_ELEMENT_SPHERE, 0.14f, 0.0f, V(0, 0, 0)),
-       Element("PHYSBONE_R_ARM", "bip01 r tail", PHYSICS_ELEMENT_CAPSULE, 0.07f, 0.4f, V(0, 0, 0))});
+  Add({BoneElement("PHYSBONE_HEAD", "bip01 head", PHYSICS_ELEMENT_SPHERE, 0.14f, 0.0f, V(0, 0, 0)),
+       BoneElement("PHYSBONE_R_ARM", "bip01 r tail", PHYSICS_ELEMENT_CAPSULE, 0.07f, 0.4f, V(0, 0, 0))});
   const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
   ASSERT_EQ(Volumes().size(), 1u);
   EXPECT_EQ(Volumes()[0]->m_ID, PHYSBONE_FIELDER_HEAD);
@@ -164,8 +157,8 @@ TEST_F(CharacterBody, AVolumeOnANodeTheSkeletonLacksIsSkippedAndReported) {
 }
 
 TEST_F(CharacterBody, BonesFollowTheirNodesInTheBodysFrame) {
-  Add({Element("PHYSBONE_HEAD", "bip01 head", PHYSICS_ELEMENT_SPHERE, 0.14f, 0.0f, V(0.0f, 0.0f, 0.08f)),
-       Element("PHYSBONE_R_ARM", "bip01 r upperarm", PHYSICS_ELEMENT_CAPSULE, 0.07f, 0.4f, V(0.1f, 0.0f, 0.0f))});
+  Add({BoneElement("PHYSBONE_HEAD", "bip01 head", PHYSICS_ELEMENT_SPHERE, 0.14f, 0.0f, V(0.0f, 0.0f, 0.08f)),
+       BoneElement("PHYSBONE_R_ARM", "bip01 r upperarm", PHYSICS_ELEMENT_CAPSULE, 0.07f, 0.4f, V(0.1f, 0.0f, 0.0f))});
   character_->SetCharacterPosition(V(2.0f, 3.0f, 0.0f));
   // The head node 1.6 m up in model space; the arm's node turned a quarter about z.
   tzMatrix4& head = pose_->GetNodeMatrix(Node("bip01 head"));
@@ -308,7 +301,7 @@ TEST_F(CharacterBody, AHeldBallSunkIntoTheGroundIsLiftedAndPushesOnlySideways) {
 }
 
 TEST_F(CharacterBody, CharacterContactsAreSoftFrictionlessAndBounceOnlyWhereTheyMay) {
-  Add({Element("PHYSBONE_HEAD", "bip01 head", PHYSICS_ELEMENT_SPHERE, 0.14f, 0.0f, V(0, 0, 0))});
+  Add({BoneElement("PHYSBONE_HEAD", "bip01 head", PHYSICS_ELEMENT_SPHERE, 0.14f, 0.0f, V(0, 0, 0))});
   TestCharacter other(space_.get(), world_.get());
   TypedObject plane(PHYSICS_OBJECT_PLANE), box(PHYSICS_OBJECT_BOX);
   PhysicsObject* ownBone = Volumes()[0]->m_pObject;
@@ -343,7 +336,7 @@ TEST_F(CharacterBody, CharacterContactsAreSoftFrictionlessAndBounceOnlyWhereThey
 }
 
 TEST_F(CharacterBody, TheBallBouncesOffABoneWithoutMovingTheCharacter) {
-  Add({Element("PHYSBONE_HEAD", "bip01 head", PHYSICS_ELEMENT_SPHERE, 0.3f, 0.0f, V(0, 0, 0))});
+  Add({BoneElement("PHYSBONE_HEAD", "bip01 head", PHYSICS_ELEMENT_SPHERE, 0.3f, 0.0f, V(0, 0, 0))});
   character_->SetCharacterPosition(V(0.0f, 0.0f, 0.0f));
   pose_->GetNodeMatrix(Node("bip01 head")).SetTranslation(V(0.0f, 0.0f, 1.5f));
   character_->UpdatePose(pose_.get(), 0.0f);

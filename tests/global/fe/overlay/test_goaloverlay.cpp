@@ -84,8 +84,6 @@ protected:
   cPlayer m_Players[5];
 };
 
-}  // namespace
-
 // The lines of a match's goals in order, each after the one before.
 TEST_F(GoalOverlayTest, EachGoalsLineFollowsTheScore) {
   struct Step {
@@ -278,3 +276,5 @@ TEST_F(GoalOverlayTest, TheGoalBarMatchesTheReference) {
   const u8* top = shot.At(20, 20);
   EXPECT_LT(int(top[0]) + int(top[1]) + int(top[2]), 30);
 }
+
+}  // namespace

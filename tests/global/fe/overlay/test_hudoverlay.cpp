@@ -21,7 +21,7 @@ using tests::image::Image;
 
 namespace {
 
-constexpr f32 kDt = 0.02f;
+using fetestscenes::kDt;
 constexpr f32 kLength = 180.0f;
 
 class HUDTest : public MatchOverlaysTest {

@@ -10,7 +10,7 @@ using namespace matchoverlaystest;
 
 namespace {
 
-constexpr f32 kDt = 0.02f;
+using fetestscenes::kDt;
 
 class OverlayManagerTest : public MatchOverlaysTest {
 protected:
