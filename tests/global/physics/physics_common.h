@@ -1,6 +1,7 @@
-// What the match physics tests' fixtures share: the fixed step, the ball's
-// radius and a vector from its components.  Each fixture's namespace names
-// these, so that tests using more than one fixture see one of each.
+// What the match tests' fixtures share (the physics fixtures and the
+// players'): the fixed step, the ball's radius and a vector from its
+// components.  Each fixture's namespace names these, so that tests using
+// more than one fixture see one of each.
 #pragma once
 
 #include "engine/global/src/core/types.h"

@@ -51,7 +51,7 @@ public:
 };
 
 CharacterPhysicsElement BoneElement(const char* name, const char* joint, u32 type, f32 radius, f32 height,
-                                const tzVector3& at) {
+                                    const tzVector3& at) {
   CharacterPhysicsElement e = {};
   e.matLocalToParent.SetIdentity();
   e.matLocalToParent.SetTranslation(at);
