@@ -234,186 +234,274 @@ void StopMatchClock() {
   if (g_pGame != nullptr && g_pGame->m_pGameClock != nullptr) g_pGame->m_pGameClock->Stop();
 }
 
-}  // namespace
+// ---- presentation ------------------------------------------------------------------
 
-void AIEventHandler(Event* event, void*) {
-  if (event == nullptr) return;
+// The game is over: the field players' running sounds stop.
+void StopRunningSounds() {
+  for (cTeam* team : g_pTeams) {
+    for (int i = 0; team != nullptr && i < g_nNumFieldersPerTeam; ++i) {
+      cFielder* f = team->GetFielder(i);
+      if (f != nullptr && f->m_pCharacterSFX != nullptr) f->m_pCharacterSFX->StopMovementLoop();
+    }
+  }
+}
+
+// The presentation's events; false for an event of another group.
+bool HandlePresentationEvent(Event* event) {
   switch (event->m_uEventID) {
-    case GE_PRESENTATION_FINISHED:
-      // The game is over: the field players' running sounds stop.
-      for (cTeam* team : g_pTeams) {
-        for (int i = 0; team != nullptr && i < g_nNumFieldersPerTeam; ++i) {
-          cFielder* f = team->GetFielder(i);
-          if (f != nullptr && f->m_pCharacterSFX != nullptr) f->m_pCharacterSFX->StopMovementLoop();
-        }
-      }
-      break;
-    case GE_GOAL_SCORED:
-      // The human players let go of their pads until the kick-off.
-      for (cTeam* team : g_pTeams) {
-        for (int i = 0; team != nullptr && i < g_nNumPlayersPerTeam; ++i) {
-          cPlayer* p = team->m_pPlayers[i];
-          if (p != nullptr && p->GetGlobalPad() != nullptr) p->SetAIPad(nullptr);
-        }
-      }
-      break;
+    case GE_PRESENTATION_FINISHED: StopRunningSounds(); return true;
     case GE_CHARACTER_DIRECTION:
       if (const CharacterDirectionData* d = event->GetData<CharacterDirectionData>()) HandleCharacterDirection(d);
-      break;
-    case GE_POST_RESET: HandlePostReset(); break;
+      return true;
+    default: return false;
+  }
+}
+
+// ---- goals and kick-offs -----------------------------------------------------------
+
+// The human players let go of their pads until the kick-off.
+void ReleaseHumanPads() {
+  for (cTeam* team : g_pTeams) {
+    for (int i = 0; team != nullptr && i < g_nNumPlayersPerTeam; ++i) {
+      cPlayer* p = team->m_pPlayers[i];
+      if (p != nullptr && p->GetGlobalPad() != nullptr) p->SetAIPad(nullptr);
+    }
+  }
+}
+
+bool HandleGoalAndKickOffEvent(Event* event) {
+  switch (event->m_uEventID) {
+    case GE_GOAL_SCORED: ReleaseHumanPads(); return true;
+    case GE_POST_RESET: HandlePostReset(); return true;
     case GE_FIELDER_TIMED_ACTION:
       if (g_pGame != nullptr) g_pGame->ChangeGameState(GS_GAMEPLAY);
-      break;
+      return true;
+    default: return false;
+  }
+}
+
+// ---- ball and possession -----------------------------------------------------------
+
+// A change of possession between the teams makes both choose their marks and
+// roles again at once.
+void HandleBallReceived(const ReceiveBallData* d) {
+  cPlayer* previous = g_pBall != nullptr ? g_pBall->GetPrevOwner() : nullptr;
+  if (previous != nullptr && d->pReceiver != nullptr && previous->IsOnSameTeam(d->pReceiver)) return;
+  for (cTeam* team : g_pTeams) {
+    if (team == nullptr) continue;
+    team->mtMarkTimer.SetSeconds(0.0f);
+    team->mtRoleTimer.SetSeconds(0.0f);
+  }
+}
+
+bool HandlePossessionEvent(Event* event) {
+  switch (event->m_uEventID) {
     case GE_BALL_RECEIVED:
-      if (const ReceiveBallData* d = event->GetData<ReceiveBallData>()) {
-        cPlayer* previous = g_pBall != nullptr ? g_pBall->GetPrevOwner() : nullptr;
-        if (previous == nullptr || d->pReceiver == nullptr || !previous->IsOnSameTeam(d->pReceiver)) {
-          for (cTeam* team : g_pTeams) {
-            if (team == nullptr) continue;
-            team->mtMarkTimer.SetSeconds(0.0f);
-            team->mtRoleTimer.SetSeconds(0.0f);
-          }
-        }
-      }
-      break;
-    case GE_PASS: event->GetData<PassBallData>(); break;
-    case GE_SHOT: event->GetData<ShotAtGoalData>(); break;
+      if (const ReceiveBallData* d = event->GetData<ReceiveBallData>()) HandleBallReceived(d);
+      return true;
+    // A pass and a shot ask nothing of the AI; the read still refuses a
+    // payload of another class.
+    case GE_PASS: event->GetData<PassBallData>(); return true;
+    case GE_SHOT: event->GetData<ShotAtGoalData>(); return true;
+    default: return false;
+  }
+}
+
+// ---- the match clock ---------------------------------------------------------------
+
+// The clock holds through a super shot and while a perfect pass is received.
+bool HandleClockHoldEvent(Event* event) {
+  switch (event->m_uEventID) {
+    case GE_SUPER_SHOT_START:
+    case GE_RECEIVE_PASS: StopMatchClock(); return true;
+    case GE_SUPER_SHOT_END:
+    case GE_PASS_TARGET_CLEARED: StartMatchClock(); return true;
+    default: return false;
+  }
+}
+
+// ---- contacts ----------------------------------------------------------------------
+
+void HandlePlayerWallContact(const CollisionPlayerWallData* d) {
+  if (d->pPlayer == nullptr) return;
+  d->pPlayer->CollideWithWallCallback(d);
+#if TZ_RELEASE
+  if (d->pPlayer->IsFielderType()) CanBreakOutOfSlideTackle(static_cast<cFielder*>(d->pPlayer));
+#else
+  if (g_bElectricFenceDebug && !d->pPlayer->IsGoalieType()) {
+    tzVector3 at = d->position;
+    at.z += g_fElectrocutionHeightOffset;
+    CharacterElectrocutionEffect(d->pPlayer, at, d->normal);
+  }
+#endif
+}
+
+void HandleBallWallContact(const CollisionBallWallData* d) {
+  EmitBallWallHit(d->bIsPerfect ? "perfect_shot_catch" : "goalie_catch");
+  if (d->pBall != nullptr) d->pBall->CollideWithWallCallback();
+  EmitElectricFenceBallEffect(d->position, d->normal, d->pBall);
+}
+
+void HandlePowerupWallContact(const CollisionPowerupWallData* d) {
+  if (d->pPowerup == nullptr) return;
+  // One bounce sound for each spark the item sets off.
+  if (!IsElectricFenceEffectPlaying(d->pPowerup))
+    PowerupBase::PlayPowerupSound(d->eType, PowerupBase::PWRUP_SOUND_BOUNCE_WALL, d->position, kHandlerSoundVolume);
+  EmitElectricFenceBallEffect(d->position, d->normal, d->pPowerup);
+}
+
+void HandleBallGroundContact(const CollisionBallGroundData* d) {
+  if (d->pBall == nullptr) return;
+#if TZ_RELEASE
+  if (d->pBall->mbIsVolleyPass || d->bIsShot) d->pBall->CollideWithGroundCallback();
+  if (d->bIsShot)
+    EmitBallWallHit("perfect_shot_catch");
+  else
+    EmitBallWallHit("goalie_catch");
+#else
+  if (d->pBall->mbIsVolleyPass) d->pBall->CollideWithGroundCallback();
+#endif
+}
+
+void HandlePlayerBallContact(const CollisionPlayerBallData* d) {
+  if (d->pPlayer == nullptr || d->pBall == nullptr) return;
+  d->pPlayer->CollideWithBallCallback(d->pBall);
+  d->pBall->CollideWithCharacterCallback(d->pPlayer);
+  PhysicsAIBall* body = d->pBall->m_pPhysicsBall;
+  if (body != nullptr && body->m_bUseMagnusEffect) {
+    tzVector3 w;
+    body->GetAngularVelocity(w);
+    for (f32& c : w.e) c *= kTouchedBallSpinKept;
+    body->SetAngularVelocity(w);
+  }
+}
+
+// A super shot's ball throws the field player it meets back, away from the
+// shooter.
+void HandleSuperShotBallContact(const CollisionPlayerShootToScoreBallData* d) {
+  if (d->pFielder == nullptr || d->pBall == nullptr) return;
+  cPlayer* hitter = d->pBall->GetPrevOwner();
+  if (hitter == nullptr) return;
+  const f32 dx = d->pBall->m_v3Position.x - hitter->m_v3Position.x;
+  const f32 dy = d->pBall->m_v3Position.y - hitter->m_v3Position.y;
+  d->pFielder->InitActionHitReact(hitter, tzRadiansToAngle(std::atan2(dy, dx)), /*bDoFrameLock=*/false);
+}
+
+void HandleBallGoalpostContact(const CollisionBallGoalpostData* d) {
+  if (g_pBall == nullptr) return;
+  char name[64];
+  StartEffectAt(GoalpostEffectName(name, sizeof(name)), d->v3CollisionPosition);
+  g_pBall->CollideWithWallCallback();
+}
+
+// The physics' contacts between players, the ball, the items, the walls, the
+// ground and the goal posts.
+bool HandleContactEvent(Event* event) {
+  switch (event->m_uEventID) {
     case GE_PLAYER_WALL_COLLISION:
-      if (const CollisionPlayerWallData* d = event->GetData<CollisionPlayerWallData>()) {
-        if (d->pPlayer == nullptr) break;
-        d->pPlayer->CollideWithWallCallback(d);
-#if TZ_RELEASE
-        if (d->pPlayer->IsFielderType()) CanBreakOutOfSlideTackle(static_cast<cFielder*>(d->pPlayer));
-#else
-        if (g_bElectricFenceDebug && !d->pPlayer->IsGoalieType()) {
-          tzVector3 at = d->position;
-          at.z += g_fElectrocutionHeightOffset;
-          CharacterElectrocutionEffect(d->pPlayer, at, d->normal);
-        }
-#endif
-      }
-      break;
+      if (const CollisionPlayerWallData* d = event->GetData<CollisionPlayerWallData>()) HandlePlayerWallContact(d);
+      return true;
     case GE_BALL_WALL_COLLISION:
-      if (const CollisionBallWallData* d = event->GetData<CollisionBallWallData>()) {
-        EmitBallWallHit(d->bIsPerfect ? "perfect_shot_catch" : "goalie_catch");
-        if (d->pBall != nullptr) d->pBall->CollideWithWallCallback();
-        EmitElectricFenceBallEffect(d->position, d->normal, d->pBall);
-      }
-      break;
+      if (const CollisionBallWallData* d = event->GetData<CollisionBallWallData>()) HandleBallWallContact(d);
+      return true;
     case GE_POWERUP_WALL_COLLISION:
-      if (const CollisionPowerupWallData* d = event->GetData<CollisionPowerupWallData>()) {
-        if (d->pPowerup == nullptr) break;
-        // One bounce sound for each spark the item sets off.
-        if (!IsElectricFenceEffectPlaying(d->pPowerup))
-          PowerupBase::PlayPowerupSound(d->eType, PowerupBase::PWRUP_SOUND_BOUNCE_WALL, d->position,
-                                        kHandlerSoundVolume);
-        EmitElectricFenceBallEffect(d->position, d->normal, d->pPowerup);
-      }
-      break;
+      if (const CollisionPowerupWallData* d = event->GetData<CollisionPowerupWallData>()) HandlePowerupWallContact(d);
+      return true;
     case GE_BALL_GROUND_COLLISION:
-      if (const CollisionBallGroundData* d = event->GetData<CollisionBallGroundData>()) {
-        if (d->pBall == nullptr) break;
-#if TZ_RELEASE
-        if (d->pBall->mbIsVolleyPass || d->bIsShot) d->pBall->CollideWithGroundCallback();
-        if (d->bIsShot)
-          EmitBallWallHit("perfect_shot_catch");
-        else
-          EmitBallWallHit("goalie_catch");
-#else
-        if (d->pBall->mbIsVolleyPass) d->pBall->CollideWithGroundCallback();
-#endif
-      }
-      break;
+      if (const CollisionBallGroundData* d = event->GetData<CollisionBallGroundData>()) HandleBallGroundContact(d);
+      return true;
     case GE_PLAYER_PLAYER_COLLISION:
       if (CollisionPlayerPlayerData* d = event->GetData<CollisionPlayerPlayerData>()) {
         if (d->pPlayer1 != nullptr) d->pPlayer1->CollideWithCharacterCallback(d);
       }
-      break;
+      return true;
     case GE_PLAYER_BALL_COLLISION:
-      if (const CollisionPlayerBallData* d = event->GetData<CollisionPlayerBallData>()) {
-        if (d->pPlayer == nullptr || d->pBall == nullptr) break;
-        d->pPlayer->CollideWithBallCallback(d->pBall);
-        d->pBall->CollideWithCharacterCallback(d->pPlayer);
-        PhysicsAIBall* body = d->pBall->m_pPhysicsBall;
-        if (body != nullptr && body->m_bUseMagnusEffect) {
-          tzVector3 w;
-          body->GetAngularVelocity(w);
-          for (f32& c : w.e) c *= kTouchedBallSpinKept;
-          body->SetAngularVelocity(w);
-        }
-      }
-      break;
+      if (const CollisionPlayerBallData* d = event->GetData<CollisionPlayerBallData>()) HandlePlayerBallContact(d);
+      return true;
     case GE_SUPER_SHOT_BALL_COLLISION:
-      if (const CollisionPlayerShootToScoreBallData* d = event->GetData<CollisionPlayerShootToScoreBallData>()) {
-        if (d->pFielder == nullptr || d->pBall == nullptr) break;
-        cPlayer* hitter = d->pBall->GetPrevOwner();
-        if (hitter == nullptr) break;
-        const f32 dx = d->pBall->m_v3Position.x - hitter->m_v3Position.x;
-        const f32 dy = d->pBall->m_v3Position.y - hitter->m_v3Position.y;
-        d->pFielder->InitActionHitReact(hitter, tzRadiansToAngle(std::atan2(dy, dx)), /*bDoFrameLock=*/false);
-      }
-      break;
+      if (const CollisionPlayerShootToScoreBallData* d = event->GetData<CollisionPlayerShootToScoreBallData>())
+        HandleSuperShotBallContact(d);
+      return true;
+    case GE_BALL_GOALPOST_COLLISION:
+      if (const CollisionBallGoalpostData* d = event->GetData<CollisionBallGoalpostData>())
+        HandleBallGoalpostContact(d);
+      return true;
+    default: return false;
+  }
+}
+
+// ---- item and boss hits ------------------------------------------------------------
+
+void HandleBananaHit(const CollisionPlayerBananaData* d) {
+  if (d->pPlayer == nullptr) return;
+  const bool hit = d->pPlayer->CollideWithBananaCallback(d->v3CollisionLocation);
+  if (hit && d->pThrower != nullptr && !d->pPlayer->IsOnSameTeam(d->pThrower))
+    RaisePowerupHitStats(d->pThrower, d->nThrowerPadID);
+}
+
+#if TZ_RELEASE
+// A shell that meets the ball knocks it off its carrier.
+void HandleBallShellHit(const CollisionBallShellData* d) {
+  cFielder* carrier = g_pBall != nullptr ? g_pBall->GetOwnerFielder() : nullptr;
+  if (carrier == nullptr) return;
+  carrier->ReleaseBall();
+  carrier->InitActionRunning();
+  carrier->ShootBallDueToContact(d->v3CollisionVelocity);
+}
+#endif
+
+// The chained biter takes its victim and chooses another when that was its
+// target.
+void HandleGrindelHit(const CollisionChainPlayerData* d) {
+  if (d->pFielder == nullptr) return;
+  d->pFielder->CollideWithChainCallback(d->pChain);
+  if (d->pChain != nullptr && d->pChain->mpTarget == d->pFielder) d->pChain->FindTarget(d->pFielder->GetTeam());
+}
+
+// The boss knocks a standing field player down, chooses another target when
+// that was its own, and says its hit line.
+void HandleGorathHit(const CollisionGorathPlayerData* d) {
+  if (d->pFielder == nullptr || d->pFielder->IsFallenDown(0.0f)) return;
+  d->pFielder->CollideWithGorathCallback(d->pGorath);
+  if (d->pGorath == nullptr) return;
+  if (d->pGorath->mpTarget == d->pFielder) d->pGorath->FindTarget();
+  if (d->pGorath->m_pCharacterSFX != nullptr)
+    d->pGorath->m_pCharacterSFX->PlayRandomCharDialogue(Audio::CHAR_DIALOGUE_HIT, VECTORS, kHandlerSoundVolume,
+                                                        kSoundAtOnce);
+}
+
+bool HandleHitEvent(Event* event) {
+  switch (event->m_uEventID) {
     case GE_SHELL_HIT:
       if (const CollisionPlayerShellData* d = event->GetData<CollisionPlayerShellData>()) {
-        if (d->pPlayer == nullptr) break;
+        if (d->pPlayer == nullptr) return true;
         HandleShellHit(d->pPlayer, d->eType, d->pThrower, d->nThrowerPadID,
                        d->pPlayer->CollideWithShellCallback(d->eSize, d->v3CollisionLocation, d->v3CollisionVelocity));
       }
-      break;
+      return true;
     case GE_FREEZE_HIT:
       if (const CollisionPlayerFreezeData* d = event->GetData<CollisionPlayerFreezeData>()) {
-        if (d->pPlayer == nullptr) break;
+        if (d->pPlayer == nullptr) return true;
         HandleShellHit(d->pPlayer, d->eType, d->pThrower, d->nThrowerPadID, d->pPlayer->CollideWithFreezeCallback());
       }
-      break;
+      return true;
     case GE_BANANA_HIT:
-      if (const CollisionPlayerBananaData* d = event->GetData<CollisionPlayerBananaData>()) {
-        if (d->pPlayer == nullptr) break;
-        const bool hit = d->pPlayer->CollideWithBananaCallback(d->v3CollisionLocation);
-        if (hit && d->pThrower != nullptr && !d->pPlayer->IsOnSameTeam(d->pThrower))
-          RaisePowerupHitStats(d->pThrower, d->nThrowerPadID);
-      }
-      break;
+      if (const CollisionPlayerBananaData* d = event->GetData<CollisionPlayerBananaData>()) HandleBananaHit(d);
+      return true;
 #if TZ_RELEASE
     case GE_BALL_SHELL_COLLISION:
-      if (const CollisionBallShellData* d = event->GetData<CollisionBallShellData>()) {
-        cFielder* carrier = g_pBall != nullptr ? g_pBall->GetOwnerFielder() : nullptr;
-        if (carrier == nullptr) break;
-        carrier->ReleaseBall();
-        carrier->InitActionRunning();
-        carrier->ShootBallDueToContact(d->v3CollisionVelocity);
-      }
-      break;
+      if (const CollisionBallShellData* d = event->GetData<CollisionBallShellData>()) HandleBallShellHit(d);
+      return true;
 #endif
     case GE_BLASTIK_EXPLOSION:
       if (const CollisionBlastikData* d = event->GetData<CollisionBlastikData>()) HandleBomb(d);
-      break;
-    case GE_BALL_GOALPOST_COLLISION:
-      if (const CollisionBallGoalpostData* d = event->GetData<CollisionBallGoalpostData>()) {
-        if (g_pBall == nullptr) break;
-        char name[64];
-        StartEffectAt(GoalpostEffectName(name, sizeof(name)), d->v3CollisionPosition);
-        g_pBall->CollideWithWallCallback();
-      }
-      break;
+      return true;
     case GE_GRINDEL_HIT:
-      if (const CollisionChainPlayerData* d = event->GetData<CollisionChainPlayerData>()) {
-        if (d->pFielder == nullptr) break;
-        d->pFielder->CollideWithChainCallback(d->pChain);
-        if (d->pChain != nullptr && d->pChain->mpTarget == d->pFielder) d->pChain->FindTarget(d->pFielder->GetTeam());
-      }
-      break;
+      if (const CollisionChainPlayerData* d = event->GetData<CollisionChainPlayerData>()) HandleGrindelHit(d);
+      return true;
     case GE_GORATH_HIT:
-      if (const CollisionGorathPlayerData* d = event->GetData<CollisionGorathPlayerData>()) {
-        if (d->pFielder == nullptr || d->pFielder->IsFallenDown(0.0f)) break;
-        d->pFielder->CollideWithGorathCallback(d->pGorath);
-        if (d->pGorath == nullptr) break;
-        if (d->pGorath->mpTarget == d->pFielder) d->pGorath->FindTarget();
-        if (d->pGorath->m_pCharacterSFX != nullptr)
-          d->pGorath->m_pCharacterSFX->PlayRandomCharDialogue(Audio::CHAR_DIALOGUE_HIT, VECTORS,
-                                                              kHandlerSoundVolume, kSoundAtOnce);
-      }
-      break;
+      if (const CollisionGorathPlayerData* d = event->GetData<CollisionGorathPlayerData>()) HandleGorathHit(d);
+      return true;
 #if !TZ_RELEASE
     // The release passes no fragment hit on to the field player.
     case GE_FRAGMENT_HIT:
@@ -421,25 +509,45 @@ void AIEventHandler(Event* event, void*) {
         if (d->pPlayer != nullptr)
           d->pPlayer->CollideWithSidelineFragmentCallback(d->v3CollisionLocation, d->v3CollisionVelocity);
       }
-      break;
+      return true;
 #endif
+    default: return false;
+  }
+}
+
+// ---- the power-up meter ------------------------------------------------------------
+
+// A foul suffered and a deed awarded fill the team's power-up meter.
+bool HandlePowerupMeterEvent(Event* event) {
+  switch (event->m_uEventID) {
     case GE_FOUL:
     case GE_FOUL_HIT_NO_BALL:
       if (const PenaltyData* d = event->GetData<PenaltyData>()) {
         cTeam* team = d->pFoulee != nullptr ? d->pFoulee->GetTeam() : nullptr;
         if (team != nullptr && d->fPenaltyWorth > 0.0f) team->IncrementPowerupMeter(d->fPenaltyWorth);
       }
-      break;
+      return true;
     case GE_POWERUP_AWARDED:
       if (const PowerupData* d = event->GetData<PowerupData>()) {
         cTeam* team = d->pAwarder != nullptr ? d->pAwarder->GetTeam() : nullptr;
         if (team != nullptr && d->fAwardWorth > 0.0f) team->IncrementPowerupMeter(d->fAwardWorth);
       }
-      break;
-    case GE_SUPER_SHOT_START:
-    case GE_RECEIVE_PASS: StopMatchClock(); break;
-    case GE_SUPER_SHOT_END:
-    case GE_PASS_TARGET_CLEARED: StartMatchClock(); break;
-    default: break;
+      return true;
+    default: return false;
   }
+}
+
+}  // namespace
+
+// Every event belongs to one group at most; the groups that do not know it
+// pass it on, and an event of none is left alone.
+void AIEventHandler(Event* event, void*) {
+  if (event == nullptr) return;
+  if (HandlePresentationEvent(event)) return;
+  if (HandleGoalAndKickOffEvent(event)) return;
+  if (HandlePossessionEvent(event)) return;
+  if (HandleClockHoldEvent(event)) return;
+  if (HandleContactEvent(event)) return;
+  if (HandleHitEvent(event)) return;
+  HandlePowerupMeterEvent(event);
 }
