@@ -139,6 +139,22 @@ int PlayerPadNumber(const cPlayer* p) {
   return pad != nullptr ? pad->m_nPadNum : -1;
 }
 
+// The ball meets the receiver's ball joint at the reception's contact frame,
+// not its feet: the joint's offset there, turned to the reception's facing,
+// moves the aim point.
+void MoveAimToReceptionContact(cFielder* target, const LooseBallContactAnimInfo* info, u16 facing, tzVector3& aim) {
+  if (info == nullptr || target->m_pAnimInventory == nullptr || target->m_nBallJointIndex < 0) return;
+  const cSAnim* anim = target->m_pAnimInventory->GetAnim(info->nAnimID);
+  const f32 keys = anim != nullptr ? static_cast<f32>(anim->GetNumKeys()) : 0.0f;
+  const f32 fraction = keys > 0.0f ? info->fAnimContactFrame / keys : 0.0f;
+  tzVector3 joint;
+  target->GetJointPositionFuture(joint, info->nAnimID, target->m_nBallJointIndex, fraction, false, false, false);
+  const f32 c = tzCos(facing), s = tzSin(facing);
+  aim.x += joint.x * c - joint.y * s;
+  aim.y += joint.x * s + joint.y * c;
+  aim.z += joint.z;
+}
+
 }  // namespace
 
 // ---- construction -------------------------------------------------------------------------
@@ -539,6 +555,111 @@ f32 cPlayer::DoCalculatePassSpeed(const tzVector3& v3TargetPos, const tzVector3&
   return speed;
 }
 
+f32 PassInterceptTime(const tzVector3& v3Receiver, const tzVector3& v3Lead, const tzVector3& v3Ball, f32 fSpeed) {
+  // |receiver + lead t - ball|^2 = (speed t)^2 in the ground plane.
+  const f32 dx = v3Receiver.x - v3Ball.x;
+  const f32 dy = v3Receiver.y - v3Ball.y;
+  const f32 a = v3Lead.x * v3Lead.x + v3Lead.y * v3Lead.y - fSpeed * fSpeed;
+  const f32 b = 2.0f * (v3Lead.x * dx + v3Lead.y * dy);
+  const f32 e = dx * dx + dy * dy;
+  if (e <= 0.0f) return 0.0f;
+  int count = 0;
+  f32 r1 = 0.0f, r2 = 0.0f;
+  SolveQuadratic(a, b, e, count, r1, r2);
+  TZ_ASSERT(count != 0);
+  f32 t = -1.0f;
+  if (count >= 1 && r1 > 0.0f) t = r1;
+  if (count >= 2 && r2 > 0.0f && (t < 0.0f || r2 < t)) t = r2;
+  return t;
+}
+
+PassSpeedRange cPlayer::GetPassSpeedRange(bool bVolley) const {
+  const GameTweaks* tweaks = g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr;
+  PassSpeedRange range;
+  range.fMinSpeed = bVolley ? m_pTweaks->fPassVolleySpeedMin : m_pTweaks->fPassGroundSpeedMin;
+  range.fMaxSpeed = bVolley ? m_pTweaks->fPassVolleySpeedMax : m_pTweaks->fPassGroundSpeedMax;
+  range.fMinDist = tweaks != nullptr ? tweaks->fPassSpeedMinDist : 0.0f;
+  range.fMaxDist = tweaks != nullptr ? tweaks->fPassSpeedMaxDist : 1.0f;
+  return range;
+}
+
+bool cPlayer::DoCalculateLeadPass(cPlayer* pTarget, const cBall* pBall, const PassSpeedRange& range, PassAim& aim) {
+  tzVector3 S;
+  f32 score = SuggestPassTargetPosition(S, pTarget);
+#if !TZ_RELEASE
+  if (gPassingTestbedEnabled) score = 0.0f;
+#endif
+  const f32 vx = S.x - pTarget->m_v3Position.x;
+  const f32 vy = S.y - pTarget->m_v3Position.y;
+  const f32 vlen = std::sqrt(vx * vx + vy * vy);
+  if (vlen < g_fPassDirectionMinDistance) return false;
+  // A suggested point that scores too little is not worth the detour: the
+  // target runs on along its facing instead.
+  const f32 run = pTarget->m_pTweaks != nullptr ? pTarget->m_pTweaks->fRunningSpeed : 0.0f;
+  tzVector3 L;
+  if (score >= g_fPassDirectionMinScore) {
+    L = tzVector3{vx / vlen * run, vy / vlen * run, 0.0f};
+  } else {
+    L = tzVector3{tzCos(pTarget->m_aActualFacingDirection) * run, tzSin(pTarget->m_aActualFacingDirection) * run,
+                  0.0f};
+  }
+  const f32 speed = DoCalculatePassSpeed(pTarget->m_v3Position, L, range.fMinSpeed, range.fMaxSpeed, range.fMinDist,
+                                         range.fMaxDist);
+  const f32 t = PassInterceptTime(pTarget->m_v3Position, L, pBall->m_v3Position, speed);
+  if (!(t >= 0.0f)) return false;
+  const tzVector3 A = {pTarget->m_v3Position.x + L.x * t, pTarget->m_v3Position.y + L.y * t, 0.0f};
+  // The receiver's capsule has to fit inside the lines at the meeting point.
+  f32 r = 0.0f;
+  if (m_pTweaks != nullptr) r = m_pTweaks->fPhysCapsuleRadius;
+  if (!(std::fabs(A.x) <= FIELD_GOAL_LINE_X - r && std::fabs(A.y) <= FIELD_SIDE_LINE_Y - r)) return false;
+  aim.v3Point = A;
+  aim.v3Lead = L;
+  aim.fSpeed = speed;
+  aim.bLead = true;
+  return true;
+}
+
+PassAim cPlayer::DoChoosePassAim(cPlayer* pTarget, const cBall* pBall, const PassSpeedRange& range, bool bTryLead) {
+  PassAim aim;
+  if (bTryLead && DoCalculateLeadPass(pTarget, pBall, range, aim)) return aim;
+  aim.v3Point = pTarget->m_v3Position;
+  aim.v3Point.z = 0.0f;
+  aim.v3Lead = tzVector3{};
+  aim.fSpeed = DoCalculatePassSpeed(pTarget->m_v3Position, pTarget->m_v3Velocity, range.fMinSpeed, range.fMaxSpeed,
+                                    range.fMinDist, range.fMaxDist);
+  aim.bLead = false;
+  return aim;
+}
+
+tzVector3 cPlayer::DoCalculatePassLaunch(cBall* pBall, const tzVector3& v3Aim, f32 fSpeed, f32 fFlight,
+                                         f32 fFlightTime, bool bVolley, const PassSpeedRange& range) {
+  tzVector3 v = {};
+  const f32 T = fFlightTime;
+  if (T <= 0.0f) {
+    // The aim is on the ball: along the passer's facing at the pass speed.
+    v = tzVector3{tzCos(m_aActualFacingDirection) * fSpeed, tzSin(m_aActualFacingDirection) * fSpeed, 0.0f};
+  } else if (bVolley) {
+    pBall->ShootAtFast(v, v3Aim, T);
+  } else {
+    v = tzVector3{(v3Aim.x - pBall->m_v3Position.x) / T, (v3Aim.y - pBall->m_v3Position.y) / T,
+                  (v3Aim.z - pBall->m_v3Position.z) / T};
+    // A ground pass from below the limit lifts a little, more the longer it flies.
+    if (pBall->m_v3Position.z < PLAYER_GROUND_PASS_MAX_HEIGHT) {
+      const f32 minDist = range.fMinDist;
+      const f32 maxDist = range.fMaxDist;
+      const f32 lo = minDist < maxDist ? minDist : maxDist;
+      const f32 hi = minDist < maxDist ? maxDist : minDist;
+      const f32 dd = PlayerClamp(fFlight, lo, hi);
+      v.z = maxDist != minDist ? g_fPassGroundZSpeedMin + (dd - minDist) / (maxDist - minDist) *
+                                                              (g_fPassGroundZSpeedMax - g_fPassGroundZSpeedMin)
+                               : g_fPassGroundZSpeedMin;
+    } else {
+      v.z = 0.0f;
+    }
+  }
+  return v;
+}
+
 void cPlayer::DoRegularPassing(cPlayer* pTarget, bool bVolley, bool bAllowLeadPass) {
   TZ_ASSERT(pTarget != nullptr && pTarget->GetClassType() == FIELDER);
   cBall* ball = m_pBall != nullptr ? m_pBall : g_pBall;
@@ -548,71 +669,17 @@ void cPlayer::DoRegularPassing(cPlayer* pTarget, bool bVolley, bool bAllowLeadPa
   ball->m_tNoPickupTimer.SetSeconds(gfPassNoPickupTime);
   ball->mbIsVolleyPass = bVolley;
 
-  const f32 minSpeed = bVolley ? m_pTweaks->fPassVolleySpeedMin : m_pTweaks->fPassGroundSpeedMin;
-  const f32 maxSpeed = bVolley ? m_pTweaks->fPassVolleySpeedMax : m_pTweaks->fPassGroundSpeedMax;
-  const GameTweaks* tweaks = g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr;
-  const f32 minDist = tweaks != nullptr ? tweaks->fPassSpeedMinDist : 0.0f;
-  const f32 maxDist = tweaks != nullptr ? tweaks->fPassSpeedMaxDist : 1.0f;
-
-  // A lead pass: ahead of the running target, where both arrive together.
+  const PassSpeedRange range = GetPassSpeedRange(bVolley);
 #if TZ_RELEASE
   const bool bTryLead = bAllowLeadPass && target->ShouldILeadPass();
 #else
   const bool bTryLead = bAllowLeadPass && !g_bDebugLeadPassOff && target->m_eActionState == ACTION_RUNNING;
 #endif
-  bool bLead = false;
-  tzVector3 A = {};
-  tzVector3 L = {};
-  f32 speed = 0.0f;
-  if (bTryLead) {
-    tzVector3 S;
-    f32 score = SuggestPassTargetPosition(S, pTarget);
-#if !TZ_RELEASE
-    if (gPassingTestbedEnabled) score = 0.0f;
-#endif
-    const f32 vx = S.x - pTarget->m_v3Position.x;
-    const f32 vy = S.y - pTarget->m_v3Position.y;
-    const f32 vlen = std::sqrt(vx * vx + vy * vy);
-    if (vlen >= g_fPassDirectionMinDistance) {
-      const f32 run = target->m_pTweaks != nullptr ? target->m_pTweaks->fRunningSpeed : 0.0f;
-      if (score >= g_fPassDirectionMinScore) {
-        L = tzVector3{vx / vlen * run, vy / vlen * run, 0.0f};
-      } else {
-        L = tzVector3{tzCos(pTarget->m_aActualFacingDirection) * run, tzSin(pTarget->m_aActualFacingDirection) * run,
-                      0.0f};
-      }
-      speed = DoCalculatePassSpeed(pTarget->m_v3Position, L, minSpeed, maxSpeed, minDist, maxDist);
-      // |target + L t - ball|^2 = (speed t)^2 in the ground plane.
-      const f32 dx = pTarget->m_v3Position.x - ball->m_v3Position.x;
-      const f32 dy = pTarget->m_v3Position.y - ball->m_v3Position.y;
-      const f32 a = L.x * L.x + L.y * L.y - speed * speed;
-      const f32 b = 2.0f * (L.x * dx + L.y * dy);
-      const f32 e = dx * dx + dy * dy;
-      f32 t = -1.0f;
-      if (e <= 0.0f) {
-        t = 0.0f;
-      } else {
-        int count = 0;
-        f32 r1 = 0.0f, r2 = 0.0f;
-        SolveQuadratic(a, b, e, count, r1, r2);
-        TZ_ASSERT(count != 0);
-        if (count >= 1 && r1 > 0.0f) t = r1;
-        if (count >= 2 && r2 > 0.0f && (t < 0.0f || r2 < t)) t = r2;
-      }
-      if (t >= 0.0f) {
-        A = tzVector3{pTarget->m_v3Position.x + L.x * t, pTarget->m_v3Position.y + L.y * t, 0.0f};
-        f32 r = 0.0f;
-        if (m_pTweaks != nullptr) r = m_pTweaks->fPhysCapsuleRadius;
-        bLead = std::fabs(A.x) <= FIELD_GOAL_LINE_X - r && std::fabs(A.y) <= FIELD_SIDE_LINE_Y - r;
-      }
-    }
-  }
-  if (!bLead) {
-    A = pTarget->m_v3Position;
-    A.z = 0.0f;
-    L = tzVector3{};
-    speed = DoCalculatePassSpeed(pTarget->m_v3Position, pTarget->m_v3Velocity, minSpeed, maxSpeed, minDist, maxDist);
-  }
+  const PassAim aim = DoChoosePassAim(pTarget, ball, range, bTryLead);
+  const bool bLead = aim.bLead;
+  const tzVector3& L = aim.v3Lead;
+  const f32 speed = aim.fSpeed;
+  tzVector3 A = aim.v3Point;
 
   if (m_pBall != nullptr) ReleaseBall();
   const f32 flight = PlayerDistXY(A, ball->m_v3Position);
@@ -623,41 +690,10 @@ void cPlayer::DoRegularPassing(cPlayer* pTarget, bool bVolley, bool bAllowLeadPa
                            : PlayerAngleOf(ball->m_v3Position.x - pTarget->m_v3Position.x,
                                            ball->m_v3Position.y - pTarget->m_v3Position.y);
 
-  // The ball meets the receiver's ball joint at the reception's contact.
   const LooseBallContactAnimInfo* info = target->GetReceivePassBallContactAnimInfo(ball, A, facing, bLead, bVolley);
-  if (info != nullptr && target->m_pAnimInventory != nullptr && target->m_nBallJointIndex >= 0) {
-    const cSAnim* anim = target->m_pAnimInventory->GetAnim(info->nAnimID);
-    const f32 keys = anim != nullptr ? static_cast<f32>(anim->GetNumKeys()) : 0.0f;
-    const f32 fraction = keys > 0.0f ? info->fAnimContactFrame / keys : 0.0f;
-    tzVector3 joint;
-    target->GetJointPositionFuture(joint, info->nAnimID, target->m_nBallJointIndex, fraction, false, false, false);
-    const f32 c = tzCos(facing), s = tzSin(facing);
-    A.x += joint.x * c - joint.y * s;
-    A.y += joint.x * s + joint.y * c;
-    A.z += joint.z;
-  }
+  MoveAimToReceptionContact(target, info, facing, A);
 
-  // The launch.
-  tzVector3 v = {};
-  if (T <= 0.0f) {
-    // The aim is on the ball: along the passer's facing at the pass speed.
-    v = tzVector3{tzCos(m_aActualFacingDirection) * speed, tzSin(m_aActualFacingDirection) * speed, 0.0f};
-  } else if (bVolley) {
-    ball->ShootAtFast(v, A, T);
-  } else {
-    v = tzVector3{(A.x - ball->m_v3Position.x) / T, (A.y - ball->m_v3Position.y) / T,
-                  (A.z - ball->m_v3Position.z) / T};
-    if (ball->m_v3Position.z < PLAYER_GROUND_PASS_MAX_HEIGHT) {
-      const f32 lo = minDist < maxDist ? minDist : maxDist;
-      const f32 hi = minDist < maxDist ? maxDist : minDist;
-      const f32 dd = PlayerClamp(flight, lo, hi);
-      v.z = maxDist != minDist ? g_fPassGroundZSpeedMin + (dd - minDist) / (maxDist - minDist) *
-                                                              (g_fPassGroundZSpeedMax - g_fPassGroundZSpeedMin)
-                               : g_fPassGroundZSpeedMin;
-    } else {
-      v.z = 0.0f;
-    }
-  }
+  tzVector3 v = DoCalculatePassLaunch(ball, A, speed, flight, T, bVolley, range);
   bool bCapped = false;
 #if TZ_RELEASE
   if (bVolley && v.z > PLAYER_RELEASE_VOLLEY_PASS_MAX_Z) {

@@ -99,6 +99,31 @@ extern f32 gPasserY;
 // The AI plays are not run (the passing test bed stops them).
 extern bool gbNoAIPlay;
 
+// ---- passes ----------------------------------------------------------------------
+
+// What a pass's speed is drawn from: the passer's ground or volley speeds over
+// the match's pass distances.
+struct PassSpeedRange {
+  f32 fMinSpeed = 0.0f;
+  f32 fMaxSpeed = 0.0f;
+  f32 fMinDist = 0.0f;
+  f32 fMaxDist = 0.0f;
+};
+
+// Where a pass goes: the point where ball and receiver meet, the receiver's
+// run to it (none for a pass to the feet) and the pass speed.
+struct PassAim {
+  tzVector3 v3Point = {};
+  tzVector3 v3Lead = {};
+  f32 fSpeed = 0.0f;
+  bool bLead = false;
+};
+
+// When a ball leaving v3Ball at fSpeed meets, in the ground plane, a receiver
+// running from v3Receiver at v3Lead: the earlier meeting ahead, 0 for a
+// receiver on the ball, -1 when no meeting lies ahead.
+f32 PassInterceptTime(const tzVector3& v3Receiver, const tzVector3& v3Lead, const tzVector3& v3Ball, f32 fSpeed);
+
 // ---- the player ------------------------------------------------------------------
 
 class cPlayer : public cCharacter {
@@ -189,6 +214,22 @@ public:
   // ball's distance, within the passer's ground-pass range.
   f32 DoCalculatePassSpeed(const tzVector3& v3TargetPos, const tzVector3& v3TargetVel, f32 fMinSpeed, f32 fMaxSpeed,
                            f32 fMinDist, f32 fMaxDist);
+  // The passer's speed range for a ground pass or a volley (the passer has
+  // its tuning).
+  PassSpeedRange GetPassSpeedRange(bool bVolley) const;
+  // A lead pass to the running target: ahead of it, where ball and target
+  // arrive together.  False, and aim untouched, when the suggested lead is too
+  // short, the ball never catches the runner, or the meeting point leaves no
+  // room inside the lines.
+  bool DoCalculateLeadPass(cPlayer* pTarget, const cBall* pBall, const PassSpeedRange& range, PassAim& aim);
+  // The pass's aim before the reception's contact: a lead pass when tried and
+  // it fits, else to the target's feet at the speed its own run asks.
+  PassAim DoChoosePassAim(cPlayer* pTarget, const cBall* pBall, const PassSpeedRange& range, bool bTryLead);
+  // The ball's launch to reach v3Aim fFlight away in fFlightTime: the ball's
+  // own lofted shot for a volley, a slight lift for a ground pass from low;
+  // along the passer's facing at fSpeed when the aim is on the ball.
+  tzVector3 DoCalculatePassLaunch(cBall* pBall, const tzVector3& v3Aim, f32 fSpeed, f32 fFlight, f32 fFlightTime,
+                                  bool bVolley, const PassSpeedRange& range);
 
   // ---- the controller
 

@@ -1,6 +1,7 @@
 // The player base: who may pick the ball up, the pads that come along with it
-// and go with a pass, handing the pad on, the pass target choice, the pass's
-// launch, the timers and the AI position, and the potential scorer.
+// and go with a pass, handing the pad on, the pass target choice, where a pass
+// meets a running receiver, the pass's launch, the timers and the AI position,
+// and the potential scorer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -398,6 +399,28 @@ TEST_F(PlayerTest, ThePassSpeedGrowsWithDistanceLessTheClosingSpeedWithinTheGrou
   }
   // The distance range may be given the other way round.
   EXPECT_NEAR(passer->DoCalculatePassSpeed(V(3, 0, 0), V(0, 0, 0), 10.0f, 20.0f, 5.0f, 1.0f), 15.0f, 1e-4f);
+}
+
+TEST(PassInterceptTime, TheBallMeetsAMovingReceiverAtTheEarliestTimeAhead) {
+  struct Case {
+    const char* what;
+    tzVector3 receiver, lead, ball;
+    f32 expected;
+  } cases[] = {
+      {"standing", V(6, 0, 0), V(0, 0, 0), V(0, 0, 0), 0.6f},
+      {"running away", V(6, 0, 0), V(4, 0, 0), V(0, 0, 0), 1.0f},            // 6 + 4t = 10t
+      {"running in", V(6, 0, 0), V(-4, 0, 0), V(0, 0, 0), 6.0f / 14.0f},     // 6 - 4t = 10t
+      {"running across", V(6, 0, 0), V(0, 8, 0), V(0, 0, 0), 1.0f},          // 36 + 64t^2 = 100t^2
+      {"running in faster than the ball", V(6, 0, 0), V(-12, 0, 0), V(0, 0, 0), 6.0f / 22.0f},  // not t = 3
+      {"running in as fast as the ball", V(6, 0, 0), V(-10, 0, 0), V(0, 0, 0), 0.3f},
+      {"outrunning the ball", V(6, 0, 0), V(12, 0, 0), V(0, 0, 0), -1.0f},
+      {"on the ball", V(2, 3, 0), V(4, 0, 0), V(2, 3, 0.4f), 0.0f},
+      {"the ball's height does not count", V(7, 1, 0), V(0, 0, 0), V(1, 1, 0.5f), 0.6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(PassInterceptTime(c.receiver, c.lead, c.ball, 10.0f), c.expected, 1e-5f);
+  }
 }
 
 TEST_F(PlayerTest, AGroundPassFromAboveTheLimitHasNoUpwardSpeedAndFromBelowItLifts) {
