@@ -26,7 +26,27 @@ void GameTweaks::Init() {
   ApplyPowerupOptions();
 }
 
+// The topics are read in file order, so that a listener hears the keys, and
+// the store records the missing ones, as the file lists them.
 void GameTweaks::ReadKeys(TweakReader& reader) {
+  ReadMovementKeys(reader);
+  ReadItemFlightKeys(reader);
+  ReadAwardKeys(reader);
+  ReadItemShapeKeys(reader);
+  ReadMeterAndBoxKeys(reader);
+  ReadTargetChoiceKeys(reader);
+  ReadMushroomAndStarKeys(reader);
+  ReadSlowMotionKeys(reader);
+  ReadSuperShotKeys(reader);
+  ReadWaveSlideAndIndicatorKeys(reader);
+  ReadClearanceAndShotKeys(reader);
+  ReadBossKeys(reader);
+#if TZ_RELEASE
+  ReadReleaseAdditionKeys(reader);
+#endif
+}
+
+void GameTweaks::ReadMovementKeys(TweakReader& reader) {
   fBlockPassLightAttackSpeed = reader.Float("Block Ball with LAttack under this Speed", 5.0f);
   fFielderAttributeWeight = reader.Float("Fielder Attributes Weight", 0.2f);
   vGetInPositionKeyFielderDist.x = reader.Float("GetInPosition KeyFielder Min Distance", 2.0f);
@@ -48,6 +68,9 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   fPassSpeedMinDist = reader.Float("Pass Speed Min Dist", 1.0f);
   fSwapControllerTime = reader.Float("Swap Controller No Swap Back Time", 0.3f);
   fSwapFacingTime = reader.Float("Swap Controller Dampen Facing Time", 0.5f);
+}
+
+void GameTweaks::ReadItemFlightKeys(TweakReader& reader) {
   fGreenShellActiveTime = reader.Float("Green Shell Time", 2.0f);
   fGreenShellSpeed = reader.Float("Green Shell Speed", 18.0f);
   fRedShellActiveTime = reader.Float("Red Shell Time", 1.5f);
@@ -65,6 +88,9 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   fGrindelActiveTime = reader.Float("Grindel Time", 8.5f);
   fGrindelFallTime = reader.Float("Grindel Fall Time", 8.5f);
   fGrindelSpeed = reader.Float("Grindel Speed", 8.5f);
+}
+
+void GameTweaks::ReadAwardKeys(TweakReader& reader) {
   nChanceForRedShell = reader.Int("Red Shell Chance", 0);
   nChanceForGreenShell = reader.Int("Green Shell Chance", 0);
   nChanceForQuilloShell = reader.Int("Quillo Shell Chance", 0);
@@ -77,6 +103,9 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   nScoreDifferenceMaximum = reader.Int("Score Difference Maximum", 1);
   nScoreDifferenceMinimum = reader.Int("Score Difference Minimum", 5);
   nPowerupsNumForPenalty = reader.Int("Powerups Awarded Penalty", 2);
+}
+
+void GameTweaks::ReadItemShapeKeys(TweakReader& reader) {
   fBananaResistance = reader.Float("Banana Resistance", 5.0f);
   fShellBounceGround = reader.Float("Shell Bounce Ground", 0.0f);
   fShellBounce = reader.Float("Shell Bounce Other", 1.0f);
@@ -109,6 +138,9 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   fPowerupSpreadThrowChance = reader.Float("Powerup Spread Throw Chance", 0.3f);
   fPowerupSurroundThrowChance = reader.Float("Powerup Surround Throw Chance", 0.3f);
   fPowerupHorizontalLineThrowChance = reader.Float("Powerup H Line Throw Chance", 0.3f);
+}
+
+void GameTweaks::ReadMeterAndBoxKeys(TweakReader& reader) {
   fPowerupHitWithBallMinAmount = reader.Float("Powerup Hit With Ball Min", 0.1f);
   fPowerupHitWithBallMaxAmount = reader.Float("Powerup Hit With Ball Max", 0.15f);
   fPowerupHitNoBallMinAmount = reader.Float("Powerup Hit No Ball Min", 0.25f);
@@ -130,15 +162,24 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   fPowerupBoxDelayDropTime = reader.Float("Powerup Box Delay Drop Time", 10.0f);
   fGrindelRadius = reader.Float("Grindel Radius", 0.3f);
   fDrawPowerupIconTime = reader.Float("Draw Powerup Icon Time", 1.5f);
+}
+
+void GameTweaks::ReadTargetChoiceKeys(TweakReader& reader) {
   fAngleWeighting = reader.Float("Powerup Angle Weighting", 0.0025f);
   fDekeAngleWeighting = reader.Float("Deke Angle Weighting", 0.001f);
   fPassAngleWeighting = reader.Float("Pass Angle Weighting", 0.0025f);
   fVolleyPassAngleWeighting = reader.Float("Volley Pass Angle Weighting", 0.0025f);
   fVolleyPassMinDistance = reader.Float("Volley Pass Min Distance", 3.0f);
+}
+
+void GameTweaks::ReadMushroomAndStarKeys(TweakReader& reader) {
   fMushroomEffectTime = reader.Float("On Mushrooms Time", 1.0f);
   fMushroomSpeed = reader.Float("On Mushrooms Speed", 1.25f);
   fStarEffectTime = reader.Float("On Star Time", 1.25f);
   fStarSpeed = reader.Float("On Star Speed", 1.5f);
+}
+
+void GameTweaks::ReadSlowMotionKeys(TweakReader& reader) {
   fFadeFilterSlowMoInTime = reader.Float("Slow Mo Filter Fade In Time", 0.3f);
   fFadeFilterSlowMoOutTime = reader.Float("Slow Mo Filter Fade Out Time", 0.2f);
   fFadeFilterFreqMin = reader.Float("Filter Min Freq Pct", 0.0f);
@@ -146,6 +187,9 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   fFadeFilterDropoffDelayTime = reader.Float("Filter Dropoff Delay Time", 0.5f);
   fFadeFilterDropoffTime = reader.Float("Filter Dropoff Time", 6.0f);
   fPerfectPassSlowMo = reader.Float("Perfect Pass Slow Mo", 0.5f);
+}
+
+void GameTweaks::ReadSuperShotKeys(TweakReader& reader) {
   fShootToScoreSlowMoMin = reader.Float("S2S Slow Mo Min", 0.4f);
   fShootToScoreSlowMoMax = reader.Float("S2S Slow Mo Max", 0.6f);
   fShootToScoreBallBlurWidth = reader.Float("S2S Ball Blur Width", 0.3f);
@@ -162,6 +206,9 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   fShootToScorePerfectSecondButtonTime = reader.Float("S2S Perfect Second Button Time", 0.12f);
   fShootToScorePerfectDistanceTimeMin = reader.Float("S2S Perfect Distance Min", 0.02f);
   fShootToScorePerfectDistanceTimeMax = reader.Float("S2S Perfect Distance Max", 0.02f);
+}
+
+void GameTweaks::ReadWaveSlideAndIndicatorKeys(TweakReader& reader) {
 #if !TZ_RELEASE
   fOpenToWaveDistance = reader.Float("Get Open Wave Distance", 0.4f);
   fOpponentsWaveDistance = reader.Float("Wave Opponents Distance", 1.5f);
@@ -172,6 +219,9 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   fLeftTriggerDownPressure = reader.Float("Left Trigger Pressure", 0.7f);
   fIndicatorDistAboveHead = reader.Float("Indicator Distance Above Head", 0.4525f);
   fIndicatorDistInPixels = reader.Float("Indicator Pixel Clearance", 6.0f);
+}
+
+void GameTweaks::ReadClearanceAndShotKeys(TweakReader& reader) {
   fClearBallGroundMinSpeed = reader.Float("Clear Ball Min Ground Speed", 0.0f);
   fClearBallGroundMaxSpeed = reader.Float("Clear Ball Max Ground Speed", 0.0f);
   fClearBallMinZSpeed = reader.Float("Clear Ball Min Z Speed", 0.0f);
@@ -192,6 +242,9 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   fShotHighDistance = reader.Float("High Shot Distance", 18.0f);
   fShotWidthVariance = reader.Float("Shot Width Variance", 0.12f);
   fShotHeightVariance = reader.Float("Shot Height Variance", 0.06f);
+}
+
+void GameTweaks::ReadBossKeys(TweakReader& reader) {
   fGorathRadius = reader.Float("Gorath Radius", 1.0f);
   fGorathChance = reader.Float("Gorath Chance", 0.5f);
   fGorathStartTime = reader.Float("Gorath Start Time", 30.0f);
@@ -207,7 +260,10 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   fGorathRebound = reader.Float("Gorath Rebound", -0.4f);
   fGorathBallForceMult = reader.Float("Gorath Force Multiplier", 1.0f);
   fGorathBigPowerupBoost = reader.Float("Gorath Big Powerup Boost", 0.4f);
+}
+
 #if TZ_RELEASE
+void GameTweaks::ReadReleaseAdditionKeys(TweakReader& reader) {
   fHitCarrierWeighting = reader.Float("Hit Carrier Bonus", 1.0f);
   fDialoguePitchMinPct = reader.Float("Dialogue Pitch Min Pct", 0.0f);
   fDialoguePitchMaxPct = reader.Float("Dialogue Pitch Max Pct", 1.0f);
@@ -220,8 +276,8 @@ void GameTweaks::ReadKeys(TweakReader& reader) {
   fShotMeterPlayerDistanceWeight = reader.Float("Shot Player Distance Weight", 0.0f);
   fShotChipMeterGPositionWeight = reader.Float("Chip Shot Goalie Out Weight", 0.0f);
   fShotChipPostOffset = reader.Float("Chip Shot Offset From Post", 0.3f);
-#endif
 }
+#endif
 
 f32 GameTweaks::OptionsGameTime() {
   const GameInfoManager* info = GameInfoManager::s_pInstance;

@@ -265,6 +265,22 @@ public:
 #endif
 
 private:
+  // The keys of one topic each, in the order ReadKeys reads them.
+  void ReadMovementKeys(TweakReader& reader);
+  void ReadItemFlightKeys(TweakReader& reader);
+  void ReadAwardKeys(TweakReader& reader);
+  void ReadItemShapeKeys(TweakReader& reader);
+  void ReadMeterAndBoxKeys(TweakReader& reader);
+  void ReadTargetChoiceKeys(TweakReader& reader);
+  void ReadMushroomAndStarKeys(TweakReader& reader);
+  void ReadSlowMotionKeys(TweakReader& reader);
+  void ReadSuperShotKeys(TweakReader& reader);
+  void ReadWaveSlideAndIndicatorKeys(TweakReader& reader);
+  void ReadClearanceAndShotKeys(TweakReader& reader);
+  void ReadBossKeys(TweakReader& reader);
+#if TZ_RELEASE
+  void ReadReleaseAdditionKeys(TweakReader& reader);
+#endif
   // The length of a match when "Game Duration" is not configured.
   static f32 OptionsGameTime();
   // Zeroes the weights of the kinds the user's power-up options switch off.
