@@ -1,7 +1,7 @@
 # Build helpers shared by every folder of the tree.
 #
-#   md_library(<name> SOURCES ... [DEPS <md libraries>] [LIBS <system libraries>]
-#              [HOOKS <md libraries>])
+#   md_library(<name> SOURCES ... [DEV_SOURCES ...] [RELEASE_SOURCES ...]
+#              [DEPS <md libraries>] [LIBS <system libraries>] [HOOKS <md libraries>])
 #       Two static libraries: <name> (development) and <name>_release.  DEPS name
 #       other md libraries by their base name; the release variant links their
 #       release variants.  The DEPS of all libraries form a layering (no cycle).
@@ -9,13 +9,26 @@
 #       and calls, bound at link time (the hook's declaration says who defines
 #       it): they follow this library on every link line without being a
 #       dependency of it.  Sources come from the library's own folder.
-#       A library whose sources, and the tree's headers they include, never
-#       read TZ_RELEASE is compiled once: <name>_release archives <name>'s
-#       objects (see _md_reads_configuration).
+#       <name> compiles SOURCES and DEV_SOURCES, <name>_release SOURCES and
+#       RELEASE_SOURCES (the release variants below).
+#       A library without those and whose sources, and the tree's headers they
+#       include, never read TZ_RELEASE is compiled once: <name>_release
+#       archives <name>'s objects (see _md_reads_configuration).
 #   md_executable(<name> SOURCES ... [DEPS ...] [LIBS ...] [RELEASE])
 #       A program linked against the development variants, or the release ones.
 #   md_test(<name> SOURCES ... [DEPS ...] [LIBS ...] [RELEASE])
 #       A GoogleTest executable registered with CTest.
+#
+# Release variants.  Both programs compile the same sources; where the release
+# program differs by a line or two, `#if TZ_RELEASE` stays in the code.  Where
+# it differs in a whole function or table, each program's version is written
+# once, in a file of its own beside the topic's: <topic>.cpp keeps what both
+# programs share, <topic>_release.cpp holds the release program's version
+# (RELEASE_SOURCES) and <topic>_dev.cpp the development program's
+# (DEV_SOURCES), and neither variant file reads TZ_RELEASE.  What a topic's
+# files share among themselves alone is declared in <topic>_internal.h.  A
+# table whose rows differ between the programs keeps one row per entry with a
+# column for each program (global/src/fe/scenelist.h).
 
 set(MD_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -163,8 +176,16 @@ function(_md_variant_deps out suffix)
 endfunction()
 
 function(md_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS;HOOKS" ${ARGN})
-  _md_record_target(library ${name} "${ARG_SOURCES}" "${ARG_DEPS}" "${ARG_HOOKS}")
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEV_SOURCES;RELEASE_SOURCES;DEPS;LIBS;HOOKS" ${ARGN})
+  foreach(kind dev release)
+    string(TOUPPER ${kind} KIND)
+    foreach(src ${ARG_${KIND}_SOURCES})
+      if(NOT src MATCHES "_${kind}\\.cpp$")
+        message(FATAL_ERROR "md_library(${name}): ${src} in ${KIND}_SOURCES is not named <topic>_${kind}.cpp")
+      endif()
+    endforeach()
+  endforeach()
+  _md_record_target(library ${name} "${ARG_SOURCES};${ARG_DEV_SOURCES};${ARG_RELEASE_SOURCES}" "${ARG_DEPS}" "${ARG_HOOKS}")
   set_property(GLOBAL APPEND PROPERTY MD_LIBRARIES ${name})
   set(files)
   foreach(src ${ARG_SOURCES})
@@ -172,18 +193,24 @@ function(md_library name)
     list(APPEND files ${abs})
   endforeach()
   _md_reads_configuration(per_program ${files})
+  # A library with variant files differs between the programs by them.
+  if(ARG_DEV_SOURCES OR ARG_RELEASE_SOURCES)
+    set(per_program TRUE)
+  endif()
   foreach(variant dev release)
     if(variant STREQUAL "dev")
       set(target ${name})
       set(suffix "")
       set(release 0)
+      set(variant_sources ${ARG_DEV_SOURCES})
     else()
       set(target ${name}_release)
       set(suffix "_release")
       set(release 1)
+      set(variant_sources ${ARG_RELEASE_SOURCES})
     endif()
     if(per_program)
-      add_library(${target} STATIC ${ARG_SOURCES})
+      add_library(${target} STATIC ${ARG_SOURCES} ${variant_sources})
       _md_apply_common(${target})
       _md_configuration_definition(${target} ${release})
     elseif(variant STREQUAL "dev")
@@ -218,7 +245,8 @@ function(md_library name)
 endfunction()
 
 # The target graph, for the layering test: one block per md library or program,
-# with its folder, its sources (absolute), its DEPS and its HOOKS, written once
+# with its folder, its sources (absolute; a library's variant files with its
+# shared ones), its DEPS and its HOOKS, written once
 # the whole tree is configured to ${CMAKE_BINARY_DIR}/md_targets.txt.
 function(_md_record_target kind name sources deps hooks)
   set(files)

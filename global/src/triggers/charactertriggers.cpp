@@ -1,13 +1,13 @@
 // The character triggers: the trigger handler's table, the character-effect
 // operations, the per-frame effect updates and the electrocution blink.
 #include "global/src/triggers/charactertriggers.h"
+#include "global/src/triggers/charactertriggers_internal.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <type_traits>
 
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/debug/debugprint.h"
@@ -36,12 +36,15 @@
 #include "sdk/os/os.h"
 
 using namespace Audio;
+using namespace CharacterTriggers;
 
 s32 sNumUpdatesBetweenElectrocutionToggles = CHARTRIGGER_BLINK_DEFAULT;
 s32 g_nElectrocutionBlinkCountdown = 0;
 bool g_bElectrocutionTextureOn = false;
 
-namespace {
+// The helpers of the character triggers: charactertriggers_internal.h declares
+// the ones each program's own rows use too.
+namespace CharacterTriggers {
 
 // ---- constants -----------------------------------------------------------------------
 
@@ -51,30 +54,6 @@ constexpr u32 kNoOwner = 0xFFFFFFFFu;
 constexpr u32 kGroupNameSize = 96;
 // Missing groups reported, at most this many names.
 constexpr u32 kMaxReportedGroups = 64;
-// The ball-ground event's downward speed (release program): for trigger
-// intensities up to 100, up to 200, and above.
-constexpr f32 kBounceSoft = -3.0f;
-constexpr f32 kBounceMedium = -4.5f;
-constexpr f32 kBounceHard = -6.0f;
-
-#if TZ_RELEASE
-// Sounds and dialogue types of the release program's own lists, which the
-// shared sound vocabulary does not hold yet: numbered past its ends, so the
-// sound sets refuse them (they play nothing) until those lists exist.
-constexpr eCharSFX CHARSFX_GEN_STOS_FLOAT = eCharSFX(NUM_CHARSFX + 0);
-constexpr eCharSFX CHARSFX_GEN_STOS_FLOAT_HYPER = eCharSFX(NUM_CHARSFX + 1);
-constexpr eCharSFX CHARSFX_EFFORTS_STS_JUMP_01 = eCharSFX(NUM_CHARSFX + 2);
-constexpr eCharSFX CHARSFX_EFFORTS_STS_FLOAT_01 = eCharSFX(NUM_CHARSFX + 3);
-constexpr eCharSFX CHARSFX_EFFORTS_STS_KICK_01 = eCharSFX(NUM_CHARSFX + 4);
-constexpr eCharSFX CHARSFX_SHOT_RELEASE = eCharSFX(NUM_CHARSFX + 5);
-constexpr eCharSFX CHARSFX_GURNIK_EFFORTS_CATCH_MOUTH = eCharSFX(NUM_CHARSFX + 6);
-constexpr eCharSFX CHARSFX_GURNIK_EFFORTS_FEAR = eCharSFX(NUM_CHARSFX + 7);
-constexpr eCharSFX CHARSFX_GURNIK_EFFORTS_PUZZLED = eCharSFX(NUM_CHARSFX + 8);
-constexpr eCharSFX CHARSFX_GURNIK_EFFORTS_ANGER = eCharSFX(NUM_CHARSFX + 9);
-constexpr eWorldSFX BALLSFX_DRIBBLE_RUN = eWorldSFX(NUM_WORLDSFX + 0);
-constexpr CharDialogueType CHAR_DIALOGUE_GET_HIT = CharDialogueType(NUM_CHAR_DIALOGUE_TYPES + 0);
-constexpr CharDialogueType CHAR_DIALOGUE_KICK = CharDialogueType(NUM_CHAR_DIALOGUE_TYPES + 1);
-#endif
 
 // ---- characters and the snapshot ---------------------------------------------------------
 
@@ -88,12 +67,10 @@ cFielder* AsFielder(cCharacter* c) {
 }
 Goalie* AsGoalie(cCharacter* c) { return c != nullptr && c->GetClassType() == GOALIE ? static_cast<Goalie*>(c) : nullptr; }
 
-#if TZ_RELEASE
 bool HasController(cCharacter* c) {
   const cPlayer* p = AsPlayer(c);
   return p != nullptr && p->m_pController != nullptr;
 }
-#endif
 
 const RenderSnapshot* Snapshot() {
   const ReplayManager* replay = ReplayManager::Instance();
@@ -108,40 +85,13 @@ tzVector3 Vec(f32 x, f32 y, f32 z) {
   return v;
 }
 
-// ---- the field-player and goalkeeper AI's moments ----------------------------------------
-
-// The power-up throw, the speed boost, the keeper's pass release and the
-// shoot-to-score result are the field-player and goalkeeper AI's; the interim
-// field player and keeper have none of them yet, and each call binds once
-// its operation exists.
-template <class F>
-void FielderThrowsPowerup(F* f) {
-  if constexpr (requires { f->ThrowPowerup(); }) f->ThrowPowerup();
-}
-template <class F>
-void FielderSpeedBoost(F* f) {
-  if constexpr (requires { f->DoSpeedBoost(); }) f->DoSpeedBoost();
-}
-template <class G>
-void GoalieReleasesPass(G* g) {
-  if constexpr (requires { g->DoPassRelease(); }) g->DoPassRelease();
-}
-template <class F>
-bool IsSuperShotResult(const F* f) {
-  if constexpr (requires { f->meS2SResult == std::remove_cvref_t<decltype(f->meS2SResult)>::S2S_SUPER_SHOT; })
-    return f->meS2SResult == std::remove_cvref_t<decltype(f->meS2SResult)>::S2S_SUPER_SHOT;
-  else
-    return false;
-}
-
 // ---- sounds and rumble ----------------------------------------------------------------------
 
-void CharSound(cCharacter* c, eCharSFX sound, PosUpdateMethod how = VECTORS) {
+void CharSound(cCharacter* c, eCharSFX sound, PosUpdateMethod how) {
   g_pCharacterTriggerAudio->PlayChar(c, sound, how, nullptr);
 }
 void StopCharSound(cCharacter* c, eCharSFX sound) { g_pCharacterTriggerAudio->StopChar(c, sound); }
 void Dialogue(cCharacter* c, CharDialogueType type) { g_pCharacterTriggerAudio->Dialogue(c, type, SFX_NO_DELAY); }
-// A ball or stadium sound standing at a position.
 void StadiumSoundAt(eWorldSFX sound, const tzVector3& at) {
   g_pCharacterTriggerAudio->PlayWorldAt(gStadGenSFX, sound, &at, nullptr);
 }
@@ -153,7 +103,6 @@ void PowerupSoundAtBody(cFielder* f, eWorldSFX sound) {
   g_pCharacterTriggerAudio->PlayWorldAt(gPowerupSFX, sound, &f->m_v3Position, body);
 }
 
-// The rumble of a player's controller; nothing for a character without a pad.
 void Rumble(cCharacter* c, eRumbleActionPreset preset) {
   cPlayer* p = AsPlayer(c);
   if (p != nullptr) BeginRumbleAction(preset, p->GetGlobalPad());
@@ -180,13 +129,6 @@ EffectsGroup* GroupOrReport(const char* name) {
   return group;
 }
 
-enum eEffectBinding {
-  BIND_POSE,        // takes the character's pose and animation each frame
-  BIND_FOLLOWING,   // also its position and velocity
-};
-
-// Attaches a new effect of the named group to the character, or none when the
-// group is missing (reported once).
 EmissionController* StartCharacterEffect(cCharacter* c, const char* name, eEffectBinding binding) {
   EffectsGroup* group = GroupOrReport(name);
   if (group == nullptr || c == nullptr) return nullptr;
@@ -221,14 +163,11 @@ void FollowBall(EmissionController* e) {
   if (e != nullptr) e->SetUpdateCallback(&UpdateEmitterFromBall);
 }
 
-#if !TZ_RELEASE
-// The effect of a character named by the prefix rule with its effects name.
 EmissionController* StartPrefixedEffect(cCharacter* c, const char* name, eEffectBinding binding) {
   char group[kGroupNameSize];
   CharacterEffectName(group, sizeof group, c->m_szEffectsName, name);
   return StartCharacterEffect(c, group, binding);
 }
-#endif
 
 // Ends (or destroys) the field players' effects of a group, both teams.
 void EndFieldPlayersEffect(const char* name, bool bKill) {
@@ -259,19 +198,6 @@ bool IsOneOf(s32 animID, std::initializer_list<s32> ids) {
   return false;
 }
 
-#if TZ_RELEASE
-bool IsSuperShotCaptain(cCharacter* c) {
-  const cFielder* f = AsFielder(c);
-  return f != nullptr && IsSuperShotResult(f) && f->IsCaptain();
-}
-
-tzVector3 HeadPosition(cCharacter* c) { return c->GetJointPosition(c->m_nHeadJointIndex); }
-
-void CharSoundAt(cCharacter* c, eCharSFX sound, const tzVector3& at) {
-  g_pCharacterTriggerAudio->PlayChar(c, sound, VECTORS, &at);
-}
-#endif
-
 // ---- the ball impact ---------------------------------------------------------------------------
 
 void BallImpact(cPlayer* player, bool bSilent) {
@@ -299,8 +225,6 @@ void BallImpact(cPlayer* player, bool bSilent) {
 
 // ---- the trigger table --------------------------------------------------------------------------
 
-// Skipped when a ball exists and the character is not its owner (the release
-// program also lets a character with a controller through).
 bool CarrierOnly(cCharacter* c) {
   if (g_pBall == nullptr || g_pBall->m_pOwner == c) return true;
 #if TZ_RELEASE
@@ -310,8 +234,8 @@ bool CarrierOnly(cCharacter* c) {
 #endif
 }
 
-// The trigger table shared by both programs, then each program's own rows.
-// True when the identifier was handled.
+// The trigger table shared by both programs (each program's own rows come
+// first: HandleProgramTrigger).  True when the identifier was handled.
 bool HandleSharedTrigger(cCharacter* c, u32 trigger) {
   switch (trigger) {
     case 0xD900F524u: CharSound(c, CHARSFX_LAND); return true;
@@ -400,165 +324,8 @@ bool HandleSharedTrigger(cCharacter* c, u32 trigger) {
   }
 }
 
-#if !TZ_RELEASE
-bool HandleProgramTrigger(cCharacter* c, u32 trigger, f32 intensity) {
-  switch (trigger) {
-    case 0xC9F4F4B0u:
-    case 0x50DF765Du:
-    case 0xE36392C8u:
-      if (CarrierOnly(c)) g_pCharacterTriggerAudio->WalkFootstep(c);
-      return true;
-    case 0x8F6B5826u:
-      if (CarrierOnly(c)) CharSound(c, CHARSFX_SUPER_LEFT_LEG_SERVO);
-      return true;
-    case 0x7D452499u:
-      if (CarrierOnly(c)) CharSound(c, CHARSFX_SUPER_RIGHT_LEG_SERVO);
-      return true;
-    case 0x3741435Bu: return true;
-    case 0x6580E428u: CharSound(c, CHARSFX_TURN); return true;
-    case 0xF2DA216Bu: Dialogue(c, CHAR_DIALOGUE_HIT); return true;
-    case 0x4DDC1C64u:
-      if (cFielder* f = AsFielder(c)) FielderThrowsPowerup(f);
-      return true;
-    case 0xFD96314Eu: StadiumSoundAt(BALLSFX_KICK_S2S_CAPT, c->m_v3Position); return true;
-    case 0x002EF345u:  // "stop"
-      StartCharacterEffect(c, "stop", BIND_FOLLOWING);
-      Rumble(c, eRP_SMALL_CONTACT);
-      return true;
-    case 0xA67C3533u:
-    case 0xA67C3534u:
-      StartPrefixedEffect(c, trigger == 0xA67C3533u ? "footy_Level2_burst" : "footy_Level3_burst", BIND_FOLLOWING);
-      Rumble(c, eRP_SMALL_CONTACT);
-      return true;
-    case 0x0A9AD93Fu:
-      CharSound(c, CHARSFX_GEN_STOS_JUMP, PHYSOBJ);
-      Place(StartCharacterEffect(c, "shoot_to_score_jump", BIND_POSE), c->m_v3Position, Vec(0.0f, 0.0f, 1.0f));
-      return true;
-    default: return false;
-  }
-}
-#else
-bool HandleProgramTrigger(cCharacter* c, u32 trigger, f32 intensity) {
-  switch (trigger) {
-    case 0xC9F4F4B0u:
-    case 0x50DF765Du:
-    case 0x3741435Bu:
-    case 0xE36392C8u:
-      if (CarrierOnly(c)) g_pCharacterTriggerAudio->WalkFootstep(c);
-      return true;
-    case 0x8F6B5826u:
-      if (CarrierOnly(c)) CharSound(c, CHARSFX_SUPER_LEFT_LEG_SERVO);
-      return true;
-    case 0x7D452499u:
-      if (CarrierOnly(c)) CharSound(c, CHARSFX_SUPER_RIGHT_LEG_SERVO);
-      return true;
-    case 0x6580E428u:
-      if ((g_pBall != nullptr && g_pBall->m_pOwner == c) || HasController(c)) CharSound(c, CHARSFX_TURN);
-      return true;
-    case 0xF2DA216Bu: Dialogue(c, CHAR_DIALOGUE_GET_HIT); return true;
-    case 0x4DDC1C64u:
-      if (cFielder* f = AsFielder(c)) {
-        FielderThrowsPowerup(f);
-        CharSound(c, CHARSFX_THROW);
-      }
-      return true;
-    case 0xFD96314Eu:
-      StopCharSound(c, CHARSFX_GEN_STOS_FLOAT);
-      if (IsSuperShotCaptain(c)) StopCharSound(c, CHARSFX_GEN_STOS_FLOAT_HYPER);
-      StopCharSound(c, CHARSFX_EFFORTS_STS_FLOAT_01);
-      StadiumSoundAt(BALLSFX_KICK_S2S_CAPT, c->m_v3Position);
-      CharSound(c, CHARSFX_EFFORTS_STS_KICK_01);
-      return true;
-    case 0x0A9AD93Fu:
-      if (c->IsPlayingEffect("shoot_to_score_windup")) {
-        const tzVector3 head = HeadPosition(c);
-        CharSoundAt(c, CHARSFX_GEN_STOS_JUMP, head);
-        CharSoundAt(c, CHARSFX_EFFORTS_STS_JUMP_01, head);
-        Place(StartCharacterEffect(c, "shoot_to_score_jump", BIND_POSE), c->m_v3Position, Vec(0.0f, 0.0f, 1.0f));
-      }
-      return true;
-    case 0xEE2E062Cu: {
-      StopCharSound(c, CHARSFX_GEN_STOS_JUMP);
-      const tzVector3 head = HeadPosition(c);
-      CharSoundAt(c, IsSuperShotCaptain(c) ? CHARSFX_GEN_STOS_FLOAT_HYPER : CHARSFX_GEN_STOS_FLOAT, head);
-      StopCharSound(c, CHARSFX_EFFORTS_STS_JUMP_01);
-      CharSoundAt(c, CHARSFX_EFFORTS_STS_FLOAT_01, head);
-      return true;
-    }
-    case 0x0E4E0F3Fu:  // "landing_feet"
-      Place(StartCharacterEffect(c, "landing_feet", BIND_POSE), c->m_v3Position, Vec(0.0f, 0.0f, 1.0f));
-      return true;
-    case 0x64D870A7u:
-      Place(StartCharacterEffect(c, "nibbet_goal_hi_0_dust", BIND_POSE), c->m_v3Position, Vec(0.0f, 0.0f, 1.0f));
-      return true;
-    case 0x1333263Bu: CharSound(c, CHARSFX_HIT_SLIDE); return true;
-    case 0x5F5115CEu: {
-      bool kick = g_pBall == nullptr || g_pBall->m_pPassTarget == c;
-      if (!kick && g_pBall->m_pPassTarget == nullptr) kick = g_pBall->m_pOwner == c || g_pBall->m_pPrevOwner == c;
-      Dialogue(c, kick ? CHAR_DIALOGUE_KICK : CHAR_DIALOGUE_EXERT);
-      return true;
-    }
-    case 0x31DDC064u:
-      if (g_pBall != nullptr && g_pBall->mbIsPerfectPass) Dialogue(c, CHAR_DIALOGUE_EXERT);
-      return true;
-    case 0xA89AC233u:
-      CharSound(c, CHARSFX_BODYFALL);
-      Dialogue(c, CHAR_DIALOGUE_HIT);
-      return true;
-    case 0xD847ABD3u:
-      CharSound(c, CHARSFX_BODYFALL_BONECRUNCH);
-      CharSound(c, CHARSFX_EFFORTS_DAZED);
-      return true;
-    case 0x4C59A919u: CharSound(c, CHARSFX_EFFORTS_DAZED); return true;
-    case 0xFCE1230Cu: Dialogue(c, CHAR_DIALOGUE_HIT); return true;
-    case 0x479F48A7u: Dialogue(c, CHAR_CLAP); return true;
-    case 0x95014E78u: StadiumSoundAt(BALLSFX_SLAP, c->m_v3Position); return true;  // "ball_swat"
-    case 0x09656D24u: StadiumSoundAt(BALLSFX_CATCH, c->m_v3Position); return true;
-    case 0x8F5F00CFu:
-      if (c->GetClassType() == GOALIE) CharSound(c, CHARSFX_GURNIK_EFFORTS_CATCH_MOUTH);
-      return true;
-    case 0x8F5ED456u:
-    case 0x7E987E12u:
-    case 0xD4DEDCAFu:
-    case 0x9913FAA3u:
-      if (c->GetClassType() == GOALIE) {
-        const eWorldSFX sound = trigger == 0x8F5ED456u   ? BALLSFX_CATCH_MOUTH
-                                : trigger == 0x7E987E12u ? BALLSFX_PASS_RECEIVE
-                                : trigger == 0xD4DEDCAFu ? BALLSFX_THROW
-                                                         : BALLSFX_PASS;
-        StadiumSoundAt(sound, c->m_v3Position);
-      }
-      return true;
-    case 0x7BEE7EA1u:
-    case 0x2EF4FA11u:
-    case 0xC7114630u:
-      if (c->GetClassType() == GOALIE) {
-        CharSound(c, trigger == 0x7BEE7EA1u   ? CHARSFX_GURNIK_EFFORTS_FEAR
-                     : trigger == 0x2EF4FA11u ? CHARSFX_GURNIK_EFFORTS_PUZZLED
-                                              : CHARSFX_GURNIK_EFFORTS_ANGER);
-      }
-      return true;
-    case 0xB26140F5u:
-      if (g_pBall != nullptr) {
-        CollisionBallGroundData* data = GameEvents::Raise<CollisionBallGroundData>(GE_BALL_GROUND_COLLISION);
-        if (data != nullptr) {
-          data->pBall = g_pBall;
-          data->bIsShot = g_pBall->m_tShotTimer.m_uPackedTime != 0 && g_pBall->mbIsPerfectShot;
-          data->position = g_pBall->m_v3Position;
-          data->normal = Vec(0.0f, 0.0f, 1.0f);
-          data->fVecZComponent = intensity <= 100.0f ? kBounceSoft : intensity <= 200.0f ? kBounceMedium : kBounceHard;
-        }
-      } else {
-        g_pCharacterTriggerAudio->PlayWorld(gStadGenSFX, STADSFX_BALL_BOUNCE, 100.0f);
-      }
-      return true;
-    case 0x002EF345u: return true;  // "stop"
-    default: return false;
-  }
-}
-#endif
 
-}  // namespace
+}  // namespace CharacterTriggers
 
 // ---- the handler ------------------------------------------------------------------------------------
 

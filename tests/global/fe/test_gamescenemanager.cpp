@@ -262,6 +262,36 @@ TEST_F(GameSceneManagerTest, OptionsAndLoadingTransitionTakeTheInputTaggedWithTh
 #endif
 }
 
+// Each program numbers the list its own way: the release program's scenes
+// push the rows below them down, the markers included, and the two programs
+// load different packages for the in-match awards.
+TEST(SceneNumbers, EachProgramNumbersTheScenesItsOwnWay) {
+  struct Case {
+    SceneList scene;
+    int development;
+    int release;
+  };
+  const Case cases[] = {
+      {SCENE_FRIENDLY_BACKGROUND, 0, 0},  {SCENE_ASK_LOAD, 34, 34},         {SCENE_TOURN_SETPARAMS, 35, 36},
+      {SCENE_LOADING_TRANSITION, 49, 50}, {IGSCENE_PAUSE, 50, 57},          {IGSCENE_LESSON_SELECT, 57, 64},
+      {OVERLAY_START, 58, 66},            {SCENE_LAST, 58, 66},             {OVERLAY_HUD, 59, 67},
+      {OVERLAY_BRAG, 65, 73},             {OVERLAY_LESSON_TICKER, 68, 76},  {NUM_SCENES, 69, 77},
+      {SCENE_INVALID, -2, -2},            {SCENE_TESTSCENE, -1, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(int(c.scene), TZ_RELEASE ? c.release : c.development) << c.scene;
+#if TZ_RELEASE
+  // The scenes the development program has not.
+  EXPECT_EQ(int(SCENE_SHOULD_LOAD_OR_SAVE), 35);
+  EXPECT_EQ(int(SCENE_HEALTH_WARNING), 51);
+  EXPECT_EQ(int(SCENE_EURO_RGB60), 56);
+  EXPECT_EQ(int(IGSCENE_LESSON_MOVIE_PLAYER), 65);
+  EXPECT_STREQ(ScenePackageFile(OVERLAY_BRAG), "art/fe/player_awards_ig_v3.fen");
+  EXPECT_STREQ(ScenePackageFile(SCENE_HEALTH_WARNING), "art/fe/health_and_safety.fen");
+#else
+  EXPECT_STREQ(ScenePackageFile(OVERLAY_BRAG), "art/fe/player_awards_v3.fen");
+#endif
+}
+
 TEST_F(GameSceneManagerTest, PushesThatNameNoSceneAreRefused) {
   const SceneList refused[] = {OVERLAY_START, NUM_SCENES, SceneList(NUM_SCENES + 1), SCENE_INVALID, SCENE_TESTSCENE,
                                SceneList(-100), SceneList(1000)};
