@@ -1,10 +1,12 @@
-// The match clock and the match state as the crowd mood and the script events
-// read them.
+// The match time as the crowd mood and the script events read it.
 //
-// Interim: the match core keeps no clock or state yet.  The match time is the
-// interim match's count of fixed updates (each 1/50 s), so it runs from the
-// match's start and does not stop after a goal; the state is in play and not
-// over unless whoever runs the match says otherwise.
+// Interim: the match's count of fixed updates (each 1/50 s), from the match's
+// start, running through goals and kick-offs.  The match's own clock
+// (GameClockTime, ai/gameclock.h) replaces it once the sound draws from a
+// random source of its own: today the crowd's chants and heckles and the
+// script's sounds draw from the match's shared generator (tzDefaultSeed), so
+// when they come changes how the match plays.  The match's state is read
+// from the match already (GameIsInPlay, GameIsOver).
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -13,11 +15,5 @@ namespace Audio {
 
 // The match time in seconds (0 while no match exists).
 f32 GetGameTime();
-// The match is in play (gameplay or overtime).
-bool IsMatchInPlay();
-// The match is in its end-of-game state.
-bool IsMatchOver();
-// The match's side of the interim state.
-void SetMatchState(bool inPlay, bool over);
 
 }  // namespace Audio

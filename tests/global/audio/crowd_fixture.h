@@ -94,7 +94,7 @@ protected:
     Config::Global().Set("no_crowd", false);
     m_Game = new cGame();
     g_pGame = m_Game;
-    Audio::SetMatchState(true, false);
+    m_Game->m_eGameState = GS_GAMEPLAY;
   }
 
   void TearDown() override {
@@ -108,7 +108,6 @@ protected:
     g_pTrackManager = nullptr;
     g_pGame = nullptr;
     delete m_Game;
-    Audio::SetMatchState(true, false);
     Config::Global().Set("no_crowd", false);
     TrackTest::TearDown();
   }

@@ -179,13 +179,25 @@ TEST_F(ScriptEventTest, EachGameEventAddsItsRecordForTheRightSide) {
 }
 
 TEST_F(ScriptEventTest, BossAttacksCountOnlyInPlayButTheirEndAlways) {
-  Audio::SetMatchState(false, false);
-  GameEvents::Raise(GE_GORATH_APPEARS);
-  GameEvents::Raise(GE_GORATH_HIDES);
-  EXPECT_EQ(Dispatch(), std::vector<std::string>{"CrowdGorathAttackEnd"});
-  Audio::SetMatchState(true, false);
-  GameEvents::Raise(GE_GORATH_APPEARS);
-  EXPECT_EQ(Dispatch(), std::vector<std::string>{"CrowdGorathAttackStart"});
+  struct Case {
+    eGameState state;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {GS_NONE, {"CrowdGorathAttackEnd"}},
+      {GS_PRE_GAME, {"CrowdGorathAttackEnd"}},
+      {GS_KICKOFF, {"CrowdGorathAttackEnd"}},
+      {GS_POST_GOAL, {"CrowdGorathAttackEnd"}},
+      {GS_END_GAME, {"CrowdGorathAttackEnd"}},
+      {GS_GAMEPLAY, {"CrowdGorathAttackStart", "CrowdGorathAttackEnd"}},
+      {GS_OVERTIME, {"CrowdGorathAttackStart", "CrowdGorathAttackEnd"}},
+  };
+  for (const Case& c : cases) {
+    m_Game->m_eGameState = c.state;
+    GameEvents::Raise(GE_GORATH_APPEARS);
+    GameEvents::Raise(GE_GORATH_HIDES);
+    EXPECT_EQ(Dispatch(), c.calls) << "match state " << c.state;
+  }
 }
 
 TEST_F(ScriptEventTest, NothingIsAddedWhileNoMatchBallExists) {
@@ -214,11 +226,14 @@ TEST_F(ScriptEventTest, EachMilestoneOfTheMatchTimeIsAddedOnceOnTheFirstPollThat
   PollAt(99.0f);
   PollAt(100.3f);
   EXPECT_EQ(Raised(), std::vector<std::string>{"CrowdSuddenDeath"});
-  Audio::SetMatchState(false, true);
+  m_Game->m_eGameState = GS_END_GAME;
   PollAt(99.0f);
   PollAt(100.2f);
   EXPECT_TRUE(Raised().empty()) << "the game is over";
-  Audio::SetMatchState(true, false);
+  m_Game->m_eGameState = GS_OVERTIME;
+  PollAt(99.0f);
+  PollAt(100.4f);
+  EXPECT_EQ(Raised(), std::vector<std::string>{"CrowdSuddenDeath"}) << "level at full time";
   SetDuration(0.0f);
   m_Game->m_nUpdates = 2510;
   AudioScriptEventMgr::Poll();
