@@ -16,7 +16,6 @@
 #include "global/src/ai/team.h"
 #include "global/src/audio/SoundEventScript.h"
 #include "global/src/audio/audioloader.h"
-#include "global/src/audio/matchclock.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
 #include "sdk/os/os.h"
@@ -247,7 +246,7 @@ void AudioScriptEventMgr::AddEvent(AUDIO_EVENT event, AUDIO_EVENT_TEAM team) {
 }
 
 void AudioScriptEventMgr::Poll() {
-  const f32 now = Audio::GetGameTime();
+  const f32 now = GameClockTime();
   PollMilestones(now);
   PollGoodPosition(now);
 }
