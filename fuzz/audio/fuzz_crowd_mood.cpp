@@ -1,8 +1,9 @@
 // Fuzz target: the crowd mood over arbitrary settings text.  The text becomes
 // "audio/CrowdMood.ini" (host folder and disc); the crowd is read and set up
 // over the platform audio with a match's seven stream rings, then pushed and
-// updated 600 times, the match clock running or standing as the bytes say:
-// every value of the crowd's state and its mix stays a finite number.
+// updated 600 times, the match in play (its clock running) or standing after
+// a goal as the bytes say: every value of the crowd's state and its mix stays
+// a finite number.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/global/src/clock/clock.h"
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/file.h"
+#include "engine/global/src/core/taskman.h"
 #include "fuzz/fuzz_audio.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/gameclock.h"
 #include "global/src/audio/CrowdMood.h"
+#include "global/src/main/gamestates.h"
 
 namespace {
 
@@ -32,6 +37,9 @@ void SetUpOnce() {
   done = true;
   g_Folder = fuzzaudio::ScratchDisc("crowd_mood", {"audio"});
   fuzzaudio::StartAudio(kStreamRings);
+  // The match clock advances in the program's match play only.
+  if (tzTaskManager::m_pInstance == nullptr) tzTaskManager::Startup(GAMESTATE_MATCH_PLAY);
+  tzTaskManager::m_pInstance->m_CurrState = GAMESTATE_MATCH_PLAY;
   g_Game = new cGame();
   g_pGame = g_Game;
 }
@@ -67,15 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(out);
   }
   ReadConfig();
-  g_Game->m_nUpdates = 0;
+  g_Game->m_pGameClock->Reset(0.0f, GAME_CLOCK_END_TIME, 1.0f);
+  g_Game->InitGameState(GS_PRE_GAME);
   Init();
   SetCrowdVolume(size > 0 ? data[0] % 128 : 127);
   for (int u = 0; u < kUpdates; ++u) {
     const std::uint8_t byte = size > 0 ? data[u % size] : 0;
-    // Now and then a push or a fast glide; the clock stands for a while.
+    // Now and then a push or a fast glide; the match stands after a goal
+    // for a while.
     if ((byte & 0x0F) == 0) PushMood(static_cast<u8>((byte >> 4) % CM_END), byte >> 5);
     if ((byte & 0x3F) == 1) g_CrowdState.BlendFast = 1;
-    if ((byte & 0x80) == 0) ++g_Game->m_nUpdates;
+    const bool inPlay = (byte & 0x80) == 0;
+    if (inPlay != GameIsInPlay()) g_Game->InitGameState(inPlay ? GS_GAMEPLAY : GS_POST_GOAL);
+    ClockManager::Update(0.02f);
     Update(0.02f);
     CheckState();
   }

@@ -12,6 +12,7 @@
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/filteredrandom.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/gameclock.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/scripts/fuzzytweaks.h"
 #include "global/src/ai/team.h"
@@ -602,3 +603,22 @@ f32 cGame::GetGameTime() const { return m_pGameClock->m_fTimer; }
 f32 cGame::GetNormalizedGameTime() const {
   return m_fGameDuration != 0.0f ? m_pGameClock->m_fTimer / m_fGameDuration : 0.0f;
 }
+
+// ---- the readers beside the match core ----------------------------------------------------------
+
+f32 GameClockTime() { return g_pGame != nullptr ? g_pGame->GetGameTime() : 0.0f; }
+
+f32 GameClockNormalizedTime() { return g_pGame != nullptr ? g_pGame->GetNormalizedGameTime() : 0.0f; }
+
+f32 GameClockTunedLength() {
+  if (g_pGame == nullptr) return 0.0f;
+  return g_pGame->m_pGameTweaks != nullptr ? g_pGame->m_pGameTweaks->fGameDuration : g_pGame->m_fGameDuration;
+}
+
+bool GameIsInPlay() {
+  return g_pGame != nullptr && (g_pGame->m_eGameState == GS_GAMEPLAY || g_pGame->m_eGameState == GS_OVERTIME);
+}
+
+bool GameIsInOvertime() { return g_pGame != nullptr && g_pGame->m_eGameState == GS_OVERTIME; }
+
+bool GameIsOver() { return g_pGame != nullptr && g_pGame->m_eGameState == GS_END_GAME; }

@@ -10,12 +10,12 @@
 #include "engine/global/src/eventman/eventman.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/gameclock.h"
 #include "global/src/ai/player.h"
 #include "global/src/ai/scripts/fuzzyinterim.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/SoundEventScript.h"
 #include "global/src/audio/audioloader.h"
-#include "global/src/audio/matchclock.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
 #include "sdk/os/os.h"
@@ -88,13 +88,8 @@ const NIS_EVENT_LOOKUP* FindNisEvent(const char* type) {
   return nullptr;
 }
 
-f32 GameDuration() {
-  if (g_pGame == nullptr) return 0.0f;
-  return g_pGame->m_pGameTweaks != nullptr ? g_pGame->m_pGameTweaks->fGameDuration : g_pGame->m_fGameDuration;
-}
-
 void PollMilestones(f32 now) {
-  const f32 duration = GameDuration();
+  const f32 duration = GameClockTunedLength();
   const f32 share = duration > 0.0f ? 100.0f * now / duration : -1.0f;
   // A clock before the start or a match of no length has no milestone.
   if (!(share >= 0.0f) || share >= kLargestShare) {
@@ -112,7 +107,7 @@ void PollMilestones(f32 now) {
     const s32 home = ScoreOf(0), away = ScoreOf(1);
     event = home == away ? AE_FinalSecondsTie : AE_FinalSeconds;
     team = home == away ? AET_Neutral : (home > away ? AET_Home : AET_Away);
-  } else if (percent == kFullTimePercent && !Audio::IsMatchOver()) {
+  } else if (percent == kFullTimePercent && !GameIsOver()) {
     event = AE_SuddenDeath;
   }
   if (event == AE_Null) {
@@ -188,7 +183,7 @@ void AudioScriptEventHandler(Event* event, void*) {
       if (const ShotAtGoalData* shot = event->GetData<ShotAtGoalData>()) AddFromPlayer(AE_Grindel, shot->pShooter, false);
       return;
     case GE_GORATH_APPEARS:
-      if (Audio::IsMatchInPlay()) AudioScriptEventMgr::AddEvent(AE_GorathAttackStart, AET_Neutral);
+      if (GameIsInPlay()) AudioScriptEventMgr::AddEvent(AE_GorathAttackStart, AET_Neutral);
       return;
     case GE_GORATH_HIDES:
       AudioScriptEventMgr::AddEvent(AE_GorathAttackEnd, AET_Neutral);
@@ -251,7 +246,7 @@ void AudioScriptEventMgr::AddEvent(AUDIO_EVENT event, AUDIO_EVENT_TEAM team) {
 }
 
 void AudioScriptEventMgr::Poll() {
-  const f32 now = Audio::GetGameTime();
+  const f32 now = GameClockTime();
   PollMilestones(now);
   PollGoodPosition(now);
 }

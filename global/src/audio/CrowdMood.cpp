@@ -10,11 +10,11 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/math/random.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
+#include "global/src/ai/gameclock.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audio.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/audio/audiotweaks.h"
-#include "global/src/audio/matchclock.h"
 #include "sdk/sonora/sonora.h"
 
 namespace CrowdMood {
@@ -384,7 +384,7 @@ void Update(float) {
     }
   }
 
-  const f32 now = Audio::GetGameTime();
+  const f32 now = GameClockTime();
   const f32 dt = now - s.LastGameTime;
   s.LastGameTime = now;
 

@@ -1,9 +1,9 @@
 // The in-match messenger's scheduler: news items by time state, shown one
 // at a time when play allows.
 #include "global/src/ai/ball.h"
+#include "global/src/ai/gameclock.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/messenger.h"
-#include "global/src/fe/overlay/overlaymatch.h"
 
 const f32 TIMESTATE_TIMES[TS_NUMTIMESTATES] = {0.0f, 0.3f, 0.6f, 0.85f};
 
@@ -59,7 +59,7 @@ void FEInGameMessengerManager::EnterNewTimeState(eTimeStates state) {
 void FEInGameMessengerManager::Update(float dt) {
   if (m_waitingToDisplay != 0) m_waitedToDisplay += dt;
 
-  const f32 t = OverlayGetNormalizedGameTime();
+  const f32 t = GameClockNormalizedTime();
   s32 s = m_curTimeState;
   if (s < TS_GAME_BEGINNING) s = TS_GAME_BEGINNING;
   while (s + 1 < TS_NUMTIMESTATES && t >= TIMESTATE_TIMES[s + 1]) ++s;

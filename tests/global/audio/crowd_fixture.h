@@ -1,21 +1,24 @@
 // The crowd mood and the sound-event script over a scratch disc: the match's
 // three tracks ("Announcer", "Music", "Priority") with the priority stream,
 // chant and heckle files, a crowd settings file written per test, a match
-// whose clock the test moves (20 ms a frame), and scripts assembled from
-// text with the game's native table.
+// in play whose own clock the clock task runs (20 ms a frame), and scripts
+// assembled from text with the game's native table.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/global/src/clock/clock.h"
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
+#include "engine/global/src/core/taskman.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/gameclock.h"
 #include "global/src/audio/AudioScriptEventMgr.h"
 #include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/SoundEventScript.h"
-#include "global/src/audio/matchclock.h"
+#include "global/src/main/gamestates.h"
 #include "tests/global/audio/track_fixture.h"
 #include "tools/bcasm/bcasm.h"
 
@@ -92,9 +95,13 @@ protected:
                    soundtool::MonoStreamFile(streamtest::Signal(kLineSamples / 2, 90 + i), false));
     }
     Config::Global().Set("no_crowd", false);
+    // The match clock advances in the program's match play only.
+    if (tzTaskManager::m_pInstance == nullptr) tzTaskManager::Startup(GAMESTATE_MATCH_PLAY);
+    m_SavedProgramState = tzTaskManager::m_pInstance->m_CurrState;
+    tzTaskManager::m_pInstance->m_CurrState = GAMESTATE_MATCH_PLAY;
     m_Game = new cGame();
     g_pGame = m_Game;
-    Audio::SetMatchState(true, false);
+    m_Game->InitGameState(GS_GAMEPLAY);
   }
 
   void TearDown() override {
@@ -108,7 +115,7 @@ protected:
     g_pTrackManager = nullptr;
     g_pGame = nullptr;
     delete m_Game;
-    Audio::SetMatchState(true, false);
+    tzTaskManager::m_pInstance->m_CurrState = m_SavedProgramState;
     Config::Global().Set("no_crowd", false);
     TrackTest::TearDown();
   }
@@ -120,17 +127,27 @@ protected:
     CrowdMood::ReadConfig();
   }
 
-  // Frames of 20 ms: the clock moves (unless stopped), the crowd and the
-  // tracks update, the kit plays with the disc keeping up.
+  // Frames of 20 ms with the match in play (its clock running), or else
+  // standing after a goal (its clock stopped).
   void Frames(u32 count, bool clockRunning = true) {
+    if (clockRunning && !GameIsInPlay()) m_Game->InitGameState(GS_GAMEPLAY);
+    if (!clockRunning && GameIsInPlay()) m_Game->InitGameState(GS_POST_GOAL);
+    RunFrames(count);
+  }
+  // Frames of 20 ms in whatever state the match is: the clock task, the
+  // crowd and the tracks update, the kit plays with the disc keeping up.
+  void RunFrames(u32 count) {
     for (u32 f = 0; f < count; ++f) {
-      if (clockRunning) ++m_Game->m_nUpdates;
+      ClockManager::Update(kTick);
       CrowdMood::Update(kTick);
       m_Manager->Update(kTick);
       Play(kTickBlocks);
     }
   }
-  f32 Now() const { return Audio::GetGameTime(); }
+  f32 Now() const { return GameClockTime(); }
+  // The match clock set to that many fixed updates of 20 ms, as if it had run
+  // them.
+  void ClockAt(u32 updates) { m_Game->m_pGameClock->m_fTimer = static_cast<f32>(updates) * kTick; }
 
   // A script of the game's natives from source text, loaded as the match's.
   bool LoadScript(const std::string& source) {
@@ -167,6 +184,7 @@ protected:
   StreamTrack* m_Music = nullptr;
   StreamTrack* m_Priority = nullptr;
   cGame* m_Game = nullptr;
+  u32 m_SavedProgramState = 0;
 };
 
 }  // namespace crowdtest

@@ -1,12 +1,13 @@
 // The crowd mood: the settings file, pushes of the destination, the glide and
-// its bend through neutral, the match clock standing still, the decay, the
-// mix, the vocal timing and volume, the crowd volume and the loan of the
-// chant stream.
+// its bend through neutral, the match clock standing still (from a goal to
+// the kick-off's play), the decay, the mix, the vocal timing and volume, the
+// crowd volume and the loan of the chant stream.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "global/src/render/presentation.h"
 #include "tests/global/audio/crowd_fixture.h"
 
 namespace {
@@ -182,6 +183,56 @@ TEST_F(CrowdMoodTest, TheGlideTakesItsBlendTimeOnTheMatchClockAndStandsStillWith
   Frames(12);
   EXPECT_TRUE(s.AtDestination);
   EXPECT_FALSE(s.BlendFast) << "cleared on arrival";
+}
+
+TEST_F(CrowdMoodTest, FromAGoalToTheKickOffsPlayTheCrowdsTimeStandsWithTheMatchClock) {
+  StartCrowd(kChantingNeutral);
+  CROWD_STATE& s = g_CrowdState;
+  StereoAudioStream* chant = g_CrowdAudio.pChantStream;
+  Frames(25);
+  PushMood(CM_Positive, 1);   // a fifth: the crowd still chants at its destination
+  Frames(20);
+  ASSERT_TRUE(s.ChantState.Ready) << "a chant warmed at the start waits for its window";
+  const f32 clock = GameClockTime();
+  const f32 glide = s.Interpolant;
+  const f32 since = s.SinceMoodDest;
+  const f32 chantWait = s.ChantState.SinceLast;
+  ASSERT_NEAR(clock, 45 * kTick, 1e-4f);
+  ASSERT_GT(glide, 0.0f);
+  ASSERT_LT(glide, 0.5f);
+
+  // The goal: the match leaves play as its goal check does.  Three seconds of
+  // celebration, then the presentation starts the kick-off, which waits two
+  // seconds for its pass: the clock stands all along, and the crowd with it.
+  m_Game->InitGameState(GS_POST_GOAL);
+  RunFrames(150);
+  PresentationStartKickOff();
+  ASSERT_EQ(m_Game->m_eGameState, GS_KICKOFF);
+  RunFrames(100);
+  EXPECT_EQ(GameClockTime(), clock);
+  EXPECT_EQ(s.Interpolant, glide) << "the glide stands";
+  EXPECT_FALSE(s.AtDestination);
+  EXPECT_EQ(s.SinceMoodDest, since);
+  EXPECT_EQ(s.ChantState.SinceLast, chantWait) << "5 s later the chant still waits for its window";
+  EXPECT_NE(chant->m_State, SS_Playing);
+
+  // The kick-off's pass puts the match in play (the match logic's answer to
+  // the taker's timed action): the clock and the crowd go on where they stood.
+  m_Game->ChangeGameState(GS_GAMEPLAY);
+  RunFrames(1);
+  EXPECT_NEAR(GameClockTime(), clock + kTick, 1e-5f);
+  EXPECT_NEAR(s.Interpolant, glide + kTick, 1e-5f) << "a 1 s glide";
+  EXPECT_NEAR(s.ChantState.SinceLast, chantWait + kTick, 1e-5f);
+  u32 frames = 1;
+  while (!s.AtDestination && frames < 100) {
+    RunFrames(1);
+    ++frames;
+  }
+  EXPECT_NEAR(glide + frames * kTick, 1.0f, 2.5f * kTick) << "the glide ends after the rest of its second";
+  EXPECT_FLOAT_EQ(s.CurrentMoodBlend[CM_Positive], 0.2f);
+  for (u32 f = 0; f < 100 && chant->m_State != SS_Playing; ++f) RunFrames(1);
+  EXPECT_EQ(chant->m_State, SS_Playing) << "in play the chant's window comes";
+  EXPECT_GT(GameClockTime() - clock, 2.0f - chantWait - 1e-4f);
 }
 
 TEST_F(CrowdMoodTest, TheHoldRunsOnTheClockButARunningDecayGoesOnPerUpdate) {

@@ -72,7 +72,7 @@ protected:
   }
   // A poll at a share of the match time.
   void PollAt(f32 percent) {
-    m_Game->m_nUpdates = static_cast<u32>(percent * m_Game->m_fGameDuration / 100.0f * 50.0f + 0.5f);
+    ClockAt(static_cast<u32>(percent * m_Game->m_fGameDuration / 100.0f * 50.0f + 0.5f));
     AudioScriptEventMgr::Poll();
   }
 
@@ -179,13 +179,25 @@ TEST_F(ScriptEventTest, EachGameEventAddsItsRecordForTheRightSide) {
 }
 
 TEST_F(ScriptEventTest, BossAttacksCountOnlyInPlayButTheirEndAlways) {
-  Audio::SetMatchState(false, false);
-  GameEvents::Raise(GE_GORATH_APPEARS);
-  GameEvents::Raise(GE_GORATH_HIDES);
-  EXPECT_EQ(Dispatch(), std::vector<std::string>{"CrowdGorathAttackEnd"});
-  Audio::SetMatchState(true, false);
-  GameEvents::Raise(GE_GORATH_APPEARS);
-  EXPECT_EQ(Dispatch(), std::vector<std::string>{"CrowdGorathAttackStart"});
+  struct Case {
+    eGameState state;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {GS_NONE, {"CrowdGorathAttackEnd"}},
+      {GS_PRE_GAME, {"CrowdGorathAttackEnd"}},
+      {GS_KICKOFF, {"CrowdGorathAttackEnd"}},
+      {GS_POST_GOAL, {"CrowdGorathAttackEnd"}},
+      {GS_END_GAME, {"CrowdGorathAttackEnd"}},
+      {GS_GAMEPLAY, {"CrowdGorathAttackStart", "CrowdGorathAttackEnd"}},
+      {GS_OVERTIME, {"CrowdGorathAttackStart", "CrowdGorathAttackEnd"}},
+  };
+  for (const Case& c : cases) {
+    m_Game->m_eGameState = c.state;
+    GameEvents::Raise(GE_GORATH_APPEARS);
+    GameEvents::Raise(GE_GORATH_HIDES);
+    EXPECT_EQ(Dispatch(), c.calls) << "match state " << c.state;
+  }
 }
 
 TEST_F(ScriptEventTest, NothingIsAddedWhileNoMatchBallExists) {
@@ -214,13 +226,16 @@ TEST_F(ScriptEventTest, EachMilestoneOfTheMatchTimeIsAddedOnceOnTheFirstPollThat
   PollAt(99.0f);
   PollAt(100.3f);
   EXPECT_EQ(Raised(), std::vector<std::string>{"CrowdSuddenDeath"});
-  Audio::SetMatchState(false, true);
+  m_Game->m_eGameState = GS_END_GAME;
   PollAt(99.0f);
   PollAt(100.2f);
   EXPECT_TRUE(Raised().empty()) << "the game is over";
-  Audio::SetMatchState(true, false);
+  m_Game->m_eGameState = GS_OVERTIME;
+  PollAt(99.0f);
+  PollAt(100.4f);
+  EXPECT_EQ(Raised(), std::vector<std::string>{"CrowdSuddenDeath"}) << "level at full time";
   SetDuration(0.0f);
-  m_Game->m_nUpdates = 2510;
+  ClockAt(2510);
   AudioScriptEventMgr::Poll();
   EXPECT_TRUE(Raised().empty()) << "a match of no length has no milestones";
 }
@@ -228,30 +243,34 @@ TEST_F(ScriptEventTest, EachMilestoneOfTheMatchTimeIsAddedOnceOnTheFirstPollThat
 TEST_F(ScriptEventTest, ACarrierInAGoodPositionIsCalledAtOnceForANewTeamThenEveryFiveSeconds) {
   Config::Global().Set("GoodToShoot", 0.0f);   // every carrier is in a good position
   AudioScriptEventMgr::Init();
-  m_Game->m_nUpdates = 1000;
+  u32 updates = 1000;
+  ClockAt(updates);
   m_Ball.m_pOwner = &m_Fielders[0][1];
   AudioScriptEventMgr::Poll();
   EXPECT_EQ(Raised(), std::vector<std::string>{"CrowdGoodPositionHome"});
   for (u32 t = 1001; t < 1000 + 5 * 50; ++t) {
-    m_Game->m_nUpdates = t;
+    ClockAt(t);
     AudioScriptEventMgr::Poll();
   }
   EXPECT_TRUE(Raised().empty()) << "the same team waits 5 s";
-  m_Game->m_nUpdates = 1000 + 5 * 50 + 1;
+  updates = 1000 + 5 * 50 + 1;
+  ClockAt(updates);
   AudioScriptEventMgr::Poll();
   EXPECT_EQ(Raised(), std::vector<std::string>{"CrowdGoodPositionHome"});
   m_Ball.m_pOwner = &m_Fielders[1][0];
   AudioScriptEventMgr::Poll();
   EXPECT_EQ(Raised(), std::vector<std::string>{"CrowdGoodPositionAway"}) << "a team that won the ball: at once";
   m_Ball.m_pOwner = &m_Goalies[0];
-  m_Game->m_nUpdates += 10 * 50;
+  updates += 10 * 50;
+  ClockAt(updates);
   AudioScriptEventMgr::Poll();
   EXPECT_TRUE(Raised().empty()) << "a goalkeeper holding the ball is no field player";
 
   Config::Global().Set("GoodToShoot", 0.5f);
   AudioScriptEventMgr::Init();
   m_Ball.m_pOwner = &m_Fielders[0][1];
-  m_Game->m_nUpdates += 10 * 50;
+  updates += 10 * 50;
+  ClockAt(updates);
   AudioScriptEventMgr::Poll();
   EXPECT_TRUE(Raised().empty()) << "the interim questions answer 0";
 }

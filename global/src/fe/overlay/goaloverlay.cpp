@@ -5,10 +5,10 @@
 #include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/fe/fepackage.h"
 #include "sdk/os/os.h"
+#include "global/src/ai/gameclock.h"
 #include "global/src/ai/player.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/fehelpers.h"
-#include "global/src/fe/overlay/overlaymatch.h"
 #include "global/src/fe/overlay/overlaytext.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
@@ -106,7 +106,7 @@ void GoalOverlay::Restart() {
 
 void GoalOverlay::Update(float dt) {
   BaseOverlayHandler::Update(dt);
-  if (!mIsInOvertime && OverlayMatchInOvertime()) mIsInOvertime = true;
+  if (!mIsInOvertime && GameIsInOvertime()) mIsInOvertime = true;
 }
 
 // ---- events ----------------------------------------------------------------------------
@@ -156,7 +156,7 @@ void GoalOverlay::UpdateGoalInfo(int side, int scorerId, bool doubleGoal, int go
   if (mIsInOvertime) {
     OverlayCopyText(mClockBuffer, GOAL_OVERLAY_CLOCK_LENGTH, GoalPattern(LOC_GOAL_OVERTIME_TIME));
   } else {
-    const s32 elapsed = s32(OverlayGetGameTime());
+    const s32 elapsed = s32(GameClockTime());
     const s32 minutes = elapsed / 60;
     const s32 seconds = elapsed % 60;
     OverlayString secondsText = OverlayNumber(seconds);

@@ -10,6 +10,7 @@
 #include "engine/global/src/fe/fepackage.h"
 #include "engine/global/src/font/localization.h"
 #include "global/src/ai/fielder.h"
+#include "global/src/ai/gameclock.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/db/gameinfo.h"
@@ -17,7 +18,6 @@
 #include "global/src/fe/fehelpers.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
-#include "global/src/fe/overlay/overlaymatch.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gamestates.h"
 
@@ -329,8 +329,8 @@ void HUDOverlay::Update(float dt) {
 }
 
 void HUDOverlay::UpdateClock() {
-  const f32 elapsed = OverlayGetGameTime();
-  const f32 length = OverlayGetGameDuration();
+  const f32 elapsed = GameClockTime();
+  const f32 length = GameClockTunedLength();
   const f32 left = length - elapsed;
   const bool overtime = InOvertime();
   const f32 over = std::fmin(elapsed - length, HUD_OVERTIME_LIMIT_SECONDS);

@@ -43,9 +43,12 @@ s32 OverlayScore(int side);
 
 // ---- the match as the overlays read it ------------------------------------------------
 //
-// Interim: the match core has no state machine yet; overtime is the
-// statistics tracker's flag, which the match sets on entering overtime.  The
-// match clock is overlaymatch.h's.
+// The match clock and the match's state are ai/gameclock.h's.
+
+// The match went into overtime: the statistics tracker's flag, which the match
+// sets on entering overtime.  The final score reads this, not the match's
+// state: the goal that ends overtime has already ended the game (GS_END_GAME)
+// when the result is recorded.
 bool OverlayMatchInOvertime();
 
 // The program's game state now (GAMESTATE_*), 0 without a task manager.

@@ -153,7 +153,11 @@ TEST_F(GoalOverlayTest, TheMysteryTeamsGoalsAreAllCaptainsGoalsWithoutAHatTrick)
 }
 
 TEST_F(GoalOverlayTest, OvertimeGoalsSayOvertimeWhateverTheScore) {
+  // The statistics' flag alone is not overtime: the bar watches the match.
   StatsTracker::s_pInstance->mIsOvertime = true;
+  Frame();
+  EXPECT_FALSE(m_Goal->mIsInOvertime);
+  g_pGame->InitGameState(GS_OVERTIME);
   Frame();
   EXPECT_TRUE(m_Goal->mIsInOvertime);
   RaiseGoal(0, &m_Players[0]);
@@ -164,6 +168,11 @@ TEST_F(GoalOverlayTest, OvertimeGoalsSayOvertimeWhateverTheScore) {
   g_pEventManager->DispatchEvents();
   EXPECT_FALSE(m_Goal->mIsInOvertime);
   EXPECT_EQ(m_Goal->mCaptainGoals[0], 0);
+  // The overtime's goal ended the game: the bar does not take overtime up
+  // again, though the statistics still say the match went into it.
+  g_pGame->InitGameState(GS_END_GAME);
+  Frame();
+  EXPECT_FALSE(m_Goal->mIsInOvertime);
 }
 
 TEST_F(GoalOverlayTest, TheTimeIsTheMatchClocksMinutesAndSeconds) {

@@ -153,9 +153,9 @@ TEST_F(HUDTest, TheClockIsTheMatchClockOverTheTunedLength) {
   // Without a match the HUD reads a clock at 0 of no length.
   delete g_pGame;
   g_pGame = nullptr;
-  EXPECT_FLOAT_EQ(OverlayGetGameTime(), 0.0f);
-  EXPECT_FLOAT_EQ(OverlayGetGameDuration(), 0.0f);
-  EXPECT_FLOAT_EQ(OverlayGetNormalizedGameTime(), 0.0f);
+  EXPECT_FLOAT_EQ(GameClockTime(), 0.0f);
+  EXPECT_FLOAT_EQ(GameClockTunedLength(), 0.0f);
+  EXPECT_FLOAT_EQ(GameClockNormalizedTime(), 0.0f);
 }
 
 TEST_F(HUDTest, TheClockGetsItsColourBackWhenItIsAtTheFullLengthAgain) {
