@@ -4,10 +4,15 @@
 #              [DEPS <md libraries>] [LIBS <system libraries>] [HOOKS <md libraries>])
 #       Two static libraries: <name> (development) and <name>_release.  DEPS name
 #       other md libraries by their base name; the release variant links their
-#       release variants.  The DEPS of all libraries form a layering (no cycle).
-#       HOOKS name the libraries above this one that define functions it declares
-#       and calls, bound at link time (the hook's declaration says who defines
-#       it): they follow this library on every link line without being a
+#       release variants.  DEPS point into the library's own build group or a
+#       lower one (the build groups below) and form a layering (no cycle); a
+#       game library's DEPS name only libraries below the game.  HOOKS run
+#       only from the engine into the game, for the names bound at link time
+#       (the event destination table, the packet hooks, the front end's
+#       animation sounds, the transitions' step sounds; the hook's declaration
+#       says who defines it), and from md_gl, md_glu and md_effects to
+#       md_glplat; no game library has any (test_layering lists them).  They
+#       follow this library on every link line without being a
 #       dependency of it.  Sources come from the library's own folder.
 #       <name> compiles SOURCES and DEV_SOURCES, <name>_release SOURCES and
 #       RELEASE_SOURCES (the release variants below).
@@ -29,6 +34,22 @@
 # files share among themselves alone is declared in <topic>_internal.h.  A
 # table whose rows differ between the programs keeps one row per entry with a
 # column for each program (global/src/fe/scenelist.h).
+
+# Build groups, lowest first, each library's taken from its folder
+# (_md_group): sdk (sdk/); engine, the engine core (engine/ but what follows);
+# graphics, the engine's graphics and platform (engine/global/src/ gl, glu,
+# effects, font, fe and transitions, engine/lunabox/src/ but platmath, the core
+# maths' platform half, and md_tzinit, the engine's start-up, which starts the
+# graphics platform); game (global/src/ and the generated game code of
+# lunabox/, with md_gameclock, the ground facts of global/src/main); programs
+# (the game frame md_game and the programs of global/src/main, tests/, bench/,
+# fuzz/, tools/).  Between groups DEPS point only downward.  Inside the game
+# the libraries call each other freely and link as one group: md_gamegroup
+# (md_gamegroup_release), a link group the linker rescans, which also holds
+# the engine libraries that call into the game through their HOOKS and what
+# lies between them and the game (_md_link_game_group).  A library or program
+# above the game that names a game library in its DEPS, or stands on a member
+# of the link group, links the whole group instead.
 
 set(MD_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -167,12 +188,43 @@ function(_md_scan_file file)
   set_property(GLOBAL PROPERTY "MD_SCAN:${file}" NONE ${includes})
 endfunction()
 
-function(_md_variant_deps out suffix)
+# The link items of a target's DEPS in the given variant: above the game, the
+# game libraries among them become the game's link group, once.
+function(_md_variant_deps out name suffix)
+  get_property(group GLOBAL PROPERTY "MD_GROUP:${name}")
+  get_property(game GLOBAL PROPERTY MD_GAME_LIBRARIES)
   set(result)
   foreach(dep ${ARGN})
+    if(group STREQUAL "programs" AND dep IN_LIST game)
+      set(dep md_gamegroup)
+    endif()
     list(APPEND result ${dep}${suffix})
   endforeach()
+  list(REMOVE_DUPLICATES result)
   set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The build group of a library or program from its folder (the head comment).
+function(_md_group out kind name folder)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+  if(kind STREQUAL "program" OR folder MATCHES "^(tests|bench|fuzz|tools)(/|$)")
+    set(group programs)
+  elseif(folder MATCHES "^sdk(/|$)")
+    set(group sdk)
+  elseif(name STREQUAL "md_tzinit"
+         OR folder MATCHES "^engine/global/src/(gl|glu|effects|font|fe|transitions)$"
+         OR (folder MATCHES "^engine/lunabox/src/" AND NOT folder STREQUAL "engine/lunabox/src/platmath"))
+    set(group graphics)
+  elseif(folder MATCHES "^engine(/|$)")
+    set(group engine)
+  elseif(folder STREQUAL "global/src/main" AND NOT name STREQUAL "md_gameclock")
+    set(group programs)
+  elseif(folder MATCHES "^(global|lunabox)(/|$)")
+    set(group game)
+  else()
+    message(FATAL_ERROR "${name} (${folder}): no build group takes this folder (cmake/Matchday.cmake)")
+  endif()
+  set(${out} ${group} PARENT_SCOPE)
 endfunction()
 
 function(md_library name)
@@ -236,7 +288,7 @@ function(md_library name)
         set_target_properties(${target} PROPERTIES MD_CREATED_${property} "${value}")
       endforeach()
     endif()
-    _md_variant_deps(deps "${suffix}" ${ARG_DEPS})
+    _md_variant_deps(deps ${name} "${suffix}" ${ARG_DEPS})
     target_link_libraries(${target} PUBLIC ${deps} ${ARG_LIBS})
     foreach(hook ${ARG_HOOKS})
       target_link_libraries(${target} INTERFACE $<LINK_ONLY:${hook}${suffix}>)
@@ -254,12 +306,114 @@ function(_md_record_target kind name sources deps hooks)
     get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND files ${abs})
   endforeach()
+  # The build group, and the edges the game's link group is worked out from.
+  _md_group(group ${kind} ${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL PROPERTY "MD_GROUP:${name}" ${group})
+  set_property(GLOBAL PROPERTY "MD_EDGES:${name}" ${deps} ${hooks})
+  set_property(GLOBAL APPEND PROPERTY MD_GROUP_TARGETS_${group} ${name})
+  if(group STREQUAL "game")
+    set_property(GLOBAL APPEND PROPERTY MD_GAME_LIBRARIES ${name})
+  endif()
   string(JOIN " " files ${files})
   string(JOIN " " deps ${deps})
   string(JOIN " " hooks ${hooks})
   set_property(GLOBAL APPEND PROPERTY MD_TARGET_GRAPH
-               "${kind} ${name}\nfolder ${CMAKE_CURRENT_SOURCE_DIR}\nsources ${files}\ndeps ${deps}\nhooks ${hooks}\n")
+               "${kind} ${name}\nfolder ${CMAKE_CURRENT_SOURCE_DIR}\ngroup ${group}\nsources ${files}\ndeps ${deps}\n"
+               "hooks ${hooks}\n")
 endfunction()
+
+# The game's link group, md_gamegroup and md_gamegroup_release: the game's
+# libraries and the engine libraries they form a cycle with (those that reach
+# the game through their HOOKS, and stand between it and what it stands on),
+# as one group the linker rescans until nothing more resolves.  Every library
+# and program above the game that stands on a member links the group; the
+# libraries of the game name none of it (their DEPS lie below the game).
+add_library(md_gamegroup INTERFACE)
+add_library(md_gamegroup_release INTERFACE)
+
+# The libraries reached from the given ones over DEPS and HOOKS, themselves
+# included.
+function(_md_reached out)
+  set(reached)
+  set(todo ${ARGN})
+  while(todo)
+    list(POP_BACK todo name)
+    if(name IN_LIST reached)
+      continue()
+    endif()
+    list(APPEND reached ${name})
+    get_property(edges GLOBAL PROPERTY "MD_EDGES:${name}")
+    list(APPEND todo ${edges})
+  endwhile()
+  set(${out} ${reached} PARENT_SCOPE)
+endfunction()
+
+function(_md_link_game_group)
+  get_property(game GLOBAL PROPERTY MD_GAME_LIBRARIES)
+  _md_reached(below ${game})
+  set(members ${game})
+  foreach(group engine graphics)
+    get_property(libraries GLOBAL PROPERTY MD_GROUP_TARGETS_${group})
+    foreach(library ${libraries})
+      if(library IN_LIST below)
+        _md_reached(reach ${library})
+        foreach(name ${game})
+          if(name IN_LIST reach)
+            list(APPEND members ${library})
+            break()
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
+  string(JOIN "," dev ${members})
+  list(TRANSFORM members APPEND _release)
+  string(JOIN "," release ${members})
+  target_link_libraries(md_gamegroup INTERFACE "$<LINK_GROUP:RESCAN,${dev}>")
+  target_link_libraries(md_gamegroup_release INTERFACE "$<LINK_GROUP:RESCAN,${release}>")
+  list(TRANSFORM members REPLACE "_release$" "")
+  # Above the game: a game library named before its folder was configured
+  # would be linked on its own, outside the group; a member reached otherwise
+  # (an engine library that calls into the game) brings the group.
+  get_property(above GLOBAL PROPERTY MD_GROUP_TARGETS_programs)
+  foreach(name ${above})
+    get_property(kind TARGET ${name} PROPERTY TYPE)
+    if(kind STREQUAL "EXECUTABLE")
+      get_property(suffix GLOBAL PROPERTY "MD_SUFFIX:${name}")
+      set(targets ${name})
+    else()
+      set(suffix "")
+      set(targets ${name} ${name}_release)
+    endif()
+    get_target_property(linked ${name} LINK_LIBRARIES)
+    get_property(edges GLOBAL PROPERTY "MD_EDGES:${name}")
+    foreach(dep ${edges})
+      if(dep IN_LIST game AND "${dep}${suffix}" IN_LIST linked)
+        message(FATAL_ERROR "${name} names the game library ${dep} before its folder is configured: "
+                            "configure ${dep}'s folder first")
+      endif()
+    endforeach()
+    if("md_gamegroup${suffix}" IN_LIST linked)
+      continue()
+    endif()
+    _md_reached(reach ${edges})
+    foreach(member ${members})
+      if(member IN_LIST reach)
+        foreach(target ${targets})
+          if(kind STREQUAL "EXECUTABLE")
+            target_link_libraries(${target} PRIVATE md_gamegroup${suffix})
+          elseif(target MATCHES "_release$")
+            target_link_libraries(${target} PUBLIC md_gamegroup_release)
+          else()
+            target_link_libraries(${target} PUBLIC md_gamegroup)
+          endif()
+        endforeach()
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _md_link_game_group)
 
 # With it, md_archives.txt: each development library and its archive, for the
 # test that reads which library's symbols each library uses.
@@ -321,7 +475,8 @@ function(md_executable name)
   _md_record_target(program ${name} "${ARG_SOURCES}" "${ARG_DEPS}" "")
   add_executable(${name} ${ARG_SOURCES})
   _md_apply_common(${name})
-  _md_variant_deps(deps "${suffix}" ${ARG_DEPS})
+  set_property(GLOBAL PROPERTY "MD_SUFFIX:${name}" "${suffix}")
+  _md_variant_deps(deps ${name} "${suffix}" ${ARG_DEPS})
   target_link_libraries(${name} PRIVATE ${deps} ${ARG_LIBS})
 endfunction()
 

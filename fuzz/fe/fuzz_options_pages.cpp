@@ -26,7 +26,7 @@
 #include "engine/lunabox/src/pad/platpad.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/optionssubmenu.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "sdk/pad/pad.h"
 #include "tests/global/fe/fetestframe.h"
 

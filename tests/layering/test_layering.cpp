@@ -7,6 +7,18 @@
 // kSdkExtraPublicHeaders.  Everything else in an sdk folder is the library's
 // own: its internals, the seams its tests use (dvd_faults.h), and the path
 // rule it shares with the disc builder (dvd_path.h).
+//
+// The game's headers stand on floors (kGameFloors): a header of
+// global/src/<folder> includes only headers of its own folder (its subfolders
+// with it) or of a lower floor.  Its sources may include any header of the
+// game: the game links as one group.  Of global/src/main the rest of the game
+// includes only the ground header, gameclock.h.
+//
+// The build groups, lowest first: sdk, engine (the core), graphics (the
+// engine's graphics and platform), game, programs.  DEPS point into the same
+// group or a lower one; a game library's DEPS lie below the game; HOOKS run
+// only from the engine into the game for the names bound at link time, and
+// from the portable graphics libraries to their platform (kAllowedHooks).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +107,81 @@ bool InGame(const std::string& file) {
                      [&](const char* top) { return StartsWith(file, top); });
 }
 
+// ---- the game's header floors ---------------------------------------------------------
+
+// The ground header of the game frame: the program's states and the fixed
+// update's clock, which every floor may read.
+const char* const kGroundHeaderOfMain = "global/src/main/gameclock.h";
+
+// The floors of the game's folders (global/src/<folder>, its subfolders on
+// the same floor), lowest first.  A folder on no floor includes nothing of
+// the game until it is given one here.
+struct GameFloor {
+  int level;
+  const char* folder;
+};
+const GameFloor kGameFloors[] = {
+    // ground: the game's events, its database, the pads, the debugging aids,
+    // the application's graphics start-up and statics (which every drawable
+    // reads), and the ground header of main
+    {0, "gevent"},
+    {0, "db"},
+    {0, "pad"},
+    {0, "debug"},
+    {0, "glapp"},
+    // the match's drawables, the stadium world, the match physics
+    {1, "render"},
+    {2, "world"},
+    {3, "physics"},
+    // the match core and its AI (ai/scripts, ai/scripts/plays); the game's
+    // render objects, which own physics bodies and are drawn
+    {4, "ai"},
+    {4, "gamerender"},
+    // the cameras, the audio and the animation triggers
+    {5, "camera"},
+    {5, "audio"},
+    {5, "triggers"},
+    // the front end with its overlays and scenes (fe/overlay, fe/cup,
+    // fe/friendly)
+    {6, "fe"},
+    // the game frame
+    {7, "main"},
+};
+
+bool IsHeader(const std::string& file) {
+  const std::string ext = fs::path(file).extension().string();
+  return ext == ".h" || ext == ".hpp" || ext == ".inl";
+}
+
+// The folder of a file of global/src/ ("" elsewhere).
+std::string GameFolder(const std::string& file) {
+  static const std::regex kFolder(R"(^global/src/([^/]+)/)");
+  std::smatch m;
+  return std::regex_search(file, m, kFolder) ? m[1].str() : "";
+}
+
+// The floor of a file of global/src/, -1 on none.
+int FloorOf(const std::string& file) {
+  if (file == kGroundHeaderOfMain) return 0;
+  const std::string folder = GameFolder(file);
+  for (const GameFloor& f : kGameFloors) {
+    if (folder == f.folder) return f.level;
+  }
+  return -1;
+}
+
+// A game header including a header of global/: its own folder's (no higher
+// than itself: the ground header of main includes nothing else of main), or
+// a lower floor's.
+bool BreaksTheFloors(const Include& i) {
+  if (!StartsWith(i.file, "global/") || !IsHeader(i.file) || !StartsWith(i.target, "global/")) return false;
+  const int from = FloorOf(i.file);
+  const int to = FloorOf(i.target);
+  if (from < 0 || to < 0) return true;
+  if (GameFolder(i.file) == GameFolder(i.target)) return to > from;
+  return to >= from;
+}
+
 // SDL, OpenGL, OpenGL ES, EGL and Khronos headers, however they are spelled.
 bool IsSystemGraphicsHeader(const std::string& target) {
   static const std::regex kGraphics(R"(^(SDL2?/|GL/|GLES\d*/|EGL/|KHR/|SDL[_.]|gl\.h$|egl\.h$))");
@@ -127,6 +214,12 @@ const IncludeRule kIncludeRules[] = {
      }},
     {"the game includes only the sdk's public headers",
      [](const Include& i) { return InGame(i.file) && StartsWith(i.target, "sdk/") && !IsSdkPublicHeader(i.target); }},
+    {"a game header includes only headers of its own folder or of a lower floor (kGameFloors)", BreaksTheFloors},
+    {"outside global/src/main the game includes of global/src/main/ only its ground header",
+     [](const Include& i) {
+       return InGame(i.file) && !StartsWith(i.file, "global/src/main/") && StartsWith(i.target, "global/src/main/") &&
+              i.target != kGroundHeaderOfMain;
+     }},
 };
 
 TEST(IncludeLayers, EveryIncludeKeepsTheLayers) {
@@ -169,6 +262,48 @@ TEST(IncludeLayers, RulesTellTheCasesApart) {
       {{"global/src/main/startup.cpp", 1, "sdk/dvd/dvd_faults.h", false}, true},
       {{"tests/engine/core/test_file.cpp", 1, "sdk/dvd/dvd_path.h", false}, false},
       {{"tools/discbuild/discbuild.cpp", 1, "sdk/dvd/dvd_path.h", false}, false},
+      // the header floors: up is refused, down and the own folder are not
+      {{"global/src/physics/scratch.h", 1, "global/src/ai/game.h", false}, true},
+      {{"global/src/physics/physicsworld.h", 1, "global/src/physics/netmesh.h", false}, false},
+      {{"global/src/ai/game.h", 1, "global/src/physics/physicsworld.h", false}, false},
+      {{"global/src/db/gameinfo.h", 1, "global/src/ai/difficulty.h", false}, true},
+      {{"global/src/render/replaydrawables.h", 1, "global/src/physics/netmesh.h", false}, true},
+      {{"global/src/world/world.h", 1, "global/src/render/drawableobject.h", false}, false},
+      // one floor, two folders: neither includes the other
+      {{"global/src/audio/audio.h", 1, "global/src/triggers/nischaracterclass.h", false}, true},
+      {{"global/src/camera/basecamera.h", 1, "global/src/audio/audio.h", false}, true},
+      {{"global/src/db/gameinfo.h", 1, "global/src/pad/flicks.h", false}, true},
+      // subfolders stand with their folder
+      {{"global/src/fe/frontend.h", 1, "global/src/fe/overlay/overlaymanager.h", false}, false},
+      {{"global/src/fe/overlay/hudoverlay.h", 1, "global/src/fe/fehelpers.h", false}, false},
+      {{"global/src/fe/cup/cupscene.h", 1, "global/src/fe/friendly/friendlyscene.h", false}, false},
+      {{"global/src/ai/scripts/plays/play.h", 1, "global/src/ai/game.h", false}, false},
+      {{"global/src/ai/team.h", 1, "global/src/ai/scripts/aiplay.h", false}, false},
+      {{"global/src/render/detail/shadow.h", 1, "global/src/world/world.h", false}, true},
+      // the folders still to come have their floors
+      {{"global/src/gamerender/explodable.h", 1, "global/src/physics/physicsitems.h", false}, false},
+      {{"global/src/gamerender/explodable.h", 1, "global/src/ai/game.h", false}, true},
+      {{"global/src/render/drawableobject.h", 1, "global/src/glapp/glapp.h", false}, false},
+      {{"global/src/glapp/glapp.h", 1, "global/src/render/drawableobject.h", false}, true},
+      // a folder on no floor
+      {{"global/src/newfolder/thing.h", 1, "global/src/db/gameinfo.h", false}, true},
+      {{"global/src/ai/game.h", 1, "global/src/newfolder/thing.h", false}, true},
+      // the ground header of main: every floor reads it, it reads nothing of main
+      {{"global/src/render/presentation.h", 1, "global/src/main/gameclock.h", false}, false},
+      {{"global/src/main/gameclock.h", 1, "global/src/main/fixedupdate.h", false}, true},
+      {{"global/src/main/frametasks.h", 1, "global/src/main/gameclock.h", false}, false},
+      {{"global/src/main/frametasks.h", 1, "global/src/fe/frontend.h", false}, false},
+      // the game's sources include any header of the game but main's own
+      {{"global/src/physics/physicsball.cpp", 1, "global/src/ai/game.h", false}, false},
+      {{"global/src/render/presentation.cpp", 1, "global/src/fe/frontend.h", false}, false},
+      {{"global/src/physics/physicsball.cpp", 1, "global/src/main/fixedupdate.h", false}, true},
+      {{"global/src/fe/frontend.cpp", 1, "global/src/main/devtasks.h", false}, true},
+      {{"global/src/camera/cameramanager.cpp", 1, "global/src/main/gameclock.h", false}, false},
+      {{"global/src/main/frametasks.cpp", 1, "global/src/main/devtasks.h", false}, false},
+      {{"lunabox/artbuild/source/animtagfunctions.cpp", 1, "global/src/main/frametasks.h", false}, true},
+      // tests read the game frame's headers
+      {{"tests/global/main/test_boot.cpp", 1, "global/src/main/frametasks.h", false}, false},
+      {{"tests/global/physics/ball_fixture.h", 1, "global/src/main/fixedupdate.h", false}, false},
   };
   for (const Case& c : cases) {
     const bool breaks = std::any_of(std::begin(kIncludeRules), std::end(kIncludeRules),
@@ -183,6 +318,7 @@ struct Target {
   std::string kind;   // "library" or "program"
   std::string name;
   std::string folder;
+  std::string group;  // its build group (kGroups)
   std::vector<std::string> sources;
   std::vector<std::string> deps;
   std::vector<std::string> hooks;
@@ -212,6 +348,8 @@ std::map<std::string, Target> ReadTargets() {
       ADD_FAILURE() << kTargetGraph << ": \"" << line << "\" before the first target";
     } else if (key == "folder") {
       current->folder = fs::relative(value, kRoot).generic_string();
+    } else if (key == "group") {
+      current->group = value;
     } else if (key == "sources") {
       for (const std::string& s : Words(value)) current->sources.push_back(fs::relative(s, kRoot).generic_string());
     } else if (key == "deps") {
@@ -229,6 +367,49 @@ std::string OwningFolder(const std::string& file) {
     if (fs::exists(kRoot / dir / "CMakeLists.txt")) return dir.generic_string();
   }
   return ".";
+}
+
+// The build groups, lowest first.
+const char* const kGroups[] = {"sdk", "engine", "graphics", "game", "programs"};
+
+int GroupLevel(const std::string& group) {
+  for (size_t i = 0; i < std::size(kGroups); ++i) {
+    if (group == kGroups[i]) return int(i);
+  }
+  return -1;
+}
+
+// The HOOKS entries the tree has, each a name bound at link time: the engine
+// calls into the game for the event destination table, the packet hooks, the
+// front end's animation sounds and the transitions' step sounds; the portable
+// graphics libraries call their platform.
+struct AllowedHook {
+  const char* library;
+  const char* definer;
+};
+const AllowedHook kAllowedHooks[] = {
+    {"md_eventman", "md_gevent"},       // EventManager::SetupDestArray (eventman.h)
+    {"md_gl", "md_render"},             // the game's packet hooks (glview.h)
+    {"md_feruntime", "md_fe"},          // FEAudio (feaudio.h)
+    {"md_transitions", "md_fe"},        // TransitionSounds (transitionsounds.h)
+    {"md_gl", "md_glplat"},             // the graphics platform's entry points
+    {"md_glu", "md_glplat"},            // the skin builder and skinning
+    {"md_effects", "md_glplat"},        // the sprite renderer
+};
+
+// A HOOKS entry is legal when it is listed, runs from the engine into the
+// game or from a portable graphics library to the graphics platform, and the
+// definer stands above the library: the game above the engine groups, the
+// platform on what calls it.
+bool HookIsLegal(const std::string& library, const std::string& libraryGroup, const std::string& definer,
+                 const std::string& definerGroup, bool definerStandsOnLibrary) {
+  const bool listed = std::any_of(std::begin(kAllowedHooks), std::end(kAllowedHooks), [&](const AllowedHook& h) {
+    return library == h.library && definer == h.definer;
+  });
+  if (!listed) return false;
+  const bool fromEngine = libraryGroup == "engine" || libraryGroup == "graphics";
+  if (definerGroup == "game") return fromEngine;
+  return definer == "md_glplat" && libraryGroup == "graphics" && definerStandsOnLibrary;
 }
 
 class TargetGraph : public ::testing::Test {
@@ -259,18 +440,35 @@ protected:
     return false;
   }
 
-  // Every library `from` may use: what it stands on, and its hooks' definers
-  // with what they stand on.
+  bool InGameGroup(const std::string& name) const {
+    auto it = m_Libraries.find(name);
+    return it != m_Libraries.end() && it->second->group == "game";
+  }
+
+  // Every library `from` may use: what it stands on, its hooks' definers with
+  // what they stand on and, for the game's libraries and what stands on one
+  // of them, every library of the game (they link as one group).  What a game
+  // library uses below the game it names in its own DEPS.
   std::set<std::string> Reach(const std::string& from) const {
     std::set<std::string> reach;
-    std::vector<std::string> todo = {from};
-    for (const std::string& hook : m_Libraries.at(from)->hooks) todo.push_back(hook);
+    // Each name with whether it was reached over DEPS (a hook's definer
+    // brings only itself and what it stands on).
+    std::vector<std::pair<std::string, bool>> todo = {{from, true}};
+    for (const std::string& hook : m_Libraries.at(from)->hooks) todo.push_back({hook, false});
+    bool wholeGame = false;
     while (!todo.empty()) {
-      const std::string name = todo.back();
+      const auto [name, overDeps] = todo.back();
       todo.pop_back();
+      wholeGame = wholeGame || (overDeps && InGameGroup(name));
       if (!reach.insert(name).second) continue;
       auto it = m_Libraries.find(name);
-      if (it != m_Libraries.end()) todo.insert(todo.end(), it->second->deps.begin(), it->second->deps.end());
+      if (it == m_Libraries.end()) continue;
+      for (const std::string& dep : it->second->deps) todo.push_back({dep, true});
+    }
+    if (wholeGame) {
+      for (const auto& [other, library] : m_Libraries) {
+        if (library->group == "game") reach.insert(other);
+      }
     }
     return reach;
   }
@@ -314,7 +512,8 @@ bool IsReplaceableAllocation(const std::string& symbol) {
 }
 
 // The layering as the linker sees it: a library uses symbols only of the
-// libraries it stands on, or of the definers of its hooks.
+// libraries it stands on, of the definers of its hooks, or, in the game or
+// above it, of the game's libraries (they link as one group).
 TEST_F(TargetGraph, EveryLibraryUsesOnlyWhatItStandsOn) {
   std::ifstream in(kArchives);
   ASSERT_TRUE(in) << "cannot read " << kArchives;
@@ -342,7 +541,7 @@ TEST_F(TargetGraph, EveryLibraryUsesOnlyWhatItStandsOn) {
       std::ostringstream out;
       for (size_t i = 0; i < list.size() && i < 5; ++i) out << "\n  " << list[i];
       ADD_FAILURE() << name << " uses " << list.size() << " symbol(s) of " << used
-                    << ", which it neither stands on (DEPS) nor names in HOOKS:" << out.str();
+                    << ", which it neither stands on (DEPS), nor names in HOOKS, nor links in the game's group:" << out.str();
     }
   }
 }
@@ -386,11 +585,100 @@ TEST_F(TargetGraph, HooksNameMdLibraries) {
   }
 }
 
+// A hook is named where it is listed, from below: the engine's calls into
+// the game and the portable graphics libraries' into their platform.  No game
+// library has one (the game links as one group), and no cycle becomes legal
+// by calling one of its arrows a hook.
 TEST_F(TargetGraph, HooksAreDefinedAbove) {
   for (const auto& [name, library] : m_Libraries) {
     for (const std::string& hook : library->hooks) {
-      EXPECT_TRUE(StandsOn(hook, name)) << name << " HOOKS " << hook << ", but " << hook << " does not stand on "
-                                        << name << ": list it in DEPS instead";
+      auto definer = m_Libraries.find(hook);
+      if (definer == m_Libraries.end()) continue;   // HooksNameMdLibraries says so
+      EXPECT_TRUE(HookIsLegal(name, library->group, hook, definer->second->group, StandsOn(hook, name)))
+          << name << " (" << library->group << ") HOOKS " << hook << " (" << definer->second->group
+          << "): a hook runs only from the engine into the game for a name bound at link time, or from md_gl, "
+             "md_glu and md_effects to md_glplat (kAllowedHooks); inside the game the libraries call each other "
+             "through the game's link group, below it the call belongs in DEPS";
+    }
+  }
+  for (const AllowedHook& h : kAllowedHooks) {
+    auto it = m_Libraries.find(h.library);
+    ASSERT_NE(it, m_Libraries.end()) << h.library;
+    EXPECT_NE(std::find(it->second->hooks.begin(), it->second->hooks.end(), h.definer), it->second->hooks.end())
+        << h.library << " no longer HOOKS " << h.definer << ": drop it from kAllowedHooks";
+  }
+}
+
+// The cases the hook rule must tell apart.
+TEST(HookRule, TellsTheCasesApart) {
+  struct Case {
+    const char* library;
+    const char* libraryGroup;
+    const char* definer;
+    const char* definerGroup;
+    bool definerStandsOnLibrary;
+    bool legal;
+  };
+  const Case cases[] = {
+      {"md_gl", "graphics", "md_render", "game", false, true},
+      {"md_eventman", "engine", "md_gevent", "game", true, true},
+      {"md_transitions", "graphics", "md_fe", "game", false, true},
+      {"md_glu", "graphics", "md_glplat", "graphics", true, true},
+      // a game library calling another game library or the programs
+      {"md_ai", "game", "md_triggers", "game", true, false},
+      {"md_physics", "game", "md_game", "programs", true, false},
+      {"md_audio", "game", "md_fe", "game", false, false},
+      // an engine call into the game that is not listed
+      {"md_gl", "graphics", "md_fe", "game", false, false},
+      {"md_sanim", "engine", "md_ai", "game", true, false},
+      // the platform must stand on its caller
+      {"md_glu", "graphics", "md_glplat", "graphics", false, false},
+      // a listed name whose definer has left the game
+      {"md_gl", "graphics", "md_render", "programs", true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HookIsLegal(c.library, c.libraryGroup, c.definer, c.definerGroup, c.definerStandsOnLibrary), c.legal)
+        << c.library << " HOOKS " << c.definer;
+  }
+}
+
+// Every target has its build group, the one its folder gives.
+TEST_F(TargetGraph, EveryTargetHasTheGroupOfItsFolder) {
+  for (const auto& [name, target] : m_Targets) {
+    ASSERT_GE(GroupLevel(target.group), 0) << name << " has no build group (\"" << target.group << "\")";
+    const std::string& f = target.folder;
+    std::set<std::string> allowed;
+    if (target.kind == "program" || StartsWith(f, "tests/") || StartsWith(f, "bench") || StartsWith(f, "fuzz") ||
+        StartsWith(f, "tools/"))
+      allowed = {"programs"};
+    else if (StartsWith(f, "sdk/"))
+      allowed = {"sdk"};
+    else if (StartsWith(f, "engine/"))
+      allowed = {"engine", "graphics"};
+    else if (StartsWith(f, "global/src/main"))
+      allowed = {"game", "programs"};
+    else if (StartsWith(f, "global/") || StartsWith(f, "lunabox/"))
+      allowed = {"game"};
+    EXPECT_TRUE(allowed.count(target.group)) << name << " (" << f << ") is in the group " << target.group;
+  }
+}
+
+// Between groups DEPS point only downward; a game library stands on nothing of
+// the game (the game's libraries link as one group and call each other there).
+TEST_F(TargetGraph, DepsPointDownTheGroups) {
+  for (const auto& [name, target] : m_Targets) {
+    const int level = GroupLevel(target.group);
+    for (const std::string& dep : target.deps) {
+      auto it = m_Libraries.find(dep);
+      if (it == m_Libraries.end()) continue;
+      const int depLevel = GroupLevel(it->second->group);
+      if (target.group == "game") {
+        EXPECT_LT(depLevel, level) << name << " (game) DEPS " << dep << " (" << it->second->group
+                                   << "): the game's libraries reach each other through its link group";
+      } else {
+        EXPECT_LE(depLevel, level) << name << " (" << target.group << ") DEPS " << dep << " ("
+                                   << it->second->group << "), a higher build group";
+      }
     }
   }
 }

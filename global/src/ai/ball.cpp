@@ -26,7 +26,7 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/main/fixedupdate.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
@@ -424,14 +424,14 @@ bool cBall::ShootAtFast(tzVector3& outVelocity, const tzVector3& target, float t
 // ---- passes and shots -------------------------------------------------------------------
 
 void cBall::SlowMotionCleanup() {
-  if (FixedUpdateTask::mTimeScale < 1.0f) {
+  if (FixedUpdateClock::mTimeScale < 1.0f) {
     if (mbIsPerfectPass) {
       Audio::gWorldSFX.Stop(Audio::WORLDSFX_FILTER_START, cGameSFX::SFX_STOP_FIRST);
       Audio::gWorldSFX.Play(Audio::WORLDSFX_FILTER_END, 100.0f, -1.0f, true, 100.0f);
     }
     Audio::FadeFilterFromCurrentToZero();
   }
-  FixedUpdateTask::mTimeScale = 1.0f;
+  FixedUpdateClock::mTimeScale = 1.0f;
   if (m_pBlurHandler != nullptr) {
     m_pBlurHandler->Die(gfBallBlurDieTime);
     m_pBlurHandler = nullptr;
@@ -541,7 +541,7 @@ void cBall::CheckOutOfBounds() {
 #if !TZ_RELEASE
   const f32 X = cField::mv3FieldPosition.x;
   const f32 Y = cField::mv3FieldPosition.y;
-  const f32 now = FixedUpdateTask::mSimulationTime;
+  const f32 now = FixedUpdateClock::mSimulationTime;
   const tzVector3& p = m_v3Position;
   const bool inside = std::fabs(p.x) <= X + BALL_BOUNDS_MARGIN_X && std::fabs(p.y) <= Y + BALL_BOUNDS_MARGIN_Y &&
                       p.z >= 0.0f && p.z <= BALL_BOUNDS_MAX_Z;

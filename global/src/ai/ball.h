@@ -7,10 +7,7 @@
 // The ball owns its rigid body (a PhysicsAIBall) and is made by the AI
 // loader when a match loads; the match update counts its timers down
 // (UpdateTimers) and the fixed update runs PostPhysicsUpdate after every
-// physics step.  The ball's operations are defined by md_characters, above
-// the match physics; the physics and the front end reach the few they call
-// (KillBlurHandler, SetVisible) as hooks.  g_pBall itself lives with the
-// match object (md_ai), so every library of the match may read it.
+// physics step.  g_pBall itself lives with the match object (game.cpp).
 #pragma once
 
 #include "engine/global/src/clock/timer.h"

@@ -24,6 +24,7 @@
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/triggers/animtagscriptinterpreter.h"
+#include "global/src/triggers/charactertriggers.h"
 #include "sdk/os/os.h"
 
 // ---- the class table -------------------------------------------------------------

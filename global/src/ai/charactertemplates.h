@@ -18,9 +18,9 @@
 #include "global/src/ai/animproperties.h"
 #include "global/src/ai/character.h"
 #include "global/src/db/gameinfo.h"
-#include "global/src/triggers/charactertriggers.h"
 
 class BrevanneAnimTagScriptInterpreter;
+struct AnimTriggerCallbackInfo;
 class CharacterPhysicsData;
 class Goalie;
 class SoundPropAccessor;

@@ -9,9 +9,6 @@
 // Formations are authored for the home side attacking toward +x: evaluators
 // work in the team frame (side 1 is the pitch frame with x and y negated);
 // every position handed out is in the pitch frame with z = 0.
-//
-// Defined in md_characters (the team, one library below, creates and updates
-// its manager through these declarations).
 #pragma once
 
 #include "engine/global/src/clock/timer.h"

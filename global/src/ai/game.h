@@ -137,10 +137,10 @@ public:
 
   // Every team's meter to 0 (and, with clearQueues, its queue emptied and its
   // current power-up cleared), every item destroyed silently and the chained
-  // biter hidden.  Defined with the power-ups (md_characters).
+  // biter hidden.  Defined with the power-ups (powerup.cpp).
   void ResetPowerups(bool clearQueues);
   // Every item strictly closer than radius to centre ends (with sound) in its
-  // next update.  Defined with the power-ups (md_characters).
+  // next update.  Defined with the power-ups (powerup.cpp).
   void BlowUpPowerups(const tzVector3& centre, float radius);
   // The boss countdown drawn anew from the game table (none under the tilt
   // cheat or in the lesson mode).
@@ -247,10 +247,10 @@ void GorathAttack();
 void CreateGame();
 void DestroyGame();
 // Both meters to 0, every item destroyed, the chained biter hidden and the
-// six item pools' blocks freed.  Defined with the power-ups (md_characters).
+// six item pools' blocks freed.  Defined with the power-ups (powerup.cpp).
 void DestroyPowerups();
 // Destroys the ten characters, the class templates and the animation tag
-// interpreter (defined with the character templates, md_characters).
+// interpreter (defined with the character templates, charactertemplates.cpp).
 void DestroyCharacters();
 
 // ---- AI ----------------------------------------------------------------------------
@@ -288,5 +288,5 @@ private:
 extern PowerupBase* g_pPowerups[POWERUP_NUM_SLOTS];
 
 // Fills the power-up model pool from the current world; the stadium calls it
-// when it loads.  Defined with the power-ups (md_characters).
+// when it loads.  Defined with the power-ups (powerup.cpp).
 void InitializePowerups();

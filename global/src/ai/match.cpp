@@ -23,7 +23,7 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/render/presentation.h"

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "engine/global/src/core/types.h"
-#include "global/src/ai/difficulty.h"
 #include "global/src/ai/tweaksbase.h"
+#include "global/src/db/difficulty.h"
 
 // ---- constants -------------------------------------------------------------------
 

@@ -112,7 +112,7 @@ namespace {
 #endif
 
 // The award when the meter fills: the kind put into the team's first empty
-// queue slot (defined with the power-ups, md_characters).
+// queue slot (defined with the power-ups, powerupthrow.cpp).
 ePowerUpType TeamAwardPowerup(cTeam* team) { return PowerupBase::AwardPowerup(team); }
 
 bool TeamTimerRunning(const Timer& t) { return t.m_uPackedTime != 0; }

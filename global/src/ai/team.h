@@ -8,11 +8,6 @@
 // hands the human pads to its players.  The match makes the two teams (home
 // side 0, away side 1) and reaches them through g_pTeams.
 //
-// The team's code lives in md_ai; what it calls of the characters, the
-// ball, the formations, the scripts' questions, the character effects and
-// the HUD is defined above it (md_characters and what that stands on, and
-// md_chartriggers), bound at link time.
-//
 // Interim: a full meter awards nothing (the power-up award is not built);
 // the AI sandbox and the fuzzy-decision recorder of the developer tools are
 // not built either.
@@ -20,9 +15,9 @@
 
 #include "engine/global/src/clock/timer.h"
 #include "engine/global/src/core/types.h"
-#include "global/src/ai/difficulty.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/net.h"
+#include "global/src/db/difficulty.h"
 
 class FormationManager;
 class cGlobalPad;

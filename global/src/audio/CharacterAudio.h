@@ -6,8 +6,8 @@
 #pragma once
 
 #include "global/src/audio/GameAudio.h"
+#include "global/src/audio/nischaracterclass.h"
 #include "global/src/audio/soundtypes.h"
-#include "global/src/triggers/nischaracterclass.h"
 
 // The match core's character classes (0 to 12 the field characters, numbered
 // as the cut-scene classes); its definition is the match core's.

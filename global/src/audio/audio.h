@@ -13,9 +13,9 @@
 #include "engine/global/src/math/vector.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
 #include "global/src/audio/GameAudio.h"
+#include "global/src/audio/nischaracterclass.h"
 #include "global/src/audio/soundprops.h"
 #include "global/src/audio/soundtypes.h"
-#include "global/src/triggers/nischaracterclass.h"
 
 class cGameSFX;
 

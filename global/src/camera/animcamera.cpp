@@ -6,7 +6,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/math/scalar.h"
 #include "global/src/camera/cameramath.h"
-#include "global/src/main/fixedupdate.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/render/screeneffects.h"
 
 f32 dofBehindTarget = CAMERA_DOF_BEHIND_TARGET;
@@ -83,7 +83,7 @@ void cAnimCamera::ManualUpdate(float dt) {
   bool advanced = true;
   f32 seconds = 0.0f;
   if (m_bUseSimulationTime) {
-    const f32 now = FixedUpdateTask::mSimulationTime;
+    const f32 now = FixedUpdateClock::mSimulationTime;
     if (m_fLastSimulationTime < 0.0f) {
       m_fAnimationTime = 0.0f;
       advanced = false;

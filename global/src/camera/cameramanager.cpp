@@ -21,7 +21,7 @@
 #include "global/src/camera/rumblefilter.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/main/fixedupdate.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"

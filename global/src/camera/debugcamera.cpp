@@ -16,7 +16,7 @@
 #include "global/src/ai/player.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/cameramath.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 
 f32 cDebugCamera::sfDebugCamFOV = 60.0f;
 bool cDebugCamera::sbRenderTarget = true;

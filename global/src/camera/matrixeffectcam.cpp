@@ -8,7 +8,7 @@
 #include "engine/global/src/math/scalar.h"
 #include "global/src/camera/cameramath.h"
 #if TZ_RELEASE
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/render/presentation.h"
 #endif
 

@@ -14,7 +14,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/cameramath.h"
-#include "global/src/main/fixedupdate.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/render/presentation.h"
 #include "sdk/os/os.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/global/src/core/singleton.h"
 #include "engine/global/src/core/types.h"
-#include "global/src/ai/difficulty.h"
+#include "global/src/db/difficulty.h"
 
 // ---- constants -------------------------------------------------------------------
 

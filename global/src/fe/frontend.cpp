@@ -14,8 +14,7 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/main/devtasks.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 
 eFEState FrontEnd::m_feStateCurrent = eFE_INVALID;
 eFEState FrontEnd::m_feStatePending = eFE_INVALID;
@@ -36,6 +35,7 @@ FELoader TheFELoader;
 
 f32 g_fMenuScrollTextSpeed = 1.0f;
 bool g_hudVisible = true;
+bool g_bStatsGathererReloadStadium = false;
 
 namespace {
 

@@ -85,6 +85,10 @@ f32 DemoModeTimeOut();
 // The developer's front-end tweaks.
 extern f32 g_fMenuScrollTextSpeed;
 extern bool g_hudVisible;
+// The statistics gatherer's stadium reload (development program): the front
+// end leaves the front-end state for match play at once and starts the match
+// without its lead-in.  The developer tools' statistics gatherer sets it.
+extern bool g_bStatsGathererReloadStadium;
 
 // The file system's disc-trouble callbacks.
 #include "global/src/fe/discmessages.h"

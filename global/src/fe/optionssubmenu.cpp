@@ -24,7 +24,7 @@
 #include "global/src/fe/fehelpers.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/scenehandlers.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "sdk/os/os.h"
 
 namespace {

@@ -3,8 +3,6 @@
 
 #include "engine/lunabox/src/com/comlistener.h"
 
-bool g_bStatsGathererReloadStadium = false;
-
 void ComUpdateTask::Run(float dt) { UpdateComListener(dt); }
 
 void TestTask::Initialize() {}

@@ -7,9 +7,6 @@
 
 #include "engine/global/src/core/taskman.h"
 
-// The statistics gatherer asks the front-end task for a stadium reload.
-extern bool g_bStatsGathererReloadStadium;
-
 class TweakerTask : public tzTask {
 public:
   void Run(float dt) override {}

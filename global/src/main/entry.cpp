@@ -13,7 +13,7 @@
 #include "global/src/debug/fpehandler.h"
 #include "global/src/main/commandline.h"
 #include "global/src/main/gameframe.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "sdk/os/os.h"

@@ -11,7 +11,6 @@
 #include "engine/lunabox/src/pad/platpad.h"
 #include "global/src/ai/game.h"
 #include "global/src/main/frametasks.h"
-#include "global/src/main/gamestates.h"
 #include "global/src/pad/flicks.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"
@@ -19,15 +18,6 @@
 #include "global/src/render/presentation.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/stadium.h"
-
-f32 g_fFixedUpdateTick = FIXED_UPDATE_TICK;
-f32 g_fSimulationTick = g_fFixedUpdateTick;
-bool s_RunSimAndRenderInLockStep = false;
-
-f32 FixedUpdateTask::mAccumulatedDeltaT = FIXED_UPDATE_TICK;
-f32 FixedUpdateTask::mSimulationTime = 0.0f;
-f32 FixedUpdateTask::mTimeScale = FIXED_UPDATE_NORMAL_TIME_SCALE;
-f32 FixedUpdateTask::mfFrameLockTime = 0.0f;
 
 namespace {
 
@@ -57,8 +47,6 @@ bool GoalieBeyondGoalLine() {
 }
 
 }  // namespace
-
-float FixedUpdateTask::GetPhysicsUpdateTick() { return g_fSimulationTick; }
 
 void FixedUpdateTask::ReadConfig() {
   s_RunSimAndRenderInLockStep = Config::Global().Get<bool>("lockstep", false);

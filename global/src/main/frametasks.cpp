@@ -36,7 +36,7 @@
 #include "global/src/main/fixedupdate.h"
 #include "global/src/main/gamerendertask.h"
 #include "global/src/main/gameframe.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/main/particledebug.h"
 #include "global/src/main/transitiontask.h"
 #include "global/src/pad/rumbleactions.h"

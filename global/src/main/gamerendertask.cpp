@@ -15,7 +15,7 @@
 #include "engine/global/src/glu/glinventory.h"
 #include "global/src/ai/game.h"
 #include "global/src/main/fixedupdate.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/render/presentation.h"
 #include "global/src/render/screeneffects.h"

@@ -34,7 +34,7 @@
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameframe.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/presentation.h"

@@ -10,7 +10,7 @@
 #include "engine/global/src/physics/physicsshapes.h"
 #include "engine/global/src/physics/physicsworld.h"
 #include "global/src/ai/game.h"
-#include "global/src/main/fixedupdate.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsworld.h"
 #include "sdk/os/os.h"
@@ -28,8 +28,8 @@ namespace {
 // The mark of an empty cache.
 constexpr f32 kNoCache = -1.0f;
 
-f32 Tick() { return FixedUpdateTask::GetPhysicsUpdateTick(); }
-f32 Now() { return FixedUpdateTask::mSimulationTime; }
+f32 Tick() { return FixedUpdateClock::GetPhysicsUpdateTick(); }
+f32 Now() { return FixedUpdateClock::mSimulationTime; }
 
 f32 DistanceSq(const tzVector3& a, const tzVector3& b) {
   const tzVector3 d = {{{a.x - b.x, a.y - b.y, a.z - b.z}}};

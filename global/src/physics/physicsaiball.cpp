@@ -16,7 +16,7 @@
 #include "global/src/ai/net.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/main/fixedupdate.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/physics/physicshelpers.h"
@@ -271,7 +271,7 @@ void PhysicsAIBall::CheckIfBallWentThroughGoalPost() {
   tzVector3 bounced = Scaled(Reflected(v, normal), g_BallBouncePost);
   if (Dot(v, v) < BALL_POST_SLOW_SPEED * BALL_POST_SLOW_SPEED) {
     bounced.x += position.x > 0.0f ? -g_BallPostVelFudge : g_BallPostVelFudge;
-    position = Add(position, Scaled(bounced, g_BallPostVelFudge * FixedUpdateTask::GetPhysicsUpdateTick()));
+    position = Add(position, Scaled(bounced, g_BallPostVelFudge * FixedUpdateClock::GetPhysicsUpdateTick()));
   }
   tzVector3 w;
   GetAngularVelocity(w);

@@ -8,7 +8,7 @@
 #include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/physics/physicsworld.h"
 #include "global/src/ai/game.h"
-#include "global/src/main/fixedupdate.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/physics/fakeballworld.h"
 
 f32 g_BallFriction = 3.0f;
@@ -132,7 +132,7 @@ void PhysicsBall::AddResistanceForces() {
     AddForceAtCentreOfMass(m_v3TiltForce);
 
   if (m_fSpinTimer > 0.0f) {
-    m_fSpinTimer -= FixedUpdateTask::GetPhysicsUpdateTick();
+    m_fSpinTimer -= FixedUpdateClock::GetPhysicsUpdateTick();
     if (m_fSpinTimer <= 0.0f) m_bUseAngularVel = true;
   }
 

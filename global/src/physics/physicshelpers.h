@@ -3,8 +3,11 @@
 // ball and characters.
 #pragma once
 
+#include "engine/global/src/clock/timer.h"
 #include "engine/global/src/math/vector.h"
-#include "global/src/ai/game.h"
+
+class cBall;
+class cCharacter;
 
 namespace physicshelpers {
 
@@ -19,10 +22,9 @@ inline tzVector3 Cross(const tzVector3& a, const tzVector3& b) {
 
 // A timer runs while it holds time.
 inline bool Running(const Timer& t) { return t.m_uPackedTime != 0; }
-inline bool IsFielder(const cCharacter* c) { return c != nullptr && c->GetClassType() == FIELDER; }
-// The ball is on its way as a super shot.
-inline bool IsSuperShotInFlight(const cBall* ball) {
-  return ball != nullptr && Running(ball->m_tShotTimer) && ball->mbIsShootToScoreShot;
-}
+// The character is a field player (physicshelpers.cpp).
+bool IsFielder(const cCharacter* c);
+// The ball is on its way as a super shot (physicshelpers.cpp).
+bool IsSuperShotInFlight(const cBall* ball);
 
 }  // namespace physicshelpers

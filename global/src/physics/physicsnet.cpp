@@ -14,7 +14,7 @@
 #include "global/src/ai/net.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/main/fixedupdate.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/physics/netmesh.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"

@@ -132,7 +132,7 @@ public:
 };
 
 // Enters the kick-off unless the game has ended.  Defined with the match
-// (match.cpp, md_characters).
+// (ai/match.cpp).
 void PresentationStartKickOff();
 
 // ---- the crowd and the jumbotron --------------------------------------------------

@@ -10,7 +10,8 @@
 #include "engine/global/src/math/quaternion.h"
 #include "engine/global/src/math/vector.h"
 #include "engine/global/src/replay/replayframe.h"
-#include "global/src/physics/netmesh.h"
+
+class NetMesh;
 
 // ---- constants ------------------------------------------------------------------
 
@@ -30,6 +31,9 @@ bool ReplayVisibleFlag(Frame& frame, u8& visible) {
   if constexpr (kReplayLoading<Frame>) visible = flag ? 1 : 0;
   return flag;
 }
+// The goal net's present jolt, and a jolt given to it (replaydrawables.cpp).
+f32 NetMeshJolt(const NetMesh& net);
+void JoltNetMesh(NetMesh& net, f32 jolt);
 }  // namespace ReplayDetail
 
 // ---- drawables ----------------------------------------------------------------------
@@ -91,10 +95,10 @@ struct DrawableNetMesh : NotReplayablePod {
       Replayable<N>(frame, jolt);
       if (jolt != mJolt) {
         mJolt = jolt;
-        if (mpNetMesh != nullptr && jolt > 0.0f) mpNetMesh->JoltNet(jolt);
+        if (mpNetMesh != nullptr && jolt > 0.0f) ReplayDetail::JoltNetMesh(*mpNetMesh, jolt);
       }
     } else {
-      if (mpNetMesh != nullptr) mJolt = mpNetMesh->mJolt;
+      if (mpNetMesh != nullptr) mJolt = ReplayDetail::NetMeshJolt(*mpNetMesh);
       Replayable<N>(frame, mJolt);
     }
   }

@@ -196,8 +196,7 @@ public:
   // Chooses a new target among the team's field players: the one holding the
   // ball or receiving the pass when it plays for the team, else the nearest;
   // never one lying down or the present target; the team's striker when
-  // nobody qualifies.  Defined with the power-up targets (powerupthrow.cpp,
-  // md_characters).
+  // nobody qualifies.  Defined with the power-up targets (ai/powerupthrow.cpp).
   void FindTarget(cTeam* pTeam);
 
   tzVector3 mv3Velocity = {};
@@ -225,7 +224,7 @@ public:
   static void SetTiltParameters(float tilt) { sfTilt = tilt; }
   // Chooses a new target: the field player holding the ball unless it is
   // invincible, else the power-up target the boss would throw at.  Defined with
-  // the power-up targets (powerupthrow.cpp, md_characters).
+  // the power-up targets (ai/powerupthrow.cpp).
   void FindTarget();
 
   eGorathState meGorathState = GORATH_STATE_HIDDEN;

@@ -61,8 +61,7 @@ struct AnimTriggerCallbackInfo {
 
 // Reacts to a trigger of the character being updated (g_pCurrentlyUpdatingCharacter;
 // nothing without one).  Called by the game's animation-tag interpreter while a
-// character's animation is updated; defined by md_chartriggers, which stands
-// above the characters (a hook of md_triggers).  Unknown identifiers do nothing.
+// character's animation is updated.  Unknown identifiers do nothing.
 void CharacterTriggerHandler(const AnimTriggerCallbackInfo* info);
 
 // The trigger callback the character template table names for its field

@@ -7,7 +7,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
 #include "sdk/os/os.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/world/stadium.h"
 #include "global/src/world/world.h"
 

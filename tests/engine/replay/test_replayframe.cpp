@@ -9,6 +9,7 @@
 
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/replay/replayframe.h"
+#include "global/src/physics/netmesh.h"
 #include "global/src/render/replaydrawables.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "global/src/camera/matrixeffectcam.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/main/fixedupdate.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsworld.h"

@@ -9,7 +9,7 @@
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/math/scalar.h"
 #include "global/src/camera/debugcamera.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "tests/global/camera/camerapad_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/global/src/math/polar.h"
 #include "global/src/camera/matrixeffectcam.h"
 #include "global/src/camera/rumblefilter.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/render/presentation.h"
 #include "tests/global/camera/camera_fixture.h"
 

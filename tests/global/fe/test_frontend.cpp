@@ -23,7 +23,7 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "sdk/pad/pad.h"
 #include "tests/global/fe/fetestframe.h"
 #include "tests/global/fe/standinpackages.h"

@@ -25,7 +25,7 @@
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/optionssubmenu.h"
 #include "global/src/fe/scenehandlers.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "sdk/pad/pad.h"
 #include "tests/engine/fe/fe_test_support.h"
 #include "tests/global/fe/fetestframe.h"

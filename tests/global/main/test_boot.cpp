@@ -31,7 +31,7 @@
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/frametasks.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/main/transitiontask.h"
 #include "global/src/render/presentation.h"
 #include "sdk/dvd/dvd.h"

@@ -10,7 +10,7 @@
 #include "engine/lunabox/src/pad/platpad.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/main/frametasks.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 
 namespace {
 

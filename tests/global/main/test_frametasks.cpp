@@ -9,7 +9,7 @@
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/lunabox/src/pad/platpad.h"
 #include "global/src/main/frametasks.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/dvd/dvd_faults.h"
 #include "sdk/os/os.h"

@@ -8,8 +8,8 @@
 #include "engine/global/src/core/config.h"
 #include "global/src/main/commandline.h"
 #include "global/src/main/frametasks.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/main/gameframe.h"
-#include "global/src/main/gamestates.h"
 #include "global/src/main/transitiontask.h"
 
 namespace {

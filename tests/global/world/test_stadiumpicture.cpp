@@ -19,7 +19,7 @@
 #include "global/src/camera/gameplaycamera.h"
 #include "global/src/main/commandline.h"
 #include "global/src/main/frametasks.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "tests/global/world/world_fixture.h"
 #include "tests/support/imagecompare.h"
 

@@ -8,7 +8,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
 #include "global/src/db/gameinfo.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "tests/global/world/world_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // outside its visibility mask, remembering in mWasLastVisible whether it was
 // showing, and shows it again on entering a state inside the mask only when it
 // was (OverlayManager::HandleStateTransition).  The mask holds game-state bits
-// (global/src/main/gamestates.h): 1 paused, 2 match play, 0x10 automatic
+// (global/src/main/gameclock.h): 1 paused, 2 match play, 0x10 automatic
 // replay; every bit set shows the overlay in every state.
 #pragma once
 

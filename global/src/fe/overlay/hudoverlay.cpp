@@ -19,7 +19,7 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 
 namespace {
 

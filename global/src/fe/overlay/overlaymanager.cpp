@@ -13,7 +13,7 @@
 #include "global/src/fe/scenelist.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 
 bool isGoalScored = false;
 bool isSlowMotionOn = false;

@@ -6,7 +6,7 @@
 #include "engine/global/src/font/localization.h"
 #include "global/src/ai/team.h"
 #include "global/src/fe/fehelpers.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 
 OverlayString OverlayLocString(u32 hash) {
   if (g_pLocalization == nullptr) return OverlayString(LOC_TABLE_NOT_FOUND);

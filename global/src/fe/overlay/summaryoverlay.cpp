@@ -10,7 +10,7 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/fe/overlay/overlaytext.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 
 const char* const SUMMARY_SLIDE_NAME = "SUMMARY";
 const char* const SUMMARY_COL_NAMES[4] = {"numeric_column_sm", "numeric_column_sm2", "numeric_column_sm3",

@@ -40,7 +40,7 @@
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "sdk/dvd/dvd.h"
 #include "tests/engine/glplat/glplat_fixture.h"
 #include "tests/global/fe/fegraphicsstart.h"

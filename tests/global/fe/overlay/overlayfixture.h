@@ -33,7 +33,7 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/fe/overlay/overlaytext.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "sdk/pad/pad.h"
