@@ -17,9 +17,9 @@
 #include "engine/global/src/core/taskman.h"
 #include "fuzz/fuzz_audio.h"
 #include "global/src/ai/game.h"
-#include "global/src/ai/gameclock.h"
+#include "global/src/ai/matchclock.h"
 #include "global/src/audio/CrowdMood.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/filteredrandom.h"
 #include "global/src/ai/game.h"
-#include "global/src/ai/gameclock.h"
+#include "global/src/ai/matchclock.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/scripts/fuzzytweaks.h"
 #include "global/src/ai/team.h"

@@ -10,7 +10,7 @@
 #include "engine/global/src/eventman/eventman.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
-#include "global/src/ai/gameclock.h"
+#include "global/src/ai/matchclock.h"
 #include "global/src/ai/player.h"
 #include "global/src/ai/scripts/fuzzyinterim.h"
 #include "global/src/ai/team.h"

@@ -10,7 +10,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/math/random.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
-#include "global/src/ai/gameclock.h"
+#include "global/src/ai/matchclock.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audio.h"
 #include "global/src/audio/audioloader.h"

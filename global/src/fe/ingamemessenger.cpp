@@ -1,7 +1,7 @@
 // The in-match messenger's scheduler: news items by time state, shown one
 // at a time when play allows.
 #include "global/src/ai/ball.h"
-#include "global/src/ai/gameclock.h"
+#include "global/src/ai/matchclock.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/messenger.h"
 

@@ -14,11 +14,11 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/taskman.h"
 #include "global/src/ai/game.h"
-#include "global/src/ai/gameclock.h"
+#include "global/src/ai/matchclock.h"
 #include "global/src/audio/AudioScriptEventMgr.h"
 #include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/SoundEventScript.h"
-#include "global/src/main/gamestates.h"
+#include "global/src/main/gameclock.h"
 #include "tests/global/audio/track_fixture.h"
 #include "tools/bcasm/bcasm.h"
 

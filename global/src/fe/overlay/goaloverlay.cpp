@@ -5,7 +5,7 @@
 #include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/fe/fepackage.h"
 #include "sdk/os/os.h"
-#include "global/src/ai/gameclock.h"
+#include "global/src/ai/matchclock.h"
 #include "global/src/ai/player.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/fehelpers.h"

@@ -10,7 +10,7 @@
 #include "engine/global/src/fe/fepackage.h"
 #include "engine/global/src/font/localization.h"
 #include "global/src/ai/fielder.h"
-#include "global/src/ai/gameclock.h"
+#include "global/src/ai/matchclock.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/db/gameinfo.h"

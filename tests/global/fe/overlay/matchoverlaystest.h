@@ -32,7 +32,7 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "global/src/ai/game.h"
-#include "global/src/ai/gameclock.h"
+#include "global/src/ai/matchclock.h"
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/team.h"
 #include "global/src/db/gameinfo.h"
