@@ -24,9 +24,9 @@
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/render/blinker.h"
-#include "tests/engine/sanim/sanim_test_files.h"
 #include "tests/global/ai/tuning_fixture.h"
 #include "tests/global/physics/match_fixture.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace {
 

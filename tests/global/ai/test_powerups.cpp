@@ -33,9 +33,9 @@
 #include "global/src/world/worldmanager.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/global/physics/bone_spheres.h"
 #include "tests/global/physics/match_fixture.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/bone_spheres.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
-#include "tests/engine/sanim/sanim_test_files.h"
-#include "tests/global/physics/bone_spheres.h"
 #include "tests/global/physics/match_fixture.h"
+#include "tests/support/bone_spheres.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace bodiestest {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/global/src/core/types.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/support/math_test_util.h"
 
 namespace physicstest {
 
