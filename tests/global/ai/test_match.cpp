@@ -39,6 +39,7 @@
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/stadium.h"
 #include "tests/global/ai/player_fixture.h"
+#include "tests/support/matchworld.h"
 
 namespace matchcoretest {
 
@@ -63,9 +64,7 @@ protected:
     m_Ball->m_pPhysicsBall->m_pAIBall = m_Ball;
     m_Nets[0] = std::make_unique<cNet>(0);
     m_Nets[1] = std::make_unique<cNet>(1);
-    m_Teams[0].m_pNet = m_Nets[0].get();
-    m_Teams[1].m_pNet = m_Nets[1].get();
-    cField::Init(m_Nets[0].get(), m_Nets[1].get());
+    matchworld::SeatNets(m_Teams, {m_Nets[0].get(), m_Nets[1].get()});
     m_Events->AddEventHandler(AIEventHandler, nullptr, GE_HANDLER_MATCH_LOGIC);
     m_Events->AddEventHandler(&MatchTest::RecordStats, this, EVENT_ALL_GROUPS);
     FixedUpdateTask::mTimeScale = 1.0f;
@@ -77,8 +76,7 @@ protected:
     for (PowerupBase*& item : m_Items) delete item;
     m_Items.clear();
     cCameraManager::Remove(eCameraType_MatrixEffect);
-    for (int side = 0; side < 2; ++side) m_Teams[side].m_pNet = nullptr;
-    cField::mpNet[0] = cField::mpNet[1] = nullptr;
+    matchworld::UnseatNets(m_Teams);
     PlayerMatch::TearDown();
     FakeBallWorld::Destroy();
     g_PhysicsWorld = m_SavedWorld;
