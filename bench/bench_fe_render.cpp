@@ -15,7 +15,7 @@
 #include "engine/global/src/gl/glrenderlist.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/lunabox/src/glplat/glplat.h"
-#include "tests/global/fe/fetestscenes.h"
+#include "tests/support/fetestscenes.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
 #include "sdk/pad/pad.h"
-#include "tests/global/main/headless_match.h"
+#include "tests/support/headless_match.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "global/src/physics/physicsitems.h"
 #include "global/src/physics/physicsnet.h"
 #include "global/src/physics/physicsworld.h"
-#include "tests/global/physics/bone_spheres.h"
+#include "tests/support/bone_spheres.h"
 
 namespace {
 

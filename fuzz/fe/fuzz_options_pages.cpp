@@ -28,7 +28,7 @@
 #include "global/src/fe/optionssubmenu.h"
 #include "global/src/main/gameclock.h"
 #include "sdk/pad/pad.h"
-#include "tests/global/fe/fetestframe.h"
+#include "tests/support/fetestframe.h"
 
 namespace {
 

@@ -188,6 +188,12 @@ bool IsSystemGraphicsHeader(const std::string& target) {
   return std::regex_search(target, kGraphics);
 }
 
+// A test header that another folder may include: tests/support/'s.
+bool IsSharedTestHeader(const Include& i) {
+  return !StartsWith(i.target, "tests/") || StartsWith(i.target, "tests/support/") ||
+         fs::path(i.file).parent_path() == fs::path(i.target).parent_path();
+}
+
 // `sdk/<lib>/<lib>.h` or one of the listed extras.
 bool IsSdkPublicHeader(const std::string& target) {
   static const std::regex kMainHeader(R"(^sdk/([A-Za-z0-9_]+)/\1\.h$)");
@@ -212,6 +218,8 @@ const IncludeRule kIncludeRules[] = {
      [](const Include& i) {
        return !StartsWith(i.file, "tests/") && !StartsWith(i.file, "tools/") && StartsWith(i.target, "tools/");
      }},
+    {"a test header is included from its own folder, or from tests/support/ by any",
+     [](const Include& i) { return !IsSharedTestHeader(i); }},
     {"the game includes only the sdk's public headers",
      [](const Include& i) { return InGame(i.file) && StartsWith(i.target, "sdk/") && !IsSdkPublicHeader(i.target); }},
     {"a game header includes only headers of its own folder or of a lower floor (kGameFloors)", BreaksTheFloors},
@@ -304,6 +312,14 @@ TEST(IncludeLayers, RulesTellTheCasesApart) {
       // tests read the game frame's headers
       {{"tests/global/main/test_boot.cpp", 1, "global/src/main/frametasks.h", false}, false},
       {{"tests/global/physics/ball_fixture.h", 1, "global/src/main/fixedupdate.h", false}, false},
+      // test headers: their own folder, or tests/support/
+      {{"tests/global/ai/test_team.cpp", 1, "tests/global/ai/player_fixture.h", false}, false},
+      {{"tests/global/camera/test_goalcamera.cpp", 1, "tests/support/matchworld.h", false}, false},
+      {{"fuzz/fe/fuzz_options_pages.cpp", 1, "tests/support/fetestframe.h", false}, false},
+      {{"tests/global/camera/test_goalcamera.cpp", 1, "tests/global/ai/player_fixture.h", false}, true},
+      {{"tests/global/fe/popupfixture.h", 1, "tests/global/fe/overlay/matchoverlaystest.h", false}, true},
+      {{"tests/support/matchworld.h", 1, "tests/global/physics/stadium_shapes.h", false}, true},
+      {{"bench/bench_match.cpp", 1, "tests/global/main/headless_match.h", false}, true},
   };
   for (const Case& c : cases) {
     const bool breaks = std::any_of(std::begin(kIncludeRules), std::end(kIncludeRules),

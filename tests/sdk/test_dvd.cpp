@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "sdk/dvd/dvd.h"
 #include "sdk/dvd/dvd_faults.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

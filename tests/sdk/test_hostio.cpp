@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sdk/dvd/dvd.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
-#include "tests/sdk/sonora_fixture.h"
+#include "tests/support/sonora_fixture.h"
 #include "tools/soundtool/adpcmencode.h"
 #include "tools/soundtool/synth.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/tools_test_util.h"
 
 namespace {

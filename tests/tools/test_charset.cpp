@@ -17,7 +17,7 @@
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "sdk/dvd/dvd.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/tools_test_util.h"
 #include "tools/common/namehash.h"
 #include "tools/common/toolio.h"

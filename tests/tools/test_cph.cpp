@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/tools_test_util.h"
 #include "tools/common/namehash.h"
 

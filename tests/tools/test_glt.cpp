@@ -21,7 +21,7 @@
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/zk/zk.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 

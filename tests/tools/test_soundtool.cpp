@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/tools_test_util.h"
 #include "sdk/sonora/adpcm.h"
 #include "tools/soundtool/adpcmencode.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/global/src/core/endian.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/tools_test_util.h"
 #include "tools/soundtool/streamfiles.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/global/src/core/strings.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/common/flags.h"
 #include "tools/common/namehash.h"
 #include "tools/common/toolio.h"

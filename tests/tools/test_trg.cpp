@@ -13,7 +13,7 @@
 
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/triggers/triggerfile.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/tools_test_util.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/dvd/dvd_faults.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

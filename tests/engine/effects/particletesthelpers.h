@@ -13,8 +13,8 @@
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
-#include "tests/engine/glplat/glplat_fixture.h"
-#include "tests/engine/glplat/headless_frame.h"
+#include "tests/support/glplat_fixture.h"
+#include "tests/support/headless_frame.h"
 
 namespace fxtest {
 

@@ -8,7 +8,7 @@
 #include "engine/global/src/sanim/poseaccumulator.h"
 #include "engine/global/src/sanim/shierarchy.h"
 #include "tests/engine/effects/particletesthelpers.h"
-#include "tests/engine/sanim/sanim_test_files.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace {
 

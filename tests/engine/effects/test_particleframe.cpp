@@ -12,7 +12,7 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "tests/engine/effects/particletesthelpers.h"
-#include "tests/engine/glplat/headless_frame.h"
+#include "tests/support/headless_frame.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "sdk/dvd/dvd.h"
-#include "tests/engine/fe/fe_test_support.h"
-#include "tests/engine/gl/gl_test_memory.h"
+#include "tests/support/fe_test_support.h"
+#include "tests/support/gl_test_memory.h"
 #include "tools/common/toolio.h"
 #include "tools/fen/fen_internal.h"
 

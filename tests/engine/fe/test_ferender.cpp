@@ -10,8 +10,8 @@
 #include "engine/global/src/fe/fescene.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glstate.h"
-#include "tests/engine/fe/fe_test_support.h"
-#include "tests/engine/gl/gl_test_drawn.h"
+#include "tests/support/fe_test_support.h"
+#include "tests/support/gl_test_drawn.h"
 
 using namespace fetest;
 using gldrawntest::DrawnIn;

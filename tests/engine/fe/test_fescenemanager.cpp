@@ -21,8 +21,8 @@
 #include "engine/global/src/gl/glmemory.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "sdk/dvd/dvd.h"
-#include "tests/engine/fe/fe_test_support.h"
-#include "tests/engine/gl/gl_test_drawn.h"
+#include "tests/support/fe_test_support.h"
+#include "tests/support/gl_test_drawn.h"
 #include "tools/fetex/fetexwriter.h"
 
 using namespace fetest;

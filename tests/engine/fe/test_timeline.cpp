@@ -9,7 +9,7 @@
 
 #include "engine/global/src/fe/feaudio.h"
 #include "engine/global/src/fe/fefinder.h"
-#include "tests/engine/fe/fe_test_support.h"
+#include "tests/support/fe_test_support.h"
 
 using namespace fetest;
 

@@ -10,7 +10,7 @@
 #include "engine/global/src/font/textbox.h"
 #include "engine/global/src/font/tzfont.h"
 #include "tests/engine/font/font_test_support.h"
-#include "tests/engine/gl/gl_test_drawn.h"
+#include "tests/support/gl_test_drawn.h"
 
 using namespace fonttest;
 using namespace gldrawntest;

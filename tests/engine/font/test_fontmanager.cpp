@@ -21,7 +21,7 @@
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "sdk/dvd/dvd.h"
 #include "tests/engine/font/font_test_support.h"
-#include "tests/engine/gl/gl_test_memory.h"
+#include "tests/support/gl_test_memory.h"
 #include "tools/bundle/bundlewriter.h"
 #include "tools/glt/gltwriter.h"
 

@@ -6,7 +6,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/gl/glfont.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
-#include "tests/engine/gl/gl_test_drawn.h"
+#include "tests/support/gl_test_drawn.h"
 
 namespace {
 

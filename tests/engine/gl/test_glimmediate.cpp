@@ -9,7 +9,7 @@
 #include "engine/global/src/gl/glimmediate.h"
 #include "engine/global/src/glu/meshwriter.h"
 #include "engine/global/src/math/scalar.h"
-#include "tests/engine/gl/gl_test_drawn.h"
+#include "tests/support/gl_test_drawn.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/engine/glplat/headless_frame.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/headless_frame.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

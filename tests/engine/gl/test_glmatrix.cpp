@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/global/src/gl/glmatrix.h"
-#include "tests/engine/gl/gl_test_memory.h"
+#include "tests/support/gl_test_memory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/global/src/gl/glmodel.h"
-#include "tests/engine/gl/gl_test_memory.h"
+#include "tests/support/gl_test_memory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/lunabox/src/glplat/glplat.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/support/glplat_fixture.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "tests/engine/gl/skin_palette.h"
-#include "tests/engine/glplat/headless_frame.h"
-#include "tests/engine/sanim/sanim_test_files.h"
+#include "tests/support/headless_frame.h"
+#include "tests/support/sanim_test_files.h"
 #include "tools/glg/glgtestbody.h"
 #include "tools/sanim/sanimwriter.h"
 

@@ -10,9 +10,9 @@
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/glu/glskinmesh.h"
 #include "engine/global/src/sanim/shierarchy.h"
-#include "tests/engine/gl/gl_test_memory.h"
 #include "tests/engine/gl/skin_palette.h"
-#include "tests/engine/sanim/sanim_test_files.h"
+#include "tests/support/gl_test_memory.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glrenderlist.h"
 #include "engine/global/src/gl/glview.h"
-#include "tests/engine/gl/gl_test_memory.h"
+#include "tests/support/gl_test_memory.h"
 
 namespace {
 

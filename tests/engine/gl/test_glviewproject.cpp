@@ -3,7 +3,7 @@
 
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glview.h"
-#include "tests/engine/gl/gl_test_drawn.h"
+#include "tests/support/gl_test_drawn.h"
 
 namespace {
 

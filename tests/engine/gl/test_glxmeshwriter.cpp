@@ -6,7 +6,7 @@
 
 #include "engine/global/src/gl/glstate.h"
 #include "engine/lunabox/src/glplat/glxmeshwriter.h"
-#include "tests/engine/gl/gl_test_memory.h"
+#include "tests/support/gl_test_memory.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/engine/glplat/headless_frame.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/headless_frame.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/glg/glgwriter.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "engine/lunabox/src/glplat/glxskin.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "tests/engine/gl/skin_palette.h"
-#include "tests/engine/glplat/headless_frame.h"
+#include "tests/support/headless_frame.h"
 #include "tools/glg/glgwriter.h"
 
 namespace {

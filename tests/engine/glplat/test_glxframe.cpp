@@ -21,8 +21,8 @@
 #include "engine/lunabox/src/glplat/glxtev.h"
 #include "sdk/hostio/hostio.h"
 #include "tests/engine/glplat/frame_scene.h"
-#include "tests/engine/glplat/headless_frame.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/headless_frame.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

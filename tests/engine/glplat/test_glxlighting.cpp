@@ -16,7 +16,7 @@
 #include "engine/lunabox/src/glplat/glxtev.h"
 #include "engine/lunabox/src/glplat/glxzk.h"
 #include "tests/engine/glplat/frame_scene.h"
-#include "tests/engine/glplat/headless_frame.h"
+#include "tests/support/headless_frame.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/global/src/math/scalar.h"
 #include "engine/lunabox/src/glplat/glplat.h"
 #include "engine/lunabox/src/glplat/glxmatrix.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/support/glplat_fixture.h"
 
 namespace {
 

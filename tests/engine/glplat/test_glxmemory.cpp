@@ -14,7 +14,7 @@
 #include "engine/lunabox/src/glplat/glplat.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxpending.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/support/glplat_fixture.h"
 
 namespace {
 

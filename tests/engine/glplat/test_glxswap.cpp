@@ -9,8 +9,8 @@
 #include "engine/lunabox/src/glplat/glxloading.h"
 #include "engine/lunabox/src/glplat/glxstartup.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
-#include "tests/engine/glplat/glplat_fixture.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/glplat_fixture.h"
+#include "tests/support/scratch_folder.h"
 #include "sdk/hostio/hostio.h"
 
 namespace {

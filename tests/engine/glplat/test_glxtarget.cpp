@@ -13,7 +13,7 @@
 #include "engine/global/src/gl/gltexture.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "engine/lunabox/src/glplat/glxzk.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/support/glplat_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "engine/lunabox/src/glplat/glxzk.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/support/glplat_fixture.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/lunabox/src/glplat/glplat.h"
 #include "sdk/dvd/dvd.h"
-#include "tests/engine/glplat/glplat_fixture.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/glplat_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/lunabox/src/glplat/glxmatrix.h"
 #include "engine/lunabox/src/glplat/glxzk.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/support/glplat_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/global/src/glu/glanim.h"
-#include "tests/engine/gl/gl_test_memory.h"
+#include "tests/support/gl_test_memory.h"
 
 namespace {
 

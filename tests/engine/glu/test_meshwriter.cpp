@@ -8,7 +8,7 @@
 
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/glu/meshwriter.h"
-#include "tests/engine/gl/gl_test_memory.h"
+#include "tests/support/gl_test_memory.h"
 
 namespace {
 

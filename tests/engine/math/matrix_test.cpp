@@ -1,7 +1,7 @@
 // Matrix members, builders, products, inverses and vector transforms.
 #include <string>
 
-#include "tests/engine/math/math_test_util.h"
+#include "tests/support/math_test_util.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Polar coordinates, the quadratic solver and the moving-sphere sweep.
 #include <cmath>
 
-#include "tests/engine/math/math_test_util.h"
+#include "tests/support/math_test_util.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 
-#include "tests/engine/math/math_test_util.h"
+#include "tests/support/math_test_util.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/lunabox/src/platmath/platmath.h"
-#include "tests/engine/math/math_test_util.h"
+#include "tests/support/math_test_util.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/engine/plataudio/stream_fixture.h"
+#include "tests/support/stream_fixture.h"
 
 namespace {
 

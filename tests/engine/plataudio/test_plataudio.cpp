@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "tests/engine/plataudio/plataudio_fixture.h"
+#include "tests/support/plataudio_fixture.h"
 
 namespace {
 

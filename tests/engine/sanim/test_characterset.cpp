@@ -18,7 +18,7 @@
 #include "engine/global/src/sanim/chunkfit.h"
 #include "engine/global/src/sanim/sanim.h"
 #include "engine/global/src/sanim/shierarchy.h"
-#include "tests/engine/sanim/sanim_test_files.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace {
 

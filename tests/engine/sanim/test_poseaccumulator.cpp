@@ -12,7 +12,7 @@
 
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/sanim/poseaccumulator.h"
-#include "tests/engine/sanim/sanim_test_files.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/sanim/shierarchy.h"
-#include "tests/engine/sanim/sanim_test_files.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace {
 

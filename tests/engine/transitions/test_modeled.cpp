@@ -12,7 +12,7 @@
 #include "engine/lunabox/src/glplat/glxmodel.h"
 #include "sdk/dvd/dvd.h"
 #include "tests/engine/transitions/transitions_fixture.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/glg/glgwriter.h"
 #include "tools/sanim/sanimwriter.h"
 

@@ -21,9 +21,9 @@
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/engine/glplat/glplat_fixture.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/glplat_fixture.h"
 #include "tests/support/imagecompare.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/transitions/screentransition.h"
-#include "tests/engine/gl/gl_test_drawn.h"
+#include "tests/support/gl_test_drawn.h"
 
 namespace transitiontest {
 

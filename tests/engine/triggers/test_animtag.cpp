@@ -13,7 +13,7 @@
 
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/triggers/animtagscriptinterpreter.h"
-#include "tests/engine/triggers/animtag_test_util.h"
+#include "tests/support/animtag_test_util.h"
 
 namespace {
 

@@ -20,14 +20,13 @@
 #include "global/src/camera/cameramanager.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
-#include "tests/global/ai/bare_match.h"
 #include "tests/global/ai/tuning_fixture.h"
-#include "tests/global/physics/physics_common.h"
+#include "tests/support/matchworld.h"
 
 namespace playertest {
 
-using physicstest::kTick;
-using physicstest::V;
+using matchworld::kTick;
+using matchworld::V;
 
 // A pad whose sticks the case sets.
 class ScriptedStickPad : public cGlobalPad {
@@ -71,7 +70,7 @@ class PlayerMatch : public TuningFolder {
 protected:
   void SetUp() override {
     TuningFolder::SetUp();
-    m_Ball = baretest::SeatBareMatch(m_Teams, MakeFielderTweaks);
+    m_Ball = matchworld::SeatBareMatch(m_Teams, MakeFielderTweaks);
     for (int side = 0; side < 2; ++side) {
       for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
         m_Fielders[side][i] = static_cast<cFielder*>(m_Teams[side].m_pPlayers[i]);
@@ -94,7 +93,7 @@ protected:
     m_Events->AddEventHandler(&PlayerMatch::Record, this, EVENT_ALL_GROUPS);
   }
   void TearDown() override {
-    baretest::UnseatBareMatch(m_Teams, m_Ball);
+    matchworld::UnseatBareMatch(m_Teams, m_Ball);
     for (int i = 0; i < PAD_MAX_PADS; ++i) cPadManager::m_aPads[i] = m_SavedPads[i];
     for (cAIPad& pad : AIPadManager::mAIPads) pad.m_pGlobalPad = nullptr;
     cCameraManager::m_aJoystickRemap = 0;

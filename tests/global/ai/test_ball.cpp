@@ -29,13 +29,13 @@
 #include "global/src/physics/physicsball.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/blinker.h"
-#include "tests/global/physics/physics_common.h"
+#include "tests/support/matchworld.h"
 
 // Named, so that a unity batch keeps these helpers apart from the other files'.
 namespace balltest {
 
-using physicstest::kTick;
-using physicstest::V;
+using matchworld::kTick;
+using matchworld::V;
 
 constexpr f32 X = 20.60211f;
 constexpr f32 Y = 12.0825f;

@@ -24,15 +24,15 @@
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/render/blinker.h"
-#include "tests/engine/sanim/sanim_test_files.h"
 #include "tests/global/ai/tuning_fixture.h"
-#include "tests/global/physics/match_fixture.h"
+#include "tests/support/matchworld.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace {
 
 namespace ts = tools::sanim;
-using matchtest::kTick;
-using matchtest::V;
+using matchworld::kTick;
+using matchworld::V;
 
 // bip01 > bip01 spine1 > bip01 head, bip01 > bip01 l foot; the head rests 1.5
 // above the root.
@@ -682,7 +682,7 @@ TEST_F(CharacterTest, ThreeDimensionalSoundsStandWhereTheCharacterIs) {
 
 // ---- a character in the match world -------------------------------------------------------
 
-class CharacterInWorldTest : public matchtest::MatchPhysicsTest {
+class CharacterInWorldTest : public matchworld::MatchPhysicsTest {
 protected:
   void SetUp() override {
     MatchPhysicsTest::SetUp();

@@ -15,11 +15,11 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/team.h"
-#include "tests/global/physics/physics_common.h"
+#include "tests/support/math_test_util.h"
 
 namespace {
 
-using physicstest::V;
+using mathtest::V;
 
 std::string Text(const Variant& v) { return v.ToString().c_str(); }
 

@@ -10,7 +10,7 @@
 #include "engine/global/src/math/scalar.h"
 #include "engine/global/src/sanim/poseaccumulator.h"
 #include "global/src/ai/headtracking.h"
-#include "tests/engine/sanim/sanim_test_files.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace {
 

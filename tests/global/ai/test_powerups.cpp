@@ -33,13 +33,13 @@
 #include "global/src/world/worldmanager.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/global/physics/bone_spheres.h"
-#include "tests/global/physics/match_fixture.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/bone_spheres.h"
+#include "tests/support/matchworld.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
-using namespace matchtest;
+using namespace matchworld;
 
 constexpr f32 kBodyRadius = 0.3f;
 constexpr f32 kBodyHeight = 1.2f;

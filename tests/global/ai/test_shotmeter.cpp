@@ -14,14 +14,14 @@
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
 #include "tests/global/ai/trigger_recorder.h"
-#include "tests/global/physics/physics_common.h"
+#include "tests/support/matchworld.h"
 
 // Named, so that a unity batch keeps these helpers apart from the other files'.
 namespace shotmetertest {
 
 constexpr f32 X = 20.60211f;
 
-using physicstest::V;
+using matchworld::V;
 
 class StickPad : public cGlobalPad {
 public:
@@ -42,13 +42,8 @@ protected:
     tweaks_ = g_pGame->m_pGameTweaks;
     tweaks_->fShotWindupTime = 0.8f;
     tweaks_->fShotMeterOneTimerMaxSpeed = 30.0f;
-    for (int side = 0; side < 2; ++side) {
-      nets_[side] = new cNet(side);
-      teams_[side].m_nSide = side;
-      teams_[side].m_pNet = nets_[side];
-      g_pTeams[side] = &teams_[side];
-    }
-    cField::Init(nets_[0], nets_[1]);
+    for (int side = 0; side < 2; ++side) nets_[side] = new cNet(side);
+    matchworld::SeatNets(teams_, nets_);
     cNet::SetNetDimensions(3.0f, 1.5f, 0.05f, 0.0f);
     shooter_.m_pTeam = &teams_[0];
     shooter_.m_v3Position = V(X - 10.0f, 0.0f, 0.0f);
@@ -60,7 +55,7 @@ protected:
     cCameraManager::m_aJoystickRemap = savedRemap_;
     shooter_.m_pController = nullptr;
     g_pBall = nullptr;
-    cField::mpNet[0] = cField::mpNet[1] = nullptr;
+    matchworld::UnseatNets(teams_);
     for (int side = 0; side < 2; ++side) {
       g_pTeams[side] = nullptr;
       delete nets_[side];

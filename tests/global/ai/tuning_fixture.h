@@ -15,7 +15,7 @@
 #include "global/src/ai/tweaksbase.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 class TuningFolder : public ::testing::Test {
 protected:

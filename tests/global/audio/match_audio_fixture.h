@@ -36,7 +36,7 @@
 #include "sdk/hostio/hostio.h"
 #include "sdk/sonora/sonora.h"
 #include "tests/global/audio/audio_kit.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace matchaudiotest {
 

@@ -28,7 +28,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/sonora/sonora.h"
 #include "tests/global/audio/audio_kit.h"
-#include "tests/sdk/sonora_fixture.h"
+#include "tests/support/sonora_fixture.h"
 
 namespace {
 

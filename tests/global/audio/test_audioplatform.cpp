@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "global/src/audio/audio.h"
-#include "tests/engine/plataudio/plataudio_fixture.h"
+#include "tests/support/plataudio_fixture.h"
 
 namespace {
 

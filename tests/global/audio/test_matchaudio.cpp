@@ -43,7 +43,7 @@
 #include "sdk/sonora/sonora.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

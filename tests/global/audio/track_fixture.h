@@ -14,7 +14,7 @@
 #include "global/src/audio/streamsetup.h"
 #include "global/src/db/gameinfo.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/engine/plataudio/stream_fixture.h"
+#include "tests/support/stream_fixture.h"
 
 namespace tracktest {
 

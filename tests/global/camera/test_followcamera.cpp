@@ -11,8 +11,8 @@
 #include "engine/global/src/sanim/shierarchy.h"
 #include "global/src/camera/fixedcameras.h"
 #include "global/src/camera/followcamera.h"
-#include "tests/engine/sanim/sanim_test_files.h"
 #include "tests/global/camera/camerapad_fixture.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "global/src/camera/cameramath.h"
 #include "global/src/camera/goalcamera.h"
 #include "sdk/pad/pad.h"
-#include "tests/global/ai/bare_match.h"
 #include "tests/global/camera/camera_fixture.h"
+#include "tests/support/matchworld.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ protected:
     // The stick turns by the camera's remap less a quarter turn: here none.
     cCameraManager::m_aJoystickRemap = TZ_ANGLE_QUARTER_TURN;
 
-    m_Ball = baretest::SeatBareMatch(m_Teams, [] { return new FielderTweaks("test_fielder.ini"); });
+    m_Ball = matchworld::SeatBareMatch(m_Teams, [] { return new FielderTweaks("test_fielder.ini"); });
     for (int side = 0; side < 2; ++side) {
       for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
         m_Teams[side].m_pPlayers[i]->m_v3Position =
@@ -80,7 +80,7 @@ protected:
   }
   void TearDown() override {
     delete m_Camera;
-    baretest::UnseatBareMatch(m_Teams, m_Ball);
+    matchworld::UnseatBareMatch(m_Teams, m_Ball);
     PADClearScript();
     cNet::SetNetDimensions(NET_DEFAULT_WIDTH, NET_DEFAULT_HEIGHT, NET_DEFAULT_POST_RADIUS, NET_DEFAULT_POST_OFFSET);
     cCameraManager::m_aJoystickRemap = 0;

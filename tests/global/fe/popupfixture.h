@@ -9,7 +9,7 @@
 
 #include "tests/global/fe/heardsounds.h"
 #include "tests/support/imagecompare.h"
-#include "tests/global/fe/overlay/overlayfixture.h"
+#include "tests/support/overlayfixture.h"
 
 namespace popuptest {
 

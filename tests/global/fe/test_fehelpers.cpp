@@ -12,8 +12,8 @@
 #include "engine/global/src/fe/feinput.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "global/src/fe/fehelpers.h"
-#include "tests/engine/fe/fe_test_support.h"
 #include "tests/global/fe/heardsounds.h"
+#include "tests/support/fe_test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/global/src/core/file.h"
-#include "tests/global/fe/fegraphicsstart.h"
+#include "tests/support/fegraphicsstart.h"
 
 namespace feservicestest {
 

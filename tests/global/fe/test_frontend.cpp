@@ -25,8 +25,8 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameclock.h"
 #include "sdk/pad/pad.h"
-#include "tests/global/fe/fetestframe.h"
 #include "tests/global/fe/standinpackages.h"
+#include "tests/support/fetestframe.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "engine/global/src/fe/fescenemanager.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/scenehandlers.h"
-#include "tests/global/fe/fetestframe.h"
 #include "tests/global/fe/heardsounds.h"
 #include "tests/global/fe/standinpackages.h"
+#include "tests/support/fetestframe.h"
 
 namespace {
 

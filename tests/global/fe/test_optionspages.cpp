@@ -27,10 +27,10 @@
 #include "global/src/fe/scenehandlers.h"
 #include "global/src/main/gameclock.h"
 #include "sdk/pad/pad.h"
-#include "tests/engine/fe/fe_test_support.h"
-#include "tests/global/fe/fetestframe.h"
 #include "tests/global/fe/heardsounds.h"
 #include "tests/global/fe/standinpackages.h"
+#include "tests/support/fe_test_support.h"
+#include "tests/support/fetestframe.h"
 #include "tools/common/toolio.h"
 #include "tools/fen/fenwriter.h"
 

@@ -14,8 +14,8 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/fehelpers.h"
 #include "global/src/fe/popupmenu.h"
-#include "tests/global/fe/fetestscenes.h"
 #include "tests/global/fe/popupfixture.h"
+#include "tests/support/fetestscenes.h"
 
 using namespace popuptest;
 using overlaytest::Loc;

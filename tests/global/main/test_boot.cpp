@@ -39,7 +39,7 @@
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

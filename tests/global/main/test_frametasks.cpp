@@ -14,7 +14,7 @@
 #include "sdk/dvd/dvd_faults.h"
 #include "sdk/os/os.h"
 #include "sdk/pad/pad.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

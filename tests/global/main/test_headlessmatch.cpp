@@ -33,8 +33,8 @@
 #include "global/src/ai/team.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
-#include "tests/global/main/headless_match.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/headless_match.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "sdk/pad/pad.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"
 #include "global/src/physics/physicsworld.h"
-#include "tests/global/physics/physics_common.h"
+#include "tests/support/matchworld.h"
 
 namespace balltest {
 
-using physicstest::kBallRadius;
-using physicstest::kTick;
-using physicstest::V;
+using matchworld::kBallRadius;
+using matchworld::kTick;
+using matchworld::V;
 
 // The pitch's goal lines and side lines.
 constexpr f32 kHalfLength = 20.60211f;

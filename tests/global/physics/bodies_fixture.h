@@ -15,14 +15,15 @@
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
-#include "tests/engine/sanim/sanim_test_files.h"
-#include "tests/global/physics/bone_spheres.h"
-#include "tests/global/physics/match_fixture.h"
+#include "tests/global/physics/stadium_shapes.h"
+#include "tests/support/bone_spheres.h"
+#include "tests/support/matchworld.h"
+#include "tests/support/sanim_test_files.h"
 
 namespace bodiestest {
 
-using namespace matchtest;
-using physicstest::kBallRadius;
+using namespace matchworld;
+using namespace physicstest;
 
 // The goal plane: goal line + ball radius - 0.08.
 constexpr f32 kGoalPlane = kGoalLine + 0.18f - 0.08f;

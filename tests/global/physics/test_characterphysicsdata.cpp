@@ -14,7 +14,7 @@
 #include "engine/global/src/sanim/shierarchy.h"
 #include "global/src/physics/characterphysicsdata.h"
 #include "sdk/dvd/dvd.h"
-#include "tests/engine/sanim/sanim_test_files.h"
+#include "tests/support/sanim_test_files.h"
 #include "tools/chunk/chunkwriter.h"
 #include "tools/common/namehash.h"
 #include "tools/cph/cphwriter.h"

@@ -6,11 +6,13 @@
 
 #include "engine/global/src/physics/physicsshapes.h"
 #include "global/src/physics/physicsaiball.h"
-#include "tests/global/physics/match_fixture.h"
+#include "tests/global/physics/stadium_shapes.h"
+#include "tests/support/matchworld.h"
 
 namespace {
 
-using namespace matchtest;
+using namespace matchworld;
+using namespace physicstest;
 
 class GoalTest : public MatchPhysicsTest {
 protected:

@@ -9,11 +9,13 @@
 
 #include "engine/global/src/physics/physicsshapes.h"
 #include "engine/global/src/tzgadditions/tzgadditions.h"
-#include "tests/global/physics/match_fixture.h"
+#include "tests/global/physics/stadium_shapes.h"
+#include "tests/support/matchworld.h"
 
 namespace {
 
-using namespace matchtest;
+using namespace matchworld;
+using namespace physicstest;
 
 class MatchWorldTest : public MatchPhysicsTest {};
 

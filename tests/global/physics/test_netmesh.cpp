@@ -6,11 +6,13 @@
 #include <cmath>
 
 #include "engine/global/src/physics/physicsshapes.h"
-#include "tests/global/physics/match_fixture.h"
+#include "tests/global/physics/stadium_shapes.h"
+#include "tests/support/matchworld.h"
 
 namespace {
 
-using namespace matchtest;
+using namespace matchworld;
+using namespace physicstest;
 using Vertex = MemoryNetModel::Vertex;
 
 class NetMeshTest : public MatchPhysicsTest {

@@ -12,8 +12,8 @@
 #include "engine/global/src/sanim/shierarchy.h"
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacterbase.h"
-#include "tests/engine/sanim/sanim_test_files.h"
 #include "tests/global/physics/ball_fixture.h"
+#include "tests/support/sanim_test_files.h"
 #include "tools/common/namehash.h"
 
 namespace {

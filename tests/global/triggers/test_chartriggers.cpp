@@ -38,7 +38,7 @@
 #include "global/src/render/presentation.h"
 #include "global/src/triggers/animtagscriptinterpreter.h"
 #include "global/src/triggers/charactertriggers.h"
-#include "tests/engine/triggers/animtag_test_util.h"
+#include "tests/support/animtag_test_util.h"
 
 using namespace Audio;
 

@@ -17,7 +17,7 @@
 #include "global/src/triggers/animtagscriptinterpreter.h"
 #include "global/src/triggers/charactertriggers.h"
 #include "sdk/dvd/dvd.h"
-#include "tests/engine/triggers/animtag_test_util.h"
+#include "tests/support/animtag_test_util.h"
 
 namespace {
 

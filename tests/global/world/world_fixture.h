@@ -24,7 +24,7 @@
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/chunk/chunkwriter.h"
 #include "tools/glg/glgwriter.h"
 #include "tools/wld/wldwriter.h"

@@ -42,9 +42,9 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameclock.h"
 #include "sdk/dvd/dvd.h"
-#include "tests/engine/glplat/glplat_fixture.h"
-#include "tests/global/fe/fegraphicsstart.h"
-#include "tests/global/fe/fetestframe.h"
+#include "tests/support/fegraphicsstart.h"
+#include "tests/support/fetestframe.h"
+#include "tests/support/glplat_fixture.h"
 
 namespace matchoverlaystest {
 

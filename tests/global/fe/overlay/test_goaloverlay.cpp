@@ -16,8 +16,8 @@
 #include "global/src/fe/overlay/goaloverlay.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
-#include "tests/global/fe/overlay/overlayfixture.h"
 #include "tests/support/imagecompare.h"
+#include "tests/support/overlayfixture.h"
 
 using namespace overlaytest;
 

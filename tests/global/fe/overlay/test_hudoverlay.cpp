@@ -11,10 +11,10 @@
 #include "global/src/ai/fielder.h"
 #include "global/src/fe/frontend.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/global/fe/fetestscenes.h"
 #include "tests/global/fe/overlay/matchoverlaystest.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/fetestscenes.h"
 #include "tests/support/imagecompare.h"
+#include "tests/support/scratch_folder.h"
 
 using namespace matchoverlaystest;
 using tests::image::Image;

@@ -14,7 +14,7 @@
 #include "global/src/fe/overlay/ingametextoverlay.h"
 #include "global/src/fe/overlay/summaryoverlay.h"
 #include "global/src/fe/overlay/winneroverlay.h"
-#include "tests/global/fe/overlay/overlayfixture.h"
+#include "tests/support/overlayfixture.h"
 
 using namespace overlaytest;
 

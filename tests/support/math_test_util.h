@@ -1,6 +1,6 @@
-// Helpers shared by the maths tests: bit-exact float comparison, a vector from
-// its components, element-wise matrix and quaternion comparison, and capture
-// of the report channel.
+// Helpers of the maths tests (and the match tests' vector): bit-exact float
+// comparison, a vector from its components, element-wise matrix and
+// quaternion comparison, and capture of the report channel.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// Shared set-up for the graphics platform tests: a small graphics memory
-// sized through the configuration store, as "glx.ini" would size it.
+// Shared set-up for the tests over the graphics platform: a small graphics
+// memory sized through the configuration store, as "glx.ini" would size it.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The test stack's scenes and its runtime.
-#include "tests/global/fe/fetestscenes.h"
+#include "tests/support/fetestscenes.h"
 
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/file.h"
@@ -16,7 +16,7 @@
 #include "engine/lunabox/src/pad/platpad.h"
 #include "global/src/fe/feslidemenu.h"
 #include "sdk/pad/pad.h"
-#include "tests/global/fe/fetestframe.h"
+#include "tests/support/fetestframe.h"
 
 namespace fetestscenes {
 

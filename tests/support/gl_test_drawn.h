@@ -11,7 +11,7 @@
 #include "engine/global/src/gl/glrenderlist.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
-#include "tests/engine/gl/gl_test_memory.h"
+#include "tests/support/gl_test_memory.h"
 
 namespace gldrawntest {
 

@@ -10,7 +10,7 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "sdk/dvd/dvd.h"
-#include "tests/engine/glplat/glplat_fixture.h"
+#include "tests/support/glplat_fixture.h"
 
 namespace fetestscenes {
 

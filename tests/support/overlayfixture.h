@@ -37,11 +37,11 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "sdk/pad/pad.h"
-#include "tests/engine/glplat/glplat_fixture.h"
-#include "tests/global/fe/fegraphicsstart.h"
-#include "tests/global/fe/fetestframe.h"
-#include "tests/global/fe/fetestscenes.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/fegraphicsstart.h"
+#include "tests/support/fetestframe.h"
+#include "tests/support/fetestscenes.h"
+#include "tests/support/glplat_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace overlaytest {
 

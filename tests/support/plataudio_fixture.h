@@ -11,10 +11,10 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
 #include "engine/lunabox/src/plataudio/plataudio_internal.h"
-#include "sdk/dvd/dvd.h"
 #include "sdk/ai/ai.h"
-#include "tests/sdk/sdk_test_folder.h"
-#include "tests/sdk/sonora_fixture.h"
+#include "sdk/dvd/dvd.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/sonora_fixture.h"
 
 namespace plataudiotest {
 

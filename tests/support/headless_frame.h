@@ -19,8 +19,8 @@
 #include "engine/lunabox/src/glplat/glxstartup.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "sdk/hostio/hostio.h"
-#include "tests/engine/glplat/glplat_fixture.h"
-#include "tests/sdk/sdk_test_folder.h"
+#include "tests/support/glplat_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace glplattest {
 

@@ -1,4 +1,4 @@
-// A scratch folder for the sdk tests, removed with everything in it.
+// A scratch folder for a test, removed with everything in it.
 #pragma once
 
 #include <gtest/gtest.h>

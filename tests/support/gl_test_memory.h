@@ -1,4 +1,5 @@
-// Graphics memory for the GL tests: the platform's pools, and where a block lies.
+// Graphics memory for the tests over the GL core: the platform's pools, and
+// where a block lies.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "engine/lunabox/src/plataudio/audiostream.h"
 #include "sdk/dvd/dvd_faults.h"
 #include "sdk/sonora/adpcm.h"
-#include "tests/engine/plataudio/plataudio_fixture.h"
+#include "tests/support/plataudio_fixture.h"
 #include "tools/soundtool/streamfiles.h"
 
 namespace streamtest {

@@ -1,0 +1,533 @@
+// The interim play of the field players and the keepers: the intercept order
+// and the formation places, shots, passes, the keeper on its line, a pad's
+// steering, shots, passes and power-ups, a human kick-off, and the
+// presentation's directions run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/global/src/math/polar.h"
+#include "global/src/ai/field.h"
+#include "global/src/ai/formation.h"
+#include "tests/global/ai/match_test.h"
+
+namespace matchcoretest {
+
+// ---- the interim play ----------------------------------------------------------------------------
+
+// A pad whose stick and one just-pressed control (an action) the case sets.
+class ButtonPad : public playertest::ScriptedStickPad {
+public:
+  bool PlatJustPressed(int button, bool remap) override { return remap && button == m_nJustPressed; }
+  int m_nJustPressed = PAD_NONE;
+};
+
+class InterimPlayTest : public MatchTest {
+protected:
+  void SetUp() override {
+    MatchTest::SetUp();
+    g_pGame->m_eGameState = GS_GAMEPLAY;
+    // A mouth of a stadium's size (the stadium sets the nets' sizes).
+    m_SavedNet[0] = cNet::m_fNetWidth;
+    m_SavedNet[1] = cNet::m_fNetHeight;
+    cNet::m_fNetWidth = 3.2f;
+    cNet::m_fNetHeight = 1.8f;
+  }
+  void TearDown() override {
+    cNet::m_fNetWidth = m_SavedNet[0];
+    cNet::m_fNetHeight = m_SavedNet[1];
+    for (cTeam& team : m_Teams) {
+      delete team.m_pFormationManager;
+      team.m_pFormationManager = nullptr;
+    }
+    FormationManager::UnloadFormationSets();
+    MatchTest::TearDown();
+  }
+  // The home side plays one formation (a square, no key spot) and keeps it.
+  void InstallHomeFormation() {
+    std::string text = "Number Of Formation Sets = 1\n[FORMATION_SET0]\nF0_NAME = Square\nF0_KEY_POS = -1\n";
+    text += "F0_INRADIUS = 3.0\nF0_OUTRADIUS = 6.0\n";
+    const f32 spots[4][2] = {{2.8f, 0.4f}, {2.8f, -0.4f}, {1.5f, 0.4f}, {1.5f, -0.4f}};
+    for (int p = 0; p < 4; ++p) {
+      text += "F0_P" + std::to_string(p) + "_X = " + std::to_string(spots[p][0]) + "\n";
+      text += "F0_P" + std::to_string(p) + "_Y = " + std::to_string(spots[p][1]) + "\n";
+    }
+    FormationManager::LoadFormationSetsFromText(text.c_str());
+    m_Teams[0].m_pFormationManager = new FormationManager(&m_Teams[0]);
+    m_Teams[0].m_pFormationManager->SetNewFormationEval(FTYPE_DEFENSIVE, static_cast<eFormation>(0));
+    m_Teams[0].m_pFormationManager->m_tSelectFormationsTimer.SetSeconds(1000.0f);
+  }
+  // The carrier holds the ball where it stands.
+  void Carry(cFielder* f, const tzVector3& at) {
+    Place(f, at);
+    PlaceBall(V(at.x, at.y, BALL_RADIUS));
+    if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+    m_Ball->ClearPassTarget();
+    m_Ball->ClearShotInProgress();
+    f->m_tNoPickupTimer.m_uPackedTime = 0;
+    f->m_Interim.tKick.m_uPackedTime = 0;
+    f->PickupBall(m_Ball);
+  }
+  // A keeper's tuning with what its positioning reads.
+  static void GiveKeeperTweaks(Goalie* g) {
+    GoalieTweaks* t = new GoalieTweaks();
+    t->fRunningSpeed = 6.0f;
+    t->fRunningDirectionSeekSpeed = 40000.0f;
+    t->fRunningDirectionSeekFalloff = 3000.0f;
+    t->fPhysCapsuleRadius = 0.4f;
+    g->m_pTweaks = t;
+  }
+  static const FielderTweaks& Tweaks(const cFielder* f) { return *static_cast<const FielderTweaks*>(f->m_pTweaks); }
+  static u16 AngleTo(const cPlayer* p, const tzVector3& to) {
+    tzPolar polar;
+    tzCartesianToPolar(polar, to.x - p->m_v3Position.x, to.y - p->m_v3Position.y);
+    return polar.a;
+  }
+  static s32 AngleApart(u16 a, u16 b) {
+    const s32 d = static_cast<s16>(static_cast<u16>(a - b));
+    return d < 0 ? -d : d;
+  }
+  std::vector<u32> EventsOfStep() {
+    Play(kTick);
+    return Dispatch();
+  }
+
+  f32 m_SavedNet[2] = {};
+};
+
+TEST_F(InterimPlayTest, TheHeadOfTheInterceptOrderRunsAtTheBallTheOthersToTheirFormationPlaces) {
+  InstallHomeFormation();
+  const tzVector3 ball = V(-4.0f, 3.0f, BALL_RADIUS);
+  PlaceBall(ball);
+  Place(m_Fielders[0][2], V(-6.0f, 2.0f, 0.0f));
+  Place(m_Fielders[1][3], V(-1.0f, 5.0f, 0.0f));
+  Play(kTick);
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    cFielder* head = m_Teams[side].m_pBallInterceptOrderedFielders[0];
+    ASSERT_EQ(head, side == 0 ? m_Fielders[0][2] : m_Fielders[1][3]) << "the nearest, on a ball at rest";
+    EXPECT_EQ(head->m_eMovementState, MOVEMENT_RUNNING);
+    EXPECT_EQ(head->m_eActionState, ACTION_RUNNING);
+    EXPECT_FLOAT_EQ(head->m_fDesiredSpeed, Tweaks(head).fRunningSpeed);
+    EXPECT_LE(AngleApart(head->m_aDesiredFacingDirection, AngleTo(head, ball)), 2);
+  }
+  // The home side's others run to the places their formation gives them.
+  for (int i : {0, 1, 3}) {
+    SCOPED_TRACE(i);
+    cFielder* f = m_Fielders[0][i];
+    tzVector3 place;
+    m_Teams[0].m_pFormationManager->CalculateFielderPosition(place, f, false, 1.0f);
+    EXPECT_NEAR(f->m_v3DesiredPosition.x, place.x, 1e-4f);
+    EXPECT_NEAR(f->m_v3DesiredPosition.y, place.y, 1e-4f);
+    ASSERT_GT(std::hypot(place.x - f->m_v3Position.x, place.y - f->m_v3Position.y), FIELDER_SLOW_DOWN_DISTANCE);
+    EXPECT_FLOAT_EQ(f->m_fDesiredSpeed, Tweaks(f).fRunningSpeed);
+    EXPECT_LE(AngleApart(f->m_aDesiredFacingDirection, AngleTo(f, place)), 2);
+  }
+  // Once there, a field player stands and turns to the ball (its place moves
+  // a little with it: the formation slides with its fielders).
+  cFielder* f = m_Fielders[0][1];
+  tzVector3 place;
+  for (int step = 0; step < 8; ++step) {
+    m_Teams[0].m_pFormationManager->CalculateFielderPosition(place, f, false, 1.0f);
+    Place(f, place);
+    f->m_fActualSpeed = 0.0f;
+    Play(kTick);
+  }
+  ASSERT_LE(f->m_fDistanceToDesiredPosition, FIELDER_ARRIVAL_DISTANCE);
+  EXPECT_EQ(f->m_eMovementState, MOVEMENT_NONE);
+  EXPECT_FLOAT_EQ(f->m_fDesiredSpeed, 0.0f);
+  EXPECT_LE(AngleApart(f->m_aDesiredFacingDirection, AngleTo(f, ball)), 2);
+}
+
+TEST_F(InterimPlayTest, TheCarrierShootsAtTheMouthWithinTwelveOfTheLineAndRunsAtTheGoalBefore) {
+  struct Case {
+    int side;
+    f32 fromLine;
+    bool shoots;
+  };
+  for (const Case c : {Case{0, 12.5f, false}, Case{0, 11.5f, true}, Case{1, 12.5f, false}, Case{1, 11.5f, true}}) {
+    SCOPED_TRACE(testing::Message() << "side " << c.side << " from the line " << c.fromLine);
+    cFielder* carrier = m_Fielders[c.side][1];
+    const f32 line = c.side == 0 ? FIELD_GOAL_LINE_X : -FIELD_GOAL_LINE_X;
+    const f32 toward = c.side == 0 ? 1.0f : -1.0f;
+    Carry(carrier, V(line - toward * c.fromLine, 1.0f, 0.0f));
+    m_Teams[c.side].mfPowerupMeter = 0.0f;
+    TakeEvents();
+    const s32 shots = carrier->m_Interim.nShotsAtNet;
+    const std::vector<u32> raised = EventsOfStep();
+    if (!c.shoots) {
+      EXPECT_EQ(m_Ball->GetOwner(), carrier);
+      EXPECT_EQ(carrier->m_eActionState, ACTION_RUNNING_WB);
+      EXPECT_FLOAT_EQ(carrier->m_fDesiredSpeed, Tweaks(carrier).fRunningWBSpeed);
+      EXPECT_LE(AngleApart(carrier->m_aDesiredFacingDirection, AngleTo(carrier, V(line, 0.0f, 0.0f))), 2)
+          << "at the other goal";
+      EXPECT_FALSE(Has(raised, GE_SHOT));
+      continue;
+    }
+    ASSERT_EQ(carrier->m_Interim.nShotsAtNet, shots + 1);
+    EXPECT_EQ(m_Ball->GetOwner(), nullptr);
+    EXPECT_NE(m_Ball->m_tShotTimer.m_uPackedTime, 0u) << "a shot in flight";
+    EXPECT_EQ(m_Ball->m_pShooter, carrier);
+    EXPECT_EQ(m_Ball->m_uGoalType, BALL_GOAL_TYPE_SHOT);
+    const tzVector3 target = m_Ball->m_v3ShotTarget;
+    EXPECT_FLOAT_EQ(target.x, line);
+    EXPECT_LE(std::fabs(target.y), 0.5f * cNet::m_fNetWidth - BALL_RADIUS);
+    EXPECT_GE(target.z, BALL_RADIUS);
+    EXPECT_LE(target.z, cNet::m_fNetHeight - BALL_RADIUS);
+    // Launched at the target at a shot speed.
+    const tzVector3 v = m_Ball->m_v3Velocity;
+    const f32 dx = target.x - m_Ball->m_v3Position.x, dy = target.y - m_Ball->m_v3Position.y;
+    EXPECT_GT(v.x * dx + v.y * dy, 0.0f);
+    EXPECT_NEAR(v.x * dy - v.y * dx, 0.0f, 1e-3f * std::hypot(v.x, v.y) * std::hypot(dx, dy));
+    EXPECT_GE(std::hypot(v.x, v.y), Tweaks(carrier).fShotMinSpeed * 0.9f);
+    EXPECT_TRUE(Has(raised, GE_SHOT));
+    EXPECT_TRUE(Has(raised, GE_POWERUP_AWARDED));
+    EXPECT_FLOAT_EQ(m_Teams[c.side].mfPowerupMeter, g_pGame->m_pGameTweaks->fPowerupPowerShotMinAmount)
+        << "the power shot's worth credited through the award event";
+    EXPECT_EQ(carrier->m_eActionState, ACTION_SHOT);
+  }
+}
+
+TEST_F(InterimPlayTest, ShotsAimAtRandomPointsOfTheMouth) {
+  cFielder* carrier = m_Fielders[0][0];
+  f32 lowY = 100.0f, highY = -100.0f;
+  for (int shot = 0; shot < 20; ++shot) {
+    Carry(carrier, V(12.0f, -2.0f, 0.0f));
+    Play(kTick);
+    ASSERT_EQ(m_Ball->GetOwner(), nullptr);
+    const tzVector3 target = m_Ball->m_v3ShotTarget;
+    EXPECT_LE(std::fabs(target.y), 0.5f * cNet::m_fNetWidth - BALL_RADIUS);
+    EXPECT_LE(target.z, cNet::m_fNetHeight - BALL_RADIUS);
+    lowY = std::min(lowY, target.y);
+    highY = std::max(highY, target.y);
+  }
+  EXPECT_GT(highY - lowY, 0.5f * cNet::m_fNetWidth) << "spread over the mouth";
+}
+
+TEST_F(InterimPlayTest, TheCarrierPassesOnlyWhenAnOpponentComesWithinTwo) {
+  cFielder* carrier = m_Fielders[0][0];
+  cFielder* opponent = m_Fielders[1][0];
+  struct Case {
+    f32 distance;
+    bool passes;
+  };
+  for (const Case c : {Case{2.5f, false}, Case{1.5f, true}}) {
+    SCOPED_TRACE(c.distance);
+    Carry(carrier, V(-5.0f, 0.0f, 0.0f));
+    Place(opponent, V(-5.0f + c.distance * 0.6f, c.distance * 0.8f, 0.0f));
+    TakeEvents();
+    const std::vector<u32> raised = EventsOfStep();
+    EXPECT_EQ(Has(raised, GE_PASS), c.passes);
+    if (!c.passes) {
+      EXPECT_EQ(m_Ball->GetOwner(), carrier);
+      continue;
+    }
+    EXPECT_EQ(m_Ball->GetOwner(), nullptr);
+    cPlayer* target = m_Ball->GetPassTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(carrier->IsOnSameTeam(target));
+    EXPECT_NE(target, carrier);
+    EXPECT_EQ(carrier->m_Interim.pPassTarget, target);
+    EXPECT_EQ(carrier->m_eActionState, ACTION_PASS);
+    const tzVector3 v = m_Ball->m_v3Velocity;
+    EXPECT_GT(v.x * (target->m_v3Position.x - carrier->m_v3Position.x) +
+                  v.y * (target->m_v3Position.y - carrier->m_v3Position.y),
+              0.0f);
+    // The target goes for the pass.
+    Play(kTick);
+    EXPECT_LE(AngleApart(target->m_aDesiredFacingDirection, AngleTo(target, m_Ball->m_v3Position)), 2);
+  }
+}
+
+TEST_F(InterimPlayTest, TheKeeperFollowsTheBallAlongItsLineWithinTheMouthAndNeverHoldsIt) {
+  for (Goalie* g : m_Goalies) GiveKeeperTweaks(g);
+  const f32 half = 0.5f * cNet::m_fNetWidth - 0.4f;
+  struct Case {
+    f32 ballY;
+    f32 keeperY;
+  };
+  for (const Case c : {Case{0.5f, 0.5f}, Case{9.0f, half}, Case{-9.0f, -half}}) {
+    PlaceBall(V(0.0f, c.ballY, BALL_RADIUS));
+    for (int side = 0; side < 2; ++side) {
+      const tzVector3 place = m_Goalies[side]->GetLinePosition();
+      EXPECT_FLOAT_EQ(place.y, c.keeperY) << side;
+      EXPECT_FLOAT_EQ(place.x, side == 0 ? -FIELD_GOAL_LINE_X + GOALIE_LINE_OFFSET : FIELD_GOAL_LINE_X - GOALIE_LINE_OFFSET);
+    }
+  }
+  // Moved by its own velocity (as its body would), the keeper tracks a ball
+  // that sweeps the pitch, never leaves the mouth and never takes the ball.
+  for (int step = 0; step < 400; ++step) {
+    const f32 t = static_cast<f32>(step) * kTick;
+    PlaceBall(step < 300 ? V(-18.0f, 11.0f * std::sin(2.0f * t), BALL_RADIUS) : V(-18.0f, 0.7f, BALL_RADIUS));
+    Play(kTick);
+    for (Goalie* g : m_Goalies) {
+      Place(g, V(g->m_v3Position.x + g->m_v3Velocity.x * kTick, g->m_v3Position.y + g->m_v3Velocity.y * kTick, 0.0f));
+      ASSERT_LE(std::fabs(g->m_v3Position.y), half + 0.02f) << "step " << step;
+    }
+    ASSERT_EQ(m_Goalies[0]->GetBall(), nullptr);
+  }
+  EXPECT_NEAR(m_Goalies[0]->m_v3Position.y, 0.7f, 0.05f);
+  EXPECT_NEAR(m_Goalies[0]->m_v3Position.x, -FIELD_GOAL_LINE_X + GOALIE_LINE_OFFSET, 0.05f);
+  EXPECT_LE(AngleApart(m_Goalies[0]->m_aActualFacingDirection, AngleTo(m_Goalies[0], m_Ball->m_v3Position)), 400)
+      << "facing the ball";
+  EXPECT_EQ(m_Ball->GetOwner(), nullptr) << "the ball at its feet stays free";
+  // Outside play it stands.
+  g_pGame->m_eGameState = GS_POST_GOAL;
+  PlaceBall(V(-18.0f, -5.0f, BALL_RADIUS));
+  Play(kTick);
+  EXPECT_EQ(m_Goalies[0]->m_eMovementState, MOVEMENT_NONE);
+}
+
+TEST_F(InterimPlayTest, APadSteersShootsAndPassesFromAnywhere) {
+  ButtonPad pad;
+  pad.m_nPadNum = 0;
+  AIPadManager::mAIPads[0].m_pGlobalPad = &pad;
+  cFielder* carrier = m_Fielders[0][0];
+  carrier->SetAIPad(Pad(0));
+  ASSERT_EQ(carrier->GetGlobalPad(), &pad);
+  Carry(carrier, V(-5.0f, 0.0f, 0.0f));
+  // An opponent at its shoulder: a human is not made to pass.
+  Place(m_Fielders[1][0], V(-4.0f, 0.5f, 0.0f));
+  pad.polarAnalogLeft = {0x4000, 1.0f};
+  Play(kTick);
+  EXPECT_EQ(m_Ball->GetOwner(), carrier);
+  EXPECT_EQ(carrier->m_aDesiredFacingDirection, 0x4000) << "the stick, turned by the camera's remap";
+  EXPECT_FLOAT_EQ(carrier->m_fDesiredSpeed, Tweaks(carrier).fRunningWBSpeed);
+  EXPECT_EQ(carrier->m_eMovementState, MOVEMENT_RUNNING);
+  pad.polarAnalogLeft = {0x4000, 0.0f};
+  Play(kTick);
+  EXPECT_FLOAT_EQ(carrier->m_fDesiredSpeed, 0.0f) << "the stick at rest";
+  // Shoot, 25 m from the line.
+  pad.m_nJustPressed = PAD_SHOOT;
+  Play(kTick);
+  pad.m_nJustPressed = PAD_NONE;
+  EXPECT_EQ(m_Ball->GetOwner(), nullptr);
+  EXPECT_EQ(m_Ball->m_pShooter, carrier);
+  EXPECT_TRUE(carrier->m_Interim.bShotFromUser);
+  // Pass.
+  Carry(carrier, V(-5.0f, 0.0f, 0.0f));
+  TakeEvents();
+  pad.m_nJustPressed = PAD_PASS;
+  const std::vector<u32> raised = EventsOfStep();
+  EXPECT_TRUE(Has(raised, GE_PASS));
+  EXPECT_EQ(m_Ball->GetOwner(), nullptr);
+  ASSERT_NE(m_Ball->GetPassTarget(), nullptr);
+  EXPECT_TRUE(carrier->IsOnSameTeam(m_Ball->GetPassTarget()));
+}
+
+TEST_F(InterimPlayTest, APadsUseControlTakesUpItsSidesPowerupWhenItMay) {
+  ButtonPad pad;
+  pad.m_nPadNum = 0;
+  AIPadManager::mAIPads[0].m_pGlobalPad = &pad;
+  cFielder* user = m_Fielders[0][1];
+  const tPowerupSlot none{};
+  const tPowerupSlot shell{POWER_UP_GREEN_SHELL, 1};
+  const tPowerupSlot banana{POWER_UP_BANANA, 3};
+  const tPowerupSlot mushroom{POWER_UP_MUSHROOM, 1};
+  struct Case {
+    const char* what;
+    tPowerupSlot slots[2];
+    int control;
+    bool fallen, star, throwing, superShot;
+    bool used;
+    ePowerUpType kind;   // what is used
+    int items;           // items thrown in the next update
+  };
+  const Case cases[] = {
+      {"a shell in slot 0", {shell, banana}, PAD_USE, false, false, false, false, true, POWER_UP_GREEN_SHELL, 1},
+      {"slot 1 moves up first", {none, banana}, PAD_USE, false, false, false, false, true, POWER_UP_BANANA, 3},
+      {"nothing queued", {none, none}, PAD_USE, false, false, false, false, false, POWER_UP_NONE, 0},
+      {"another control", {shell, none}, PAD_SHOOT, false, false, false, false, false, POWER_UP_NONE, 0},
+      {"on the ground a shell still flies", {shell, none}, PAD_USE, true, false, false, false, true,
+       POWER_UP_GREEN_SHELL, 1},
+      {"on the ground no mushroom", {mushroom, shell}, PAD_USE, true, false, false, false, false, POWER_UP_NONE, 0},
+      {"under the star", {shell, none}, PAD_USE, false, true, false, false, false, POWER_UP_NONE, 0},
+      {"a throw under way", {shell, none}, PAD_USE, false, false, true, false, false, POWER_UP_NONE, 0},
+      {"the captain's super shot", {shell, none}, PAD_USE, false, false, false, true, false, POWER_UP_NONE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_pGame->ResetPowerups(true);
+    user->SetAIPad(Pad(0));
+    ASSERT_EQ(user->GetGlobalPad(), &pad);
+    Place(user, V(-5.0f, 0.0f, 0.0f));
+    m_Teams[0].m_ePowerupList[0] = c.slots[0];
+    m_Teams[0].m_ePowerupList[1] = c.slots[1];
+    user->m_Interim.tKnockedDown.SetSeconds(c.fallen ? 5.0f : 0.0f);
+    user->m_ePowerup = c.star ? POWER_UP_STAR : POWER_UP_NONE;
+    user->m_tPowerupEffectTime.SetSeconds(c.star ? 5.0f : 0.0f);
+    user->m_nPowerupAnimID = c.throwing ? ANIM_THROW_POWERUP_LEFT : -1;
+    g_pGame->mbCaptainShotToScoreOn = c.superShot;
+    const s32 throwsBefore = user->m_Interim.nThrows;
+    pad.m_nJustPressed = c.control;
+    Play(kTick);
+    pad.m_nJustPressed = PAD_NONE;
+    const int queued = (m_Teams[0].m_ePowerupList[0].type != POWER_UP_NONE) +
+                       (m_Teams[0].m_ePowerupList[1].type != POWER_UP_NONE);
+    const int before = (c.slots[0].type != POWER_UP_NONE) + (c.slots[1].type != POWER_UP_NONE);
+    EXPECT_EQ(queued, c.used ? before - 1 : before) << "the used power-up leaves the queue";
+    if (c.used) {
+      // Slot 0 (filled from slot 1 when it was empty) went; the other stays.
+      EXPECT_EQ(m_Teams[0].m_ePowerupList[0].type, POWER_UP_NONE);
+      EXPECT_EQ(m_Teams[0].m_ePowerupList[1].type, c.slots[0].type == POWER_UP_NONE ? POWER_UP_NONE : c.slots[1].type);
+      EXPECT_EQ(user->m_Interim.eHeldPowerup, c.kind) << "held until the throw moment";
+    }
+    Play(kTick);
+    int items = 0;
+    for (const PowerupBase* item : g_pPowerups) items += item != nullptr && item->m_eType == c.kind;
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(user->m_Interim.nThrows - throwsBefore, c.items > 0 ? 1 : 0);
+    g_pGame->mbCaptainShotToScoreOn = false;
+    user->m_ePowerup = POWER_UP_NONE;
+    user->m_nPowerupAnimID = -1;
+    user->m_Interim.tKnockedDown.m_uPackedTime = 0;
+  }
+  g_pGame->ResetPowerups(true);
+}
+
+TEST_F(InterimPlayTest, AHumanKickOffTakerPassesWhenItLikesOrWhenItsWaitRunsOut) {
+  ButtonPad pad;
+  pad.m_nPadNum = 0;
+  AIPadManager::mAIPads[0].m_pGlobalPad = &pad;
+  cFielder* captain = m_Fielders[0][0];
+  struct Case {
+    f32 pressAt;   // negative: never
+    f32 passAt;
+  };
+  for (const Case c : {Case{0.5f, 0.5f}, Case{-1.0f, 2.0f}}) {
+    SCOPED_TRACE(c.pressAt);
+    g_pGame->m_eGameState = GS_KICKOFF;
+    Carry(captain, V(-0.5f, 0.0f, 0.0f));
+    captain->SetAIPad(Pad(0));
+    TakeEvents();
+    GameEvents::Raise(GE_POST_RESET);
+    Dispatch();
+    ASSERT_TRUE(captain->mbCanKickoff);
+    f32 passed = -1.0f;
+    bool play = false;
+    for (int step = 1; step <= 150 && passed < 0.0f; ++step) {
+      const f32 t = static_cast<f32>(step) * kTick;
+      pad.m_nJustPressed = c.pressAt >= 0.0f && std::fabs(t - c.pressAt) < 0.5f * kTick ? PAD_PASS : PAD_NONE;
+      const std::vector<u32> raised = EventsOfStep();
+      if (m_Ball->GetOwner() != captain) {
+        passed = t;
+        play = Has(raised, GE_FIELDER_TIMED_ACTION);
+      }
+    }
+    pad.m_nJustPressed = PAD_NONE;
+    // (The wait's timer counts in whole 1/1024-s units.)
+    EXPECT_NEAR(passed, c.passAt, 4.0f * kTick);
+    EXPECT_TRUE(play) << "the kick-off's event";
+    EXPECT_EQ(g_pGame->m_eGameState, GS_GAMEPLAY);
+    EXPECT_FALSE(captain->mbCanKickoff);
+    EXPECT_TRUE(captain->IsOnSameTeam(m_Ball->GetPassTarget()));
+    // The pad went with the pass: everyone lets go of it.
+    for (cPlayer* p : m_Teams[0].m_pPlayers) p->SetAIPad(nullptr);
+  }
+}
+
+// The first of the match's characters for the length of a case.
+class FirstCharacter {
+public:
+  explicit FirstCharacter(cCharacter* c) : m_Saved(g_pCharacters[0]) { g_pCharacters[0] = c; }
+  ~FirstCharacter() { g_pCharacters[0] = m_Saved; }
+  FirstCharacter(const FirstCharacter&) = delete;
+  FirstCharacter& operator=(const FirstCharacter&) = delete;
+
+private:
+  cCharacter* m_Saved;
+};
+
+TEST_F(InterimPlayTest, ADirectedPlayerRunsToItsPlaceAndTheFirstCharacterSaysWhenItIsThereAfterAGoalOrTheGame) {
+  cFielder* first = m_Fielders[0][0];
+  cFielder* away = m_Fielders[1][0];
+  cFielder* nearly = m_Fielders[0][1];
+  const FirstCharacter firstCharacter(first);
+  struct Case {
+    eGameState state;
+    bool says;
+  };
+  for (const Case c : {Case{GS_POST_GOAL, true}, Case{GS_END_GAME, true}, Case{GS_GAMEPLAY, false},
+                       Case{GS_KICKOFF, false}}) {
+    SCOPED_TRACE(c.state);
+    g_pGame->m_eGameState = c.state;
+    Directions places = SomePlaces();
+    places.home[0] = V(-10.0f, 4.0f, 0.0f);
+    for (int side = 0; side < 2; ++side)
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
+        Place(m_Fielders[side][i], V(side == 0 ? -10.0f : 10.0f, -6.0f + 4.0f * static_cast<f32>(i), 0.0f));
+        m_Fielders[side][i]->m_eActionState = ACTION_RUNNING;
+        m_Fielders[side][i]->InitDesire(FIELDERDESIRE_NEED_DESIRE, 0.0f, 0.0f);
+      }
+    RaiseDirections(places);
+    Dispatch();
+    // On its way, in play or not: at full speed toward its place.
+    std::vector<u32> raised = EventsOfStep();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), GE_PLAYER_IN_POSITION), 0);
+    ASSERT_EQ(first->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
+    EXPECT_EQ(first->m_v3DesiredPosition.x, places.home[0].x);
+    EXPECT_EQ(first->m_v3DesiredPosition.y, places.home[0].y);
+    EXPECT_FLOAT_EQ(first->m_fDesiredSpeed, Tweaks(first).fRunningSpeed);
+    EXPECT_LE(AngleApart(first->m_aDesiredFacingDirection, AngleTo(first, places.home[0])), 2);
+
+    // The first character and another arrive in the same update; a third is
+    // just short.
+    Place(first, V(places.home[0].x + 0.99f, places.home[0].y, 0.0f));
+    Place(away, V(places.away[0].x, places.away[0].y + 0.5f, 0.0f));
+    Place(nearly, V(places.home[1].x - 1.01f, places.home[1].y, 0.0f));
+    raised = EventsOfStep();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), GE_PLAYER_IN_POSITION), c.says ? 1 : 0);
+    EXPECT_EQ(first->m_tDesireDuration.m_uPackedTime, 0u) << "there: the desire has ended";
+    EXPECT_EQ(away->m_tDesireDuration.m_uPackedTime, 0u);
+    EXPECT_GT(nearly->m_tDesireDuration.m_uPackedTime, 0u);
+    raised = EventsOfStep();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), GE_PLAYER_IN_POSITION), 0) << "said once";
+    EXPECT_EQ(first->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+    EXPECT_EQ(nearly->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
+  }
+}
+
+TEST_F(InterimPlayTest, AQueuedDirectionStartsOnceThePlayerIsUpAndDoneWithItsKickAndEndsWithItsTime) {
+  g_pGame->m_eGameState = GS_POST_GOAL;
+  cFielder* kicker = m_Fielders[0][2];
+  cFielder* downed = m_Fielders[0][3];
+  kicker->m_eActionState = ACTION_PASS;
+  kicker->m_Interim.tKick.SetSeconds(0.1f);
+  downed->m_Interim.tKnockedDown.SetSeconds(0.3f);
+  const Directions places = SomePlaces();
+  RaiseDirections(places);
+  Dispatch();
+  ASSERT_EQ(kicker->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_RUN_TO_LOCATION);
+  ASSERT_EQ(downed->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_RUN_TO_LOCATION);
+  f32 started[2] = {-1.0f, -1.0f};
+  cFielder* const waiting[2] = {kicker, downed};
+  for (int step = 1; step <= 30; ++step) {
+    Play(kTick);
+    for (int k = 0; k < 2; ++k)
+      if (started[k] < 0.0f && waiting[k]->m_eFielderDesireState == FIELDERDESIRE_RUN_TO_LOCATION)
+        started[k] = static_cast<f32>(step) * kTick;
+  }
+  EXPECT_NEAR(started[0], 0.1f, 1.5f * kTick) << "after the kick";
+  EXPECT_NEAR(started[1], 0.3f, 1.5f * kTick) << "once up";
+  for (int k = 0; k < 2; ++k) {
+    const cFielder* f = waiting[k];
+    const tzVector3& place = places.home[k + 2];
+    SCOPED_TRACE(k);
+    EXPECT_EQ(f->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_NEED_DESIRE) << "the queue is spent";
+    EXPECT_FLOAT_EQ(f->m_Interim.fDesireConfidence, 0.5f);
+    EXPECT_EQ(f->m_v3DesiredPosition.x, place.x);
+    EXPECT_EQ(f->m_v3DesiredPosition.y, place.y);
+    EXPECT_GT(f->m_fDesiredSpeed, 0.0f);
+  }
+  // When its time runs out the player is its own again: out of play it stands.
+  kicker->m_tDesireDuration.SetSeconds(2.0f * kTick);
+  Play(3.0f * kTick);
+  EXPECT_EQ(kicker->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+  EXPECT_FLOAT_EQ(kicker->m_fDesiredSpeed, 0.0f);
+  EXPECT_EQ(downed->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
+}
+
+}  // namespace matchcoretest

@@ -1,0 +1,439 @@
+// The AI event handler's collisions: bombs, shells and bananas (who is hit,
+// in which states, and what counts for the thrower), the fence's sparks, a
+// slide into the wall, the biter's and the boss's hits and targets, and the
+// sideline fragments.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "global/src/audio/CharacterAudio.h"
+#include "global/src/render/screeneffects.h"
+#include "tests/global/ai/match_test.h"
+
+namespace matchcoretest {
+
+// ---- items, the fence and the wall ---------------------------------------------------------
+
+TEST_F(MatchTest, ABombHitsOnlyInPlayAndCountsForTheThrowerEvenOnItsTeammates) {
+  cFielder* thrower = m_Fielders[0][0];
+  cFielder* teammate = m_Fielders[0][1];
+  cFielder* opponent = m_Fielders[1][1];
+  Place(thrower, V(0.0f, 0.0f, 0.0f));
+  Place(teammate, V(1.0f, 0.0f, 0.0f));
+  Place(opponent, V(-1.0f, 0.0f, 0.0f));
+  struct Case {
+    eGameState state;
+    bool hits;
+  };
+  for (const Case c : {Case{GS_POST_GOAL, false}, Case{GS_KICKOFF, false}, Case{GS_GAMEPLAY, true},
+                       Case{GS_OVERTIME, true}}) {
+    g_pGame->m_eGameState = c.state;
+    m_Stats.clear();
+    const s32 before = teammate->m_Interim.nItemHits + opponent->m_Interim.nItemHits;
+    PowerupBase* near = Item(POWER_UP_GREEN_SHELL, nullptr, -1);
+    near->m_v3Position = V(0.5f, 0.0f, 0.0f);
+    g_pPowerups[0] = near;
+    Bomb(V(0, 0, 0), 3.0f, thrower, 2, false);
+    Dispatch();
+    g_pPowerups[0] = nullptr;
+    EXPECT_EQ(teammate->m_Interim.nItemHits + opponent->m_Interim.nItemHits - before, c.hits ? 2 : 0) << c.state;
+    EXPECT_EQ(thrower->m_Interim.nItemHits, 0) << "the thrower is spared";
+    ASSERT_EQ(m_Stats.size(), c.hits ? 2u : 0u) << c.state;
+    for (const CollisionPowerupStatsData& s : m_Stats) {
+      EXPECT_EQ(s.pThrower, thrower);
+      EXPECT_EQ(s.nThrowerPadID, 2);
+    }
+    EXPECT_EQ(near->m_bShouldDestroy != 0, c.hits) << "items near the blast go only in play";
+    // Up again for the next case.
+    teammate->m_Interim.tKnockedDown.m_uPackedTime = 0;
+    opponent->m_Interim.tKnockedDown.m_uPackedTime = 0;
+  }
+}
+
+TEST_F(MatchTest, ABombSparesTheFarTheFallenAndTheStar) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* thrower = m_Fielders[1][0];
+  cFielder* far = m_Fielders[0][0];
+  cFielder* fallen = m_Fielders[0][1];
+  cFielder* star = m_Fielders[0][2];
+  Place(far, V(3.5f, 0.0f, 0.0f));
+  Place(fallen, V(0.0f, 1.0f, 0.0f));
+  Place(star, V(0.0f, -1.0f, 0.0f));
+  fallen->m_bFallenDown = true;
+#if TZ_RELEASE
+  // The release bomb asks the player whether it is invincible.
+  star->m_bInvincible = true;
+#else
+  star->m_ePowerup = POWER_UP_STAR;
+#endif
+  Bomb(V(0, 0, 0), 3.0f, thrower, 1, false);
+  Dispatch();
+  EXPECT_EQ(far->m_Interim.nItemHits, 0);
+  EXPECT_EQ(star->m_Interim.nItemHits, 0);
+  EXPECT_EQ(fallen->m_Interim.nItemHits, 1) << "a player already down is hit again";
+  EXPECT_TRUE(m_Stats.empty()) << "but a player already down does not count for the thrower";
+}
+
+TEST_F(MatchTest, AShellOrBananaOnATeammateGivesNoStatistic) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* thrower = m_Fielders[0][0];
+  struct Case {
+    u32 event;
+    cFielder* victim;
+    bool counts;
+  };
+  for (const Case c : {Case{GE_SHELL_HIT, m_Fielders[0][1], false}, Case{GE_SHELL_HIT, m_Fielders[1][1], true},
+                       Case{GE_FREEZE_HIT, m_Fielders[0][2], false}, Case{GE_FREEZE_HIT, m_Fielders[1][2], true},
+                       Case{GE_BANANA_HIT, m_Fielders[0][3], false}, Case{GE_BANANA_HIT, m_Fielders[1][3], true}}) {
+    m_Stats.clear();
+    const s32 before = c.victim->m_Interim.nItemHits;
+    PowerupBase* item = Item(c.event == GE_FREEZE_HIT ? POWER_UP_FREEZE_SHELL : POWER_UP_GREEN_SHELL, thrower, 3);
+    if (c.event == GE_SHELL_HIT) {
+      CollisionPlayerShellData* d = GameEvents::Raise<CollisionPlayerShellData>(GE_SHELL_HIT);
+      d->pPlayer = c.victim;
+      d->pPowerup = item;
+      d->eType = item->m_eType;
+      d->eSize = item->meSize;
+      d->pThrower = thrower;
+      d->nThrowerPadID = 3;
+    } else if (c.event == GE_FREEZE_HIT) {
+      CollisionPlayerFreezeData* d = GameEvents::Raise<CollisionPlayerFreezeData>(GE_FREEZE_HIT);
+      d->pPlayer = c.victim;
+      d->pPowerup = item;
+      d->eType = item->m_eType;
+      d->pThrower = thrower;
+      d->nThrowerPadID = 3;
+    } else {
+      CollisionPlayerBananaData* d = GameEvents::Raise<CollisionPlayerBananaData>(GE_BANANA_HIT);
+      d->pPlayer = c.victim;
+      d->pThrower = thrower;
+      d->nThrowerPadID = 3;
+    }
+    Dispatch();
+    EXPECT_EQ(c.victim->m_Interim.nItemHits, before + 1) << c.event;
+    ASSERT_EQ(m_Stats.size(), c.counts ? 1u : 0u) << c.event;
+    if (c.counts) {
+      EXPECT_EQ(m_Stats[0].nThrowerPadID, 3);
+    }
+  }
+  // A hit that does not take (the star) counts for nobody.
+  m_Stats.clear();
+  m_Fielders[1][0]->m_ePowerup = POWER_UP_STAR;
+  CollisionPlayerShellData* d = GameEvents::Raise<CollisionPlayerShellData>(GE_SHELL_HIT);
+  d->pPlayer = m_Fielders[1][0];
+  d->pPowerup = Item(POWER_UP_RED_SHELL, thrower, 3);
+  d->eType = POWER_UP_RED_SHELL;
+  d->pThrower = thrower;
+  d->nThrowerPadID = 3;
+  Dispatch();
+  EXPECT_TRUE(m_Stats.empty());
+}
+
+TEST_F(MatchTest, TheFenceSparksWhereTheBallOrAnItemMeetsTheWall) {
+  PowerupBase* shell = Item(POWER_UP_GREEN_SHELL, m_Fielders[0][0], 0);
+  struct Case {
+    u32 event;
+    const void* owner;
+    tzVector3 at;
+  };
+  for (const Case c : {Case{GE_BALL_WALL_COLLISION, m_Ball, V(20.6f, 3.0f, 0.5f)},
+                       Case{GE_POWERUP_WALL_COLLISION, shell, V(-4.0f, -12.08f, 0.3f)}}) {
+    const u32 before = g_nElectricFenceBallEffects;
+    if (c.event == GE_BALL_WALL_COLLISION) {
+      CollisionBallWallData* d = GameEvents::Raise<CollisionBallWallData>(c.event);
+      d->pBall = m_Ball;
+      d->position = c.at;
+      d->normal = V(-1.0f, 0.0f, 0.0f);
+    } else {
+      CollisionPowerupWallData* d = GameEvents::Raise<CollisionPowerupWallData>(c.event);
+      d->pPowerup = shell;
+      d->position = c.at;
+      d->normal = V(0.0f, 1.0f, 0.0f);
+    }
+    Dispatch();
+    EXPECT_EQ(g_nElectricFenceBallEffects, before + 1) << c.event;
+    EXPECT_EQ(g_pLastElectricFenceBallEffectOwner, c.owner) << c.event;
+    EXPECT_EQ(g_v3LastElectricFenceBallEffect.y, c.at.y) << c.event;
+  }
+  // A contact whose payload is missing sparks nothing.
+  const u32 before = g_nElectricFenceBallEffects;
+  GameEvents::Raise(GE_POWERUP_WALL_COLLISION);
+  Dispatch();
+  EXPECT_EQ(g_nElectricFenceBallEffects, before);
+}
+
+TEST_F(MatchTest, ABombSparesPlayersInReactionsItCannotBreak) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* thrower = m_Fielders[1][0];
+  cFielder* victim = m_Fielders[0][1];
+  Place(victim, V(0.5f, 0.0f, 0.0f));
+  struct Case {
+    eFielderActionState action;
+    s32 anim;
+    bool hitInDevelopment, hitInRelease;
+  };
+  const Case cases[] = {
+      {ACTION_RUNNING, 0, true, true},
+      {ACTION_STS_HIT_REACT, 0, false, false},
+      {ACTION_SQUISH_REACT, 0, false, false},
+      // The release lets a blast end the last two clips of an electrocution.
+      {ACTION_ELECTROCUTION, 117, false, true},
+      {ACTION_ELECTROCUTION, 118, false, true},
+      {ACTION_ELECTROCUTION, 116, false, false},
+  };
+  for (const Case& c : cases) {
+    victim->m_eActionState = c.action;
+    victim->m_eAnimID = c.anim;
+    victim->m_Interim.tKnockedDown.m_uPackedTime = 0;
+    const s32 before = victim->m_Interim.nItemHits;
+    Bomb(V(0, 0, 0), 3.0f, thrower, 1, false);
+    Dispatch();
+    const bool hit = TZ_RELEASE ? c.hitInRelease : c.hitInDevelopment;
+    EXPECT_EQ(victim->m_Interim.nItemHits - before, hit ? 1 : 0) << c.action << " anim " << c.anim;
+  }
+}
+
+TEST_F(MatchTest, AWallBreaksOffAWonSlideInTheReleaseOnly) {
+  cFielder* slider = m_Fielders[0][2];
+  struct Case {
+    eFielderActionState action;
+    bool won;
+    bool breaksOff;
+  };
+  for (const Case c : {Case{ACTION_SLIDE_ATTACK, true, TZ_RELEASE != 0}, Case{ACTION_SLIDE_ATTACK, false, false},
+                       Case{ACTION_RUNNING, true, false}}) {
+    slider->m_eActionState = c.action;
+    slider->mActionSlideAttackVars.eSlideAttackState = SLIDE_ATTACK_DOWN;
+    slider->mActionSlideAttackVars.bAttackSucceeded = c.won;
+    CollisionPlayerWallData* d = GameEvents::Raise<CollisionPlayerWallData>(GE_PLAYER_WALL_COLLISION);
+    d->pPlayer = slider;
+    d->position = V(0.0f, 12.0f, 0.0f);
+    d->normal = V(0.0f, -1.0f, 0.0f);
+    Dispatch();
+    EXPECT_EQ(slider->mActionSlideAttackVars.eSlideAttackState == SLIDE_ATTACK_DECELERATE, c.breaksOff)
+        << c.action << " won " << c.won;
+  }
+}
+
+// ---- the biter, the boss and the fragments --------------------------------------------------
+
+// A sound player that notes every request and plays nothing.
+class RecordingSFX : public Audio::cCharacterSFX {
+public:
+  Audio::SFXHandle Play(Audio::SoundAttributes& request) override {
+    m_Requests.push_back(request);
+    return Audio::SFX_NO_HANDLE;
+  }
+  std::vector<Audio::SoundAttributes> m_Requests;
+};
+
+TEST_F(MatchTest, TheBiterAndTheBossHitAPlayerAndChooseAgainOnlyWhenItWasTheirTarget) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* victim = m_Fielders[0][1];
+  cFielder* teammate = m_Fielders[0][2];
+  cFielder* carrier = m_Fielders[1][3];
+  Place(victim, V(0.0f, 0.0f, 0.0f));
+  Place(teammate, V(1.0f, 0.0f, 0.0f));
+  Grindel biter;
+  Gorath boss;
+  RecordingSFX bossVoice;
+  boss.m_pCharacterSFX = &bossVoice;
+  struct Case {
+    u32 event;
+    bool victimIsTarget;
+    bool victimDown;
+    bool hit;
+    // The new target (none: the target stays).
+    cFielder* retarget;
+  };
+  const Case cases[] = {
+      // The biter's next target is the bitten player's nearest teammate who is
+      // up (the bitten one lies down now).
+      {GE_GRINDEL_HIT, true, false, true, teammate},
+      {GE_GRINDEL_HIT, false, false, true, nullptr},
+      // The biter bites a player already down too.
+      {GE_GRINDEL_HIT, true, true, true, teammate},
+      // The boss turns to the ball's carrier.
+      {GE_GORATH_HIT, true, false, true, carrier},
+      {GE_GORATH_HIT, false, false, true, nullptr},
+      // A player already down is left alone.
+      {GE_GORATH_HIT, true, true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "event " << c.event << " target " << c.victimIsTarget << " down "
+                                    << c.victimDown);
+    if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+    carrier->m_tNoPickupTimer.m_uPackedTime = 0;
+    carrier->PickupBall(m_Ball);
+    ASSERT_EQ(m_Ball->GetOwner(), carrier);
+    victim->m_Interim.tKnockedDown.SetSeconds(c.victimDown ? 1.0f : 0.0f);
+    cFielder* other = m_Fielders[0][3];
+    biter.mpTarget = boss.mpTarget = c.victimIsTarget ? victim : other;
+    bossVoice.m_Requests.clear();
+    const s32 chainBefore = victim->m_Interim.nChainHits, gorathBefore = victim->m_Interim.nGorathHits;
+    if (c.event == GE_GRINDEL_HIT) {
+      CollisionChainPlayerData* d = GameEvents::Raise<CollisionChainPlayerData>(c.event);
+      d->pFielder = victim;
+      d->pChain = &biter;
+    } else {
+      CollisionGorathPlayerData* d = GameEvents::Raise<CollisionGorathPlayerData>(c.event);
+      d->pFielder = victim;
+      d->pGorath = &boss;
+    }
+    Dispatch();
+    if (c.event == GE_GRINDEL_HIT) {
+      EXPECT_EQ(victim->m_Interim.nChainHits - chainBefore, c.hit ? 1 : 0);
+      EXPECT_EQ(victim->m_Interim.pLastChain, &biter);
+      EXPECT_EQ(biter.mpTarget, c.retarget != nullptr ? c.retarget : other);
+    } else {
+      EXPECT_EQ(victim->m_Interim.nGorathHits - gorathBefore, c.hit ? 1 : 0);
+      EXPECT_EQ(boss.mpTarget, c.retarget != nullptr ? c.retarget : c.victimIsTarget ? victim : other);
+      // The boss's hit line: one of the hit lines, where the boss is, at once.
+      ASSERT_EQ(bossVoice.m_Requests.size(), c.hit ? 1u : 0u);
+      if (c.hit) {
+        const Audio::SoundAttributes& r = bossVoice.m_Requests[0];
+        EXPECT_GE(r.mu_Type, static_cast<u32>(Audio::CHARSFX_EFFORTS_HIT_01));
+        EXPECT_LE(r.mu_Type, static_cast<u32>(Audio::CHARSFX_EFFORTS_HIT_03));
+        EXPECT_EQ(r.posUpdateMethod, VECTORS);
+        EXPECT_EQ(r.mf_Volume, 100.0f);
+        EXPECT_EQ(r.mf_DelayTime, -1.0f);
+      }
+    }
+  }
+
+  // A missing payload and one of another kind hit nobody.
+  victim->m_Interim.tKnockedDown.m_uPackedTime = 0;
+  biter.mpTarget = boss.mpTarget = victim;
+  bossVoice.m_Requests.clear();
+  const s32 chainBefore = victim->m_Interim.nChainHits, gorathBefore = victim->m_Interim.nGorathHits;
+  for (u32 event : {GE_GRINDEL_HIT, GE_GORATH_HIT}) {
+    GameEvents::Raise(event);
+    GameEvents::Raise<CollisionExplosionFragmentPlayerData>(event)->pPlayer = victim;
+  }
+  Dispatch();
+  EXPECT_EQ(victim->m_Interim.nChainHits, chainBefore);
+  EXPECT_EQ(victim->m_Interim.nGorathHits, gorathBefore);
+  EXPECT_EQ(biter.mpTarget, victim);
+  EXPECT_EQ(boss.mpTarget, victim);
+  EXPECT_TRUE(bossVoice.m_Requests.empty());
+}
+
+TEST_F(MatchTest, TheBiterChoosesItsTeamsCarrierOrReceiverElseTheNearestWhoIsUpElseTheStriker) {
+  Grindel biter;
+  biter.mv3Position = V(0.0f, 0.0f, 0.0f);
+  cTeam* home = &m_Teams[0];
+  cFielder* const* f = m_Fielders[0];
+  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) Place(f[i], V(1.0f + static_cast<f32>(i), 0.0f, 0.0f));
+  struct Case {
+    const char* what;
+    cPlayer* carrier;
+    cPlayer* receiver;
+    int target;        // the present target (-1 none)
+    unsigned down;     // bit i: field player i lies down
+    int chosen;        // -1: the striker
+  };
+  const Case cases[] = {
+      {"the team's carrier", f[3], nullptr, -1, 0u, 3},
+      {"the team's receiver", nullptr, f[2], -1, 0u, 2},
+      {"the other side's carrier does not count", m_Fielders[1][0], nullptr, -1, 0u, 0},
+      {"a carrier who is the target does not count", f[3], nullptr, 3, 0u, 0},
+      {"a carrier who is down does not count", f[3], nullptr, -1, 1u << 3, 0},
+      {"the nearest who is up", nullptr, nullptr, -1, 1u << 0, 1},
+      {"the nearest who is not the target", nullptr, nullptr, 0, 0u, 1},
+      {"nobody: the striker", nullptr, nullptr, 3, 0x7u, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+    m_Ball->ClearPassTarget();
+    if (c.carrier != nullptr) {
+      c.carrier->m_tNoPickupTimer.m_uPackedTime = 0;
+      c.carrier->PickupBall(m_Ball);
+    }
+    m_Ball->m_pPassTarget = c.receiver;
+    for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
+      f[i]->m_Interim.tKnockedDown.SetSeconds((c.down >> i) & 1u ? 1.0f : 0.0f);
+    biter.mpTarget = c.target >= 0 ? f[c.target] : nullptr;
+    biter.FindTarget(home);
+    EXPECT_EQ(biter.mpTarget, c.chosen >= 0 ? f[c.chosen] : home->GetStriker());
+  }
+  m_Ball->m_pPassTarget = nullptr;
+}
+
+TEST_F(MatchTest, TheBossChasesTheCarrierElseWhomItWouldThrowAt) {
+  Gorath boss;
+  cFielder* carrier = m_Fielders[1][2];
+  carrier->PickupBall(m_Ball);
+  // The throw target's side is drawn at random: the carrier wins every draw.
+  for (int draw = 0; draw < 8; ++draw) {
+    boss.mpTarget = nullptr;
+    boss.FindTarget();
+    EXPECT_EQ(boss.mpTarget, carrier) << draw;
+  }
+  carrier->ReleaseBall();
+  boss.mpTarget = nullptr;
+  boss.FindTarget();
+  ASSERT_NE(boss.mpTarget, nullptr);
+  EXPECT_TRUE(boss.mpTarget->IsFielderType());
+}
+
+TEST_F(MatchTest, TheBossKnocksTheBallFromItsCarrierAndTheBiterEndsAPassToItsVictim) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* carrier = m_Fielders[1][0];
+  Gorath boss;
+  carrier->PickupBall(m_Ball);
+  CollisionGorathPlayerData* hit = GameEvents::Raise<CollisionGorathPlayerData>(GE_GORATH_HIT);
+  hit->pFielder = carrier;
+  hit->pGorath = &boss;
+  Dispatch();
+  EXPECT_EQ(m_Ball->GetOwner(), nullptr);
+  EXPECT_EQ(carrier->m_pBall, nullptr);
+  EXPECT_TRUE(carrier->IsFallenDown(0.0f));
+
+  cFielder* receiver = m_Fielders[0][2];
+  Grindel biter;
+  m_Ball->m_pPassTarget = receiver;
+  CollisionChainPlayerData* bite = GameEvents::Raise<CollisionChainPlayerData>(GE_GRINDEL_HIT);
+  bite->pFielder = receiver;
+  bite->pChain = &biter;
+  Dispatch();
+  EXPECT_EQ(m_Ball->m_pPassTarget, nullptr);
+  EXPECT_TRUE(receiver->IsFallenDown(0.0f));
+}
+
+TEST_F(MatchTest, ASidelineFragmentHitsAFieldPlayerInTheDevelopmentProgramOnly) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* victim = m_Fielders[1][2];
+  struct Case {
+    bool down, invincible;
+    bool hitInDevelopment;
+  };
+  for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+    victim->m_Interim.tKnockedDown.SetSeconds(c.down ? 1.0f : 0.0f);
+    victim->m_bInvincible = c.invincible;
+    const s32 before = victim->m_Interim.nFragmentHits;
+    CollisionExplosionFragmentPlayerData* d =
+        GameEvents::Raise<CollisionExplosionFragmentPlayerData>(GE_FRAGMENT_HIT);
+    d->pPlayer = victim;
+    d->v3CollisionLocation = V(2.0f, 11.0f, 1.0f);
+    d->v3CollisionVelocity = V(0.0f, -6.0f, 2.0f);
+    Dispatch();
+    const bool hit = !TZ_RELEASE && c.hitInDevelopment;
+    EXPECT_EQ(victim->m_Interim.nFragmentHits - before, hit ? 1 : 0) << "down " << c.down << " inv " << c.invincible;
+    if (hit) {
+      EXPECT_EQ(victim->m_Interim.v3FragmentLocation.y, 11.0f);
+      EXPECT_EQ(victim->m_Interim.v3FragmentVelocity.y, -6.0f);
+      EXPECT_TRUE(victim->IsFallenDown(0.0f));
+    }
+  }
+  // A missing payload and one of another kind hit nobody.
+  victim->m_Interim.tKnockedDown.m_uPackedTime = 0;
+  victim->m_bInvincible = false;
+  const s32 before = victim->m_Interim.nFragmentHits;
+  GameEvents::Raise(GE_FRAGMENT_HIT);
+  GameEvents::Raise<CollisionChainPlayerData>(GE_FRAGMENT_HIT)->pFielder = victim;
+  Dispatch();
+  EXPECT_EQ(victim->m_Interim.nFragmentHits, before);
+}
+
+}  // namespace matchcoretest
