@@ -407,7 +407,8 @@ FormationEval::FormationEval(FormationManager* pManager, eFormationType eType, c
 
 bool FormationEval::IsSortAllowed(const char* key) const {
   if (g_bDisableFormationThoughChecking) return true;
-  // The match's thought budget is not kept yet: every thought is admitted.
+  // Nothing asks the match's thought budget (cGame::IsThoughtAllowed) yet:
+  // every thought is admitted.
   (void)tzStringHash(key);
   return true;
 }

@@ -210,7 +210,7 @@ public:
   // The goal's camera effect while it is on the camera stack or until the
   // next kick-off frees it.
   MatrixEffectCam* m_pGoalEffectCam = nullptr;
-  // Match updates run (the audio's interim clock reads them).
+  // Match updates run.
   u32 m_nUpdates = 0;
 
 private:

@@ -8,9 +8,8 @@
 // hands the human pads to its players.  The match makes the two teams (home
 // side 0, away side 1) and reaches them through g_pTeams.
 //
-// Interim: a full meter awards nothing (the power-up award is not built);
-// the AI sandbox and the fuzzy-decision recorder of the developer tools are
-// not built either.
+// Interim: the AI sandbox and the fuzzy-decision recorder of the developer
+// tools are not built.
 #pragma once
 
 #include "engine/global/src/clock/timer.h"
