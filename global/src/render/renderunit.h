@@ -1,7 +1,8 @@
 // The match rendering's shared statics, set up before the program's entry
 // runs: the handles of the named programs and textures its drawables, the
 // match graphics loader and the packet hooks draw with, and the name hashes of
-// the ball and power-up models.
+// the ball and power-up models; and, in the development program, the tweak
+// tables of the match rendering, registered in their order.
 //
 // A handle is the graphics layer's hash of the name (glGetProgram,
 // glGetTexture), so nothing has to be loaded when they are taken; what reads
@@ -10,6 +11,7 @@
 
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/debug/tweak.h"
 
 // ---- programs ------------------------------------------------------------------------
 
@@ -38,3 +40,13 @@ constexpr u32 GShellModelID = tzStringHash("gameplay/greenshell");
 constexpr u32 RShellModelID = tzStringHash("gameplay/redshell");
 constexpr u32 FShellModelID = tzStringHash("gameplay/blueshell");
 constexpr u32 SpShellModelID = tzStringHash("gameplay/spikeshell");
+
+#if !TZ_RELEASE
+// ---- development ------------------------------------------------------------------------
+
+// The function rows the render unit prepares switched off: the ball-model
+// cycling and the repeating display of the ball model's name (which the
+// cycling switches on).
+extern TweakCFunc g_tfCycleBallModel;
+extern TweakCFunc g_tfDrawBallModelName;
+#endif
