@@ -543,8 +543,13 @@ TEST_F(DrawableTest, ASkinnedModelDrawsItsControllersPosedModelOncePerFrame) {
   }
   EXPECT_EQ(mesh.m_uProgram, LitProgram);
   // Again in the same frame: the same posed model, posed once.
+  glModel* posed = controller.GetSkinnedModel(LitProgram, m_World->m_pIntensityData);
+  EXPECT_EQ(controller.GetSkinnedModel(LitProgram, m_World->m_pIntensityData), posed);
   skin.Draw();
   EXPECT_EQ(mesh.m_nPrepared, 1);
+  ++gl_frameCounter;
+  EXPECT_NE(controller.GetSkinnedModel(LitProgram, m_World->m_pIntensityData), posed) << "a new frame, a new copy";
+  EXPECT_EQ(mesh.m_nPrepared, 2);
   EXPECT_EQ(DrawnIn(GLV_WorldShadowed).size(), 4u);
   EXPECT_EQ(model.Get()->packets[0].userData, nullptr) << "the light set goes on the frame's copies";
 
