@@ -150,6 +150,13 @@ public:
   // the last reset (nothing draws the crowd yet, so 0).
   static f32 GetTimeSpent() { return 0.0f; }
   static void ResetTiming() {}
+  // Around the drawing of a crowd model (interim: counted).
+  void BeginTiming() { ++m_nTimingsBegun; }
+  void EndTiming() { ++m_nTimingsEnded; }
+  // The crowd's texture for the model (interim: none, 0xFFFFFFFF).
+  u32 GetTextureHandle(u32 modelID) const { return 0xFFFFFFFFu; }
+  u32 m_nTimingsBegun = 0;
+  u32 m_nTimingsEnded = 0;
 };
 
 class Jumbotron {
@@ -160,5 +167,7 @@ public:
   // The big screen's pictures; the last time given is kept.
   void Update(float dt) { m_fLastUpdate = dt; }
   f32 m_fLastUpdate = -1.0f;
+  // The picture shown now (interim: none, 0xFFFFFFFF).
+  u32 m_CurrentTexture = 0xFFFFFFFFu;
 };
 

@@ -1,4 +1,5 @@
-// Screen and stadium effects (interim: nothing is drawn or loaded).
+// Screen and stadium effects (interim: nothing is drawn or loaded) and the
+// application's shared user-data blocks.
 #include "global/src/render/screeneffects.h"
 
 #include <cstdio>
@@ -31,22 +32,34 @@ BlurHandler* BlurManager::GetNewHandler(const char* texture, f32 width, f32 leng
 void BlurManager::DestroyHandler(BlurHandler* handler, f32 seconds) {
   if (handler != nullptr) handler->Die(seconds);
 }
-void glAppStartup() {}
+namespace {
+// The application's shared blocks, made by glAppStartup.
+void* s_NoFogUserData = nullptr;
+void* s_CoPlanarUserData = nullptr;
+#if TZ_RELEASE
+void* s_OnePassFresnelUserData = nullptr;
+#endif
+}  // namespace
+
+void glAppStartup() {
+  // Blocks without payload, in resource memory: they last the whole program.
+  if (s_NoFogUserData == nullptr) s_NoFogUserData = glUserAlloc(GLUD_NoFog, 0, /*resource=*/true);
+  if (s_CoPlanarUserData == nullptr) s_CoPlanarUserData = glUserAlloc(GLUD_CoPlanar, 0, true);
+#if TZ_RELEASE
+  if (s_OnePassFresnelUserData == nullptr) s_OnePassFresnelUserData = glUserAlloc(GLUD_OnePassFresnel, 0, true);
+#endif
+}
+void* glAppGetNoFogUserData() { return s_NoFogUserData; }
+void* glAppGetCoPlanarUserData() { return s_CoPlanarUserData; }
+#if TZ_RELEASE
+void* glAppGetOnePassFresnelUserData() { return s_OnePassFresnelUserData; }
+#endif
+void RenderShadowModel(u32, glModel*, u32) {}
 FlareHandler FlareHandler::instance;
 u32 BlurManager::s_nUpdates = 0;
 u32 g_nIndicatorUpdates = 0;
 
-namespace {
-// The planar shadows' settings until the stadium sets them.
-float s_CoPlanarZ = 0.0f;
-float s_PlanarShadowOpacity = 0.3f;
-}  // namespace
-
 void DepthOfFieldManager::Update() {}
-float GetCoPlanarZ() { return s_CoPlanarZ; }
-void SetCoPlanarZ(float height) { s_CoPlanarZ = height; }
-void SetPlanarShadowOpacity(float opacity) { s_PlanarShadowOpacity = opacity; }
-float GetPlanarShadowOpacity() { return s_PlanarShadowOpacity; }
 void SetCharacterShadowUpdated(int, bool) {}
 void UpdateAndRenderIndicators(float) { ++g_nIndicatorUpdates; }
 void InitializeElectricFence() {}

@@ -1,13 +1,14 @@
 // The match rendering's screen and stadium effects that the game frame starts,
 // updates and tears down: wiper, depth of field, flares, motion blur, the
-// electric fence, the side-line explodables and characters, the planar
-// shadows' co-planar depth, the application's GL hooks and the match loaders
-// of this subsystem.
+// electric fence, the side-line explodables and characters, shadow volumes,
+// the application's GL start-up and shared user-data blocks, and the match
+// loaders of this subsystem.
 //
-// Interim: nothing is drawn or loaded.
+// Interim: nothing is drawn or loaded (the user-data blocks are made).
 #pragma once
 
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/gl/glmodel.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/math/matrix.h"
 #include "engine/global/src/math/vector.h"
@@ -92,15 +93,22 @@ extern u32 g_nIndicatorUpdates;
 constexpr int MaxProjectedShadows = 4;
 // Marks a projected shadow as (not) updated this frame.
 void SetCharacterShadowUpdated(int index, bool updated);
-// The planar shadows' height above the ground and their opacity.
-void SetCoPlanarZ(float height);
-void SetPlanarShadowOpacity(float opacity);
-float GetPlanarShadowOpacity();
+// Draws a shadow-volume model at the matrix handle (interim: nothing until the
+// shadow renderer draws them; shadow volumes are off).
+void RenderShadowModel(u32 shadowFlags, glModel* model, u32 matrixHandle);
 
-// The application's hooks into the GL layer (start-up).
+// The application's hooks into the GL layer (start-up): its shared user-data
+// blocks, made once and kept for the whole program.  Interim: kept here until
+// the application's graphics unit takes them with its packet hooks.
 void glAppStartup();
-// The depth of the planar shadows' plane.
-float GetCoPlanarZ();
+// The block that draws a packet without fog.
+void* glAppGetNoFogUserData();
+// The block that marks co-planar packets.
+void* glAppGetCoPlanarUserData();
+#if TZ_RELEASE
+// The block of the one-pass Fresnel program (models of creation flag 0x100000).
+void* glAppGetOnePassFresnelUserData();
+#endif
 
 // ---- the electric fence ---------------------------------------------------------------
 

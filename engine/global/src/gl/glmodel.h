@@ -86,6 +86,9 @@ enum eGLUserData {
   GLUD_MobileDiffuse = 14,
   GLUD_NoFog = 15,
   GLUD_CoPlanar = 16,
+#if TZ_RELEASE
+  GLUD_OnePassFresnel = 17,   // the release program's one-pass Fresnel models: presence only
+#endif
   GLUD_Num
 };
 
