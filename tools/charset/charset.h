@@ -18,7 +18,8 @@
 // - "art/animation/<n>.shier": the shared skeleton, named "<n>";
 // - "art/animation/<n>.sanim": every clip of the class's clip list at 30
 //   keys a second, made for the skeleton of the animation set ("vantor" for
-//   the field players, the keeper's own for the goalkeeper);
+//   the field players, the keeper's own for the goalkeeper), with the ball
+//   joint's track where the clip line keys one;
 // - "art/characters/<n>/animretarget/<n>.bin" (field players only): the map
 //   from the animation set's skeleton to the class's;
 // - "art/animation/<n>.trg": the clip list's triggers with the one program

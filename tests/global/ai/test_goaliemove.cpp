@@ -317,6 +317,41 @@ TEST_F(GoalieMoveTest, ARunEndsNearTheTargetAndTheKeeperThenTurnsInPlace) {
   EXPECT_EQ(g->m_aActualFacingDirection, rest);
 }
 
+// Standing, the keeper turns toward the ball's line by the running turn: its
+// full speed a step beyond the falloff, a shrinking step within it (truncated
+// to whole units, so that the last fraction of a degree stays), and onto the
+// line once a step would pass it.
+TEST_F(GoalieMoveTest, TurningInPlaceStepsByTheRunningTurn) {
+  gfDampenPos = 0.0f;
+  PlaceBall(V(-5.0f, 0.0f, BALL_RADIUS));   // the ball's line: facing 0
+  Goalie* g = HomeKeeperAt(V(-19.0f, 0.0f, 0.0f));
+  const tzVector3 ideal = TargetOf(g);
+  GoalieTweaks* t = g->GetGoalieTweaks();
+  ASSERT_FLOAT_EQ(t->fRunningDirectionSeekSpeed, 105000.0f);
+  ASSERT_FLOAT_EQ(t->fRunningDirectionSeekFalloff, 4000.0f);
+  struct Case {
+    u16 from;
+    f32 falloff;
+    u16 to;
+  };
+  // A step of dt x 105000 = 2100 from 4000 out; within, dt e^2 / (dt e + G^2 / S).
+  const Case cases[] = {
+      {0x4000, 4000.0f, 0x4000 - 2100}, {0xC000, 4000.0f, 0xC000 + 2100}, {4000, 4000.0f, 4000 - 2100},
+      {2000, 4000.0f, 2000 - 415},      {0xF448, 4000.0f, 0xF448 + 847},  {50, 4000.0f, 50},
+      {150, 100.0f, 0},                 {0x8000, 100.0f, 0x8000 - 2100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from << ", falloff " << c.falloff);
+    t->fRunningDirectionSeekFalloff = c.falloff;
+    g->InitActionMove();
+    HomeKeeperAt(ideal, c.from);
+    Position(g);
+    EXPECT_EQ(g->mnSubstate, GOALIEMOVE_IDLE);
+    EXPECT_EQ(g->m_aActualFacingDirection, c.to);
+    EXPECT_EQ(g->m_aPrevFacingDirection, c.from);
+  }
+}
+
 // With the ball behind its way, a keeper that starts to run backs off facing
 // the ball; one already running on keeps running forward.
 TEST_F(GoalieMoveTest, ABallBehindTheWayMakesTheKeeperBackpedal) {
