@@ -96,10 +96,15 @@ TEST_F(GoalieTest, TheFirstDiscKeeperMeasuresTheThresholdsAndStartsIdleAndRested
   EXPECT_EQ(g->GetPhysicsGoalie()->m_CanCollideWithBall, 1u);
   EXPECT_EQ(g->GetPhysicsGoalie()->m_CanCollidedWithGoalLine, 1u);
 
+  // The second keeper reads the switches again from the configuration.
   gfGoalieStepDist = 0.4f;
+  const bool noSaves = Config::Global().Get<bool>("no_saves", false);
+  Config::Global().Set("no_saves", !noSaves);
   DiscKeeper(1);
+  Config::Global().Set("no_saves", noSaves);
   EXPECT_FLOAT_EQ(gfGoalieStepDist, 0.4f) << "measured once, for both keepers";
   EXPECT_FLOAT_EQ(gfGoalieStrafeDist, std::fabs(0.6f * strafe.y));
+  EXPECT_EQ(gbNoSaves, !noSaves);
 }
 
 TEST(GoalieSwitches, EachKeyIsReadWithItsDefaultWhichAMissingKeyStores) {
