@@ -1,11 +1,13 @@
 // md_charset: the class and alias tables, the clip lists, the clips' root
-// tracks and poses, the files of the character sets and the program.  The
+// tracks, poses and ball-joint tracks, the files of the character sets and
+// the program.  The
 // game's loaders read the generated files back in the content tests of the
 // animation and model loaders.
 #include "tools/charset/charset.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -14,9 +16,14 @@
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/strings.h"
+#include "engine/global/src/sanim/poseaccumulator.h"
+#include "engine/global/src/sanim/posenode.h"
+#include "engine/global/src/sanim/sanim.h"
+#include "engine/global/src/sanim/shierarchy.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "sdk/dvd/dvd.h"
+#include "tests/support/sanim_test_files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/tools_test_util.h"
 #include "tools/common/namehash.h"
@@ -158,6 +165,11 @@ TEST(CharsetTables, ClipListFaultsAreNamed) {
       {"a trigger without a frame", "run 21 loop run 6 x:0x1\n", "has no frame"},
       {"a bad trigger id", "run 21 loop run 6 5:0x123456789\n", "is no trigger identifier"},
       {"an argument after a trigger", "run 21 loop run 5:0x1 6\n", "arguments come before the triggers"},
+      {"an argument after a ball key", "run 21 loop run ball@0=hands 6\n", "arguments come before the ball keys"},
+      {"a ball key of no place", "idle 31 loop idle ball@3=feet\n", "\"ball@3=feet\" is no ball key"},
+      {"a ball key past the end", "idle 31 loop idle ball@32=hands\n", "a ball key's frame lies outside the clip's 31"},
+      {"ball keys out of order", "idle 31 loop idle ball@9=hands ball@4=lhand\n", "ball keys come in frame order"},
+      {"two ball keys on a frame", "idle 31 loop idle ball@4=hands ball@4=lhand\n", "ball keys come in frame order"},
       {"nothing", "# none\n", "c: no clips"},
   };
   for (const Case& c : cases) {
@@ -165,6 +177,57 @@ TEST(CharsetTables, ClipListFaultsAreNamed) {
     ParseClipList(c.text, "c", &errors);
     EXPECT_TRUE(toolstest::Mentions(errors, c.error)) << c.what << ":\n" << toolstest::Joined(errors);
   }
+}
+
+TEST(CharsetTables, BallKeysNameAFrameAndAPlace) {
+  struct Case {
+    const char* word;
+    bool ok;
+    double frame;
+    BallPlace place;
+    float point[3];
+  };
+  const Case cases[] = {
+      {"ball@0=hands", true, 0.0, BallPlace::Hands, {}},
+      {"ball@12.5=lhand", true, 12.5, BallPlace::LeftHand, {}},
+      {"ball@3=rhand", true, 3.0, BallPlace::RightHand, {}},
+      {"ball@14=0.3,-0.6,1.5", true, 14.0, BallPlace::Point, {0.3f, -0.6f, 1.5f}},
+      {"ball@=hands", false, 0, {}, {}},
+      {"ball@x=hands", false, 0, {}, {}},
+      {"ball@3", false, 0, {}, {}},
+      {"ball@3=", false, 0, {}, {}},
+      {"ball@3=feet", false, 0, {}, {}},
+      {"ball@3=1,2", false, 0, {}, {}},
+      {"ball@3=1,2,3,4", false, 0, {}, {}},
+      {"ball@3=1,,3", false, 0, {}, {}},
+      {"ball@3=1,2,3x", false, 0, {}, {}},
+      {"ball@3=nan,0,0", false, 0, {}, {}},
+      {"ball@inf=hands", false, 0, {}, {}},
+      {"ball3=hands", false, 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    BallKey key;
+    key.frame = -7;
+    ASSERT_EQ(ParseBallKey(c.word, &key), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(key.frame, -7) << "a refused word leaves the key alone";
+      continue;
+    }
+    EXPECT_EQ(key.frame, c.frame);
+    EXPECT_EQ(key.place, c.place);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(key.point[i], c.point[i]);
+  }
+  // In a clip line, after the arguments and among the triggers.
+  std::vector<std::string> errors;
+  const std::vector<ClipLine> clips =
+      ParseClipList("catch_med 25 hold reach med ball@4=hands 12:0xCF84E7CD ball@12=0.4,0,0.9\n", "c", &errors);
+  ASSERT_TRUE(errors.empty()) << toolstest::Joined(errors);
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips[0].args, (std::vector<std::string>{"med"}));
+  ASSERT_EQ(clips[0].ball.size(), 2u);
+  EXPECT_EQ(clips[0].ball[1].frame, 12.0);
+  EXPECT_EQ(clips[0].triggers.size(), 1u);
 }
 
 // ---- clips --------------------------------------------------------------------------------
@@ -239,6 +302,131 @@ TEST(CharsetClips, AnUnknownMotionOrANonNumberIsNamed) {
   errors.clear();
   BuildClip(s, Clip("y", 10, true, "run", {"fast"}), &errors);
   EXPECT_TRUE(toolstest::Mentions(errors, "clip y: \"fast\" is not a number")) << toolstest::Joined(errors);
+}
+
+// ---- ball-joint tracks -----------------------------------------------------------------------
+
+// One clip written and read back as the game reads it, posed at a clip time
+// (mirrored or not); joint positions in the character's frame.
+class PosedClip {
+public:
+  explicit PosedClip(const ClipLine& clip)
+      : m_Skeleton(CharacterSkeleton("vantorgoalie")),
+        m_SkeletonFile(sanimtest::SkeletonBytes(m_Skeleton)),
+        m_AnimFile(AnimationBytes(m_Skeleton, clip)) {
+    m_pHierarchy = cSHierarchy::Initialize(m_SkeletonFile.TopChunk(0), "vantorgoalie");
+    m_pAnim = cSAnim::Initialize(m_AnimFile.TopChunk(0), "vantorgoalie");
+  }
+  ~PosedClip() {
+    delete m_pAnim;
+    delete m_pHierarchy;
+  }
+  bool Loaded() const { return m_pHierarchy != nullptr && m_pAnim != nullptr; }
+  tzVector3 Joint(const char* joint, f32 t, bool mirror) const {
+    cPN_SAnimController controller(m_pAnim, nullptr, PM_HOLD, nullptr, 0, mirror);
+    controller.SetTime(t);
+    cPoseAccumulator pose(m_pHierarchy, false, true);
+    tzMatrix4 world;
+    world.SetIdentity();
+    pose.Pose(&controller, world);
+    return pose.GetNodeMatrix(m_pHierarchy->GetNodeIndexByID(tzStringLowerHash(joint))).GetTranslation();
+  }
+
+private:
+  static std::vector<std::uint8_t> AnimationBytes(const tools::sanim::Skeleton& skeleton, const ClipLine& clip) {
+    std::vector<std::string> errors;
+    tools::sanim::ChunkBuilder b;
+    tools::sanim::WriteAnimation(b, BuildClip(skeleton, clip, &errors), &errors);
+    EXPECT_TRUE(errors.empty()) << toolstest::Joined(errors);
+    return b.Bytes();
+  }
+
+  tools::sanim::Skeleton m_Skeleton;
+  sanimtest::LoadedFile m_SkeletonFile;
+  sanimtest::LoadedFile m_AnimFile;
+  cSHierarchy* m_pHierarchy = nullptr;
+  cSAnim* m_pAnim = nullptr;
+};
+
+void ExpectAt(const tzVector3& v, float x, float y, float z, float tolerance) {
+  EXPECT_NEAR(v.x, x, tolerance);
+  EXPECT_NEAR(v.y, y, tolerance);
+  EXPECT_NEAR(v.z, z, tolerance);
+}
+
+// A dive rolls and lowers the root joint: the track's points still hold in
+// the keeper's frame, moving from one key's point to the next, keeping the
+// first and the last before and after them, and a ball key's frame is a
+// trigger's (the clip's time frame / keys); played mirrored, the ball takes
+// the mirrored points.
+TEST(CharsetClips, ABallTrackPutsTheBallJointAtItsPointsThroughTheGamesPose) {
+  std::vector<std::string> errors;
+  const std::vector<ClipLine> clips =
+      ParseClipList("dive 40 hold dive -1.2 high ball@8=0.3,0,0.9 ball@24=0.3,-1.2,1.5\n", "c", &errors);
+  ASSERT_TRUE(errors.empty()) << toolstest::Joined(errors);
+  const PosedClip dive(clips[0]);
+  ASSERT_TRUE(dive.Loaded());
+  struct Case {
+    float frame;
+    float x, y, z;
+  };
+  const Case cases[] = {{0.0f, 0.3f, 0.0f, 0.9f},  {4.0f, 0.3f, 0.0f, 0.9f},   {8.0f, 0.3f, 0.0f, 0.9f},
+                        {16.0f, 0.3f, -0.6f, 1.2f}, {24.0f, 0.3f, -1.2f, 1.5f}, {32.0f, 0.3f, -1.2f, 1.5f},
+                        {40.0f, 0.3f, -1.2f, 1.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const f32 t = c.frame / 40.0f;
+    ExpectAt(dive.Joint("ball", t, false), c.x, c.y, c.z, 0.02f);
+    ExpectAt(dive.Joint("ball", t, true), c.x, -c.y, c.z, 0.02f);
+  }
+  // The root joint did roll and drop (else the track would not have been
+  // carried through its turn).
+  EXPECT_LT(dive.Joint("bip01", 0.5f, false).z, 0.6f);
+}
+
+// A place named by the hands follows them key by key, through a leaning run.
+TEST(CharsetClips, ABallTrackOnTheHandsFollowsThem) {
+  std::vector<std::string> errors;
+  const std::vector<ClipLine> clips =
+      ParseClipList("run 21 loop run 3.0 0.3 hold ball@0=hands\nwave 40 hold wave ball@0=rhand\n", "c", &errors);
+  ASSERT_TRUE(errors.empty()) << toolstest::Joined(errors);
+  for (const ClipLine& clip : clips) {
+    SCOPED_TRACE(clip.name);
+    const PosedClip posed(clip);
+    ASSERT_TRUE(posed.Loaded());
+    for (f32 t : {0.0f, 0.2f, 0.45f, 0.7f, 1.0f}) {
+      SCOPED_TRACE(t);
+      const tzVector3 l = posed.Joint("bip01 l hand", t, false), r = posed.Joint("bip01 r hand", t, false);
+      const tzVector3 ball = posed.Joint("ball", t, false);
+      if (clip.name == "run")
+        ExpectAt(ball, 0.5f * (l.x + r.x), 0.5f * (l.y + r.y), 0.5f * (l.z + r.z), 0.01f);
+      else
+        ExpectAt(ball, r.x, r.y, r.z, 0.01f);
+      // The tool's own account of the pose agrees with the game's.
+      const std::array<float, 3> tool = ClipJointPosition(CharacterSkeleton("vantorgoalie"), clip, "ball",
+                                                          static_cast<std::uint32_t>(std::lround(t * (clip.keys - 1))), &errors);
+      if (t == 0.0f || t == 1.0f) ExpectAt(ball, tool[0], tool[1], tool[2], 0.01f);
+    }
+  }
+  EXPECT_TRUE(errors.empty()) << toolstest::Joined(errors);
+  // Held: before the chest, the hands a ball's width (0.36) apart.
+  const PosedClip run(clips[0]);
+  const tzVector3 l = run.Joint("bip01 l hand", 0.5f, false), r = run.Joint("bip01 r hand", 0.5f, false);
+  EXPECT_GT(0.5f * (l.x + r.x), 0.3f);
+  EXPECT_NEAR(std::hypot(l.x - r.x, l.y - r.y), 0.36f, 0.05f);
+}
+
+// A clip without keys leaves the ball joint without a track.
+TEST(CharsetClips, NoBallKeysWriteNoBallTrack) {
+  const tools::sanim::Skeleton s = CharacterSkeleton("vantorgoalie");
+  std::vector<std::string> errors;
+  const tools::sanim::Animation idle = BuildClip(s, Clip("idle", 31, true, "idle", {}), &errors);
+  const std::vector<tools::sanim::Joint> joints = tools::sanim::OrderJoints(s, &errors);
+  ASSERT_TRUE(errors.empty()) << toolstest::Joined(errors);
+  for (std::size_t i = 0; i < joints.size(); ++i)
+    if (joints[i].name == "ball") {
+      EXPECT_TRUE(idle.nodes[i].trans.empty());
+    }
 }
 
 // ---- the sets ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // swings it forward and one about x by a negative angle lifts a right limb
 // sideways.  Headings are 16-bit angles, positive to the left.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -21,6 +22,17 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kHipHeight = 0.95f;
 // A channel whose keys all lie this close to the first is written as one key.
 constexpr float kConstantTolerance = 1e-5f;
+// The arms of a clip that holds the ball before the chest ("hold"): the upper
+// arms swung forward, the forearms on to level, both turned in a little, so
+// that the hands meet a ball of radius 0.18 at about (0.47, 0, 1.28).
+constexpr float kHoldUpperArmPitch = -0.9f;
+constexpr float kHoldForearmPitch = -0.7f;
+constexpr float kHoldArmYaw = 0.043f;
+// The joints the hand places of a ball key follow.
+constexpr const char* kLeftHand = "bip01 l hand";
+constexpr const char* kRightHand = "bip01 r hand";
+constexpr const char* kBallJoint = "ball";
+constexpr const char* kRootJoint = "bip01";
 
 float Clamp01(float x) { return x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : x; }
 // 0 before a, 1 after b, eased between.
@@ -54,6 +66,98 @@ void PushQuat(std::vector<float>& out, const Turn& t) {
   const float q[4] = {cz * qyx[0] - sz * qyx[1], cz * qyx[1] + sz * qyx[0], cz * qyx[2] + sz * qyx[3],
                       cz * qyx[3] - sz * qyx[2]};
   out.insert(out.end(), {q[0], q[1], q[2], q[3]});
+}
+
+// ---- the pose's joints in the character's frame --------------------------------------
+
+// x, y, z, w.
+struct Quat {
+  float x = 0, y = 0, z = 0, w = 1;
+};
+
+Quat QuatOf(const Turn& t) {
+  std::vector<float> q;
+  PushQuat(q, t);
+  return Quat{q[0], q[1], q[2], q[3]};
+}
+
+Quat Mul(const Quat& a, const Quat& b) {
+  return Quat{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+              a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Quat Conjugate(const Quat& q) { return Quat{-q.x, -q.y, -q.z, q.w}; }
+
+// v turned by q (q v q*): the turn the game's pose gives a joint's children.
+std::array<float, 3> Rotate(const Quat& q, const std::array<float, 3>& v) {
+  const Quat p = Mul(Mul(q, Quat{v[0], v[1], v[2], 0.0f}), Conjugate(q));
+  return {p.x, p.y, p.z};
+}
+
+// A joint's turn and place in the character's frame.
+struct JointFrame {
+  Quat turn;
+  std::array<float, 3> at = {0, 0, 0};
+};
+
+// Every joint of the pose, as the game poses it: the root joint at the hips
+// with its turn, every other joint at its rest offset from its parent turned
+// by the parent, and the ball joint (which the game places only by its
+// track) at its parent.
+std::map<std::string, JointFrame> JointFrames(const std::vector<sanim::Joint>& ordered, const Pose& pose) {
+  std::map<std::string, JointFrame> frames;
+  for (const sanim::Joint& joint : ordered) {
+    auto t = pose.turns.find(joint.name);
+    const Quat local = t == pose.turns.end() ? Quat{} : QuatOf(t->second);
+    std::array<float, 3> offset = {joint.offset[0], joint.offset[1], joint.offset[2]};
+    if (joint.name == kRootJoint) offset = {pose.hip[0], pose.hip[1], pose.hip[2]};
+    if (joint.name == kBallJoint) offset = {0.0f, 0.0f, 0.0f};
+    JointFrame f;
+    auto parent = frames.find(joint.parent);
+    if (parent == frames.end()) {
+      f.turn = local;
+      f.at = offset;
+    } else {
+      const std::array<float, 3> moved = Rotate(parent->second.turn, offset);
+      f.turn = Mul(parent->second.turn, local);
+      for (int c = 0; c < 3; ++c) f.at[c] = parent->second.at[c] + moved[c];
+    }
+    frames[joint.name] = f;
+  }
+  return frames;
+}
+
+// Where a ball key's place is in a pose.
+std::array<float, 3> PlaceOf(const BallKey& key, const std::map<std::string, JointFrame>& frames) {
+  switch (key.place) {
+    case BallPlace::Point: return {key.point[0], key.point[1], key.point[2]};
+    case BallPlace::LeftHand: return frames.at(kLeftHand).at;
+    case BallPlace::RightHand: return frames.at(kRightHand).at;
+    case BallPlace::Hands: {
+      const std::array<float, 3>& l = frames.at(kLeftHand).at;
+      const std::array<float, 3>& r = frames.at(kRightHand).at;
+      return {0.5f * (l[0] + r[0]), 0.5f * (l[1] + r[1]), 0.5f * (l[2] + r[2])};
+    }
+  }
+  return {0, 0, 0};
+}
+
+// The ball track's place at key k of n: the keys' places, each in this key's
+// pose, blended by the key's time between the two keys around it.  A ball
+// key's frame counts as a trigger's does (the clip's time frame / n), the
+// pose keys at their own times k / (n - 1).
+std::array<float, 3> BallTrackAt(const std::vector<BallKey>& keys, std::uint32_t k, std::uint32_t n,
+                                 const std::map<std::string, JointFrame>& frames) {
+  const double frame = n > 1 ? static_cast<double>(k) * n / (n - 1) : 0.0;
+  if (frame <= keys.front().frame) return PlaceOf(keys.front(), frames);
+  if (frame >= keys.back().frame) return PlaceOf(keys.back(), frames);
+  std::size_t next = 1;
+  while (keys[next].frame < frame) ++next;
+  const BallKey& a = keys[next - 1];
+  const BallKey& b = keys[next];
+  const float t = static_cast<float>((frame - a.frame) / (b.frame - a.frame));
+  const std::array<float, 3> from = PlaceOf(a, frames), to = PlaceOf(b, frames);
+  return {from[0] + t * (to[0] - from[0]), from[1] + t * (to[1] - from[1]), from[2] + t * (to[2] - from[2])};
 }
 
 float Arg(const ClipLine& clip, std::size_t i, float fallback, std::vector<std::string>* errors) {
@@ -241,6 +345,15 @@ Pose PoseAt(const ClipLine& clip, std::uint32_t k, std::uint32_t n, std::vector<
   } else {
     errors->push_back("clip " + clip.name + ": unknown motion \"" + m + "\"");
   }
+  if (Has(clip, "hold")) {
+    // Both arms reach forward, the hands a ball's width apart before the
+    // chest, whatever the motion swings them by.
+    for (const char* side : {"l", "r"}) {
+      const float inward = side[0] == 'l' ? -kHoldArmYaw : kHoldArmYaw;
+      pose.turns[std::string("bip01 ") + side + " upperarm"] = Turn{0.0f, kHoldUpperArmPitch, inward};
+      pose.turns[std::string("bip01 ") + side + " forearm"] = Turn{0.0f, kHoldForearmPitch, 0.0f};
+    }
+  }
   return pose;
 }
 
@@ -253,6 +366,23 @@ bool Constant(const std::vector<float>& keys, std::size_t width) {
 }  // namespace
 
 sanim::Skeleton CharacterSkeleton(const std::string& name) { return sanim::TestSkeleton(name); }
+
+std::array<float, 3> ClipJointPosition(const sanim::Skeleton& skeleton, const ClipLine& clip, const std::string& joint,
+                                       std::uint32_t k, std::vector<std::string>* errors) {
+  const std::vector<sanim::Joint> joints = sanim::OrderJoints(skeleton, errors);
+  const Pose pose = PoseAt(clip, k, clip.keys, errors);
+  std::map<std::string, JointFrame> frames = JointFrames(joints, pose);
+  if (joint == kBallJoint && !clip.ball.empty()) {
+    const std::array<float, 3> place = BallTrackAt(clip.ball, k, clip.keys, frames);
+    frames[kBallJoint].at = place;
+  }
+  auto found = frames.find(joint);
+  if (found == frames.end()) {
+    errors->push_back("no joint \"" + joint + "\" in skeleton " + skeleton.name);
+    return {0, 0, 0};
+  }
+  return found->second.at;
+}
 
 sanim::Animation BuildClip(const sanim::Skeleton& skeleton, const ClipLine& clip, std::vector<std::string>* errors) {
   sanim::Animation anim;
@@ -283,9 +413,26 @@ sanim::Animation BuildClip(const sanim::Skeleton& skeleton, const ClipLine& clip
         node.properties |= sanim::kPropTransConstant;
       }
     }
-    if (joint.name == "ball") {
+    if (joint.name == kBallJoint) {
       node.properties |= sanim::kPropScaleConstant;
       node.scale = {1.0f, 1.0f, 1.0f};
+      if (!clip.ball.empty()) {
+        // The track's place, carried into the root joint's frame: the ball
+        // joint hangs from the root joint and its translation is all the
+        // game places it by.
+        for (std::uint32_t k = 0; k < clip.keys; ++k) {
+          const std::map<std::string, JointFrame> frames = JointFrames(joints, poses[k]);
+          const JointFrame& root = frames.at(kRootJoint);
+          const std::array<float, 3> place = BallTrackAt(clip.ball, k, clip.keys, frames);
+          const std::array<float, 3> local =
+              Rotate(Conjugate(root.turn), {place[0] - root.at[0], place[1] - root.at[1], place[2] - root.at[2]});
+          node.trans.insert(node.trans.end(), local.begin(), local.end());
+        }
+        if (Constant(node.trans, 3)) {
+          node.trans.resize(3);
+          node.properties |= sanim::kPropTransConstant;
+        }
+      }
     }
     anim.nodes.push_back(node);
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "tools/bcasm/bcasm.h"
@@ -21,6 +22,8 @@ namespace tools::charset {
 namespace {
 
 constexpr int kFieldClasses = 13;
+// The word that starts a clip line's ball key.
+constexpr const char* kBallKeyPrefix = "ball@";
 constexpr int kKeeperSkins = 9;
 constexpr int kFirstKeeperClass = 13;
 constexpr std::uint8_t kSkin[3] = {0xD8, 0xA8, 0x80};
@@ -273,6 +276,46 @@ ClassTable ParseClassTable(const std::string& classes, const std::string& aliase
   return table;
 }
 
+bool ParseBallKey(const std::string& word, BallKey* key) {
+  if (word.rfind(kBallKeyPrefix, 0) != 0) return false;
+  const std::size_t equals = word.find('=');
+  if (equals == std::string::npos) return false;
+  const std::string frame = word.substr(std::strlen(kBallKeyPrefix), equals - std::strlen(kBallKeyPrefix));
+  const std::string place = word.substr(equals + 1);
+  BallKey k;
+  try {
+    std::size_t used = 0;
+    k.frame = std::stod(frame, &used);
+    if (used != frame.size() || !std::isfinite(k.frame)) return false;
+  } catch (...) {
+    return false;
+  }
+  if (place == "hands") {
+    k.place = BallPlace::Hands;
+  } else if (place == "lhand") {
+    k.place = BallPlace::LeftHand;
+  } else if (place == "rhand") {
+    k.place = BallPlace::RightHand;
+  } else {
+    std::size_t from = 0;
+    for (int c = 0; c < 3; ++c) {
+      const std::size_t comma = place.find(',', from);
+      if ((comma == std::string::npos) != (c == 2)) return false;
+      const std::string number = place.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+      try {
+        std::size_t used = 0;
+        k.point[c] = std::stof(number, &used);
+        if (used != number.size() || !std::isfinite(k.point[c])) return false;
+      } catch (...) {
+        return false;
+      }
+      from = comma + 1;
+    }
+  }
+  *key = k;
+  return true;
+}
+
 std::vector<ClipLine> ParseClipList(const std::string& text, const std::string& name, std::vector<std::string>* errors) {
   std::vector<ClipLine> clips;
   std::set<std::string> seen;
@@ -280,7 +323,7 @@ std::vector<ClipLine> ParseClipList(const std::string& text, const std::string& 
     const std::vector<std::string>& w = line.words;
     const std::string at = At(name, line.number);
     if (w.size() < 4) {
-      errors->push_back(at + "NAME KEYS PLAY MOTION [ARGUMENTS] [FRAME:TRIGGER[:LABEL] ...]");
+      errors->push_back(at + "NAME KEYS PLAY MOTION [ARGUMENTS] [ball@FRAME=PLACE ...] [FRAME:TRIGGER[:LABEL] ...]");
       continue;
     }
     ClipLine clip;
@@ -295,9 +338,23 @@ std::vector<ClipLine> ParseClipList(const std::string& text, const std::string& 
     if (clip.name != Lower(clip.name)) errors->push_back(at + "clip names are lower case");
     if (!seen.insert(clip.name).second) errors->push_back(at + "the clip " + clip.name + " is listed twice");
     for (std::size_t i = 4; i < w.size(); ++i) {
+      if (w[i].rfind(kBallKeyPrefix, 0) == 0) {
+        BallKey key;
+        if (!ParseBallKey(w[i], &key)) {
+          errors->push_back(at + "\"" + w[i] + "\" is no ball key (ball@FRAME=hands, lhand, rhand or X,Y,Z)");
+          continue;
+        }
+        if (!(key.frame >= 0.0) || key.frame > static_cast<double>(clip.keys))
+          errors->push_back(at + "a ball key's frame lies outside the clip's " + w[1] + " keys");
+        if (!clip.ball.empty() && !(key.frame > clip.ball.back().frame))
+          errors->push_back(at + "ball keys come in frame order, each frame once");
+        clip.ball.push_back(key);
+        continue;
+      }
       const std::size_t colon = w[i].find(':');
       if (colon == std::string::npos) {
         if (!clip.triggers.empty()) errors->push_back(at + "arguments come before the triggers");
+        if (clip.triggers.empty() && !clip.ball.empty()) errors->push_back(at + "arguments come before the ball keys");
         clip.args.push_back(w[i]);
         continue;
       }

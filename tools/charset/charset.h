@@ -18,7 +18,8 @@
 // - "art/animation/<n>.shier": the shared skeleton, named "<n>";
 // - "art/animation/<n>.sanim": every clip of the class's clip list at 30
 //   keys a second, made for the skeleton of the animation set ("vantor" for
-//   the field players, the keeper's own for the goalkeeper);
+//   the field players, the keeper's own for the goalkeeper), with the ball
+//   joint's track where the clip line keys one;
 // - "art/characters/<n>/animretarget/<n>.bin" (field players only): the map
 //   from the animation set's skeleton to the class's;
 // - "art/animation/<n>.trg": the clip list's triggers with the one program
@@ -29,6 +30,7 @@
 // - "characters.manifest": the disc manifest's lines for all of them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -80,6 +82,25 @@ struct ClipTrigger {
   std::string label;   // empty: no function
 };
 
+// One key of a clip's ball-joint track: where the `ball` joint sits at a key
+// of the clip, in the character's frame (x ahead, y to its left, z up from
+// the ground, metres).  Between two keys the joint moves linearly from the
+// one place to the other; before the first key and after the last it keeps
+// to that key's place.  A place named by a hand follows the hand through the
+// pose key by key.
+enum class BallPlace {
+  Point,       // the three numbers of `point`
+  Hands,       // midway between the two hands
+  LeftHand,
+  RightHand,
+};
+
+struct BallKey {
+  double frame = 0;
+  BallPlace place = BallPlace::Point;
+  float point[3] = {0, 0, 0};
+};
+
 struct ClipLine {
   std::string name;
   std::uint32_t keys = 0;
@@ -87,6 +108,8 @@ struct ClipLine {
   std::string motion;
   std::vector<std::string> args;
   std::vector<ClipTrigger> triggers;
+  // In frame order; none: the ball joint keeps its place in the skeleton.
+  std::vector<BallKey> ball;
   int line = 0;
 };
 
@@ -95,6 +118,9 @@ struct ClipLine {
 ClassTable ParseClassTable(const std::string& classes, const std::string& aliases, std::vector<std::string>* errors);
 // A clip list; errors name `name` and the line.
 std::vector<ClipLine> ParseClipList(const std::string& text, const std::string& name, std::vector<std::string>* errors);
+// One ball key, "ball@FRAME=PLACE" (PLACE "hands", "lhand", "rhand" or
+// "X,Y,Z"); false, with the key untouched, when the word is not one.
+bool ParseBallKey(const std::string& word, BallKey* key);
 
 // ---- building ------------------------------------------------------------------------
 
@@ -102,6 +128,11 @@ std::vector<ClipLine> ParseClipList(const std::string& text, const std::string& 
 sanim::Skeleton CharacterSkeleton(const std::string& name);
 // One clip on the skeleton (made for `skeleton`'s signature).
 sanim::Animation BuildClip(const sanim::Skeleton& skeleton, const ClipLine& clip, std::vector<std::string>* errors);
+// Where joint `joint` of `clip` is at key k, in the character's frame (the
+// root track left out), as the clip's pose puts it; errors for an unknown
+// joint.
+std::array<float, 3> ClipJointPosition(const sanim::Skeleton& skeleton, const ClipLine& clip, const std::string& joint,
+                                       std::uint32_t k, std::vector<std::string>* errors);
 
 struct Inputs {
   std::string classes, aliases;               // the two tables' texts

@@ -113,6 +113,15 @@ Skeleton TestSkeleton(const std::string& name) {
   s.spine = "bip01 spine";
   s.joints = {
     J("bip01", "", 0.0f, 0.0f, kHipHeight, false),
+    // Where a held ball sits.  Its rest offset (before the feet) is only the
+    // skeleton's: the joint keeps no rest translation in a pose, so a clip
+    // places it by its ball track, or at the root joint without one.  Listed
+    // before the pelvis so that it comes before it in the pose's order: a
+    // mirrored clip mirrors such a joint's translation across y, as the root
+    // joint's (a joint after the pelvis is taken for a limb built in its own
+    // frame and mirrored across its z), so that a ball track mirrors with
+    // its clip.
+    J("ball", "bip01", 0.30f, 0.0f, -0.84f, false),
     J("bip01 pelvis", "bip01", 0.0f, 0.0f, 0.0f, true),
     J("bip01 spine", "bip01 pelvis", 0.0f, 0.0f, 0.10f, true),
     J("bip01 spine1", "bip01 spine", 0.0f, 0.0f, 0.20f, true),
@@ -133,8 +142,6 @@ Skeleton TestSkeleton(const std::string& name) {
     J("bip01 r thigh", "bip01 pelvis", 0.0f, -0.10f, -0.05f, true, "bip01 l thigh"),
     J("bip01 r calf", "bip01 r thigh", 0.0f, 0.0f, -0.42f, true, "bip01 l calf"),
     J("bip01 r foot", "bip01 r calf", 0.0f, 0.0f, -0.42f, true, "bip01 l foot"),
-    // Where a held ball sits, in front of the feet.
-    J("ball", "bip01", 0.30f, 0.0f, -0.84f, false),
   };
   return s;
 }

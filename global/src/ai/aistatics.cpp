@@ -6,14 +6,16 @@
 // is built from constants with no order between them, where it is declared.
 //
 // The menu's rows are registered here, in their menu order; each table is
-// defined beside the values it tunes.  The tables are constant data, so they
-// are complete before any registration runs.
+// defined beside the values it tunes, but for the goalkeepers', which are
+// defined here (their values are the keeper's, goalie.h).  The tables are
+// constant data, so they are complete before any registration runs.
 #include "global/src/ai/ailoader.h"
 
 #include <iterator>
 
 #include "engine/global/src/debug/tweak.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/goalie.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/stadium.h"
 
@@ -69,6 +71,70 @@ const Tweakable Clock_tweaks[] = {
     {TWEAK_Func, &g_EndGameHook, "End Game", 0.0f, 0.0f, 0.0f, nullptr},
 };
 
+// The goalkeepers' menus: the "Goalies" title under "Game", then the ten
+// tables of the "Goalies" folder.  The rows of the saves, the super-shot
+// defence, the distribution and loose balls and the debug displays join their
+// tables at their places.
+const Tweakable goalie_tweaks[] = {
+    {TWEAK_Title, nullptr, "Goalies", 1.0f, 0.0f, 0.0f, nullptr},
+};
+const Tweakable moresave_goalie_tweaks[] = {
+    {TWEAK_Title, nullptr, "Goal Saves", 1.0f, 0.0f, 0.0f, nullptr},
+};
+const Tweakable intercept_goalie_tweaks[] = {
+    {TWEAK_Title, nullptr, "Intercept", 1.0f, 0.0f, 0.0f, nullptr},
+};
+const Tweakable show_goalie_tweaks[] = {
+    {TWEAK_Title, nullptr, "Show Stuff", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &gbShowGoalieState, "Show State", 0.0f, 1.0f, 1.0f, nullptr},
+};
+const Tweakable misc_goalie_tweaks[] = {
+    {TWEAK_Title, nullptr, "MiscGoalie", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &gbMoveBall, "Ball Move", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbNoLooseBall, "Disable Loose Ball Pickup", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbNoAttackCarrier, "Disable Attack Carrier", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbGoalieThrowSpot, "Throw ball spot", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbGoalieFreeze, "Freeze goalie", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbGoalieFreezeSideways, "Freeze sideways", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbCanReposition, "Can reposition", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbNoSaves, "No Saves", 0.0f, 1.0f, 1.0f, nullptr},
+};
+const Tweakable goalie_position_tweaks[] = {
+    {TWEAK_Title, nullptr, "Positioning", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &gEnableGoalieControl, "Goalie Control", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Float, &gfDampenPos, "Goalie pos dampen", 0.0f, 1.0f, 0.01f, nullptr},
+    {TWEAK_Float, &gfPredict, "Ball lookahead", 0.0f, 1.0f, 0.02f, nullptr},
+    {TWEAK_Float, &gfPivotDist, "Goalie pivot dist", 0.0f, 20.0f, 0.25f, nullptr},
+    {TWEAK_Float, &gfOuterTargetDist, "Outer target dist", 0.0f, 50.0f, 0.5f, nullptr},
+    {TWEAK_Float, &gfMidTargetDist, "Mid target dist", 0.0f, 30.0f, 0.5f, nullptr},
+    {TWEAK_Float, &gfMid2TargetDist, "Mid2 target dist", 0.0f, 30.0f, 0.5f, nullptr},
+    {TWEAK_Float, &gfInnerTargetDist, "Inner target dist", 0.0f, 20.0f, 0.25f, nullptr},
+    {TWEAK_Float, &gfCloseTargetSeparation, "Target separation", 0.0f, 10.0f, 0.1f, nullptr},
+    {TWEAK_Float, &gfOuterGoalieDist, "Outer goalie dist", 0.0f, 20.0f, 0.2f, nullptr},
+    {TWEAK_Float, &gfMidGoalieDist, "Mid goalie dist", 0.0f, 10.0f, 0.1f, nullptr},
+    {TWEAK_Float, &gfInnerGoalieDist, "Inner goalie dist", 0.0f, 10.0f, 0.1f, nullptr},
+};
+const Tweakable looseball_tweaks[] = {
+    {TWEAK_Title, nullptr, "Loose Ball", 1.0f, 0.0f, 0.0f, nullptr},
+};
+const Tweakable goalieSTS_tweaks[] = {
+    {TWEAK_Title, nullptr, "STS", 1.0f, 0.0f, 0.0f, nullptr},
+};
+const Tweakable goalsave2_tweaks[] = {
+    {TWEAK_Title, nullptr, "Goal Saves", 1.0f, 0.0f, 0.0f, nullptr},
+};
+const Tweakable goalie_position_tweaks2[] = {
+    {TWEAK_Title, nullptr, "Positioning", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Float, &gfGoalieStepDist, "Step threshold", 0.0f, 5.0f, 0.05f, nullptr},
+    {TWEAK_Float, &gfGoalieStrafeDist, "Strafe threshold", 0.0f, 10.0f, 0.1f, nullptr},
+    {TWEAK_Float, &gfGoalieRunDist, "Run threshold", 0.0f, 20.0f, 0.2f, nullptr},
+    {TWEAK_Float, &gfGoalieUrgentDist, "Urgent threshold", 0.0f, 20.0f, 0.2f, nullptr},
+    {TWEAK_Float, &gfAttackCarrierDist, "Attack ball carrier dist", 0.0f, 20.0f, 0.25f, nullptr},
+};
+const Tweakable goalsave_tweaks[] = {
+    {TWEAK_Title, nullptr, "Goal Saves", 1.0f, 0.0f, 0.0f, nullptr},
+};
+
 template <int N>
 void Register(const char* path, const Tweakable (&table)[N]) {
   TweakRegister(path, table, N, /*runtime=*/false);
@@ -95,6 +161,17 @@ bool RegisterMatchCoreTweaks() {
   Register("Game", formation_tweaks);
   Register("Game", Game_tweaks);
   Register("Clock", Clock_tweaks);
+  Register("Game", goalie_tweaks);
+  Register("Goalies", moresave_goalie_tweaks);
+  Register("Goalies", intercept_goalie_tweaks);
+  Register("Goalies", show_goalie_tweaks);
+  Register("Goalies", misc_goalie_tweaks);
+  Register("Goalies", goalie_position_tweaks);
+  Register("Goalies", looseball_tweaks);
+  Register("Goalies", goalieSTS_tweaks);
+  Register("Goalies", goalsave2_tweaks);
+  Register("Goalies", goalie_position_tweaks2);
+  Register("Goalies", goalsave_tweaks);
   Register("Game", net_tweaks);
   TweakRegister("Game", team_tweaks, team_tweaks_count, /*runtime=*/false);
   return true;

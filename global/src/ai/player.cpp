@@ -43,6 +43,7 @@ f32 gfPassNoPickupTime = 0.1f;
 f32 g_fPassNoPickupTime = 0.5f;
 f32 g_fPassInterceptNoPickupTimer = 0.5f;
 f32 g_fMaxPickupBallSpeed = 10.0f;
+f32 g_fCrossBlendPercent = 0.5f;
 f32 g_fPassDirectionMinDistance = 1.0f;
 f32 g_fPassDirectionMinScore = 0.3f;
 f32 g_fPassDirectionSearchRadius = 5.0f;

@@ -83,6 +83,9 @@ extern f32 g_fPassGroundZSpeedMax;          // 2
 extern f32 gfVolleyPassIgnorePeopleFartherThanThis;   // 20
 extern f32 gfRegularPassIgnoreDistance;     // 1
 extern f32 g_fMinimumSpeedForActivity;      // 1: slower counts as inactive
+// The share of a clip's blend time by which the clip after it starts before
+// it ends (0.5).
+extern f32 g_fCrossBlendPercent;
 // Where the last pass was aimed (debug drawing).
 extern tzVector3 g_v3PassIntercept;
 

@@ -4,6 +4,7 @@
 // bundle may take, the clips' root motion, and the retarget maps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,8 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/sanim/animretarget.h"
 #include "engine/global/src/sanim/chunkfit.h"
+#include "engine/global/src/sanim/poseaccumulator.h"
+#include "engine/global/src/sanim/posenode.h"
 #include "engine/global/src/sanim/sanim.h"
 #include "engine/global/src/sanim/shierarchy.h"
 #include "tests/support/sanim_test_files.h"
@@ -177,6 +180,71 @@ TEST(DiscCharacterSets, TheKeepersPositionClipsTravelSideways) {
   }
   EXPECT_EQ(HeadingAt(b.Find("turn_90_from_idle"), 1.0f), 0xC000u);
   EXPECT_GT(b.Find("run_fwd")->GetLinearSpeed(), 1.0f);
+}
+
+// Where one joint of a clip's pose is at a normalised time, played
+// mirrored or not, in the character's frame.
+tzVector3 PosedJoint(const cSHierarchy* skeleton, const cSAnim* anim, f32 t, bool mirror, const char* joint) {
+  cPN_SAnimController controller(const_cast<cSAnim*>(anim), nullptr, PM_HOLD, nullptr, 0, mirror);
+  controller.SetTime(t);
+  cPoseAccumulator pose(skeleton, false, true);
+  tzMatrix4 world;
+  world.SetIdentity();
+  pose.Pose(&controller, world);
+  return pose.GetNodeMatrix(skeleton->GetNodeIndexByID(tzStringLowerHash(joint))).GetTranslation();
+}
+
+f32 Apart(const tzVector3& a, const tzVector3& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The keeper's clips with the ball carry it at its hands all through, as the
+// game poses them; a mirrored clip carries it at the mirrored place; a clip
+// without a ball track leaves the ball joint at the root joint.
+TEST(DiscCharacterSets, TheKeepersWithBallClipsCarryTheBallAtItsHands) {
+  LoadedFile skeletonFile(DiscFile(std::string("art/animation/") + kKeeper + ".shier"));
+  cSHierarchy* s = cSHierarchy::Initialize(skeletonFile.TopChunk(0), kKeeper);
+  ASSERT_NE(s, nullptr);
+  Bundle b;
+  LoadBundle(kKeeper, &b);
+  struct Case {
+    const char* clip;
+    bool bothHands;   // else the left hand
+  };
+  const Case cases[] = {{"idle_with_ball", true},       {"walk_forward_with_ball_1200", true},
+                        {"jog_forward_with_ball_1200", true}, {"protect_front", true},
+                        {"protect_right", true},        {"protect_left", true},
+                        {"wave_high_with_ball", false}, {"wave_low_with_ball", false}};
+  for (const Case& c : cases) {
+    const cSAnim* a = b.Find(c.clip);
+    ASSERT_NE(a, nullptr) << c.clip;
+    for (f32 t : {0.0f, 0.3f, 0.55f, 0.8f, 1.0f}) {
+      SCOPED_TRACE(std::string(c.clip) + " at " + std::to_string(t));
+      const tzVector3 ball = PosedJoint(s, a, t, false, "ball");
+      const tzVector3 l = PosedJoint(s, a, t, false, "bip01 l hand");
+      const tzVector3 r = PosedJoint(s, a, t, false, "bip01 r hand");
+      const tzVector3 hands = {{{0.5f * (l.x + r.x), 0.5f * (l.y + r.y), 0.5f * (l.z + r.z)}}};
+      EXPECT_LT(Apart(ball, c.bothHands ? hands : l), 0.01f)
+          << "ball (" << ball.x << ", " << ball.y << ", " << ball.z << ")";
+      const tzVector3 mirrored = PosedJoint(s, a, t, true, "ball");
+      EXPECT_LT(Apart(mirrored, tzVector3{{{ball.x, -ball.y, ball.z}}}), 0.01f)
+          << "mirrored (" << mirrored.x << ", " << mirrored.y << ", " << mirrored.z << ")";
+    }
+  }
+  // Held before the chest: ahead of the body, at about the chest's height,
+  // the hands a ball's width apart.
+  const cSAnim* held = b.Find("idle_with_ball");
+  const tzVector3 ball = PosedJoint(s, held, 0.5f, false, "ball");
+  EXPECT_GT(ball.x, 0.3f);
+  EXPECT_NEAR(ball.y, 0.0f, 0.02f);
+  EXPECT_GT(ball.z, 1.0f);
+  EXPECT_LT(ball.z, 1.5f);
+  const f32 width = Apart(PosedJoint(s, held, 0.5f, false, "bip01 l hand"), PosedJoint(s, held, 0.5f, false, "bip01 r hand"));
+  EXPECT_NEAR(width, 0.36f, 0.05f);
+  // Without a track the joint is where the root joint is.
+  const cSAnim* idle = b.Find("idle");
+  EXPECT_LT(Apart(PosedJoint(s, idle, 0.4f, false, "ball"), PosedJoint(s, idle, 0.4f, false, "bip01")), 1e-5f);
+  delete s;
 }
 
 TEST(DiscCharacterSets, EveryFieldClassRetargetsTheSharedClipsOntoItsOwnSkeleton) {

@@ -181,10 +181,15 @@ TEST_F(AIPadTest, DroppingTheBallFreesItAndSendsTheHolderBackToRunning) {
   EXPECT_EQ(holder->m_fDesiredSpeed, 3.0f);
   EXPECT_EQ(holder->mActionRunningVars.eLastStrafeDirection, STRAFE_IDLE);
 
+  // A keeper holding the ball goes back to positioning.
   PlaceBall(m_Goalies[1]->m_v3Position);
   m_Goalies[1]->PickupBall(m_Ball);
+  m_Goalies[1]->mGoalieActionState = GOALIEACTION_MOVE_WB;
+  m_Goalies[1]->mnSubstate = GOALIEMOVE_RUN;
   DropBall();
-  EXPECT_EQ(m_Goalies[1]->m_nMoveActions, 1);
+  EXPECT_EQ(m_Goalies[1]->mGoalieActionState, GOALIEACTION_MOVE);
+  EXPECT_EQ(m_Goalies[1]->mPrevGoalieActionState, GOALIEACTION_MOVE_WB);
+  EXPECT_EQ(m_Goalies[1]->mnSubstate, GOALIEMOVE_IDLE);
   EXPECT_EQ(m_Ball->m_pOwner, nullptr);
 }
 

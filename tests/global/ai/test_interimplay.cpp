@@ -1,7 +1,6 @@
-// The interim play of the field players and the keepers: the intercept order
-// and the formation places, shots, passes, the keeper on its line, a pad's
-// steering, shots, passes and power-ups, a human kick-off, and the
-// presentation's directions run.
+// The interim play of the field players: the intercept order and the
+// formation places, shots, passes, a pad's steering, shots, passes and
+// power-ups, a human kick-off, and the presentation's directions run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,15 +69,6 @@ protected:
     f->m_tNoPickupTimer.m_uPackedTime = 0;
     f->m_Interim.tKick.m_uPackedTime = 0;
     f->PickupBall(m_Ball);
-  }
-  // A keeper's tuning with what its positioning reads.
-  static void GiveKeeperTweaks(Goalie* g) {
-    GoalieTweaks* t = new GoalieTweaks();
-    t->fRunningSpeed = 6.0f;
-    t->fRunningDirectionSeekSpeed = 40000.0f;
-    t->fRunningDirectionSeekFalloff = 3000.0f;
-    t->fPhysCapsuleRadius = 0.4f;
-    g->m_pTweaks = t;
   }
   static const FielderTweaks& Tweaks(const cFielder* f) { return *static_cast<const FielderTweaks*>(f->m_pTweaks); }
   static u16 AngleTo(const cPlayer* p, const tzVector3& to) {
@@ -240,45 +230,6 @@ TEST_F(InterimPlayTest, TheCarrierPassesOnlyWhenAnOpponentComesWithinTwo) {
     Play(kTick);
     EXPECT_LE(AngleApart(target->m_aDesiredFacingDirection, AngleTo(target, m_Ball->m_v3Position)), 2);
   }
-}
-
-TEST_F(InterimPlayTest, TheKeeperFollowsTheBallAlongItsLineWithinTheMouthAndNeverHoldsIt) {
-  for (Goalie* g : m_Goalies) GiveKeeperTweaks(g);
-  const f32 half = 0.5f * cNet::m_fNetWidth - 0.4f;
-  struct Case {
-    f32 ballY;
-    f32 keeperY;
-  };
-  for (const Case c : {Case{0.5f, 0.5f}, Case{9.0f, half}, Case{-9.0f, -half}}) {
-    PlaceBall(V(0.0f, c.ballY, BALL_RADIUS));
-    for (int side = 0; side < 2; ++side) {
-      const tzVector3 place = m_Goalies[side]->GetLinePosition();
-      EXPECT_FLOAT_EQ(place.y, c.keeperY) << side;
-      EXPECT_FLOAT_EQ(place.x, side == 0 ? -FIELD_GOAL_LINE_X + GOALIE_LINE_OFFSET : FIELD_GOAL_LINE_X - GOALIE_LINE_OFFSET);
-    }
-  }
-  // Moved by its own velocity (as its body would), the keeper tracks a ball
-  // that sweeps the pitch, never leaves the mouth and never takes the ball.
-  for (int step = 0; step < 400; ++step) {
-    const f32 t = static_cast<f32>(step) * kTick;
-    PlaceBall(step < 300 ? V(-18.0f, 11.0f * std::sin(2.0f * t), BALL_RADIUS) : V(-18.0f, 0.7f, BALL_RADIUS));
-    Play(kTick);
-    for (Goalie* g : m_Goalies) {
-      Place(g, V(g->m_v3Position.x + g->m_v3Velocity.x * kTick, g->m_v3Position.y + g->m_v3Velocity.y * kTick, 0.0f));
-      ASSERT_LE(std::fabs(g->m_v3Position.y), half + 0.02f) << "step " << step;
-    }
-    ASSERT_EQ(m_Goalies[0]->GetBall(), nullptr);
-  }
-  EXPECT_NEAR(m_Goalies[0]->m_v3Position.y, 0.7f, 0.05f);
-  EXPECT_NEAR(m_Goalies[0]->m_v3Position.x, -FIELD_GOAL_LINE_X + GOALIE_LINE_OFFSET, 0.05f);
-  EXPECT_LE(AngleApart(m_Goalies[0]->m_aActualFacingDirection, AngleTo(m_Goalies[0], m_Ball->m_v3Position)), 400)
-      << "facing the ball";
-  EXPECT_EQ(m_Ball->GetOwner(), nullptr) << "the ball at its feet stays free";
-  // Outside play it stands.
-  g_pGame->m_eGameState = GS_POST_GOAL;
-  PlaceBall(V(-18.0f, -5.0f, BALL_RADIUS));
-  Play(kTick);
-  EXPECT_EQ(m_Goalies[0]->m_eMovementState, MOVEMENT_NONE);
 }
 
 TEST_F(InterimPlayTest, APadSteersShootsAndPassesFromAnywhere) {

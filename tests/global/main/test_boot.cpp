@@ -23,6 +23,7 @@
 #include "engine/lunabox/src/com/comlistener.h"
 #include "global/src/ai/charactertemplates.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/goalie.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
@@ -235,7 +236,8 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
 
   // The AI loader made the ten characters of the default match (Vantor with
   // Nibbet sidekicks at home, Belmo with Drubble away) at their start
-  // positions, in their teams' slots, and posed them.
+  // positions (the keepers have begun to position), in their teams' slots,
+  // and posed them.
   const struct {
     eCharacterClass cc;
     f32 x, y;
@@ -249,10 +251,20 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->m_eCharacterClass, want[i].cc);
     EXPECT_EQ(c->GetClassType(), i < 8 ? FIELDER : GOALIE);
-    EXPECT_NEAR(c->m_v3Position.x, want[i].x, 1e-4f);
-    EXPECT_NEAR(c->m_v3Position.y, want[i].y, 1e-4f);
+    if (i < 8) {
+      EXPECT_NEAR(c->m_v3Position.x, want[i].x, 1e-4f);
+      EXPECT_NEAR(c->m_v3Position.y, want[i].y, 1e-4f);
+      EXPECT_EQ(c->m_eMovementState, MOVEMENT_NONE);
+    } else {
+      // The keepers started there and position from their first update,
+      // moved by their clips.
+      EXPECT_NEAR(c->m_v3Position.x, want[i].x, 1.5f);
+      EXPECT_NEAR(c->m_v3Position.y, want[i].y, 1.5f);
+      EXPECT_TRUE(c->m_eMovementState == MOVEMENT_FROM_ANIM || c->m_eMovementState == MOVEMENT_FROM_ANIM_SEEK)
+          << c->m_eMovementState;
+      EXPECT_EQ(static_cast<Goalie*>(c)->mGoalieActionState, GOALIEACTION_MOVE);
+    }
     EXPECT_NEAR(c->m_v3Position.z, 0.0f, 1e-4f);
-    EXPECT_EQ(c->m_eMovementState, MOVEMENT_NONE);
     cPlayer* player = static_cast<cPlayer*>(c);
     const int side = i < 8 ? i / 4 : i - 8;
     ASSERT_EQ(player->m_pTeam, g_pTeams[side]);

@@ -3,7 +3,8 @@
 // the final whistle and the end of the game with goals, power-ups awarded and
 // thrown, and nothing but finite numbers; the same seed and pads must repeat it
 // exactly (the same game events, the same hash of every body every 50 match
-// updates), and another seed must give another match.
+// updates), and another seed must give another match.  The keepers must keep
+// near the places their positioning rule gives them.
 //
 // The match's tuning is the disc's, but for the worth of a power shot: the
 // meter empties at every kick-off and a shot is the only award the field
@@ -20,7 +21,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "global/src/ai/field.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/goalie.h"
 #include "global/src/ai/team.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
@@ -119,6 +124,53 @@ std::string HomePadScript(int frames) {
   return script;
 }
 
+// How the keepers stood while they positioned in match play, every 25 match
+// updates: how far each was from the target its rule gives for the ball
+// then, how far out from its goal line and how far behind it it stood.
+class KeeperWatch {
+public:
+  void Look() {
+    if (g_pGame == nullptr || (g_pGame->m_eGameState != GS_GAMEPLAY && g_pGame->m_eGameState != GS_OVERTIME)) return;
+    const u32 updates = g_pGame->m_nUpdates;
+    if (updates == m_nLast || updates % 25 != 0) return;
+    m_nLast = updates;
+    const f32 L = cField::mv3FieldPosition.x;
+    for (int side = 0; side < 2; ++side) {
+      cCharacter* c = g_pCharacters[GAME_NUM_CHARACTERS - 2 + side];
+      if (c == nullptr || c->GetClassType() != GOALIE) continue;
+      Goalie* g = static_cast<Goalie*>(c);
+      if (g->mGoalieActionState != GOALIEACTION_MOVE) continue;
+      // The rule for the ball where it is now (the call changes only what the
+      // debug display reads).
+      tzVector3 target, facing, ball;
+      u16 angle = 0;
+      g->FindDesiredGoaliePosition(target, facing, ball, angle, nullptr);
+      const f32 off = std::hypot(target.x - g->m_v3Position.x, target.y - g->m_v3Position.y);
+      m_Off.push_back(off);
+      const f32 out = L - std::fabs(g->m_v3Position.x);
+      if (out > m_fFarthestOut) m_fFarthestOut = out;
+      if (-out > m_fFarthestBehind) m_fFarthestBehind = -out;
+    }
+  }
+  // The median distance from the target, and the share of looks within 2 m.
+  f32 MedianOff() const {
+    if (m_Off.empty()) return -1.0f;
+    std::vector<f32> sorted = m_Off;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+  f32 ShareWithin(f32 d) const {
+    size_t n = 0;
+    for (f32 x : m_Off) n += x <= d ? 1 : 0;
+    return m_Off.empty() ? 0.0f : static_cast<f32>(n) / static_cast<f32>(m_Off.size());
+  }
+
+  std::vector<f32> m_Off;
+  f32 m_fFarthestOut = -1000.0f;
+  f32 m_fFarthestBehind = -1000.0f;
+  u32 m_nLast = 0;
+};
+
 struct MatchRun {
   int exitCode = -1;
   std::string failure;
@@ -133,6 +185,12 @@ struct MatchRun {
   // "update hash" every 50 match updates.
   std::vector<std::string> hashes;
   std::vector<std::string> events;
+  // The keepers' positioning (KeeperWatch).
+  u32 keeperLooks = 0;
+  f32 keeperMedianOff = -1.0f;
+  f32 keeperShareWithin2 = 0.0f;
+  f32 keeperFarthestOut = 0.0f;
+  f32 keeperFarthestBehind = 0.0f;
 };
 
 // The child's side: the program started, the match run, what was seen written
@@ -155,6 +213,7 @@ struct MatchRun {
   headlessmatch::EventLog log;
   log.Attach();
   headlessmatch::ItemWatch items;
+  KeeperWatch keepers;
   bool endGame = false;
   u32 lastSampled = 0;
   int afterEnd = -1;
@@ -166,6 +225,7 @@ struct MatchRun {
     RunOneFrame();
     if (g_pGame == nullptr) continue;
     items.Look();
+    keepers.Look();
     if (g_pGame->m_eGameState == GS_END_GAME) endGame = true;
     if (nonFinite == nullptr) nonFinite = headlessmatch::FirstNonFinite();
     const u32 updates = g_pGame->m_nUpdates;
@@ -190,6 +250,8 @@ struct MatchRun {
   out << "thrown " << items.m_Thrown << "\n";
   out << "frames " << frame << "\n";
   out << "nonfinite " << (nonFinite != nullptr ? nonFinite : "-") << "\n";
+  out << "keepers " << keepers.m_Off.size() << " " << keepers.MedianOff() << " " << keepers.ShareWithin(2.0f) << " "
+      << keepers.m_fFarthestOut << " " << keepers.m_fFarthestBehind << "\n";
   for (const std::string& h : hashes) out << "hash " << h << "\n";
   for (const std::string& e : log.m_Lines) out << "event " << e << "\n";
   out.close();
@@ -238,6 +300,9 @@ MatchRun Play(u32 seed, int frameLimit) {
     else if (key == "thrown") values >> run.thrown;
     else if (key == "frames") values >> run.frames;
     else if (key == "nonfinite") run.nonFinite = rest;
+    else if (key == "keepers")
+      values >> run.keeperLooks >> run.keeperMedianOff >> run.keeperShareWithin2 >> run.keeperFarthestOut >>
+          run.keeperFarthestBehind;
     else if (key == "hash") run.hashes.push_back(rest);
     else if (key == "event") run.events.push_back(rest);
   }
@@ -298,6 +363,19 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndAwards) {
   EXPECT_GT(run.awards, 0u) << "no power-up was awarded";
   // The home pad's use control throws its side's power-ups.
   EXPECT_GT(run.thrown, 0u) << "no power-up item was thrown";
+  // The keepers keep near the place their rule gives them (a keeper standing
+  // is asked for a share of its way, and stands idle within its step
+  // threshold of the place), between 0.5 and 8 m out from their line, and
+  // never far behind it.
+  std::printf("keepers: %u looks, median %.2f m from the target, %.0f%% within 2 m, at most %.2f m out, %.2f m "
+              "behind the line\n",
+              run.keeperLooks, run.keeperMedianOff, 100.0f * run.keeperShareWithin2, run.keeperFarthestOut,
+              run.keeperFarthestBehind);
+  EXPECT_GT(run.keeperLooks, 20u);
+  EXPECT_LT(run.keeperMedianOff, 1.5f);
+  EXPECT_GT(run.keeperShareWithin2, 0.6f);
+  EXPECT_LT(run.keeperFarthestOut, 8.5f);
+  EXPECT_LT(run.keeperFarthestBehind, 0.6f);
 }
 
 TEST(HeadlessMatch, TheSameSeedAndPadsRepeatTheMatchAndAnotherSeedChangesIt) {
