@@ -36,6 +36,38 @@ struct SaveData {
   tzVector3 mv3SavePos = {};
 };
 
+// ---- action states ------------------------------------------------------------------
+
+// The goalkeeper's action states (interim: the keeper stays in
+// GOALIEACTION_MOVE; the match reads the super-shot states 7 to 11).
+enum eGoalieActionState : s32 {
+  GOALIEACTION_MOVE = 0,
+  GOALIEACTION_MOVE_WB = 1,
+  GOALIEACTION_SAVE_SETUP = 2,
+  GOALIEACTION_SAVE_REPOSITION = 3,
+  GOALIEACTION_SAVE = 4,
+  GOALIEACTION_MISS_CHIP_SHOT = 5,
+  GOALIEACTION_DIVE_RECOVER = 6,
+  GOALIEACTION_STS_SETUP = 7,
+  GOALIEACTION_STS = 8,
+  GOALIEACTION_STS_RECOVER = 9,
+  GOALIEACTION_STS_ATTACK_SETUP = 10,
+  GOALIEACTION_STS_ATTACK = 11,
+  GOALIEACTION_PASS = 12,
+  GOALIEACTION_PASS_INTERCEPT = 13,
+  GOALIEACTION_PRE_CROUCH = 14,
+  GOALIEACTION_PURSUE_BALL_CARRIER = 15,
+  GOALIEACTION_PURSUE_BALL_POUNCE = 16,
+  GOALIEACTION_LOOSEBALL_SETUP = 17,
+  GOALIEACTION_LOOSEBALL_CATCH = 18,
+  GOALIEACTION_LOOSEBALL_PICKUP = 19,
+  GOALIEACTION_LOOSEBALL_PURSUE_BOUNCING = 20,
+  GOALIEACTION_LOOSEBALL_PURSUE_ROLLING = 21,
+  GOALIEACTION_OFFPLAY = 22,
+  GOALIEACTION_SNAP_BALL = 23,
+  NUM_GOALIE_ACTIONS = 24,
+};
+
 // ---- constants ------------------------------------------------------------------------
 
 // The interim keeper's line in front of its goal line; its acceleration and
@@ -86,6 +118,8 @@ public:
 
   // The save being made, or none.
   const SaveData* mpSaveData = nullptr;
+  // The action state (interim: always GOALIEACTION_MOVE).
+  eGoalieActionState mGoalieActionState = GOALIEACTION_MOVE;
 
 private:
   // The interim positioning of one update.
