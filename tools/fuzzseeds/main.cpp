@@ -12,7 +12,10 @@
 //                                          COUNT files in name order, each as a
 //                                          seed, and the same names as a data
 //                                          file might spell them (upper case,
-//                                          "\", a leading "/", a "..")
+//                                          "\", a leading "/", a ".."); each
+//                                          after a byte choosing the target's
+//                                          writing calls (none for the plain
+//                                          paths, both for the others)
 //   md_fuzzseeds songs OUT                 song images from the sound tool's
 //                                          writer, after a mode byte each
 //
@@ -97,9 +100,11 @@ int Names(const fs::path& out, const fs::path& root, int count) {
   if (paths.size() > static_cast<std::size_t>(count)) paths.resize(static_cast<std::size_t>(count));
   if (paths.empty()) return Fail("no file below " + root.string());
   int n = 0;
-  auto seed = [&](const std::string& text) { return Write(out / ("name" + std::to_string(n++)), text); };
+  auto seed = [&](char calls, const std::string& text) {
+    return Write(out / ("name" + std::to_string(n++)), std::string(1, calls) + text);
+  };
   for (const std::string& path : paths) {
-    if (!seed(path)) return 1;
+    if (!seed('\0', path)) return 1;
   }
   // The spellings a data file may use for the first few, and the ones the
   // path rule refuses.
@@ -108,7 +113,7 @@ int Names(const fs::path& out, const fs::path& root, int count) {
     const std::string forms[] = {Upper(path), Backslashed(path), "/" + path, "\\\\" + Upper(Backslashed(path)),
                                  "../" + path, path + "/", fs::path(path).parent_path().generic_string() + "//x"};
     for (const std::string& form : forms) {
-      if (!seed(form)) return 1;
+      if (!seed('\3', form)) return 1;
     }
   }
   return 0;

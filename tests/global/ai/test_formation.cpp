@@ -530,14 +530,19 @@ TEST_F(FormationMatch, TheRoleTestGradesBehindAheadAndBesideByTheRolesTolerances
   } const cases[] = {
       // within the radius 0.6, graded or not
       {ROLE_STRIKER, 0.5f, V(0.5f, 0.0f, 0.0f), 1.0f, 1.0f},
+      {ROLE_WINGER, 0.5f, V(0.59375f, 0.0f, 0.0f), 1.0f, 1.0f},
+      {ROLE_MIDFIELD, 0.5f, V(-0.59375f, 0.0f, 0.0f), 1.0f, 1.0f},
       {ROLE_DEFENCE, 0.5f, V(0.0f, -0.6f, 0.0f), 1.0f, 1.0f},
       // forwards (striker, winger): behind 1, ahead 4, lateral 2
       {ROLE_STRIKER, 0.5f, V(1.0f, 0.0f, 0.0f), 0.0f, 0.0f},     // 1 behind: 1 / (0.5 x 1) = 2
       {ROLE_STRIKER, 0.5f, V(-1.0f, 0.0f, 0.0f), 0.75f, 0.0f},   // 1 ahead: 1 / (0.5 x 4)
+      {ROLE_STRIKER, 0.5f, V(0.0f, 1.0f, 0.0f), 0.5f, 0.0f},     // 1 beside: 1 / (0.5 x 2)
       {ROLE_WINGER, 1.0f, V(0.5f, 0.5f, 0.0f), 0.625f, 0.0f},    // 0.5 behind and 0.5 beside
       {ROLE_WINGER, 1.0f, V(-2.0f, 0.0f, 0.0f), 0.75f, 0.0f},
       // the back (midfield, defence): behind 3, ahead 1, lateral 2
       {ROLE_MIDFIELD, 0.5f, V(1.5f, 0.0f, 0.0f), 0.5f, 0.0f},    // 1.5 / (0.5 x 3)
+      {ROLE_MIDFIELD, 1.0f, V(-0.75f, 0.0f, 0.0f), 0.625f, 0.0f},
+      {ROLE_DEFENCE, 1.0f, V(1.5f, 0.0f, 0.0f), 0.75f, 0.0f},
       {ROLE_DEFENCE, 0.5f, V(-0.75f, 0.0f, 0.0f), 0.25f, 0.0f},  // 0.75 / (0.5 x 1)
       {ROLE_DEFENCE, 1.0f, V(0.0f, 1.0f, 0.0f), 0.75f, 0.0f},
       {ROLE_MIDFIELD, 1.0f, V(0.0f, -2.75f, 0.0f), 0.3125f, 0.0f},
@@ -616,7 +621,8 @@ TEST_F(FormationMatch, AFielderIsInPositionFromAWeightedDegreeOfThreeTenths) {
     f32 beside;
     f32 degree;
     bool in;
-  } const cases[] = {{2.75f, 0.3125f, true}, {2.8125f, 0.296875f, false}, {0.5f, 1.0f, true}, {4.0f, 0.0f, false}};
+  } const cases[] = {{2.75f, 0.3125f, true},     {2.796875f, 0.30078125f, true}, {2.8125f, 0.296875f, false},
+                     {0.5f, 1.0f, true},         {4.0f, 0.0f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.beside);
     Place(f, V(spot.x, spot.y + c.beside, 0.0f));

@@ -87,23 +87,30 @@ TEST_F(MatchBall, TheInsideNetFlagFollowsTheBallInAndOut) {
 TEST_F(MatchBall, AStepThatIsNotFiniteIsReportedAndPutsTheBallBackAtRest) {
   const f32 nan = std::nanf("");
   const f32 inf = INFINITY;
+  const tzVector3 inFront = V(kGoalPlane - 0.5f, 0.5f, 1.0f);
   struct Case {
     const char* what;
     tzVector3 start;
     bool inside;
     tzVector3 velocity, spin;
+    const tzVector3* prev;   // the match ball's previous place (none: the start)
   } const cases[] = {
-      {"a velocity not a number, on the pitch", V(5.0f, 2.0f, 1.0f), false, V(nan, 0.0f, 0.0f), V(0, 0, 0)},
-      {"a velocity not a number, in the net", V(kGoalPlane + 0.3f, 0.5f, 1.0f), true, V(0.0f, nan, 1.0f), V(0, 0, 0)},
+      {"a velocity not a number, on the pitch", V(5.0f, 2.0f, 1.0f), false, V(nan, 0.0f, 0.0f), V(0, 0, 0), nullptr},
+      {"a velocity not a number, in the net", V(kGoalPlane + 0.3f, 0.5f, 1.0f), true, V(0.0f, nan, 1.0f), V(0, 0, 0),
+       nullptr},
+      // The step never happened: it did not carry the ball into the goal.
+      {"a velocity not a number, just past the mouth", V(kGoalPlane + 0.3f, 0.5f, 1.0f), false, V(nan, 0.0f, 0.0f),
+       V(0, 0, 0), &inFront},
       {"an infinite fall beside the mouth", V(kGoalPlane - 0.1f, 0.0f, 1.0f), false, V(0.0f, 0.0f, -inf),
-       V(0, 0, 0)},
+       V(0, 0, 0), nullptr},
       {"a spinning ball's velocity not a number", V(-3.0f, -4.0f, 0.5f), false, V(2.0f, nan, 0.0f),
-       V(0.0f, 0.0f, 20.0f)},
+       V(0.0f, 0.0f, 20.0f), nullptr},
   };
   // (A spin that is not a number the library's step repairs on its own.)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PhysicsAIBall* ball = MakeBall(c.start, V(0.0f, 0.0f, 0.0f));
+    if (c.prev != nullptr) m_Ball.m_v3PrevPosition = *c.prev;
     ball->mbIsInsideNet = c.inside;
     ball->SetLinearVelocity(c.velocity);
     ball->SetAngularVelocity(c.spin);
