@@ -33,7 +33,8 @@
 //
 // Songs (our own sequence form, big-endian): "SSNG", u32 version 1, u32 song
 // number, u32 ticks per second (at speed 0x100), u32 event count, u32 loop
-// tick (0xFFFFFFFF: no loop), u32 length in ticks; then per event 12 bytes:
+// tick (0xFFFFFFFF: no loop), u32 length in ticks, u32 size of the image in
+// bytes (the 32 of this header and the events); then per event 12 bytes:
 // u32 tick, u16 sound ID (a sound of the song's group), u8 volume, u8 pan,
 // u16 pitch bend, u16 length in ticks.
 #pragma once
@@ -158,6 +159,7 @@ struct SND_CROSSFADE {
   std::uint32_t seqId1;
   std::uint16_t time1;
   const void* arr2;
+  std::uint32_t size2;   // bytes of arr2
   std::uint16_t group2;
   std::uint16_t songID2;
   std::uint8_t vol2;
@@ -304,10 +306,13 @@ bool sndRemoveListener(SND_LISTENER* li);
 
 // ---- songs ---------------------------------------------------------------------------------
 
-// Plays song number songID of the image (sounds of group sgid); returns the
-// sequence ID or SND_ID_ERROR.  params is not used.
-std::uint32_t sndSeqPlayEx(std::uint16_t sgid, std::uint16_t songID, const void* arr, const void* params,
-                           std::uint8_t studio);
+// Plays song number songID of the image of arrSize bytes (sounds of group
+// sgid); returns the sequence ID or SND_ID_ERROR.  An image shorter than its
+// header or than the size it declares is refused without being read past
+// arrSize.  The image must stay in place while the song plays.  params is not
+// used.
+std::uint32_t sndSeqPlayEx(std::uint16_t sgid, std::uint16_t songID, const void* arr, std::uint32_t arrSize,
+                           const void* params, std::uint8_t studio);
 bool sndSeqStop(std::uint32_t seqID);
 bool sndSeqPause(std::uint32_t seqID);
 bool sndSeqContinue(std::uint32_t seqID);

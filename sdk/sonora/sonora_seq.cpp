@@ -138,15 +138,24 @@ void Advance(Sequence& s, std::uint64_t blocks) {
   }
 }
 
-std::uint32_t Start(std::uint16_t group, std::uint16_t songID, const void* image, std::uint8_t studio,
-                    std::uint8_t vol, std::uint16_t speed) {
+std::uint32_t Start(std::uint16_t group, std::uint16_t songID, const void* image, std::uint32_t imageSize,
+                    std::uint8_t studio, std::uint8_t vol, std::uint16_t speed) {
   const auto* p = static_cast<const std::uint8_t*>(image);
   if (!g_Kit.installed || p == nullptr) return SND_ID_ERROR;
+  // Nothing of the image is read before its size is known to hold the header.
+  if (imageSize < kHeaderBytes) {
+    OSReport("sndSeqPlay: song refused: %u bytes are shorter than a song's header\n", imageSize);
+    return SND_ID_ERROR;
+  }
   if (std::memcmp(p, "SSNG", 4) != 0 || U32(p + 4) != 1u) {
     OSReport("sndSeqPlay: song refused: not a song image\n");
     return SND_ID_ERROR;
   }
   const std::uint32_t size = U32(p + 28);
+  if (size > imageSize) {
+    OSReport("sndSeqPlay: song refused: it declares %u bytes but only %u are there\n", size, imageSize);
+    return SND_ID_ERROR;
+  }
   const std::uint32_t count = U32(p + 16);
   if (size < kHeaderBytes || count > (size - kHeaderBytes) / kEventBytes || U32(p + 12) == 0) {
     OSReport("sndSeqPlay: song refused: its events leave the image or its tick rate is 0\n");
@@ -201,9 +210,9 @@ void ServiceSequences(std::uint64_t blocks) {
 
 using namespace sonora;
 
-std::uint32_t sndSeqPlayEx(std::uint16_t sgid, std::uint16_t songID, const void* arr, const void*,
-                           std::uint8_t studio) {
-  return Start(sgid, songID, arr, studio, 127, 0x100);
+std::uint32_t sndSeqPlayEx(std::uint16_t sgid, std::uint16_t songID, const void* arr, std::uint32_t arrSize,
+                           const void*, std::uint8_t studio) {
+  return Start(sgid, songID, arr, arrSize, studio, 127, 0x100);
 }
 
 bool sndSeqStop(std::uint32_t seqID) {
@@ -258,7 +267,8 @@ bool sndSeqVolume(std::uint8_t vol, std::uint16_t time, std::uint32_t seqID, std
 bool sndSeqCrossFade(const SND_CROSSFADE* cf, std::uint32_t* newSeqID) {
   if (cf == nullptr) return false;
   if (Find(cf->seqId1) != nullptr) sndSeqVolume(0, cf->time1, cf->seqId1, SND_SEQVOL_STOP);
-  const std::uint32_t id = Start(cf->group2, cf->songID2, cf->arr2, cf->studio2, 0, cf->speed2 != 0 ? cf->speed2 : 0x100);
+  const std::uint32_t id =
+      Start(cf->group2, cf->songID2, cf->arr2, cf->size2, cf->studio2, 0, cf->speed2 != 0 ? cf->speed2 : 0x100);
   if (newSeqID != nullptr) *newSeqID = id;
   if (id == SND_ID_ERROR) return false;
   sndSeqVolume(cf->vol2, cf->time2, id, SND_SEQVOL_CONTINUE);

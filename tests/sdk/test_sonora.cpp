@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "sdk/os/os.h"
@@ -324,8 +326,9 @@ std::string Song(std::uint32_t number, std::uint32_t ticksPerSecond, std::uint32
 TEST_F(KitTest, ASongPlaysItsGroupsSoundsOnTimeAtItsSpeedAndEnds) {
   ASSERT_TRUE(Push(kGroupA));
   const std::string song = Song(3, 100, 50, {0, 20});
-  EXPECT_EQ(sndSeqPlayEx(kGroupA, 4, song.data(), nullptr, 0), SND_ID_ERROR) << "the image holds song 3";
-  const std::uint32_t seq = sndSeqPlayEx(kGroupA, 3, song.data(), nullptr, 0);
+  const auto bytes = static_cast<std::uint32_t>(song.size());
+  EXPECT_EQ(sndSeqPlayEx(kGroupA, 4, song.data(), bytes, nullptr, 0), SND_ID_ERROR) << "the image holds song 3";
+  const std::uint32_t seq = sndSeqPlayEx(kGroupA, 3, song.data(), bytes, nullptr, 0);
   ASSERT_NE(seq, SND_ID_ERROR);
   ASSERT_TRUE(sndSeqSpeed(seq, 0x200));
   EXPECT_EQ(sndSeqGetSpeed(seq), 0x200);
@@ -335,6 +338,67 @@ TEST_F(KitTest, ASongPlaysItsGroupsSoundsOnTimeAtItsSpeedAndEnds) {
   EXPECT_TRUE(sndSeqGetValid(seq));
   Mix(25);                     // tick 55, past the song's 50
   EXPECT_FALSE(sndSeqGetValid(seq));
+}
+
+// Each image in a block of its own, exactly as long as the bytes given, so
+// that a read past them is caught under the sanitizers.
+TEST_F(KitTest, ASongImageShorterThanItsHeaderOrItsDeclaredSizeIsRefusedUnread) {
+  ASSERT_TRUE(Push(kGroupA));
+  const std::string whole = Song(3, 100, 50, {0, 20});
+  std::string longer = whole;
+  longer[31] = static_cast<char>(longer[31] + 12);   // declares one event more than it holds
+  std::string emptyDeclared = whole;
+  for (int i = 28; i < 32; ++i) emptyDeclared[i] = 0;
+  struct Case {
+    const char* what;
+    std::string image;
+    std::uint32_t told;   // the size given with it
+    bool plays;
+  } const cases[] = {
+      {"an 8-byte file", whole.substr(0, 8), 8, false},
+      {"nothing at all", "", 0, false},
+      {"one byte short of the header", whole.substr(0, 31), 31, false},
+      {"the header alone of a song of two events", whole.substr(0, 32), 32, false},
+      {"the last event cut short", whole.substr(0, whole.size() - 1), static_cast<std::uint32_t>(whole.size() - 1),
+       false},
+      {"declaring more than is there", longer, static_cast<std::uint32_t>(longer.size()), false},
+      {"declaring less than a header", emptyDeclared, static_cast<std::uint32_t>(emptyDeclared.size()), false},
+      {"the whole image", whole, static_cast<std::uint32_t>(whole.size()), true},
+      {"the whole image with room to spare", whole + std::string(16, '\0'),
+       static_cast<std::uint32_t>(whole.size() + 16), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[c.image.size() + (c.image.empty() ? 1 : 0)]);
+    std::memcpy(block.get(), c.image.data(), c.image.size());
+    testing::internal::CaptureStderr();
+    const std::uint32_t seq = sndSeqPlayEx(kGroupA, 3, block.get(), c.told, nullptr, 0);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(seq != SND_ID_ERROR, c.plays) << report;
+    if (!c.plays) {
+      EXPECT_NE(report.find("song refused"), std::string::npos);
+    }
+    if (seq != SND_ID_ERROR) {
+      EXPECT_TRUE(sndSeqStop(seq));
+    }
+
+    // A cross-fade to the image is held to the same size.
+    SND_CROSSFADE cf{};
+    cf.seqId1 = SND_ID_ERROR;
+    cf.arr2 = block.get();
+    cf.size2 = c.told;
+    cf.group2 = kGroupA;
+    cf.songID2 = 3;
+    cf.vol2 = 127;
+    std::uint32_t faded = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sndSeqCrossFade(&cf, &faded), c.plays);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(faded != SND_ID_ERROR, c.plays);
+    if (faded != SND_ID_ERROR) {
+      EXPECT_TRUE(sndSeqStop(faded));
+    }
+  }
 }
 
 // ---- streams ------------------------------------------------------------------------------------

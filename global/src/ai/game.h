@@ -197,6 +197,10 @@ public:
   // The countdown to the boss's attack; zero: none pending.
   Timer mGorathTimer;
   f32 mfCheatTilt = 0.0f;
+  // The game is in sudden death: the release program marks it on entering
+  // overtime (the development program leaves it clear); a new game clears
+  // it.
+  u8 mbSuddenDeath = false;
   // The thought hashes waiting for the budget, oldest first.
   struct ThoughtEntry {
     ThoughtEntry* next;

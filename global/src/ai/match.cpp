@@ -55,13 +55,11 @@ constexpr f32 kGorathEarliestStart = 1.0f;
 constexpr f32 kGorathLatestStartBeforeEnd = 10.0f;
 // The "gorath_repeat" switch: the boss comes 4 s after every attack.
 constexpr f32 kGorathRepeatStart = 4.0f;
-#if !TZ_RELEASE
 // The score tilt: at most this far either way, eased at this rate, taken
 // outright once this near.
 constexpr f32 kScoreTiltMax = 6.0f;
 constexpr f32 kScoreTiltRate = 2.0f;
 constexpr f32 kScoreTiltSnap = 0.1f;
-#endif
 
 // ---- helpers ---------------------------------------------------------------------
 
@@ -80,12 +78,33 @@ Gorath* StadiumGorath() {
 }
 
 #if TZ_RELEASE
-// A super shot is being taken: the ball's holder is in its super-shot action.
+// A super shot is under way: the ball's holder is in its super-shot action,
+// or a goalkeeper is in one of its super-shot states (meeting one, or
+// taking one of its own).
 bool SuperShotUnderWay() {
   const cFielder* carrier = g_pBall != nullptr ? g_pBall->GetOwnerFielder() : nullptr;
-  return carrier != nullptr && carrier->m_eActionState == ACTION_SHOOT_TO_SCORE;
+  if (carrier != nullptr && carrier->m_eActionState == ACTION_SHOOT_TO_SCORE) return true;
+  for (const cTeam* team : g_pTeams) {
+    const cPlayer* keeper = team != nullptr ? team->m_pPlayers[g_nNumPlayersPerTeam - 1] : nullptr;
+    if (keeper == nullptr || !keeper->IsGoalieType()) continue;
+    const eGoalieActionState state = static_cast<const Goalie*>(keeper)->mGoalieActionState;
+    if (state >= GOALIEACTION_STS_SETUP && state <= GOALIEACTION_STS_ATTACK) return true;
+  }
+  return false;
 }
 #endif
+
+// The pitch tilts with the score: the development program's tilt cheat, and
+// in the release program the tilting-field option of the game information,
+// which no demonstration match takes.
+bool ScoreTiltOn() {
+  const GameInfoManager* info = GameInfoManager::s_pInstance;
+  if (info == nullptr || info->GetCheatOptions().mCheatTBD1Enabled == 0) return false;
+#if TZ_RELEASE
+  if (info->IsInDemoMode()) return false;
+#endif
+  return true;
+}
 
 // The tilt cheat is on, or the lesson mode: the boss never comes.
 bool BossBarred() {
@@ -198,10 +217,8 @@ void cGame::Update(float tick) {
     if (item != nullptr) item->Update(tick);
   }
 
-#if !TZ_RELEASE
-  // The score tilt of the tilt cheat eases toward twice the goal difference.
-  const GameInfoManager* info = GameInfoManager::s_pInstance;
-  if (info != nullptr && info->GetCheatOptions().mCheatTBD1Enabled != 0) {
+  // The score tilt eases toward twice the goal difference.
+  if (ScoreTiltOn()) {
     const s32 difference =
         g_pTeams[0] != nullptr && g_pTeams[1] != nullptr ? g_pTeams[0]->m_nScore - g_pTeams[1]->m_nScore : 0;
     f32 target = 2.0f * static_cast<f32>(difference);
@@ -215,7 +232,6 @@ void cGame::Update(float tick) {
     }
     Gorath::SetTiltParameters(mfCheatTilt);
   }
-#endif
 
   // The boss countdown: cancelled near the end, held while a chained biter is
   // out or queued.
@@ -268,6 +284,10 @@ void cGame::InitGameState(eGameState state) {
       break;
     case GS_GAMEPLAY:
     case GS_OVERTIME:
+#if TZ_RELEASE
+      // The release program's overtime is sudden death, and says so.
+      if (state == GS_OVERTIME) mbSuddenDeath = true;
+#endif
       if (!g_bNoEndGame) m_pGameClock->Start();
       // A waiting field player stops waiting at once.
       for (cTeam* team : g_pTeams) {
@@ -478,6 +498,7 @@ void cGame::BeginGame(bool rematch, bool skipPresentation) {
   ChangeGameState(GS_PRE_GAME);
   m_nLastTeamToScore = 1;
   m_bBallInNet = false;
+  mbSuddenDeath = false;
   ResetCharacters();
   ResetBall();
   ResetPowerups(true);

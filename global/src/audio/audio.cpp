@@ -68,6 +68,8 @@ constexpr s32 kEffectsAndVoicesMask = 1 | 4;
 constexpr const char* kCrowdScriptFile = "audio/CrowdScript.ini";
 // 100.0 as a reverb send: none.
 constexpr f32 kNoReverbSend = 100.0f;
+// An emitter's 7-bit maximum volume at full loudness.
+constexpr f32 kEmitterFullVolume = 127.0f;
 
 // Files a new record under the name's hash unless the map holds one.
 SoundStrToIDNode* FileRecord(SoundDefineMap& map, const char* name) {
@@ -247,8 +249,11 @@ void Update3DSFXEmitters() {
     cGameSFX* owner = static_cast<cGameSFX*>(slot->pOwner);
     if (owner == nullptr) continue;
     if (!slot->bIsStopping) {
+      // An owner without a row for the type (unbound since the start) keeps
+      // the emitter at the loudness it was started with, not at full.
       const SoundStrToIDNode* entry = owner->GetEntry(slot->soundType);
-      const f32 maxVolume = entry != nullptr ? entry->fVolume : 100.0f;
+      const f32 maxVolume =
+          entry != nullptr ? entry->fVolume : static_cast<f32>(slot->emitter.maxVol) / kEmitterFullVolume;
       tzVector3 position{};
       tzVector3 direction{};
       switch (slot->posUpdateMethod) {

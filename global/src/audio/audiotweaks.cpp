@@ -59,7 +59,7 @@ char gTweakSongName[TWEAK_SFX_LABEL_SIZE] = "no song";
 int (*gAudioTweakPrintf)(const char* format, ...) = &tzPrintf;
 
 namespace Audio {
-MidiFileData demoMidi[NUM_DEMO_TUNES] = {{"", 0, nullptr, 0, 0, PLATAUDIO_LEVEL_NOT_GIVEN, 1.0f, false}};
+MidiFileData demoMidi[NUM_DEMO_TUNES] = {{"", 0, nullptr, 0, 0, PLATAUDIO_LEVEL_NOT_GIVEN, 1.0f, false, 0}};
 s32 gCurSongIndex = -1;
 }  // namespace Audio
 

@@ -47,6 +47,11 @@ u32 StreamTrack::GetQueueLength() const {
   return count;
 }
 
+// The idle callback comes once for each time the track becomes idle: a track
+// that is idle already (its queue emptied again, a stop of an empty track)
+// does not become so again, so its owner hears nothing more.  This is the
+// reading taken deliberately of "each time the track becomes idle"; the
+// priority stream (its one owner) hands the crowd's stream back once.
 void StreamTrack::BecomeIdle() {
   const bool wasPlaying = m_State == TS_Playing;
   m_State = TS_Idle;

@@ -189,7 +189,37 @@ f32 PopupLayout::OptionYs(f32 messageY, f32 messageHeight, const f32* optionHeig
 // ---- the pop-up ------------------------------------------------------------------------------------
 
 FEPopupMenu::FEPopupMenu() {
-  if (g_pFEInput != nullptr) g_pFEInput->PushExclusiveInputLock(this, POPUP_INPUT_LOCK_TAG);
+  if (g_pFEInput == nullptr) return;
+  g_pFEInput->PushExclusiveInputLock(this, POPUP_INPUT_LOCK_TAG);
+  mHoldsInputLock = g_pFEInput->HasInputLock(this);
+}
+
+void FEPopupMenu::ReleaseInputLock() {
+  if (!mHoldsInputLock || g_pFEInput == nullptr) return;
+  g_pFEInput->PopExclusiveInputLock(this);
+  mHoldsInputLock = false;
+}
+
+void FEPopupMenu::Refuse(ePopupMenu type, const char* why) {
+  OSReport("FEPopupMenu: kind %d %s; refused, and the pop-up is closed\n", static_cast<int>(type), why);
+  // A pop-up that is never created never reads the accept that would pop it:
+  // left standing, its lock would keep every scene below it from input.
+  if (g_pFEInput == nullptr || g_pFEInput->HasInputLock(this)) ReleaseInputLock();
+  // A pop while the push is still queued would take the scene below: the
+  // pop waits until the pop-up's scene is in.
+  mClosePending = true;
+  if (m_pFEScene != nullptr) CloseRefused();
+}
+
+void FEPopupMenu::CloseRefused() {
+  mClosePending = false;
+  BaseGameSceneManager* managers[] = {GameSceneManager::s_pInstance, OverlayManager::s_pInstance};
+  for (BaseGameSceneManager* manager : managers) {
+    if (manager != nullptr && manager->GetTopHandler() == this) {
+      manager->Pop();
+      return;
+    }
+  }
 }
 
 FEPopupMenu::~FEPopupMenu() {
@@ -199,7 +229,7 @@ FEPopupMenu::~FEPopupMenu() {
     label = nullptr;
   }
   mPopup.pMessage = nullptr;
-  if (g_pFEInput != nullptr) g_pFEInput->PopExclusiveInputLock(this);
+  ReleaseInputLock();
   PlaySound("sfx_popup_dismiss");
   if (mRunCallBack && mHighlightedOption >= 0 && mHighlightedOption < POPUP_MAX_OPTIONS) {
     const Callback chosen = callBacks[mHighlightedOption];
@@ -220,12 +250,12 @@ void FEPopupMenu::Create(ePopupMenu type, const Callback& cb1, const Callback& c
                          const Callback& cb4) {
   if (mMenuCreated) return;
   if (type < 0 || type >= NUM_POPUP_MENUS) {
-    OSReport("FEPopupMenu: kind %d is not in the catalogue; refused\n", static_cast<int>(type));
+    Refuse(type, "is not in the catalogue");
     return;
   }
 #if TZ_RELEASE
   if (PopupEntries[type].refused) {
-    OSReport("FEPopupMenu: kind %d has no strings yet; refused\n", static_cast<int>(type));
+    Refuse(type, "has no strings yet");
     return;
   }
 #endif
@@ -329,6 +359,10 @@ TLInstance* FEPopupMenu::FindHighlight() const {
 void FEPopupMenu::PlaySound(const char* name) const { FEAudio::PlayAnimAudioEvent(tzStringLowerHash(name)); }
 
 void FEPopupMenu::SceneCreated() {
+  if (mClosePending) {
+    CloseRefused();
+    return;
+  }
   TLTextInstance* message = FindMessage();
   if (message != nullptr) message->SetString(mPopup.pMessage != nullptr ? mPopup.pMessage->c_str() : nullptr);
   for (int i = 0; i < POPUP_MAX_OPTIONS; ++i) {

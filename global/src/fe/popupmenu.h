@@ -208,8 +208,10 @@ public:
   ~FEPopupMenu() override;
 
   // The kind's texts and the callbacks (the missing ones do nothing).  A
-  // second call is ignored; a kind outside the catalogue is refused with a
-  // report.
+  // second call is ignored; a kind outside the catalogue (or, in the release
+  // program, one without strings) is refused with a report, and the refused
+  // pop-up lets go of the input and takes itself off the stack it tops, so
+  // that the scenes below it are not left without input.
   void Create(ePopupMenu type);
   void Create(ePopupMenu type, const Callback& cb1);
   void Create(ePopupMenu type, const Callback& cb1, const Callback& cb2);
@@ -253,7 +255,17 @@ private:
   void HighlightOption(int i);
   void MoveHighlight(int step, const char* sound);
   void PlaySound(const char* name) const;
+  // A refused Create: the report, the lock given back, the pop-up popped
+  // (once its scene is in: a queued push is not on the stack yet).
+  void Refuse(ePopupMenu type, const char* why);
+  void CloseRefused();
+  // Gives back the exclusive input lock the constructor took, once.
+  void ReleaseInputLock();
 
   // Row counts of the options as last laid out.
   u16 mOptionRows[POPUP_MAX_OPTIONS] = {};
+  // The constructor's lock is still held.
+  bool mHoldsInputLock = false;
+  // A refused pop-up waits for its scene to pop itself.
+  bool mClosePending = false;
 };

@@ -159,8 +159,11 @@ void PhysicsAIBall::PostUpdate() {
   GetLinearVelocity(vb);
   PhysicsBall::PostUpdate();
 
+  // A ball put back after a step that was not finite did not move in it: it
+  // touched nothing, passed nothing and entered no goal.
+  const bool moved = StepWasFinite();
   cBall* ball = m_pAIBall;
-  if (m_bIsSupportedByGround && ball != nullptr && !Running(ball->m_tNoPickupTimer)) {
+  if (moved && m_bIsSupportedByGround && ball != nullptr && !Running(ball->m_tNoPickupTimer)) {
     ball->mbCanDamage = false;
     ball->mpDamageTarget = nullptr;
     if (vb.z < -BALL_GROUND_EVENT_SPEED) {
@@ -179,9 +182,11 @@ void PhysicsAIBall::PostUpdate() {
     }
   }
 
-  if (gbEnableBallGoalieSweepTest) CheckIfBallWentThroughGoalie();
-  if (PhysicsNet::sbSweepTestEnabled) CheckIfBallWentThroughGoalPost();
-  UpdateInsideNet();
+  if (moved) {
+    if (gbEnableBallGoalieSweepTest) CheckIfBallWentThroughGoalie();
+    if (PhysicsNet::sbSweepTestEnabled) CheckIfBallWentThroughGoalPost();
+    UpdateInsideNet();
+  }
 
   tzVector3 v;
   GetLinearVelocity(v);

@@ -77,7 +77,9 @@ public:
 
   u32 GetObjectType() const override { return PHYSICS_OBJECT_AI_BALL; }
   // The ball's corrections, its ground touch, the swept keeper and post
-  // tests, the inside-net test and the sweep-speed flag.
+  // tests, the inside-net test and the sweep-speed flag; a step put back for
+  // not being finite skips the touch, the swept tests and the inside-net
+  // test.
   void PostUpdate() override;
   int Contact(PhysicsObject* other, dContact* contacts, int count) override;
   using PhysicsBall::Contact;

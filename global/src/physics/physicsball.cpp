@@ -10,6 +10,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/physics/fakeballworld.h"
+#include "sdk/os/os.h"
 
 f32 g_BallFriction = 3.0f;
 f32 g_BallFrictionWall = 4.0f;
@@ -54,6 +55,14 @@ const bool s_bBallTweaksRegistered =
 
 tzVector3 Scaled(const tzVector3& v, f32 s) { return tzVector3{{{v.x * s, v.y * s, v.z * s}}}; }
 
+bool BallFinite(const tzVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool BallFinite(const tzMatrix4& m) {
+  for (f32 e : m.e)
+    if (!std::isfinite(e)) return false;
+  return true;
+}
+
 }  // namespace
 
 // ---- construction ------------------------------------------------------------------------
@@ -73,6 +82,10 @@ void PhysicsBall::CloneBall(const PhysicsBall& other) {
   m_bUseAngularVel = other.m_bUseAngularVel;
   m_bUseMagnusEffect = other.m_bUseMagnusEffect;
   m_fSpinTimer = other.m_fSpinTimer;
+  m_v3FiniteStartPosition = other.m_v3FiniteStartPosition;
+  m_mFiniteStartRotation = other.m_mFiniteStartRotation;
+  m_bHasFiniteStart = other.m_bHasFiniteStart;
+  m_bStepWasFinite = other.m_bStepWasFinite;
 }
 
 // ---- spin ----------------------------------------------------------------------------------
@@ -107,7 +120,50 @@ void PhysicsBall::ClampSpeed() {
   if (speedSq > s_fMaxVel * s_fMaxVel) SetLinearVelocity(Scaled(v, s_fMaxVel / std::sqrt(speedSq)));
 }
 
+void PhysicsBall::KeepFiniteStart() {
+  if (m_Parent != nullptr) return;
+  tzVector3 p;
+  tzMatrix4 r;
+  GetPosition(p);
+  GetRotation(r);
+  if (!BallFinite(p) || !BallFinite(r)) return;
+  m_v3FiniteStartPosition = p;
+  m_mFiniteStartRotation = r;
+  m_bHasFiniteStart = true;
+}
+
+bool PhysicsBall::RestoreIfNotFinite() {
+  if (m_Parent != nullptr) return false;
+  tzVector3 p, v, w;
+  tzMatrix4 r;
+  GetPosition(p);
+  GetLinearVelocity(v);
+  GetAngularVelocity(w);
+  GetRotation(r);
+  if (BallFinite(p) && BallFinite(v) && BallFinite(w) && BallFinite(r)) return false;
+  // A number that is not finite would spread to everything that reads the
+  // ball (the goal planes, the prediction, the players' aims): the ball goes
+  // back to where this step began and stops.
+  OSReport("ball: the step left a position or velocity that is not finite; the ball is put back at (%.3f, %.3f, "
+           "%.3f) at rest\n",
+           static_cast<double>(m_v3FiniteStartPosition.x), static_cast<double>(m_v3FiniteStartPosition.y),
+           static_cast<double>(m_v3FiniteStartPosition.z));
+  if (m_bHasFiniteStart) {
+    SetRotation(m_mFiniteStartRotation);
+  } else {
+    tzMatrix4 identity;
+    identity.SetIdentity();
+    SetRotation(identity);
+  }
+  SetPosition(m_v3FiniteStartPosition, WORLD_COORDINATES);
+  const tzVector3 rest = {};
+  SetLinearVelocity(rest);
+  SetAngularVelocity(rest);
+  return true;
+}
+
 void PhysicsBall::PreUpdate() {
+  KeepFiniteStart();
   ClampSpeed();
   PhysicsSphere::PreUpdate();
   AddResistanceForces();
@@ -163,6 +219,7 @@ void PhysicsBall::AddResistanceForces() {
 }
 
 void PhysicsBall::PostUpdate() {
+  m_bStepWasFinite = !RestoreIfNotFinite();
   PhysicsSphere::PostUpdate();
   ClampSpeed();
   tzVector3 p, v;

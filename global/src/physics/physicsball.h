@@ -65,7 +65,9 @@ public:
   bool SetContactInfo(dContact* contact, PhysicsObject* other, bool first) override;
   // Speed limit, weight, then the resistance forces.
   void PreUpdate() override;
-  // Speed limit, the damping of a ball rising above the height limit and the
+  // A free ball that leaves the step with a position or velocity that is not a
+  // number is reported and put back where the step began, at rest; then the
+  // speed limit, the damping of a ball rising above the height limit and the
   // ground clamp.
   void PostUpdate() override;
   // Clears the supported flag for the step's collision phase.
@@ -85,7 +87,8 @@ public:
   // into rolling.
   void ScaleAngularVelocity(f32 factor);
   // Copies the other ball's body (position, rotation, velocities, gravity,
-  // mass), its tilt force, its four flags and its spin timer.
+  // mass), its tilt force, its four flags, its spin timer and the place it
+  // would go back to after a step that is not finite.
   void CloneBall(const PhysicsBall& other);
 
   tzVector3 m_v3TiltForce = {};
@@ -96,6 +99,8 @@ public:
   f32 m_fSpinTimer = 0.0f;               // seconds until the coupling starts; 0: none pending
 
 protected:
+  // Whether the last step ended finite (false: the ball was put back).
+  bool StepWasFinite() const { return m_bStepWasFinite; }
   // The drag, rolling resistance, tilt, spin timer, coupling and curve of one step.
   void AddResistanceForces();
   // Scales the body's velocity down to the speed limit.
@@ -107,4 +112,14 @@ protected:
   // The z of a contact's normal pointing from the other object to the ball,
   // whichever of the pair the library named first.
   f32 NormalZFromOther(const dContactGeom& g) const;
+
+private:
+  // Where the step began (taken in PreUpdate while it is finite), and
+  // whether the last step ended finite.
+  void KeepFiniteStart();
+  bool RestoreIfNotFinite();
+  tzVector3 m_v3FiniteStartPosition = {};
+  tzMatrix4 m_mFiniteStartRotation = {};
+  bool m_bHasFiniteStart = false;
+  bool m_bStepWasFinite = true;
 };

@@ -290,7 +290,7 @@ TEST_F(PlatAudioTest, ASongsTempoBecomesItsSpeedAndAMissingFileStartsNothing) {
   for (u32 v : {1u, 2u, 100u, 0u, 0xFFFFFFFFu, 1000u, 32u})
     for (int shift = 24; shift >= 0; shift -= 8) song.push_back(static_cast<char>(v >> shift));
   m_Disc.Write("audio/tune.seq", song);
-  MidiFileData fast{"audio/tune.seq", kGroupA, nullptr, 2, 0, PLATAUDIO_LEVEL_NOT_GIVEN, 1.5f, false};
+  MidiFileData fast{"audio/tune.seq", kGroupA, nullptr, 2, 0, PLATAUDIO_LEVEL_NOT_GIVEN, 1.5f, false, 0};
   ASSERT_TRUE(PlatAudio::PlayMidiSong(fast, 0));
   EXPECT_TRUE(sndSeqGetValid(fast.seqID));
   EXPECT_EQ(sndSeqGetSpeed(fast.seqID), 0x180);
@@ -302,13 +302,44 @@ TEST_F(PlatAudioTest, ASongsTempoBecomesItsSpeedAndAMissingFileStartsNothing) {
   EXPECT_FALSE(PlatAudio::ResumeMidiSong(plain, 0)) << "not paused";
   ASSERT_TRUE(PlatAudio::PauseMidiSong(plain, 0));
   EXPECT_TRUE(PlatAudio::ResumeMidiSong(plain, 0));
-  MidiFileData missing{"audio/none.seq", kGroupA, nullptr, 2, 0, PLATAUDIO_LEVEL_NOT_GIVEN, 1.0f, false};
+  MidiFileData missing{"audio/none.seq", kGroupA, nullptr, 2, 0, PLATAUDIO_LEVEL_NOT_GIVEN, 1.0f, false, 0};
   EXPECT_FALSE(PlatAudio::PlayMidiSong(missing, 0));
   EXPECT_FALSE(PlatAudio::XFadeMidiSong(plain, missing, 500));
   EXPECT_TRUE(PlatAudio::StopMidiSong(fast, 0));
   EXPECT_FALSE(sndSeqGetValid(fast.seqID));
   tzFree(fast.song_buffer);
   tzFree(plain.song_buffer);
+}
+
+TEST_F(PlatAudioTest, ASongFileCutShortIsReadNoFurtherThanItGoes) {
+  PlatAudio::SetupSoundBuffers(m_Project, false);
+  ASSERT_TRUE(PlatAudio::LoadSoundGroup(m_Project, 0, 1, false));
+  std::string song = "SSNG";
+  for (u32 v : {1u, 2u, 100u, 0u, 0xFFFFFFFFu, 1000u, 32u})
+    for (int shift = 24; shift >= 0; shift -= 8) song.push_back(static_cast<char>(v >> shift));
+  m_Disc.Write("audio/short.seq", song.substr(0, 8));
+  m_Disc.Write("audio/whole.seq", song);
+  MidiFileData cut{"audio/short.seq", kGroupA, nullptr, 2, 0, PLATAUDIO_LEVEL_NOT_GIVEN, 1.0f, false, 0};
+  MidiFileData whole{"audio/whole.seq", kGroupA, nullptr, 2, 0, PLATAUDIO_LEVEL_NOT_GIVEN, 1.0f, false, 0};
+  testing::internal::CaptureStderr();
+  PlatAudio::PlayMidiSong(cut, 0);
+  std::string report = testing::internal::GetCapturedStderr();
+  ASSERT_NE(cut.song_buffer, nullptr) << "the file itself was read";
+  EXPECT_EQ(cut.song_size, 8u);
+  EXPECT_FALSE(sndSeqGetValid(cut.seqID)) << "nothing plays";
+  EXPECT_NE(report.find("song refused"), std::string::npos) << report;
+
+  ASSERT_TRUE(PlatAudio::PlayMidiSong(whole, 0));
+  EXPECT_EQ(whole.song_size, 32u);
+  ASSERT_TRUE(sndSeqGetValid(whole.seqID));
+  // Nor does a cross-fade start the cut song.
+  testing::internal::CaptureStderr();
+  PlatAudio::XFadeMidiSong(whole, cut, 0);
+  report = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(sndSeqGetValid(cut.seqID));
+  EXPECT_NE(report.find("song refused"), std::string::npos) << report;
+  tzFree(cut.song_buffer);
+  tzFree(whole.song_buffer);
 }
 #endif
 

@@ -502,4 +502,230 @@ TEST_F(FormationMatch, TheSlidFormationStaysInsideThePitch) {
   m_Ball->ClearOwner();
 }
 
+
+// ---- the in-position tests -------------------------------------------------------------------------
+
+// The defensive and offensive evaluators' test by role: within the radius,
+// and graded by how far behind, ahead or beside its spot the fielder stands
+// over the role's tolerances times the key-distance factor t.  The fielder
+// under test is sidekick 2; the key player, sidekick 0, stands at the key
+// target, and t is the fielder's distance from it over 4.
+TEST_F(FormationMatch, TheRoleTestGradesBehindAheadAndBesideByTheRolesTolerances) {
+  g_pGame->m_pGameTweaks->vGetInPositionKeyFielderDist = tzVector2{{{0.0f, 4.0f}}};
+  FormationDefensive eval(&Manager(0), FormationEval::FindFormationDef(1));
+  FormationOffensive offensive(&Manager(0), FormationEval::FindFormationDef(1));
+  cFielder* key = m_Fielders[0][0];
+  cFielder* f = m_Fielders[0][2];
+  const tzVector3 keyAt = V(-10.0f, 0.0f, 0.0f);
+  Place(key, keyAt);
+  PlaceBall(keyAt);
+  ASSERT_EQ(eval.GetKeyPlayer(), key);
+  ASSERT_EQ(offensive.GetKeyPlayer(), key);
+  // +x is forward for the home side: the other net lies at +x.
+  struct Case {
+    eRole role;
+    f32 t;
+    tzVector3 spotFromFielder;   // where its spot lies, seen from the fielder
+    f32 graded, plain;
+  } const cases[] = {
+      // within the radius 0.6, graded or not
+      {ROLE_STRIKER, 0.5f, V(0.5f, 0.0f, 0.0f), 1.0f, 1.0f},
+      {ROLE_WINGER, 0.5f, V(0.59375f, 0.0f, 0.0f), 1.0f, 1.0f},
+      {ROLE_MIDFIELD, 0.5f, V(-0.59375f, 0.0f, 0.0f), 1.0f, 1.0f},
+      {ROLE_DEFENCE, 0.5f, V(0.0f, -0.6f, 0.0f), 1.0f, 1.0f},
+      // forwards (striker, winger): behind 1, ahead 4, lateral 2
+      {ROLE_STRIKER, 0.5f, V(1.0f, 0.0f, 0.0f), 0.0f, 0.0f},     // 1 behind: 1 / (0.5 x 1) = 2
+      {ROLE_STRIKER, 0.5f, V(-1.0f, 0.0f, 0.0f), 0.75f, 0.0f},   // 1 ahead: 1 / (0.5 x 4)
+      {ROLE_STRIKER, 0.5f, V(0.0f, 1.0f, 0.0f), 0.5f, 0.0f},     // 1 beside: 1 / (0.5 x 2)
+      {ROLE_WINGER, 1.0f, V(0.5f, 0.5f, 0.0f), 0.625f, 0.0f},    // 0.5 behind and 0.5 beside
+      {ROLE_WINGER, 1.0f, V(-2.0f, 0.0f, 0.0f), 0.75f, 0.0f},
+      // the back (midfield, defence): behind 3, ahead 1, lateral 2
+      {ROLE_MIDFIELD, 0.5f, V(1.5f, 0.0f, 0.0f), 0.5f, 0.0f},    // 1.5 / (0.5 x 3)
+      {ROLE_MIDFIELD, 1.0f, V(-0.75f, 0.0f, 0.0f), 0.625f, 0.0f},
+      {ROLE_DEFENCE, 1.0f, V(1.5f, 0.0f, 0.0f), 0.75f, 0.0f},
+      {ROLE_DEFENCE, 0.5f, V(-0.75f, 0.0f, 0.0f), 0.25f, 0.0f},  // 0.75 / (0.5 x 1)
+      {ROLE_DEFENCE, 1.0f, V(0.0f, 1.0f, 0.0f), 0.75f, 0.0f},
+      {ROLE_MIDFIELD, 1.0f, V(0.0f, -2.75f, 0.0f), 0.3125f, 0.0f},
+      // a term of 2 or more takes the degree to 0, never below
+      {ROLE_DEFENCE, 1.0f, V(-3.0f, 3.0f, 0.0f), 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "role " << c.role << " t " << c.t << " spot at (" << c.spotFromFielder.x << ", "
+                                    << c.spotFromFielder.y << ")");
+    f->m_eRole = c.role;
+    const tzVector3 at = V(keyAt.x, keyAt.y + 4.0f * c.t, 0.0f);
+    Place(f, at);
+    const tzVector3 spot = V(at.x + c.spotFromFielder.x, at.y + c.spotFromFielder.y, 0.0f);
+    EXPECT_FLOAT_EQ(eval.IsFielderInPosition(f, spot, true), c.graded);
+    EXPECT_FLOAT_EQ(eval.IsFielderInPosition(f, spot, false), c.plain);
+    EXPECT_FLOAT_EQ(offensive.IsFielderInPosition(f, spot, true), c.graded) << "the offensive test is the same";
+  }
+  // The away side: forward is -x, and the picture is mirrored.
+  FormationDefensive away(&Manager(1), FormationEval::FindFormationDef(1));
+  cFielder* awayKey = m_Fielders[1][0];
+  cFielder* awayF = m_Fielders[1][2];
+  Place(awayKey, V(10.0f, 0.0f, 0.0f));
+  PlaceBall(V(10.0f, 0.0f, 0.0f));
+  ASSERT_EQ(away.GetKeyPlayer(), awayKey);
+  awayF->m_eRole = ROLE_STRIKER;
+  Place(awayF, V(10.0f, -2.0f, 0.0f));   // t = 0.5
+  EXPECT_FLOAT_EQ(away.IsFielderInPosition(awayF, V(9.0f, -2.0f, 0.0f), true), 0.0f) << "1 behind";
+  EXPECT_FLOAT_EQ(away.IsFielderInPosition(awayF, V(11.0f, -2.0f, 0.0f), true), 0.75f) << "1 ahead";
+  f->m_eRole = awayF->m_eRole = ROLE_STRIKER;
+}
+
+// A key-distance factor of 0: the development test's terms are infinite (0
+// whatever the offset); the release test answers 1 for the key player and 0
+// for the others, graded or not.
+TEST_F(FormationMatch, AKeyFactorOfNoneGivesNothingButTheReleaseKeyPlayer) {
+  g_pGame->m_pGameTweaks->vGetInPositionKeyFielderDist = tzVector2{{{0.0f, 4.0f}}};
+  FormationDefensive eval(&Manager(0), FormationEval::FindFormationDef(1));
+  cFielder* key = m_Fielders[0][0];
+  const tzVector3 keyAt = V(-10.0f, 0.0f, 0.0f);
+  Place(key, keyAt);
+  PlaceBall(keyAt);
+  ASSERT_EQ(eval.GetKeyPlayer(), key);
+  // The key player's own key target is the fielders' centre.
+  Manager(0).m_v2AIFielderCenter = tzVector2{{{keyAt.x, keyAt.y}}};
+  const tzVector3 ahead = V(keyAt.x - 1.0f, keyAt.y, 0.0f);
+  for (bool graded : {true, false}) {
+    SCOPED_TRACE(graded);
+    EXPECT_FLOAT_EQ(eval.IsFielderInPosition(key, ahead, graded), TZ_RELEASE ? 1.0f : 0.0f);
+    // A sidekick on the key target, off its spot: nothing in either program.
+    cFielder* f = m_Fielders[0][1];
+    Place(f, keyAt);
+    EXPECT_FLOAT_EQ(eval.IsFielderInPosition(f, ahead, graded), 0.0f);
+    // On its spot it is in position, key player or not.
+    EXPECT_FLOAT_EQ(eval.IsFielderInPosition(f, V(keyAt.x + 0.3f, keyAt.y, 0.0f), graded), 1.0f);
+  }
+}
+
+// The manager's answer: the weighted degree against 0.3.  Only a defensive
+// evaluator, its weight 1 (the fielders deep in their half); the fielder
+// under test stands beside its spot, t = 1.
+TEST_F(FormationMatch, AFielderIsInPositionFromAWeightedDegreeOfThreeTenths) {
+  g_pGame->m_pGameTweaks->vGetInPositionKeyFielderDist = tzVector2{{{0.0f, 1.0f}}};
+  for (int i = 0; i < 4; ++i) Place(m_Fielders[0][i], V(-16.0f, -3.0f + 2.0f * static_cast<f32>(i), 0.0f));
+  PlaceBall(V(-16.0f, -3.0f, 0.0f));
+  Install(0, static_cast<eFormation>(1), FORMATION_NONE, FSET_NONE);
+  Manager(0).Update(0.02f);
+  FormationEval* eval = Manager(0).GetFormationEval(FTYPE_DEFENSIVE);
+  ASSERT_NE(eval, nullptr);
+  ASSERT_EQ(eval->GetWeight(), 1.0f);
+  cFielder* f = m_Fielders[0][2];
+  ASSERT_NE(eval->GetKeyPlayer(), f);
+  f->m_eRole = ROLE_MIDFIELD;
+  tzVector3 spot;
+  eval->CalculateDesiredLocation(spot, f, false);
+  struct Case {
+    f32 beside;
+    f32 degree;
+    bool in;
+  } const cases[] = {{2.75f, 0.3125f, true},     {2.796875f, 0.30078125f, true}, {2.8125f, 0.296875f, false},
+                     {0.5f, 1.0f, true},         {4.0f, 0.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.beside);
+    Place(f, V(spot.x, spot.y + c.beside, 0.0f));
+    ASSERT_FLOAT_EQ(eval->IsFielderInPosition(f, spot, true), c.degree);
+    Manager(0).m_CachedPositions[f->m_ID].bCacheIsValid = false;
+    tzVector3 position;
+    EXPECT_EQ(Manager(0).CalculateFielderPosition(position, f, true, 1.0f), c.in);
+    EXPECT_NEAR(position.x, spot.x, 1e-4f) << "the key player stood still";
+  }
+  f->m_eRole = ROLE_STRIKER;
+}
+
+// ---- the assignment's bonuses and the key positions -------------------------------------------------------
+
+// Only the captain's place matters (the others are at home anywhere): with
+// the captain on spot 3 the cost is 1, on the spot under test its distance
+// times one less that spot's bonus, elsewhere far more.  Each distance is
+// set so that the bonus wins by less than 0.05: the spot's own bonus alone
+// decides.
+TEST_F(FormationMatch, TheCaptainsBonusOnSpotsZeroAndOneAloneCanWinTheAssignment) {
+  FormationDefensive eval(&Manager(0), FormationEval::FindFormationDef(1));   // no key spot
+  eval.m_pKeyPlayer = nullptr;
+#if TZ_RELEASE
+  const f32 bonus[2] = {0.55f, 0.5f};
+#else
+  const f32 bonus[2] = {0.4f, 0.4f};
+#endif
+  for (int spot = 0; spot < 2; ++spot) {
+    SCOPED_TRACE(spot);
+    EXPECT_FLOAT_EQ(g_fFormationCaptainPosBonus[spot], bonus[spot]);
+    // (1 - bonus) x d lies just below 1, (1 - bonus + 0.05) x d just above.
+    const f32 d = 1.0f / (1.0f - bonus[spot] + 0.025f);
+    f32 distance[4][4] = {};
+    for (int j = 0; j < 4; ++j) distance[0][j] = 100.0f;
+    distance[0][spot] = d;
+    distance[0][2] = 5.0f;
+    distance[0][3] = 1.0f;
+    unsigned assignment[4] = {9, 9, 9, 9};
+    eval.AssignPositionsToFielders(assignment, distance);
+    EXPECT_EQ(assignment[0], static_cast<unsigned>(spot)) << "the bonus brings the captain there";
+    // Without its bonus (a pad on the captain) spot 3 is cheaper.
+    m_Fielders[0][0]->m_pController = Pad(0);
+    eval.AssignPositionsToFielders(assignment, distance);
+    EXPECT_EQ(assignment[0], 3u);
+    m_Fielders[0][0]->m_pController = nullptr;
+  }
+  EXPECT_EQ(g_fFormationCaptainPosBonus[2], 0.0f);
+  EXPECT_EQ(g_fFormationCaptainPosBonus[3], 0.0f);
+}
+
+// A goalkeeper key player (it holds the ball) anchors a formation without a
+// key spot at (2, 0) of the team frame, on either side.
+TEST_F(FormationMatch, AGoalkeeperKeyPlayerAnchorsAFormationWithoutKeySpotAtTwoNought) {
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    Goalie* keeper = m_Goalies[side];
+    Place(keeper, V(side == 0 ? -18.0f : 18.0f, 1.0f, 0.0f));
+    m_Ball->SetOwner(keeper);
+    FormationDefensive unkeyed(&Manager(side), FormationEval::FindFormationDef(1));
+    ASSERT_EQ(unkeyed.GetKeyPlayer(), keeper);
+    tzVector3 target, anchor = V(9, 9, 9);
+    unkeyed.GetKeyPositions(m_Fielders[side][1], target, &anchor, false);
+    EXPECT_EQ(anchor.x, 2.0f);
+    EXPECT_EQ(anchor.y, 0.0f);
+    EXPECT_FLOAT_EQ(target.x, -18.0f) << "the keeper's place, in the team frame";
+    EXPECT_FLOAT_EQ(target.y, side == 0 ? 1.0f : -1.0f);
+    // A formation with a key spot keys on it, keeper or not.
+    FormationDefensive keyed(&Manager(side), FormationEval::FindFormationDef(0));
+    keyed.GetKeyPositions(m_Fielders[side][1], target, &anchor, false);
+    EXPECT_EQ(anchor.x, FormationEval::FindFormationDef(0)->GetKeySpot().x);
+    m_Ball->ClearOwner();
+  }
+}
+
+// A ball weight of exactly 0.5 already counts as 1: the open-play
+// formations get nothing.
+TEST_F(FormationMatch, ABallWeightOfExactlyAHalfLeavesTheOpenPlayFormationsNothing) {
+  Install(0, FORMATION_OFF_DEF_KICKOFF_NEUTRAL, static_cast<eFormation>(1), static_cast<eFormationSet>(1));
+  // 3 beside BallLeft's key spot (on the centre line across), its out radius 6.
+  const tzVector2 keySpot = FormationManager::GetFormationSet(1)->m_FormationDefArray[0].GetKeySpot();
+  ASSERT_EQ(keySpot.y, 0.0f);
+  PlaceBall(V(keySpot.x, 3.0f, 0.0f));
+  Manager(0).Update(0.02f);
+  FormationEval* ball = Manager(0).GetFormationEval(FTYPE_BALLPOSITION);
+  ASSERT_TRUE(ball->IsActive());
+  ASSERT_EQ(ball->GetWeight(), 0.5f);
+  for (int i = 0; i < 4; ++i) {
+    tzVector3 position, alone;
+    Manager(0).CalculateFielderPosition(position, m_Fielders[0][i], false, 1.0f);
+    ball->CalculateDesiredLocation(alone, m_Fielders[0][i], true);
+    EXPECT_FLOAT_EQ(position.x, alone.x) << i;
+    EXPECT_FLOAT_EQ(position.y, alone.y) << i;
+  }
+  // Half the caller's scale halves the ball's part and gives the rest back.
+  Manager(0).Update(0.02f);
+  tzVector3 half, alone, d, o;
+  Manager(0).CalculateFielderPosition(half, m_Fielders[0][1], false, 0.5f);
+  ball->CalculateDesiredLocation(alone, m_Fielders[0][1], true);
+  FormationEval* def = Manager(0).GetFormationEval(FTYPE_DEFENSIVE);
+  FormationEval* off = Manager(0).GetFormationEval(FTYPE_OFFENSIVE);
+  def->CalculateDesiredLocation(d, m_Fielders[0][1], true);
+  off->CalculateDesiredLocation(o, m_Fielders[0][1], true);
+  EXPECT_NEAR(half.x, 0.5f * alone.x + 0.5f * (def->GetWeight() * d.x + off->GetWeight() * o.x), 1e-4f);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/global/src/core/config.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/ai/goalie.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/stadium.h"
 #include "tests/global/ai/match_test.h"
@@ -84,6 +85,76 @@ TEST_F(MatchTest, TheBossAttacksWhenItsCountdownEndsAndHidesAtTheKickOff) {
   EXPECT_EQ(boss.meGorathState, GORATH_STATE_HIDDEN);
   EXPECT_EQ(Gorath::sfTilt, 0.0f);
   if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+}
+
+// The release countdown also stands still while a goalkeeper is in one of
+// its super-shot states; the development countdown runs on.
+TEST_F(MatchTest, TheBossCountdownStandsThroughAKeepersSuperShotStatesInTheReleaseProgram) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  g_pGame->m_pGameTweaks->fGorathEndTime = -1.0f;
+  // The players sit these updates out, so that nothing changes the states.
+  std::fill(g_pGame->m_pRandomPlayersArray, g_pGame->m_pRandomPlayersArray + GAME_NUM_CHARACTERS, nullptr);
+  struct Case {
+    eGoalieActionState state;
+    bool holds;
+  } const cases[] = {
+      {GOALIEACTION_MOVE, false},          {GOALIEACTION_DIVE_RECOVER, false},
+      {GOALIEACTION_STS_SETUP, true},      {GOALIEACTION_STS, true},
+      {GOALIEACTION_STS_RECOVER, true},    {GOALIEACTION_STS_ATTACK_SETUP, true},
+      {GOALIEACTION_STS_ATTACK, true},     {GOALIEACTION_PASS, false},
+  };
+  for (int side = 0; side < 2; ++side) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "keeper " << side << " state " << c.state);
+      m_Goalies[side]->mGoalieActionState = c.state;
+      g_pGame->ResetGorathTimer(5.0f);
+      for (int step = 0; step < 5; ++step) g_pGame->Update(kTick);
+      const bool held = g_pGame->mGorathTimer.GetSeconds() == 5.0f;
+      EXPECT_EQ(held, TZ_RELEASE != 0 && c.holds);
+      m_Goalies[side]->mGoalieActionState = GOALIEACTION_MOVE;
+    }
+  }
+  g_pGame->ResetGorathTimer(0.0f);
+}
+
+// The score tilt follows the development program's cheat; in the release
+// program it follows the tilting-field option, which no demonstration match
+// takes.
+TEST_F(MatchTest, TheScoreTiltFollowsItsOptionAndTheReleaseDemonstrationIsLevel) {
+  GameInfoManager::CreateInstance();
+  GameInfoManager& info = *GameInfoManager::s_pInstance;
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  m_Teams[0].m_nScore = 2;
+  struct Case {
+    const char* what;
+    u8 option;
+    bool demo;
+    bool tilts;
+  } const cases[] = {
+      {"off", 0, false, false},
+      {"on", 1, false, true},
+      {"on, in a demonstration", 1, true, TZ_RELEASE == 0},
+      {"off, in a demonstration", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    info.mUserInfo.mCheatOptions.mCheatTBD1Enabled = c.option;
+    info.mCurrentMode = c.demo ? GM_DEMO : GM_FRIENDLY;
+    g_pGame->mfCheatTilt = 0.0f;
+    Gorath::SetTiltParameters(0.0f);
+    g_pGame->Update(kTick);
+    if (c.tilts) {
+      // Four to go: the distance left becomes 1 / (1/4 + 2 dt).
+      EXPECT_NEAR(g_pGame->mfCheatTilt, 4.0f - 1.0f / (0.25f + 2.0f * kTick), 1e-5f);
+      EXPECT_EQ(Gorath::sfTilt, g_pGame->mfCheatTilt);
+    } else {
+      EXPECT_EQ(g_pGame->mfCheatTilt, 0.0f);
+      EXPECT_EQ(Gorath::sfTilt, 0.0f);
+    }
+  }
+  GameInfoManager::DestroyInstance();
+  Gorath::SetTiltParameters(0.0f);
+  g_pGame->mfCheatTilt = 0.0f;
 }
 
 #if !TZ_RELEASE

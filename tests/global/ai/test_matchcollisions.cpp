@@ -4,13 +4,303 @@
 // sideline fragments.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
+#include "engine/global/src/core/memory.h"
+#include "engine/global/src/core/strings.h"
+#include "engine/global/src/effects/effectsgroup.h"
+#include "engine/global/src/effects/effectstemplate.h"
+#include "engine/global/src/effects/emissionmanager.h"
+#include "engine/global/src/effects/particlesystem.h"
 #include "global/src/audio/CharacterAudio.h"
+#include "global/src/db/gameinfo.h"
 #include "global/src/render/screeneffects.h"
 #include "tests/global/ai/match_test.h"
 
 namespace matchcoretest {
+
+// ---- the ball's contacts -------------------------------------------------------------------------
+
+// Effect groups of these names, each a burst of one template, for the
+// lifetime of the record; Started() names the groups of the live effects.
+class EffectGroups {
+public:
+  explicit EffectGroups(std::initializer_list<const char*> names) : m_Names(names) {
+    fxParticleStartup(256);
+    EmissionManager::Startup(GLV_Particles);
+    const char* templates = "begin spark\nnumber 1 0\nparticlelife 100 0\nfountainlife 100\nend\n";
+    fxLoadTemplateBundle(Copy(templates), u32(std::strlen(templates)), "templates");
+    std::string scripts;
+    for (const char* g : m_Names) scripts += std::string("begin ") + g + "\nplay spark\nend\n";
+    fxLoadGroupBundle(Copy(scripts), u32(scripts.size()), "scripts.fx");
+  }
+  ~EffectGroups() {
+    EmissionManager::Shutdown();
+    fxUnloadGroups();
+    fxUnloadTemplates();
+    fxParticleShutdown();
+  }
+  EffectGroups(const EffectGroups&) = delete;
+  EffectGroups& operator=(const EffectGroups&) = delete;
+
+  std::vector<std::string> Started() const {
+    std::vector<std::string> out;
+    efList<EmissionController>& all = EmissionManager::GetContainer();
+    for (const EmissionController* c = all.Head(); c != nullptr; c = efList<EmissionController>::Next(c)) {
+      std::string name = "?";
+      for (const char* g : m_Names)
+        if (tzStringHash(g) == c->m_pGroup->m_uHashID) name = g;
+      out.push_back(name);
+    }
+    return out;
+  }
+  static void Clear() {
+    efList<EmissionController>& all = EmissionManager::GetContainer();
+    while (const EmissionController* c = all.Head()) EmissionManager::Destroy(c->m_uUserData, nullptr);
+  }
+
+private:
+  static void* Copy(const std::string& text) {
+    void* block = tzMalloc(u32(text.empty() ? 1 : text.size()));
+    std::memcpy(block, text.data(), text.size());
+    return block;
+  }
+  std::vector<const char*> m_Names;
+};
+
+// A player's touch of the ball: the player's own answer (the ball's last
+// toucher), the ball's (a damaging ball knocks the player down and stops
+// damaging), and a curling ball keeps 0.6 of its spin.
+TEST_F(MatchTest, APlayersTouchOfTheBallRunsBothCallbacksAndTakesACurlsSpin) {
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  cFielder* shooter = m_Fielders[1][0];
+  cFielder* victim = m_Fielders[0][2];
+  Place(shooter, V(6.0f, 0.0f, 0.0f));
+  Place(victim, V(2.0f, 0.0f, 0.0f));
+  PhysicsAIBall* body = m_Ball->m_pPhysicsBall;
+  struct Case {
+    const char* what;
+    bool damaging, curling;
+    bool knockedDown;
+    f32 spinKept;
+  } const cases[] = {
+      {"a plain touch", false, false, false, 1.0f},
+      {"a damaging ball", true, false, true, 1.0f},
+      {"a curling ball", false, true, false, 0.6f},
+      {"a damaging, curling ball", true, true, true, 0.6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    victim->m_eActionState = ACTION_RUNNING;
+    m_Ball->m_pPrevOwner = shooter;
+    m_Ball->m_pLastTouch = shooter;
+    m_Ball->mbCanDamage = c.damaging;
+    m_Ball->mpDamageTarget = c.damaging ? victim : nullptr;
+    m_Ball->m_v3Position = V(2.5f, 0.0f, 0.5f);
+    // A pass to a teammate on its way: the touching player may not pick the
+    // ball up for a while, and the pass is over.
+    m_Ball->m_pPassTarget = m_Fielders[0][3];
+    victim->m_tNoPickupPassInterceptTimer.m_uPackedTime = 0;
+    body->m_bUseMagnusEffect = c.curling;
+    body->SetAngularVelocity(V(2.0f, -4.0f, 10.0f));
+    CollisionPlayerBallData* d = GameEvents::Raise<CollisionPlayerBallData>(GE_PLAYER_BALL_COLLISION);
+    ASSERT_NE(d, nullptr);
+    d->pPlayer = victim;
+    d->pBall = m_Ball;
+    d->mBoneIndex = 3;
+    Dispatch();
+    EXPECT_NE(victim->m_tNoPickupPassInterceptTimer.m_uPackedTime, 0u) << "the player's answer";
+    EXPECT_EQ(m_Ball->GetLastTouch(), victim);
+    EXPECT_EQ(m_Ball->GetPassTarget(), nullptr) << "the ball's answer";
+    EXPECT_EQ(victim->m_eActionState == ACTION_HIT_REACT, c.knockedDown);
+    if (c.knockedDown) {
+      EXPECT_EQ(victim->m_Interim.pHitter, shooter);
+    }
+    EXPECT_FALSE(m_Ball->mbCanDamage);
+    EXPECT_EQ(m_Ball->mpDamageTarget, nullptr);
+    tzVector3 w;
+    body->GetAngularVelocity(w);
+    EXPECT_FLOAT_EQ(w.x, 2.0f * c.spinKept);
+    EXPECT_FLOAT_EQ(w.y, -4.0f * c.spinKept);
+    EXPECT_FLOAT_EQ(w.z, 10.0f * c.spinKept);
+  }
+  // A payload of another kind touches nothing.
+  m_Ball->m_pLastTouch = shooter;
+  body->m_bUseMagnusEffect = true;
+  GameEvents::Raise<CollisionChainPlayerData>(GE_PLAYER_BALL_COLLISION)->pFielder = victim;
+  Dispatch();
+  EXPECT_EQ(m_Ball->GetLastTouch(), shooter);
+  tzVector3 w;
+  body->GetAngularVelocity(w);
+  EXPECT_FLOAT_EQ(w.z, 6.0f);
+  body->m_bUseMagnusEffect = false;
+}
+
+// The ball's ground touch ends a pass only while it is a volley pass (in
+// the release program also while it is a shot, which adds its effect).
+TEST_F(MatchTest, TheBallsGroundTouchEndsOnlyAVolleyPass) {
+  EffectGroups effects({"perfect_shot_catch", "goalie_catch"});
+  cFielder* receiver = m_Fielders[0][3];
+  struct Case {
+    const char* what;
+    bool volley, shot;
+    bool ends;
+    const char* effect;   // the release program's
+  } const cases[] = {
+      {"a ground pass", false, false, false, "goalie_catch"},
+      {"a volley pass", true, false, true, "goalie_catch"},
+      {"a ground pass, the shot flag set", false, true, TZ_RELEASE != 0, "perfect_shot_catch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectGroups::Clear();
+    m_Ball->m_pPassTarget = receiver;
+    m_Ball->mbIsVolleyPass = c.volley;
+    CollisionBallGroundData* d = GameEvents::Raise<CollisionBallGroundData>(GE_BALL_GROUND_COLLISION);
+    ASSERT_NE(d, nullptr);
+    d->pBall = m_Ball;
+    d->bIsShot = c.shot;
+    d->position = V(1.0f, 1.0f, 0.0f);
+    d->normal = V(0.0f, 0.0f, 1.0f);
+    d->fVecZComponent = -3.0f;
+    Dispatch();
+    EXPECT_EQ(m_Ball->GetPassTarget() == nullptr, c.ends);
+    const std::vector<std::string> started = effects.Started();
+    if (TZ_RELEASE) {
+      EXPECT_EQ(started, std::vector<std::string>{c.effect});
+    } else {
+      EXPECT_TRUE(started.empty());
+    }
+  }
+  m_Ball->ClearPassTarget();
+  m_Ball->mbIsVolleyPass = false;
+}
+
+// Two players meet: the first one's answer, with the payload.
+class MeetingFielder : public cFielder {
+public:
+  void CollideWithCharacterCallback(CollisionPlayerPlayerData* data) override {
+    ++m_nMet;
+    m_Other = data != nullptr ? data->pPlayer2 : nullptr;
+    m_Speed = data != nullptr ? data->player2Vel.x : 0.0f;
+  }
+  int m_nMet = 0;
+  cPlayer* m_Other = nullptr;
+  f32 m_Speed = 0.0f;
+};
+
+TEST_F(MatchTest, TwoPlayersMeetingIsTheFirstOnesToAnswer) {
+  MeetingFielder first, second;
+  first.m_pTeam = &m_Teams[0];
+  second.m_pTeam = &m_Teams[1];
+  CollisionPlayerPlayerData* d = GameEvents::Raise<CollisionPlayerPlayerData>(GE_PLAYER_PLAYER_COLLISION);
+  ASSERT_NE(d, nullptr);
+  d->pPlayer1 = &first;
+  d->pPlayer2 = &second;
+  d->player1Vel = V(1.0f, 0.0f, 0.0f);
+  d->player2Vel = V(-3.0f, 0.0f, 0.0f);
+  Dispatch();
+  EXPECT_EQ(first.m_nMet, 1);
+  EXPECT_EQ(first.m_Other, &second);
+  EXPECT_EQ(first.m_Speed, -3.0f);
+  EXPECT_EQ(second.m_nMet, 0) << "the second one answers its own event";
+  // No first player, or a payload of another kind: nobody answers.
+  GameEvents::Raise<CollisionPlayerPlayerData>(GE_PLAYER_PLAYER_COLLISION)->pPlayer2 = &second;
+  GameEvents::Raise<CollisionChainPlayerData>(GE_PLAYER_PLAYER_COLLISION);
+  Dispatch();
+  EXPECT_EQ(first.m_nMet, 1);
+  EXPECT_EQ(second.m_nMet, 0);
+}
+
+// A super shot's ball throws the field player back along the line from the
+// shooter to the ball, without a frame lock; without a shooter nothing.
+TEST_F(MatchTest, ASuperShotsBallThrowsTheFielderAwayFromTheShooter) {
+  cFielder* shooter = m_Fielders[1][0];
+  cFielder* victim = m_Fielders[0][1];
+  struct Case {
+    tzVector3 shooterAt, ballAt;
+    u16 angle;
+  } const cases[] = {
+      {V(5.0f, 0.0f, 0.0f), V(8.0f, 0.0f, 0.5f), 0x0000},
+      {V(5.0f, 0.0f, 0.0f), V(5.0f, 3.0f, 0.5f), 0x4000},
+      {V(5.0f, 0.0f, 0.0f), V(2.0f, 0.0f, 0.5f), 0x8000},
+      {V(5.0f, 0.0f, 0.0f), V(5.0f, -2.0f, 0.5f), 0xC000},
+      {V(0.0f, 0.0f, 0.0f), V(1.0f, 1.0f, 0.5f), 0x2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    victim->m_eActionState = ACTION_RUNNING;
+    victim->m_Interim.pHitter = nullptr;
+    Place(shooter, c.shooterAt);
+    m_Ball->m_pPrevOwner = shooter;
+    m_Ball->m_v3Position = c.ballAt;
+    CollisionPlayerShootToScoreBallData* d =
+        GameEvents::Raise<CollisionPlayerShootToScoreBallData>(GE_SUPER_SHOT_BALL_COLLISION);
+    ASSERT_NE(d, nullptr);
+    d->pFielder = victim;
+    d->pBall = m_Ball;
+    Dispatch();
+    EXPECT_EQ(victim->m_eActionState, ACTION_HIT_REACT);
+    EXPECT_EQ(victim->m_Interim.pHitter, shooter);
+    EXPECT_NEAR(static_cast<int>(victim->m_Interim.aHitDirection), static_cast<int>(c.angle), 2);
+  }
+  victim->m_eActionState = ACTION_RUNNING;
+  m_Ball->m_pPrevOwner = nullptr;
+  CollisionPlayerShootToScoreBallData* d =
+      GameEvents::Raise<CollisionPlayerShootToScoreBallData>(GE_SUPER_SHOT_BALL_COLLISION);
+  d->pFielder = victim;
+  d->pBall = m_Ball;
+  Dispatch();
+  EXPECT_EQ(victim->m_eActionState, ACTION_RUNNING) << "no shooter, no hit";
+}
+
+// The ball against a goal post: the effect by the shot in flight and the
+// shooter's team, then the ball's wall answer (the shot is over).
+TEST_F(MatchTest, AGoalPostsEffectFollowsTheShotInFlightAndTheShootersTeam) {
+  EffectGroups effects({"perfect_shot_catch", "shoot_to_score_catch", "vantor_shoot_to_score_catch",
+                        "derivev_shoot_to_score_catch", "belmo_shoot_to_score_catch", "ball_impact"});
+  GameInfoManager::CreateInstance();
+  GameInfoManager& info = *GameInfoManager::s_pInstance;
+  struct Case {
+    const char* what;
+    bool shot, perfect, superShot;
+    int shooter;   // -1: none; else 0 (captain) or 1 (a sidekick) of the home side
+    eTeamID homeTeam;
+    const char* effect;
+  } const cases[] = {
+      {"no shot in flight", false, true, true, 0, TEAM_VANTOR, "ball_impact"},
+      {"an ordinary shot", true, false, false, 0, TEAM_VANTOR, "ball_impact"},
+      {"a perfect shot", true, true, true, 0, TEAM_VANTOR, "perfect_shot_catch"},
+      {"a captain's super shot", true, false, true, 0, TEAM_VANTOR, "vantor_shoot_to_score_catch"},
+      {"another captain's super shot", true, false, true, 0, TEAM_BELMO, "belmo_shoot_to_score_catch"},
+      {"a sidekick's super shot", true, false, true, 1, TEAM_VANTOR, "shoot_to_score_catch"},
+      {"a sidekick of the super team", true, false, true, 1, TEAM_DERIVEV, "derivev_shoot_to_score_catch"},
+      {"a super shot without a shooter", true, false, true, -1, TEAM_VANTOR, "shoot_to_score_catch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectGroups::Clear();
+    info.SetTeam(0, c.homeTeam);
+    m_Ball->m_tShotTimer.SetSeconds(c.shot ? 1.0f : 0.0f);
+    m_Ball->mbIsPerfectShot = c.perfect;
+    m_Ball->mbIsShootToScoreShot = c.superShot;
+    m_Ball->m_pPrevOwner = c.shooter >= 0 ? m_Fielders[0][c.shooter] : nullptr;
+    m_Ball->m_tNoPickupTimer.m_uPackedTime = 0;
+    CollisionBallGoalpostData* d = GameEvents::Raise<CollisionBallGoalpostData>(GE_BALL_GOALPOST_COLLISION);
+    ASSERT_NE(d, nullptr);
+    d->v3CollisionPosition = V(20.6f, 1.5f, 1.0f);
+    d->v3CollisionVelocity = V(-5.0f, 0.0f, 0.0f);
+    Dispatch();
+    EXPECT_EQ(effects.Started(), std::vector<std::string>{c.effect});
+    EXPECT_EQ(m_Ball->m_tShotTimer.m_uPackedTime, 0u) << "the wall answer ends the shot";
+  }
+  m_Ball->m_pPrevOwner = nullptr;
+  m_Ball->mbIsPerfectShot = m_Ball->mbIsShootToScoreShot = false;
+  GameInfoManager::DestroyInstance();
+}
 
 // ---- items, the fence and the wall ---------------------------------------------------------
 

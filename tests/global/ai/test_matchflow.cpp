@@ -186,6 +186,51 @@ TEST_F(MatchTest, TimeUpWaitsForTheShotThenGivesOvertimeOrTheEnd) {
   EXPECT_FLOAT_EQ(g_pGame->m_pPostGameDoneClock->m_fTimer, 0.0f);
 }
 
+// The release program's time up: level scores mark the overtime as sudden
+// death, and the end of time ends a slow motion; the development program
+// does neither.
+TEST_F(MatchTest, TimeUpMarksSuddenDeathAndEndsSlowMotionInTheReleaseProgram) {
+  const bool release = TZ_RELEASE != 0;
+  struct Case {
+    const char* what;
+    s32 home, away;
+    eGameState end;
+    bool suddenDeath;
+    f32 timeScaleAfter;
+  } const cases[] = {
+      {"level scores", 1, 1, GS_OVERTIME, release, release ? 1.0f : 0.25f},
+      {"different scores", 2, 1, GS_END_GAME, false, release ? 1.0f : 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_pGame->BeginGame(false, true);
+    EXPECT_FALSE(g_pGame->mbSuddenDeath) << "a new game is not in sudden death";
+    m_Teams[0].m_nScore = c.home;
+    m_Teams[1].m_nScore = c.away;
+    g_pGame->InitGameState(GS_GAMEPLAY);
+    EXPECT_FALSE(g_pGame->mbSuddenDeath);
+    FixedUpdateTask::mTimeScale = 0.25f;
+    // Not yet time: the slow motion goes on.
+    g_pGame->m_pGameClock->m_fTimer = g_pGame->m_fGameDuration - 1.0f;
+    g_pGame->Update(kTick);
+    EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 0.25f);
+    EXPECT_EQ(g_pGame->m_eGameState, GS_GAMEPLAY);
+    g_pGame->m_pGameClock->m_fTimer = g_pGame->m_fGameDuration;
+    g_pGame->Update(kTick);
+    EXPECT_EQ(g_pGame->m_eGameState, c.end);
+    EXPECT_EQ(g_pGame->mbSuddenDeath != 0, c.suddenDeath);
+    EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, c.timeScaleAfter);
+    FixedUpdateTask::mTimeScale = 1.0f;
+  }
+  // A rematch after sudden death starts clear.
+  g_pGame->BeginGame(true, true);
+  EXPECT_FALSE(g_pGame->mbSuddenDeath);
+  if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+  CrowdMood::Purge();
+  CrowdMood::g_Initd = false;
+  Audio::gbStartingGame = true;
+}
+
 TEST_F(MatchTest, ThePresentationStartsEachKickOffUntilTheGameHasEnded) {
   m_Events->AddEventHandler(Presentation::EventHandler, nullptr, EVENT_ALL_GROUPS);
   Presentation& presentation = *Presentation::Instance();

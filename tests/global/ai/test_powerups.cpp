@@ -245,6 +245,47 @@ TEST_F(PowerupTest, NoBiterWhileOneIsOutQueuedOrTheBossAttacks) {
   EXPECT_EQ(Kinds(100).count(POWER_UP_GRINDEL), 0u) << "the boss attacks";
 }
 
+// The class's part: the captain's and the first sidekick's tables add to the
+// game's weights; the second and third sidekicks' count for nothing.
+TEST_F(PowerupTest, TheCaptainsAndTheFirstSidekicksWeightsAloneShareTheAward) {
+  struct Weights {
+    s32 red, banana;
+  };
+  struct Case {
+    const char* what;
+    Weights captain, first;
+    f32 redShare;
+  } const cases[] = {
+      {"the captain's red and the first sidekick's banana", {10, 0}, {0, 10}, 0.5f},
+      {"the banana from both", {10, 5}, {0, 5}, 0.5f},
+      {"three reds to one banana", {30, 0}, {0, 10}, 0.75f},
+  };
+  // The other two sidekicks would give everything, the star included
+  // through every other kind, if they counted.
+  for (int i = 2; i < g_nNumFieldersPerTeam; ++i) {
+    FielderTweaks& t = ClassTweaks(0, i);
+    t.nChanceForRedShell = t.nChanceForGreenShell = t.nChanceForQuilloShell = t.nChanceForFreezeShell = 50;
+    t.nChanceForMushroom = t.nChanceForBanana = t.nChanceForBlastik = 50;
+  }
+  // The other team's tables are not this team's.
+  ClassTweaks(1, 0).nChanceForMushroom = 50;
+  ClassTweaks(1, 1).nChanceForGreenShell = 50;
+  constexpr int kDraws = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClassTweaks(0, 0).nChanceForRedShell = c.captain.red;
+    ClassTweaks(0, 0).nChanceForBanana = c.captain.banana;
+    ClassTweaks(0, 1).nChanceForRedShell = c.first.red;
+    ClassTweaks(0, 1).nChanceForBanana = c.first.banana;
+    std::map<ePowerUpType, int> counts;
+    for (int i = 0; i < kDraws; ++i) ++counts[Award().type];
+    EXPECT_EQ(counts.size(), 2u) << "only the red shell and the banana";
+    EXPECT_EQ(counts.count(POWER_UP_STAR), 0u);
+    EXPECT_NEAR(static_cast<f32>(counts[POWER_UP_RED_SHELL]) / kDraws, c.redShare, 0.05f);
+    EXPECT_NEAR(static_cast<f32>(counts[POWER_UP_BANANA]) / kDraws, 1.0f - c.redShare, 0.05f);
+  }
+}
+
 TEST_F(PowerupTest, CountsByKind) {
   Tweaks().fShellFiveChance = Tweaks().fBananaFiveChance = 0.1f;
   Tweaks().fShellThreeChance = Tweaks().fBananaThreeChance = 0.1f;

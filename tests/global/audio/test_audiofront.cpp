@@ -393,6 +393,41 @@ TEST_F(AudioFrontTest, ThreeDOneShotsAreNotTrackedAndInactiveSlotsGetATenthOfASe
   EXPECT_EQ(reinterpret_cast<SFXEmitter*>(slot)->soundType, 0xFFFFFFFFu) << "the slot is reset";
 }
 
+// The frame's emitter update gives a positioned sound the volume of its
+// row; a slot whose type has no row in its owner keeps the volume it was
+// started with instead of going to full.
+TEST_F(AudioFrontTest, AnEmitterWhoseTypeHasNoRowKeepsTheVolumeItStartedWith) {
+  u32 bound = 0;
+  for (u32 t = 1; t < NUM_WORLDSFX && bound == 0; ++t)
+    if (gWorldSFXInfo[t].sonoraID != 0xFFFFFFFFu) bound = t;
+  ASSERT_NE(bound, 0u);
+  cGameSFX& owner = *WorldSetOfType(bound);
+  SoundAttributes loop;
+  loop.SetSoundType(bound, true);
+  loop.UseStationaryPosVector(tzVector3{3.0f, 1.0f, 0.0f});
+  loop.mf_ReturnEmitterOnPlay = true;
+  loop.mf_Volume = 0.5f;
+  const SFXHandle handle = owner.Play(loop);
+  ASSERT_NE(handle, SFX_NO_HANDLE);
+  SFXEmitter* slot = reinterpret_cast<SFXEmitter*>(handle);
+  ASSERT_TRUE(PlatAudio::IsEmitterActive(slot));
+  EXPECT_EQ(slot->emitter.maxVol, 64u) << "started at half";
+  slot->soundType = 0xFFFFu;   // no row of the owner's
+  ASSERT_EQ(owner.GetEntry(slot->soundType), nullptr);
+  ASSERT_EQ(slot->posUpdateMethod, VECTORS);
+  slot->pos = tzVector3{5.0f, 1.0f, 0.0f};
+  Update3DSFXEmitters();
+  EXPECT_EQ(slot->emitter.maxVol, 64u) << "kept, not full";
+  EXPECT_FLOAT_EQ(slot->emitter.pos.x, 5.0f) << "the place is still updated";
+  slot->soundType = bound;
+  Update3DSFXEmitters();
+  const f32 row = owner.GetEntry(bound)->fVolume;
+  EXPECT_EQ(slot->emitter.maxVol, static_cast<u32>(static_cast<s32>(127.0f * (row > 1.0f ? 1.0f : row) + 0.5f)))
+      << "the row's volume";
+  owner.StopPlayingAllTrackedSFX();
+  PlatAudio::RemoveEmitter(slot);
+}
+
 TEST_F(AudioFrontTest, APlayerPlaysNothingAfterDeInitUntilBoundAgain) {
   EXPECT_NE(gCrowdSFX.Play(CROWDSFX_GOAL_HOME, 100.0f, -1.0f, true, 100.0f), SFX_NO_HANDLE);
   gCrowdSFX.DeInit();

@@ -306,6 +306,31 @@ TEST_F(CrowdMoodTest, TheMixWeighsTheMoodsAndCombinesVocalDelaysAsRates) {
   EXPECT_EQ(g_CrowdAudio.CurrentSaturationSampleName, nullptr);
 }
 
+// Each vocal becomes a window: the blended volume and delay less their
+// blended ranges, the ranges doubled.  Half neutral, half positive.
+TEST_F(CrowdMoodTest, TheMixTurnsEachVocalIntoAWindowTwiceItsBlendedRange) {
+  ReadSettings(
+      "Neutral_ChantVolume = 50\nNeutral_ChantVolumeRange = 10\nNeutral_ChantDelay = 2500\nNeutral_ChantDelayRange = 500\n"
+      "Neutral_HeckleVolume = 30\nNeutral_HeckleVolumeRange = 20\nNeutral_HeckleDelay = 4000\n"
+      "Neutral_HeckleDelayRange = 1000\n"
+      "Positive_ChantVolume = 80\nPositive_ChantVolumeRange = 30\nPositive_ChantDelay = 2500\n"
+      "Positive_ChantDelayRange = 1000\n");
+  const f32 blend[CROWD_BLEND_MOODS] = {0.5f, 0.0f, 0.0f, 0.0f};
+  MOOD_DEFINITION mix;
+  MoodDefFromBlend(blend, mix);
+  // chant: 0.65 +- 0.2 every 2.5 s +- 0.75 s
+  EXPECT_NEAR(mix.Chant.Volume, 0.45f, 1e-5f);
+  EXPECT_NEAR(mix.Chant.VolumeRange, 0.4f, 1e-5f);
+  EXPECT_NEAR(mix.Chant.Delay, 1.75f, 1e-4f);
+  EXPECT_NEAR(mix.Chant.DelayRange, 1.5f, 1e-5f);
+  // heckle, neutral's alone at half weight: 0.15 +- 0.1; its delay barely
+  // lengthened by the positive mood's silent rate
+  EXPECT_NEAR(mix.Heckle.Volume, 0.05f, 1e-5f);
+  EXPECT_NEAR(mix.Heckle.VolumeRange, 0.2f, 1e-5f);
+  EXPECT_NEAR(mix.Heckle.Delay, 1.0f / (0.125f + 0.000001f) - 0.5f, 1e-3f);
+  EXPECT_NEAR(mix.Heckle.DelayRange, 1.0f, 1e-5f);
+}
+
 TEST_F(CrowdMoodTest, AVocalIsDueOnlyWithinItsDelayWindow) {
   StartCrowd(kChantingNeutral);
   const CROWD_VOCAL_DEFINITION chant{0.4f, 0.2f, 2.0f, 1.0f};

@@ -383,6 +383,71 @@ TEST_F(PopupMenuTest, OnlyTheControllingPadIsRead) {
   EXPECT_EQ(m_Log.ran, std::vector<int>{0});
 }
 
+// The kinds a Create refuses: outside the catalogue, and in the release
+// program the rows without strings.
+std::vector<int> RefusedKinds() {
+  std::vector<int> kinds = {-1, static_cast<int>(NUM_POPUP_MENUS), 1000};
+#if TZ_RELEASE
+  for (int kind = 0; kind < NUM_POPUP_MENUS; ++kind)
+    if (PopupEntries[kind].refused) kinds.push_back(kind);
+#endif
+  return kinds;
+}
+
+TEST_F(PopupMenuTest, ARefusedKindGivesBackItsInputLockOnceAndSaysSo) {
+#if TZ_RELEASE
+  ASSERT_EQ(RefusedKinds().size(), 7u) << "the release catalogue's four kinds without strings";
+#endif
+  // Someone else's lock below the pop-up's, which neither the refusal nor
+  // the destructor may take.
+  fetestscenes::TestPanelScene holder;
+  g_pFEInput->PushExclusiveInputLock(&holder, 3);
+  for (int kind : RefusedKinds()) {
+    SCOPED_TRACE(kind);
+    {
+      FEPopupMenu popup;
+      EXPECT_EQ(g_pFEInput->m_InputLockDepth, 2);
+      testing::internal::CaptureStderr();
+      popup.Create(static_cast<ePopupMenu>(kind), &ChoseFirst);
+      const std::string report = testing::internal::GetCapturedStderr();
+      EXPECT_NE(report.find("refused"), std::string::npos) << report;
+      EXPECT_FALSE(popup.mMenuCreated);
+      EXPECT_EQ(g_pFEInput->m_InputLockDepth, 1) << "the pop-up's lock goes at once";
+      EXPECT_TRUE(g_pFEInput->HasInputLock(&holder));
+    }
+    EXPECT_EQ(g_pFEInput->m_InputLockDepth, 1) << "and only once";
+    EXPECT_TRUE(g_pFEInput->HasInputLock(&holder));
+  }
+  g_pFEInput->PopExclusiveInputLock(&holder);
+  EXPECT_TRUE(m_Log.ran.empty());
+}
+
+// On the stack the refused pop-up also pops itself, and the scene below takes
+// the next press.
+TEST_F(PopupMenuTest, ARefusedPopupOnTheStackClosesAndTheSceneBelowGetsInputAgain) {
+  fetestscenes::TestMenuScene* below = PushAndLoad(new fetestscenes::TestMenuScene(), fetestscenes::TEST_MENU_PACKAGE);
+  ASSERT_NE(below, nullptr);
+  Pads("0 0 -\n12 0 a\n13 0 -\n");
+  ASSERT_EQ(g_pFEInput->m_InputLockDepth, 0);
+  FEPopupMenu* popup = Push();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(g_pFEInput->m_InputLockDepth, 1);
+  testing::internal::CaptureStderr();
+  popup->Create(static_cast<ePopupMenu>(RefusedKinds().back()), &ChoseFirst);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_pFEInput->m_InputLockDepth, 0) << "the lock goes at once";
+  heard::Clear();
+  DrawnThrough(3);
+  EXPECT_FALSE(OverlayManager::s_pInstance->IsOnStack(OVERLAY_POPUP)) << "the pop-up is popped once it is in";
+  EXPECT_TRUE(Heard("sfx_popup_dismiss")) << "and destroyed";
+  EXPECT_EQ(FESceneManager::s_pInstance->GetStackCount(), 1u) << "the scene below stays";
+  for (const std::string& sound : heard::WorldPlays())
+    EXPECT_EQ(sound.find("sfx_popup_open"), std::string::npos) << "it never opened: " << sound;
+  DrawnThrough(14);
+  EXPECT_TRUE(m_Log.ran.empty()) << "no option was chosen";
+  EXPECT_EQ(below->m_nPanelsPushed, 1) << "the press reached the scene below";
+}
+
 TEST_F(PopupMenuTest, TheAboutToSaveQuestionOverTheTestMenuMatchesTheReference) {
   Pads("0 0 -\n");
   ASSERT_NE(PushAndLoad(new fetestscenes::TestMenuScene(), fetestscenes::TEST_MENU_PACKAGE), nullptr);

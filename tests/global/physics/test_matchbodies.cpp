@@ -3,7 +3,9 @@
 // the stadium characters' spheres).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "engine/global/src/physics/physicsshapes.h"
 #include "global/src/physics/physicsitems.h"
@@ -71,6 +73,69 @@ TEST_F(PlayerBodies, BoneNamesIgnoreCaseAndUnknownOnesAreNoBone) {
       {"", PHYSBONE_UNKNOWN},                      {"Bip01", PHYSBONE_UNKNOWN},
   };
   for (const Case& c : cases) EXPECT_EQ(body->ResolvePhysicsBoneIDFromName(c.name), c.id) << c.name;
+}
+
+// Every name of the table to the number it stands for, and names that
+// nearly are one to the unknown bone (29), never to 0 or 28.
+TEST_F(PlayerBodies, EveryBoneNameGivesItsOwnNumber) {
+  cFielder f;
+  PhysicsCharacter* body = MakeBody<PhysicsCharacter>(&f, V(0.0f, 0.0f, 0.0f));
+  struct Case {
+    const char* name;
+    int id;
+  } const names[] = {
+      {"PHYSBONE_R_ARM", 1},         {"PHYSBONE_L_ARM", 2},          {"PHYSBONE_R_LEG", 3},
+      {"PHYSBONE_L_LEG", 4},         {"PHYSBONE_HEAD", 5},           {"PhySphere_Lhand", 20},
+      {"PhySphere_Lwrist", 19},      {"PhySphere_Lforearm", 18},     {"PhySphere_Lbicep", 17},
+      {"PhySphere_Lshoulder", 16},   {"PhySphere_Lthigh", 21},       {"PhySphere_Lthighlower", 22},
+      {"PhySphere_Lcalfupper", 23},  {"PhySphere_Lheel", 24},        {"PhySphere_Ltoe", 25},
+      {"PhySphere_Rhand", 10},       {"PhySphere_Rwrist", 9},        {"PhySphere_Rforearm", 8},
+      {"PhySphere_Rbicep", 7},       {"PhySphere_Rshoulder", 6},     {"PhySphere_Rthigh", 11},
+      {"PhySphere_Rthighlower", 12}, {"PhySphere_Rcalfupper", 13},   {"PhySphere_Rheel", 14},
+      {"PhySphere_Rtoe", 15},        {"PhySphere_head", 26},         {"PhySphere_stomach", 27},
+  };
+  for (const Case& c : names) {
+    EXPECT_EQ(static_cast<int>(body->ResolvePhysicsBoneIDFromName(c.name)), c.id) << c.name;
+    std::string upper = c.name;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(static_cast<int>(body->ResolvePhysicsBoneIDFromName(upper.c_str())), c.id) << upper;
+  }
+  const char* const nearMisses[] = {
+      "PHYSBONE_ARM",      "PHYSBONE_R_ARMS",     "PHYSBONE_L_LEG_",     "PHYSBONE HEAD",      "PHYSBONE",
+      "PhySphere_Lhands",  "PhySphere_L_hand",    "PhySphere_thigh",     "PhySphere_Rcalf",    "PhySphere_Lheel ",
+      " PhySphere_Rtoe",   "PhySphere_Head_",     "PhySphere_stomac",    "PhySphere_",         "PhySphere",
+      "PHYSBONE_UNKNOWN",  "PHYSBONE_SINGLE_CAPSULE", "bip01 head",      "",
+  };
+  for (const char* name : nearMisses) {
+    EXPECT_EQ(static_cast<int>(body->ResolvePhysicsBoneIDFromName(name)), 29) << "\"" << name << "\"";
+  }
+  EXPECT_EQ(static_cast<int>(body->ResolvePhysicsBoneIDFromName(nullptr)), 29);
+}
+
+// A ball the character holds touches its bones without changing its
+// path: the prediction stays; the touch is still marked and raised.
+TEST_F(PlayerBodies, AHeldBallsTouchLeavesThePredictionStanding) {
+  cFielder f;
+  PhysicsCharacter* body = MakeBody<PhysicsCharacter>(&f, V(0.0f, 0.0f, 0.0f));
+  PhysicsBoneVolume* arm = AddBone(body, V(0.3f, 0.0f, 0.3f), 0.1f, PHYSBONE_FIELDER_R_ARM);
+  PhysicsAIBall* ball = MakeBall(V(0.5f, 0.0f, 1.0f), V(0.0f, 0.0f, 0.0f));
+  FakeBallWorld::Init(&m_Ball);
+  tzVector3 p, v;
+  ASSERT_TRUE(FakeBallWorld::GetPredictedBallPosition(0.1f, p, v));
+  body->ContainObject(ball);
+  ASSERT_NE(ball->m_Parent, nullptr);
+  ASSERT_FALSE(FakeBallWorld::mBallCacheList.IsEmpty());
+  dContact c = Touch(ball, V(1.0f, 0.0f, 0.0f), V(0.4f, 0.0f, 1.0f));
+  body->PreCollide();
+  EXPECT_EQ(body->Contact(ball, &c, 1, arm->m_pObject), PHYSICS_CONTACT_PUSH_OTHER);
+  EXPECT_TRUE(arm->contactFlag);
+  EXPECT_EQ(Count(TakePayloads(), GE_PLAYER_BALL_COLLISION), 1);
+  EXPECT_FALSE(FakeBallWorld::mBallCacheList.IsEmpty()) << "a held ball's path did not change";
+  body->ReleaseObject();
+  // Free again, the same touch changes its path.
+  body->PreCollide();
+  body->Contact(ball, &c, 1, arm->m_pObject);
+  EXPECT_TRUE(FakeBallWorld::mBallCacheList.IsEmpty());
 }
 
 TEST_F(PlayerBodies, TwoPlayersMeetByTheMatchsRules) {

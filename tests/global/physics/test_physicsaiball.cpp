@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/global/src/math/random.h"
 #include "global/src/physics/physicsitems.h"
@@ -78,6 +79,68 @@ TEST_F(MatchBall, TheInsideNetFlagFollowsTheBallInAndOut) {
       m_Ball.m_v3PrevPosition = m_Ball.m_v3Position;
       m_Ball.m_v3Position = path.points[i];
     }
+  }
+}
+
+// A step that leaves the ball's numbers not finite puts it back where the
+// step began, at rest, says so, and leaves the goal planes' flag alone.
+TEST_F(MatchBall, AStepThatIsNotFiniteIsReportedAndPutsTheBallBackAtRest) {
+  const f32 nan = std::nanf("");
+  const f32 inf = INFINITY;
+  const tzVector3 inFront = V(kGoalPlane - 0.5f, 0.5f, 1.0f);
+  struct Case {
+    const char* what;
+    tzVector3 start;
+    bool inside;
+    tzVector3 velocity, spin;
+    const tzVector3* prev;   // the match ball's previous place (none: the start)
+  } const cases[] = {
+      {"a velocity not a number, on the pitch", V(5.0f, 2.0f, 1.0f), false, V(nan, 0.0f, 0.0f), V(0, 0, 0), nullptr},
+      {"a velocity not a number, in the net", V(kGoalPlane + 0.3f, 0.5f, 1.0f), true, V(0.0f, nan, 1.0f), V(0, 0, 0),
+       nullptr},
+      // The step never happened: it did not carry the ball into the goal.
+      {"a velocity not a number, just past the mouth", V(kGoalPlane + 0.3f, 0.5f, 1.0f), false, V(nan, 0.0f, 0.0f),
+       V(0, 0, 0), &inFront},
+      {"an infinite fall beside the mouth", V(kGoalPlane - 0.1f, 0.0f, 1.0f), false, V(0.0f, 0.0f, -inf),
+       V(0, 0, 0), nullptr},
+      {"a spinning ball's velocity not a number", V(-3.0f, -4.0f, 0.5f), false, V(2.0f, nan, 0.0f),
+       V(0.0f, 0.0f, 20.0f), nullptr},
+  };
+  // (A spin that is not a number the library's step repairs on its own.)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhysicsAIBall* ball = MakeBall(c.start, V(0.0f, 0.0f, 0.0f));
+    if (c.prev != nullptr) m_Ball.m_v3PrevPosition = *c.prev;
+    ball->mbIsInsideNet = c.inside;
+    ball->SetLinearVelocity(c.velocity);
+    ball->SetAngularVelocity(c.spin);
+    testing::internal::CaptureStderr();
+    PhysicsUpdate(g_PhysicsWorld, kTick);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("not finite"), std::string::npos) << report;
+    const tzVector3 p = BallPosition(), v = BallVelocity();
+    tzVector3 w;
+    ball->GetAngularVelocity(w);
+    tzMatrix4 r;
+    ball->GetRotation(r);
+    EXPECT_FLOAT_EQ(p.x, c.start.x);
+    EXPECT_FLOAT_EQ(p.y, c.start.y);
+    EXPECT_FLOAT_EQ(p.z, c.start.z);
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.y, 0.0f);
+    EXPECT_EQ(v.z, 0.0f);
+    EXPECT_EQ(w.x, 0.0f);
+    EXPECT_EQ(w.z, 0.0f);
+    for (f32 e : r.e) EXPECT_TRUE(std::isfinite(e));
+    EXPECT_EQ(ball->mbIsInsideNet, c.inside);
+    EXPECT_EQ(Count(TakePayloads(), GE_BALL_GROUND_COLLISION), 0);
+
+    // The next step is an ordinary one: the ball falls, without a report.
+    testing::internal::CaptureStderr();
+    PhysicsUpdate(g_PhysicsWorld, kTick);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("not finite"), std::string::npos);
+    EXPECT_LT(BallVelocity().z, 0.0f);
+    EXPECT_TRUE(std::isfinite(BallPosition().z));
   }
 }
 

@@ -152,6 +152,7 @@ struct MidiFileData {
   f32 seqVolume;     // 100.0: the song's own
   f32 seqTempo;      // 1.0 as written
   bool bPaused;
+  u32 song_size;     // bytes of song_buffer, which the kit is told with it
 };
 
 struct SonoraEffect {

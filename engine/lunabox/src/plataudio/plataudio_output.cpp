@@ -81,6 +81,9 @@ void LoadSong(MidiFileData& song) {
   unsigned long size = 0;
   song.song_buffer = static_cast<u8*>(tzLoadEntireFile(song.szMidiFile, &size, 32, AllocateStart));
   if (song.song_buffer == nullptr) tDebugPrintManager::Print(DC_SOUND, "Failed to open file %s\n", song.szMidiFile);
+  // The kit reads no further than the file went; a file too large to say so
+  // in 32 bits is told as empty, which the kit refuses.
+  song.song_size = size <= 0xFFFFFFFFul ? static_cast<u32>(size) : 0u;
   song.bPaused = false;
 }
 #endif
@@ -93,7 +96,8 @@ void LoadSong(MidiFileData& song) {
 bool PlayMidiSong(MidiFileData& song, u16 fadeMilliseconds) {
   LoadSong(song);
   if (song.song_buffer == nullptr) return false;
-  song.seqID = sndSeqPlayEx(song.songGroup, static_cast<u16>(song.songID & 0xFFFFu), song.song_buffer, nullptr, 0);
+  song.seqID = sndSeqPlayEx(song.songGroup, static_cast<u16>(song.songID & 0xFFFFu), song.song_buffer, song.song_size,
+                            nullptr, 0);
   if (song.seqTempo != 1.0f) sndSeqSpeed(song.seqID, SongSpeed(song.seqTempo));
   if (song.seqVolume != PLATAUDIO_LEVEL_NOT_GIVEN)
     sndSeqVolume(SongVolume(song.seqVolume), fadeMilliseconds, song.seqID, SND_SEQVOL_CONTINUE);
@@ -127,6 +131,7 @@ bool XFadeMidiSong(MidiFileData& from, MidiFileData& to, u16 fadeMilliseconds) {
   cf.seqId1 = from.seqID;
   cf.time1 = fadeMilliseconds;
   cf.arr2 = to.song_buffer;
+  cf.size2 = to.song_size;
   cf.group2 = to.songGroup;
   cf.songID2 = static_cast<u16>(to.songID & 0xFFFFu);
   cf.vol2 = SongVolume(to.seqVolume);
