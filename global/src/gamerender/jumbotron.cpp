@@ -197,6 +197,7 @@ void Jumbotron::Reset() {
   Clear();
 }
 
+#if TZ_RELEASE
 void Jumbotron::WaitForLoad() {
   if (!IsLoading(m_State)) return;
   while (ReadsPending()) {
@@ -204,6 +205,7 @@ void Jumbotron::WaitForLoad() {
     OSYieldThread();
   }
 }
+#endif
 
 void Jumbotron::WaitForPendingClip(const char* caller) {
   if (!IsLoading(m_State)) return;

@@ -100,10 +100,12 @@ public:
   // waited for first, so that it cannot land on a screen that was reset.
   void Reset();
 
+#if TZ_RELEASE
   // The release program's script waits with this before it plays: while a
   // clip loads, blocks until no disc read is pending.  Returns at once when
   // the screen is ready or playing.
   void WaitForLoad();
+#endif
 
   // ---- the clip's completion (the file service calls it)
 

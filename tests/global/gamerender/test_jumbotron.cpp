@@ -291,6 +291,7 @@ TEST_F(JumbotronTest, AClipThatNeverStartedLoadingIsNotWaitedFor) {
   EXPECT_EQ(screen.m_State, JState_Nothing);
 }
 
+#if TZ_RELEASE
 TEST_F(JumbotronTest, WaitForLoadReturnsAtOnceUnlessAClipIsLoading) {
   m_Disc.Write("art/jumbotron/goal.glt", Clip(1, 0xA0));
   m_Disc.Write("art/jumbotron/kickoff.glt", Clip(1, 0xB0));
@@ -312,6 +313,7 @@ TEST_F(JumbotronTest, WaitForLoadReturnsAtOnceUnlessAClipIsLoading) {
   EXPECT_TRUE(AllBytes("kickoff/frame000", 0xB0));
   EXPECT_EQ(screen.m_State, JState_Ready);
 }
+#endif
 
 // ---- the development program's commands --------------------------------------------------------------------
 
