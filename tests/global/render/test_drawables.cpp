@@ -12,6 +12,7 @@
 #include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/glu/glskinmesh.h"
 #include "engine/global/src/sanim/poseaccumulator.h"
+#include "global/src/ai/ball.h"
 #include "global/src/gamerender/crowd.h"
 #include "global/src/gamerender/jumbotron.h"
 #include "global/src/world/stadium.h"
@@ -558,8 +559,13 @@ TEST_F(DrawableTest, ASkinnedModelDrawsItsControllersPosedModelOncePerFrame) {
   }
   EXPECT_EQ(mesh.m_uProgram, LitProgram);
   // Again in the same frame: the same posed model, posed once.
+  glModel* posed = controller.GetSkinnedModel(LitProgram, m_World->m_pIntensityData);
+  EXPECT_EQ(controller.GetSkinnedModel(LitProgram, m_World->m_pIntensityData), posed);
   skin.Draw();
   EXPECT_EQ(mesh.m_nPrepared, 1);
+  ++gl_frameCounter;
+  EXPECT_NE(controller.GetSkinnedModel(LitProgram, m_World->m_pIntensityData), posed) << "a new frame, a new copy";
+  EXPECT_EQ(mesh.m_nPrepared, 2);
   EXPECT_EQ(DrawnIn(GLV_WorldShadowed).size(), 4u);
   EXPECT_EQ(model.Get()->packets[0].userData, nullptr) << "the light set goes on the frame's copies";
 
@@ -593,12 +599,41 @@ TEST_F(DrawableTest, AShadowVolumeModelDrawsOnlyWithShadowVolumesOn) {
 }
 
 #if !TZ_RELEASE
-TEST_F(DrawableTest, CyclingTheBallModelsWithoutAlternativesChangesNothing) {
-  const u32 saved = g_AlternativeBallHashes[0];
-  g_AlternativeBallHashes[0] = 0;
+TEST_F(DrawableTest, CyclingTheBallModelsMovesTheBallOntoEachAlternativeInTurn) {
+  HandModel model({Floor()});
+  u32 saved[STADIUM_NUM_ALTERNATIVE_BALLS];
+  std::memcpy(saved, g_AlternativeBallHashes, sizeof saved);
+  std::memset(g_AlternativeBallHashes, 0, sizeof g_AlternativeBallHashes);
   CycleBallModel();
-  EXPECT_EQ(g_tfDrawBallModelName.isActive, 0);
-  g_AlternativeBallHashes[0] = saved;
+  EXPECT_EQ(g_tfDrawBallModelName.isActive, 0) << "no alternatives: nothing changes";
+
+  // The match ball and two alternatives loaded.
+  const u32 hashes[3] = {tzStringLowerHash("gameplay/ball"), 0x5001, 0x5002};
+  DrawableModel* drawables[3];
+  for (int i = 0; i < 3; ++i) {
+    drawables[i] = Drawable(model.Get()).release();
+    if (i > 0) drawables[i]->m_uObjectFlags = 0;
+    ASSERT_TRUE(m_World->AddDrawableObject(hashes[i], drawables[i]));
+  }
+  g_AlternativeBallHashes[0] = hashes[1];
+  g_AlternativeBallHashes[1] = hashes[2];
+  cBall ball{BALL_BARE};
+  ball.m_pDrawableBall = drawables[0];
+  drawables[0]->m_translation = tzVector3{3, 4, 0.5f};
+  g_pBall = &ball;
+  CycleBallModel();
+  EXPECT_EQ(ball.m_pDrawableBall, drawables[1]);
+  EXPECT_EQ(drawables[0]->m_uObjectFlags & DRAWABLE_FLAG_VISIBLE, 0u) << "the old one hidden";
+  EXPECT_NE(drawables[1]->m_uObjectFlags & DRAWABLE_FLAG_VISIBLE, 0u);
+  EXPECT_FLOAT_EQ(drawables[1]->GetWorldMatrix().GetTranslation().y, 4.0f) << "at the old one's place";
+  EXPECT_EQ(g_tfDrawBallModelName.isActive, 1) << "the name shows";
+  CycleBallModel();
+  EXPECT_EQ(ball.m_pDrawableBall, drawables[2]);
+  CycleBallModel();
+  EXPECT_EQ(ball.m_pDrawableBall, drawables[1]) << "round again";
+  g_pBall = nullptr;
+  g_tfDrawBallModelName.isActive = 0;
+  std::memcpy(g_AlternativeBallHashes, saved, sizeof saved);
 }
 #endif
 

@@ -96,6 +96,29 @@ TEST_F(PlanarShadowTest, PacketsOfTheirOwnMatricesAreCastAtTheMatrixTimesTheirOw
 }
 #endif
 
+TEST_F(PlanarShadowTest, APosedModelsLightSetIsTakenOffItsShadow) {
+  // As the skinned stadium characters pass their posed model: lit, its
+  // packets at their own matrices.
+  HandModel model({Upright(), Upright()});
+  glModel* posed = glModelDupNoStreams(model.Get(), true, false);
+  for (u32 i = 0; i < posed->numPackets; ++i) glUserAttach(m_World->m_pLightData, &posed->packets[i], false);
+  tzMatrix4 identity;
+  identity.SetIdentity();
+#if TZ_RELEASE
+  DrawableModel::DrawPlanarShadow(posed, identity, GetPlanarShadowOpacity(), false, false, false, posed);
+#else
+  DrawableModel::DrawPlanarShadow(posed, identity, GetPlanarShadowOpacity(), false);
+#endif
+  std::size_t shadows = 0;
+  for (const glModelPacket* p : DrawnIn(GLV_CoPlanar)) {
+    if (!glUserHasType(GLUD_Translucent, p)) continue;   // the release program's reference
+    ++shadows;
+    EXPECT_FALSE(glUserHasType(GLUD_Light, p));
+    EXPECT_NEAR(Opacity(p), 0.3f, 1e-6f);
+  }
+  EXPECT_EQ(shadows, 2u);
+}
+
 TEST_F(PlanarShadowTest, NoShadowWithoutALightAboveTheGroundOrWithShadowsOff) {
   HandModel model({Upright()});
   auto d = Drawable(model.Get());
