@@ -15,8 +15,10 @@
 #include "engine/global/src/glu/glanim.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/lunabox/src/glplat/glxdisplaylist.h"
+#include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/jumbotron.h"
+#include "global/src/glapp/glapp.h"
 #include "global/src/render/planarshadow.h"
-#include "global/src/render/presentation.h"
 #include "global/src/render/renderunit.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
@@ -336,12 +338,12 @@ void DrawableModel::DrawModel(const tzMatrix4& world) {
     for (u32 i = 0; onePass != nullptr && i < model->numPackets; ++i) glUserAttach(onePass, &model->packets[i], false);
   }
 #else
-  if (crowd) CrowdManager::Instance()->BeginTiming();
+  if (crowd) CrowdManager::BeginTiming();
 #endif
-  if ((creation & eOC_BIG_SCREEN) != 0 && Jumbotron::Instance()->m_CurrentTexture != GL_HANDLE_NONE)
-    setup.diffuse = Jumbotron::Instance()->m_CurrentTexture;
+  if ((creation & eOC_BIG_SCREEN) != 0 && Jumbotron::instance.m_CurrentTexture != GL_HANDLE_NONE)
+    setup.diffuse = Jumbotron::instance.m_CurrentTexture;
   if (crowd) {
-    const u32 texture = CrowdManager::Instance()->GetTextureHandle(m_pModel->id);
+    const u32 texture = CrowdManager::instance.GetTextureHandle(m_pModel->id);
     if (texture != GL_HANDLE_NONE) setup.diffuse = texture;
   }
 #if !TZ_RELEASE
@@ -360,7 +362,7 @@ void DrawableModel::DrawModel(const tzMatrix4& world) {
   if (m_CB != nullptr) model = m_CB(model, view, layer);
   if (model != nullptr) glViewAttachModel(view, layer, model);
 #if !TZ_RELEASE
-  if (crowd) CrowdManager::Instance()->EndTiming();
+  if (crowd) CrowdManager::EndTiming();
 #endif
   if (model == nullptr) return;
   if (m_bRenderPlanarShadow) {

@@ -10,6 +10,7 @@
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
+#include "global/src/glapp/glapp.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/planarshadow_internal.h"
 #include "global/src/render/renderunit.h"

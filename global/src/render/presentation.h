@@ -1,9 +1,9 @@
 // The match's presentation: the replay manager, the replay choreography, the
-// cut-scene player, the presentation script and the crowd, each a singleton
-// whose event handler hears every group.
+// cut-scene player and the presentation script, each a singleton whose event
+// handler hears every group.
 //
-// Interim: no replay is recorded, no script or cut-scene runs, no crowd is
-// drawn; the calls keep their places in the frame and the transitions.
+// Interim: no replay is recorded, no script or cut-scene runs; the calls keep
+// their places in the frame and the transitions.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -134,40 +134,3 @@ public:
 // Enters the kick-off unless the game has ended.  Defined with the match
 // (ai/match.cpp).
 void PresentationStartKickOff();
-
-// ---- the crowd and the jumbotron --------------------------------------------------
-
-class CrowdManager {
-public:
-  static CrowdManager* Instance();
-  static void EventHandler(Event* event, void* param);
-  void Initialize() {}
-  void Uninitialize() {}
-  // The crowd's animation; the last time given is kept.
-  void Update(float dt) { m_fLastUpdate = dt; }
-  f32 m_fLastUpdate = -1.0f;
-  // The development timing of the crowd's drawing: milliseconds summed since
-  // the last reset (nothing draws the crowd yet, so 0).
-  static f32 GetTimeSpent() { return 0.0f; }
-  static void ResetTiming() {}
-  // Around the drawing of a crowd model (interim: counted).
-  void BeginTiming() { ++m_nTimingsBegun; }
-  void EndTiming() { ++m_nTimingsEnded; }
-  // The crowd's texture for the model (interim: none, 0xFFFFFFFF).
-  u32 GetTextureHandle(u32 modelID) const { return 0xFFFFFFFFu; }
-  u32 m_nTimingsBegun = 0;
-  u32 m_nTimingsEnded = 0;
-};
-
-class Jumbotron {
-public:
-  static Jumbotron* Instance();
-  void Initialize() {}
-  void Uninitialize() {}
-  // The big screen's pictures; the last time given is kept.
-  void Update(float dt) { m_fLastUpdate = dt; }
-  f32 m_fLastUpdate = -1.0f;
-  // The picture shown now (interim: none, 0xFFFFFFFF).
-  u32 m_CurrentTexture = 0xFFFFFFFFu;
-};
-

@@ -1,5 +1,4 @@
-// Screen and stadium effects (interim: nothing is drawn or loaded) and the
-// application's shared user-data blocks.
+// Screen and stadium effects (interim: nothing is drawn or loaded).
 #include "global/src/render/screeneffects.h"
 
 #include <cstdio>
@@ -9,7 +8,6 @@
 bool DepthOfFieldManager::s_bOn = false;
 bool DepthOfFieldManager::s_bDebug = false;
 DepthOfFieldManager DepthOfFieldManager::instance;
-GraphicsLoader TheGraphicsLoader;
 NPCLoader TheNPCLoader;
 
 void Wiper::Initialize() {}
@@ -32,32 +30,16 @@ BlurHandler* BlurManager::GetNewHandler(const char* texture, f32 width, f32 leng
 void BlurManager::DestroyHandler(BlurHandler* handler, f32 seconds) {
   if (handler != nullptr) handler->Die(seconds);
 }
-namespace {
-// The application's shared blocks, made by glAppStartup.
-void* s_NoFogUserData = nullptr;
-void* s_CoPlanarUserData = nullptr;
-#if TZ_RELEASE
-void* s_OnePassFresnelUserData = nullptr;
-#endif
-}  // namespace
-
-void glAppStartup() {
-  // Blocks without payload, in resource memory: they last the whole program.
-  if (s_NoFogUserData == nullptr) s_NoFogUserData = glUserAlloc(GLUD_NoFog, 0, /*resource=*/true);
-  if (s_CoPlanarUserData == nullptr) s_CoPlanarUserData = glUserAlloc(GLUD_CoPlanar, 0, true);
-#if TZ_RELEASE
-  if (s_OnePassFresnelUserData == nullptr) s_OnePassFresnelUserData = glUserAlloc(GLUD_OnePassFresnel, 0, true);
-#endif
-}
-void* glAppGetNoFogUserData() { return s_NoFogUserData; }
-void* glAppGetCoPlanarUserData() { return s_CoPlanarUserData; }
-#if TZ_RELEASE
-void* glAppGetOnePassFresnelUserData() { return s_OnePassFresnelUserData; }
-#endif
+void ShadowStartup() {}
 void RenderShadowModel(u32, glModel*, u32) {}
 FlareHandler FlareHandler::instance;
 u32 BlurManager::s_nUpdates = 0;
 u32 g_nIndicatorUpdates = 0;
+
+WorldDarkening* WorldDarkening::Instance() {
+  static WorldDarkening s_Darkening;
+  return &s_Darkening;
+}
 
 void DepthOfFieldManager::Update() {}
 void SetCharacterShadowUpdated(int, bool) {}

@@ -1,10 +1,9 @@
 // The match rendering's screen and stadium effects that the game frame starts,
 // updates and tears down: wiper, depth of field, flares, motion blur, the
 // electric fence, the side-line explodables and characters, shadow volumes,
-// the application's GL start-up and shared user-data blocks, and the match
-// loaders of this subsystem.
+// the shadow renderer's start-up and the stadium characters' loader.
 //
-// Interim: nothing is drawn or loaded (the user-data blocks are made).
+// Interim: nothing is drawn or loaded.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -73,9 +72,18 @@ public:
   static void Render(float dt) {}
 };
 
+// The darkening of the world around a super shot.  Interim: it never
+// darkens (mActive false, mPos 0); the super-shot meter's work replaces it.
 class WorldDarkening {
 public:
+  static WorldDarkening* Instance();
   static void UpdateAndRender(float dt) {}
+
+  // On while the world is darkened: the packet hooks then draw translucent
+  // world packets under the darkening.
+  bool mActive = false;
+  // The darkening's present strength, 0 for none.
+  f32 mPos = 0.0f;
 };
 
 class ShootToScoreMeter {
@@ -97,18 +105,9 @@ void SetCharacterShadowUpdated(int index, bool updated);
 // shadow renderer draws them; shadow volumes are off).
 void RenderShadowModel(u32 shadowFlags, glModel* model, u32 matrixHandle);
 
-// The application's hooks into the GL layer (start-up): its shared user-data
-// blocks, made once and kept for the whole program.  Interim: kept here until
-// the application's graphics unit takes them with its packet hooks.
-void glAppStartup();
-// The block that draws a packet without fog.
-void* glAppGetNoFogUserData();
-// The block that marks co-planar packets.
-void* glAppGetCoPlanarUserData();
-#if TZ_RELEASE
-// The block of the one-pass Fresnel program (models of creation flag 0x100000).
-void* glAppGetOnePassFresnelUserData();
-#endif
+// Starts the shadow renderer; the match's graphics loader calls it.
+// Interim: nothing is started (no projected shadow is drawn yet).
+void ShadowStartup();
 
 // ---- the electric fence ---------------------------------------------------------------
 
@@ -267,17 +266,10 @@ public:
 
 // ---- the loaders of a match ----------------------------------------------------------
 
-class GraphicsLoader : public Loader {
-public:
-  bool StartLoad(LoadingManager* manager) override { return true; }
-  const char* GetName() override { return "GraphicsLoader"; }
-};
-
 class NPCLoader : public Loader {
 public:
   bool StartLoad(LoadingManager* manager) override { return true; }
   const char* GetName() override { return "NPCLoader"; }
 };
 
-extern GraphicsLoader TheGraphicsLoader;
 extern NPCLoader TheNPCLoader;

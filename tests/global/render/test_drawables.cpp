@@ -13,7 +13,8 @@
 #include "engine/global/src/glu/glskinmesh.h"
 #include "engine/global/src/sanim/poseaccumulator.h"
 #include "global/src/ai/ball.h"
-#include "global/src/render/presentation.h"
+#include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/jumbotron.h"
 #include "global/src/world/stadium.h"
 #include "global/src/world/worldanim.h"
 #include "tests/global/render/render_fixture.h"
@@ -110,9 +111,10 @@ TEST_F(DrawableTest, FlagsChooseTheViewAndTranslucencyTheBlock) {
       {eOC_UNSHADOWED | eOC_SKYBOX, DRAWABLE_FLAG_PARTICLES | DRAWABLE_FLAG_CAMERA_SPACE, 1.0f, GLV_CameraSpace, -1.0f},
       {eOC_FADE_OCCLUDING, 0, 0.0f, GLV_Num, -1.0f},
       {eOC_FADE_OCCLUDING, 0, 1.0f, GLV_Shadowed, -1.0f},
-      {eOC_FADE_OCCLUDING, 0, 0.5f, GLV_Shadowed, 0.5f},
-      {eOC_HIDE_SIDE_CAMERA, 0, 0.5f, GLV_Shadowed, 0.5f},
-      {eOC_HIDE_END_CAMERA, 0, 0.25f, GLV_Shadowed, 0.25f},
+      // Translucent: the packet hooks draw them with the characters.
+      {eOC_FADE_OCCLUDING, 0, 0.5f, GLV_Characters, 0.5f},
+      {eOC_HIDE_SIDE_CAMERA, 0, 0.5f, GLV_Characters, 0.5f},
+      {eOC_HIDE_END_CAMERA, 0, 0.25f, GLV_Characters, 0.25f},
       {0, 0, 0.0f, GLV_Shadowed, -1.0f},   // no translucency flag: drawn all the same
   };
   for (const Case& c : cases) {
@@ -239,15 +241,17 @@ TEST_F(DrawableTest, FogEnvironmentAndTheBigScreenAndCrowdTextures) {
     gl_ViewReset();
     g_bCalculateFresnel = fresnel;
     Drawable(model.Get(), tzVector3{}, eOC_ENV_SHINY)->Draw();
+    // With the environment block the packet hooks add its pass a layer later.
     const auto drawn = DrawnIn(GLV_Shadowed);
-    ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(glUserHasType(GLUD_EnvDiffuse, drawn[0]), fresnel);
+    ASSERT_EQ(drawn.size(), fresnel ? 2u : 1u);
+    EXPECT_EQ(glUserHasType(GLUD_EnvDiffuse, drawn.back()), fresnel);
+    EXPECT_FALSE(glUserHasType(GLUD_EnvDiffuse, drawn[0]));
     EXPECT_FALSE(glUserHasType(GLUD_NoFog, drawn[0]));
   }
   g_bCalculateFresnel = true;
 
   // The big screen shows its current picture; without one its own texture stays.
-  Jumbotron* screen = Jumbotron::Instance();
+  Jumbotron* screen = &Jumbotron::instance;
   const u32 own = model.Get()->packets[0].state.texture[GLTT_Diffuse];
   for (u32 picture : {glGetTexture("test/picture"), GL_HANDLE_NONE}) {
     gl_ViewReset();
@@ -259,19 +263,30 @@ TEST_F(DrawableTest, FogEnvironmentAndTheBigScreenAndCrowdTextures) {
   }
   screen->m_CurrentTexture = GL_HANDLE_NONE;
 
-  // A crowd object is timed around its drawing; the crowd has no texture yet.
+  // A crowd object is timed around its drawing; before the crowd's first
+  // update it keeps its own texture, then it draws with the crowd texture.
   gl_ViewReset();
-  CrowdManager* crowd = CrowdManager::Instance();
-  const u32 begun = crowd->m_nTimingsBegun, ended = crowd->m_nTimingsEnded;
+  CrowdManager& crowd = CrowdManager::instance;
+  const CrowdManager saved = crowd;
+  crowd.m_CurrentTexture = CROWD_NO_TEXTURE;
+  crowd.m_TextureHandle = glGetTexture(CROWD_TEXTURE_NAME);
+  CrowdManager::ResetTiming();
   Drawable(model.Get(), tzVector3{}, eOC_CROWD)->Draw();
   ASSERT_EQ(DrawnIn(GLV_Shadowed).size(), 1u);
   EXPECT_EQ(DrawnIn(GLV_Shadowed)[0]->state.texture[GLTT_Diffuse], own);
+  gl_ViewReset();
+  crowd.m_CurrentTexture = crowd.m_TextureHandle;
+  Drawable(model.Get(), tzVector3{}, eOC_CROWD)->Draw();
+  ASSERT_EQ(DrawnIn(GLV_Shadowed).size(), 1u);
+  EXPECT_EQ(DrawnIn(GLV_Shadowed)[0]->state.texture[GLTT_Diffuse], glGetTexture(CROWD_TEXTURE_NAME));
+  crowd = saved;
+  // (The development program's timing counts whole microseconds, which two
+  // draws of a small model may not reach: only the release program's absence
+  // of it shows here.)
 #if TZ_RELEASE
-  EXPECT_EQ(crowd->m_nTimingsBegun, begun) << "no crowd timing in this program";
-  EXPECT_EQ(crowd->m_nTimingsEnded, ended);
+  EXPECT_FLOAT_EQ(CrowdManager::GetTimeSpent(), 0.0f) << "no crowd timing in this program";
 #else
-  EXPECT_EQ(crowd->m_nTimingsBegun, begun + 1);
-  EXPECT_EQ(crowd->m_nTimingsEnded, ended + 1);
+  CrowdManager::ResetTiming();
   // The ball while it is tuned: plain white.
   gl_ViewReset();
   HandModel ball({Floor()}, BallModelID);

@@ -26,7 +26,9 @@ protected:
     return out;
   }
   // The one blob drawn in GLV_Unshadowed per call, in drawing order.
-  static std::vector<const glModelPacket*> Blobs() { return DrawnIn(GLV_Unshadowed); }
+  // Blended packets of the unshadowed view: the packet hooks draw them with
+  // the characters.
+  static std::vector<const glModelPacket*> Blobs() { return DrawnIn(GLV_Characters); }
   // Corner k of a blob packet and its colour and texture coordinates.
   static tzVector3 Corner(const glModelPacket* p, int k) { return gldrawntest::Position(p, k); }
 };
