@@ -148,7 +148,7 @@ protected:
   static void Record(Event* event, void* param) {
     Raised r{event->m_uEventID, {}, {}};
     if (event->m_uEventID == GE_BALL_RECEIVED) r.received = *event->GetData<ReceiveBallData>();
-    if (event->m_uEventID == GE_PASS) r.pass = *event->GetData<PassBallData>();
+    if (event->m_uEventID == GE_PASS || event->m_uEventID == GE_PASS_RELEASED) r.pass = *event->GetData<PassBallData>();
     static_cast<PlayerMatch*>(param)->m_Raised.push_back(r);
   }
 
