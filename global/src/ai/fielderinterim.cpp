@@ -14,7 +14,8 @@
 //  - outside play the players stand, and a human kick-off taker passes when
 //    it likes (else its wait runs out);
 //  - it decides only while it runs or has no action, and it always leaves an
-//    action for the dispatch.
+//    action for the dispatch; once the action played out, a desire to finish
+//    it is over, and so is a reception once the pass went elsewhere.
 #include <cmath>
 
 #include "engine/global/src/core/debug.h"
@@ -83,6 +84,15 @@ void cFielder::CalculateNewDesire() {}
 void cFielder::UpdateDesireState(float dt) {
   const bool free =
       m_eActionState == ACTION_NEED_ACTION || m_eActionState == ACTION_RUNNING || m_eActionState == ACTION_RUNNING_WB;
+  if (free) {
+    // The action it waited for has played out, or the pass it waited for went
+    // elsewhere.
+    const bool receiving = m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE ||
+                           m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_RUN;
+    if (m_eFielderDesireState == FIELDERDESIRE_FINISH_ACTION ||
+        (receiving && (g_pBall == nullptr || g_pBall->m_pPassTarget != this)))
+      InitDesire(FIELDERDESIRE_NEED_DESIRE, 0.0f, 0.0f);
+  }
   if (free && !UpdateRunToLocation(dt)) {
     if (GetGlobalPad() != nullptr)
       UpdateInterimPad(dt);
@@ -180,11 +190,6 @@ void cFielder::UpdateInterimAI(float dt) {
     Stand(ball != nullptr ? FacingToward(ball->m_v3Position) : m_aActualFacingDirection);
     return;
   }
-  // A reception whose pass has ended is over.
-  const bool receiving = m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE ||
-                         m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_RUN;
-  if (receiving && ball->m_pPassTarget != this) InitDesire(FIELDERDESIRE_NEED_DESIRE, 0.0f, 0.0f);
-
   if (m_pBall != nullptr) {
     const cNet* net = m_pTeam->GetOtherNet();
     const f32 lineX = net != nullptr ? net->m_v3NetLocation.x : (GetSide() == 0 ? FIELD_GOAL_LINE_X : -FIELD_GOAL_LINE_X);

@@ -41,6 +41,11 @@ protected:
     f->Update(kTick);
   }
   GameTweaks& Tweaks() { return *g_pGame->m_pGameTweaks; }
+  // A ball's place that far along the player's facing, on the ground.
+  static tzVector3 Ahead(const cFielder* f, f32 d) {
+    const f32 a = static_cast<f32>(f->m_aActualFacingDirection) * CHARACTER_ANGLE_TO_RADIANS;
+    return V(f->m_v3Position.x + d * std::cos(a), f->m_v3Position.y + d * std::sin(a), BALL_RADIUS);
+  }
 };
 
 // ---- the frozen step and the timers ---------------------------------------------------------
@@ -85,7 +90,7 @@ TEST_F(FielderTest, AFrozenFielderStaysWhereItWasRunsNoAIYetCountsItsTimers) {
   EXPECT_EQ(heard.Count(Heard::CHAR_PLAY, Audio::CHARSFX_SHELL_FREEZE_END, f), 1);
   EXPECT_GT(f->m_pCurrentAnimController->m_fTime, 0.5f) << "the clip plays again";
   f->m_tFrozenTimer.SetSeconds(1.0f);
-  PlaceBall(V(f->m_v3Position.x, f->m_v3Position.y, BALL_RADIUS));
+  PlaceBall(Ahead(f, 0.1f));
   EXPECT_FALSE(f->CanPickupBall(m_Ball)) << "a frozen player cannot take the ball";
   f->m_tFrozenTimer.m_uPackedTime = 0;
   EXPECT_TRUE(f->CanPickupBall(m_Ball));
@@ -343,7 +348,7 @@ TEST_F(FielderTest, ARunnerThatMayTakeTheBallRunsWithItInTheSameDispatch) {
   f->UpdateActionState(kTick);
   EXPECT_EQ(f->m_eActionState, ACTION_RUNNING);
   EXPECT_EQ(m_Ball->GetOwner(), nullptr);
-  PlaceBall(V(2.0f, 3.0f, BALL_RADIUS));
+  PlaceBall(Ahead(f, 0.1f));
   f->UpdateActionState(kTick);
   EXPECT_EQ(m_Ball->GetOwner(), f);
   EXPECT_EQ(f->m_eActionState, ACTION_RUNNING_WB);
