@@ -440,7 +440,7 @@ public:
   bool IsCharacterInAir() const;
   // Not while frozen; else the player's rules.
   bool CanPickupBall(cBall* pBall) override;
-  // The carried ball has run ahead of the carrier (interim: never).
+  // The carried ball has run ahead of the carrier (interim, W4-14: never).
   bool IsBallAwayFromCarrier() const { return false; }
   // Interim (fielderinterim.cpp, W3-08: the star and the super shot's
   // invincibility): the flag.

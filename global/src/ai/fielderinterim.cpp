@@ -118,6 +118,8 @@ void cFielder::UpdateController(float dt) {
 // Interim (W3-03, then W3-09): the meter's release is the shot's own.
 void cFielder::DoHandleActiveShotMeter() {}
 
+// Interim (W3-03): a desire is noted, and a queued one waits for the interim
+// play to start it.
 void cFielder::InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration, FuzzyVariant vOpt1,
                           FuzzyVariant vOpt2) {
   m_ePrevFielderDesireState = m_eFielderDesireState;
@@ -151,6 +153,7 @@ void cFielder::TakeKickOff(cPlayer* pTarget) {
   mbCanKickoff = false;
 }
 
+// Interim (W3-03, the pad tests and the user-controlled desire).
 void cFielder::UpdateInterimPad(float dt) {
   cGlobalPad* pad = GetGlobalPad();
   if (!InPlay()) {
@@ -184,6 +187,8 @@ void cFielder::UpdateInterimPad(float dt) {
   }
 }
 
+// Interim (from W3-03 it answers for AIPlay::CalculateNewDesire; W3-20 and
+// W3-21 take over for their plays, W3-22 removes what is left).
 void cFielder::UpdateInterimAI(float dt) {
   cBall* ball = g_pBall;
   if (!InPlay() || ball == nullptr || m_pTeam == nullptr) {
@@ -695,6 +700,6 @@ void cFielder::ReplayDebugDraw(int nIndex, const DrawableCharacter& drawable) {}
 void AIPlay::Update(float dt) {}
 
 #if !TZ_RELEASE
-// Interim (wave 4, the AI sandbox): no test drives a field player.
+// Interim (W4-05, the AI sandbox): no test drives a field player.
 bool AISandbox::UpdateFielder(float dt, cFielder* pFielder) { return false; }
 #endif

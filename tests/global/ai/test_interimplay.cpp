@@ -251,6 +251,14 @@ TEST_F(InterimPlayTest, TheCarrierPassesOnlyWhenAnOpponentComesWithinTwo) {
     // The target goes for the pass.
     Play(kTick);
     EXPECT_LE(AngleApart(target->m_aDesiredFacingDirection, AngleTo(target, m_Ball->m_v3Position)), 2);
+    // Once its clip is over the passer waits for the pass no longer and runs
+    // again.
+    EXPECT_EQ(carrier->m_eFielderDesireState, FIELDERDESIRE_FINISH_ACTION);
+    for (int step = 0; step < 60 && carrier->m_eActionState == ACTION_PASS; ++step) Play(kTick);
+    ASSERT_EQ(carrier->m_eActionState, ACTION_NEED_ACTION);
+    Play(kTick);
+    EXPECT_EQ(carrier->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+    EXPECT_EQ(carrier->m_eActionState, ACTION_RUNNING);
   }
 }
 
