@@ -1,26 +1,29 @@
-// The field player: a player with desires, actions, a role and a mark, a shot
-// meter and the power-ups it holds.
+// The field player: a player with two state machines on top of the player
+// base.  The action is what the body does now (running, passing, shooting,
+// tackling, reacting); the desire is the intention that chooses actions.
+// Each fixed step the field player counts its timers, steps its shot meter,
+// lets its desire choose and steer, avoids what it must, runs its action and
+// looks where the action says, then keeps its running sound and its
+// controller up to date.  Every action is started by an Init operation that
+// first ends the action it replaces (CleanUpAction), and runs each step in the
+// action dispatch until it ends itself, its clip is nearly over, or another
+// start replaces it.
 //
-// Interim, until the field-player AI comes: a small play of its own that
-// moves the player only through its movement states and animations.  In
-// match play the head of its team's intercept order (or the target of a
-// pass) runs at the ball and takes it up when it can; the others run to their
-// formation places.  The carrier runs at the other goal; within
-// FIELDER_SHOOTING_DISTANCE of that goal line it shoots at a random point of
-// the mouth, else it passes to its best pass target when an opponent comes
-// within FIELDER_PRESSURE_DISTANCE.  A field player holding a pad is steered
-// by it instead (stick, shoot, pass, and the use control takes up its side's
-// power-up).  Outside play the players stand, and
-// the kick-off taker passes when its wait runs out or its human passes.
-// The actions and desires the match core starts note what they were given
-// (m_Interim) and set the action or desire state; the pass reception answers
-// the clip of its kind with the contact at mid-length.  The state the physics
-// asks about (in the air, fallen down, invincible) is held in plain flags.  A
-// power-up it takes up is used at once: a thrown kind is thrown in its next
-// update (no throwing animation: the disc's throw clips carry no throw
-// trigger yet), the mushroom and the star last their
-// effect time; an item's hit lays it down for a second, a freeze holds it
-// frozen for the freeze time.
+// fielder.cpp holds the data model, construction, the update, the timers, the
+// meter step, the dispatch, the clean-up, head tracking and the state
+// queries; fielderpass.cpp the common steps of every action and the passing
+// actions.  The other actions and the desires come with their own files.
+//
+// Interim (fielderinterim.cpp, each part marked with what replaces it): the
+// desires are noted and a small play of its own stands in for the desire
+// machine and the play scripts (the head of the intercept order or a pass's
+// target runs at the ball, the carrier runs at the other goal and shoots near
+// it or passes under pressure, the others take their formation places; a pad
+// steers its player), its running picks plain clips, its shot strikes at once
+// at a random point of the mouth, the reception answers one clip per kind with
+// the contact at mid-length, a knock-down enters its reaction action on a fall
+// clip, a power-up taken up is used at once, and the actions of later work end
+// when their clip is nearly over.
 #pragma once
 
 #include "engine/global/src/clock/timer.h"
@@ -31,15 +34,17 @@
 
 class AIPlay;
 class AvoidController;
+class FielderTweaks;
 class Gorath;
 class Grindel;
 class ShotMeter;
+class cAnimCamera;
 enum ePowerupSize : s32;
 
 // ---- enums -----------------------------------------------------------------------
 
 // The field player's actions; ACTION_NEED_ACTION: none, the desire machine
-// must start one.
+// must start one before the dispatch runs.
 enum eFielderActionState : s32 {
   ACTION_NEED_ACTION = -1,
   ACTION_DEKE = 0,
@@ -146,6 +151,14 @@ enum ePenaltyType : s32 {
   PEN_TYPE_SLIDE_NO_BALL = 3,
 };
 
+// The cards a field player has been shown.
+enum ePenaltyCardStatus : s32 {
+  PENALTY_CARD_NONE = -1,
+  PENALTY_CARD_YELLOW_1 = 0,
+  PENALTY_CARD_YELLOW_2 = 1,
+  PENALTY_CARD_RED = 2,
+};
+
 // The strafe of the running action.
 enum eStrafeDirection : s32 {
   STRAFE_IDLE = 0,
@@ -161,6 +174,24 @@ enum eSlideAttackState : s32 {
   SLIDE_ATTACK_DECELERATE = 1,
 };
 
+// When a steering desire may run at turbo speed.
+enum eTurboRequest : s32 {
+  TR_FAR_DISTANCE = 0,
+  TR_MOVING_TARGET = 1,
+  TR_FORCED_ON = 2,
+  TR_FORCED_OFF = 3,
+};
+
+// How a super shot ends, decided before the ball leaves the foot.
+enum eShootToScoreResult : s32 {
+  S2S_SAVED = 0,
+  S2S_SAVED_YELLOW = 1,
+  S2S_SCORE = 2,
+  S2S_SUPER_SHOT = 3,
+};
+
+// ---- records ---------------------------------------------------------------------
+
 // One candidate clip for striking or receiving a ball: the clip, the key (30
 // a second) at which the foot meets the ball, and the headings relative to the
 // facing it serves (min above max wraps through 0).
@@ -172,8 +203,7 @@ struct LooseBallContactAnimInfo {
 };
 
 // One desire to start: its duration in seconds (0 or less: the desire's
-// default), its kind and its two options (a run to a place: the place, and
-// whether it runs at turbo).  NEED_DESIRE: nothing.
+// default), its kind and its two options.  NEED_DESIRE: nothing queued.
 struct sDesireParams {
   f32 fDuration = 0.0f;
   eFielderDesireState eDesireType = FIELDERDESIRE_NEED_DESIRE;
@@ -181,61 +211,280 @@ struct sDesireParams {
   FuzzyVariant opt2 = fvNotSet;
 };
 
+// The actions' private state, one record per action; each action's clean-up
+// resets what it used.
+struct ActionDekeVars {
+  u8 bStickWasReset = false;
+  u8 bPossibleSuccessfulDeke = false;
+  u8 bPossibleTurboMove = false;
+  u8 bTurboButtonDownLastUpdate = false;
+};
+struct ActionElectrocutionVars {
+  f32 electrocutionTime = 0.0f;
+};
+struct ActionHitReactActionVars {
+  // The frame-lock rumble is still to fire.
+  u8 bDoFrameLock = false;
+};
+struct ActionShotVars {
+  u8 bIsShootToScore = false;
+  u8 bIsChipShot = false;
+};
+struct ActionLooseBallPassVars {
+  cPlayer* passTarget = nullptr;
+  u8 bVolleyPass = false;
+};
+struct ActionLooseBallShotVars {
+  u8 bIsChipShot = false;
+};
+struct ActionOneTimerVars {
+  f32 fOneTimerAnimTime = 0.0f;
+};
+struct ActionPassingVars {
+  // The teammate passed to (a field player), whether the ball is lifted and
+  // whether the pass may lead a running receiver.
+  cPlayer* pPassTarget = nullptr;
+  u8 bVolleyPass = false;
+  u8 bAllowLeadPass = false;
+};
+struct ActionRunningVars {
+  eStrafeDirection eLastStrafeDirection = STRAFE_IDLE;
+  u8 bFirstCycleOfTurbo = false;
+};
+struct ActionRunningWBVars {
+  u8 bWaitForAnimToFinish = false;
+};
+struct ActionSlideAttackVars {
+  ::eSlideAttackState eSlideAttackState = SLIDE_ATTACK_DOWN;
+  u8 bAttackSucceeded = false;
+  u8 bIsBButtonReset = false;
+};
+// The super shot's timing, presses and camera; isCurrentlyInvincible also
+// keeps the shooter from harm.
+struct ActionShootToScoreVars {
+  f32 fFrameButtonDownTime2 = 0.0f;
+  f32 fFrameButtonDownTime1 = 0.0f;
+  f32 fGreenRegionWidth = 0.0f;
+  f32 fShootToScoreActiveTime = 0.0f;
+  f32 fMeterFractionTime = 0.0f;
+  tzVector3 v3MeterPosition = {};
+  u8 bShootWasPressed = false;
+  u8 isCaptainSts = false;
+  u8 isCurrentlyInvincible = false;
+  u8 isInUnbreakablePart = false;
+  cAnimCamera* captainStsCamera = nullptr;
+  f32 preCaptainStsPlaybackSpeed = 0.0f;
+};
+
+// The desires' state: one record shared by all, then one per desire that
+// keeps its own.
+struct DesireCommonVars {
+  Timer tMiscTimer;
+  Timer tAge;
+  f32 fMisc = 0.0f;
+  cPlayer* pSBC = nullptr;
+  cPlayer* pBallOwner = nullptr;
+  tzVector3 v3DesiredPosition = {};
+  // In its formation place; kept from desire to desire.
+  u8 bInPosition = false;
+  eTurboRequest turboRequest = TR_FAR_DISTANCE;
+};
+struct DesireGetOpenVars {
+  u8 bDidWave = false;
+};
+struct DesireOneTimerVars {
+  u16 aDesiredFacingDirection = 0;
+  tzVector3 v3DesiredPosition = {};
+  f32 fDesiredTime = 0.0f;
+  tzVector3 v3BallPosition = {};
+  s32 nOneTimerAnim = 0;
+  f32 fOneTimerAnimTime = 0.0f;
+  u8 bIsChipShot = false;
+};
+struct DesireReceivePassSharedVars {
+  tzVector3 v3DesiredPosition = {};
+  u16 aDesiredFacingDirection = 0;
+  f32 fDesiredTime = 0.0f;
+  tzVector3 v3BallPosition = {};
+  s32 nReceivePassAnim = 0;
+  f32 fReceivePassAnimTime = 0.0f;
+  s32 iAttemptOneTouchShot = 0;
+  u8 bFailedToInitOneTouchShot = false;
+  s16 iAttemptOneTouchPass = 0;
+  u8 bVolleyPassReceive = false;
+  cPlayer* pOneTouchPassTarget = nullptr;
+};
+struct DesireSlideAttackVars {
+  cFielder* m_pSlideAttackTarget = nullptr;
+};
+struct DesireWindupForShotVars {
+  u8 bIsBallAwayFromCarrier = false;
+};
+
+// ---- tuning ----------------------------------------------------------------------
+// Plain globals with their initial values (the developer menu shows them).
+
+// The clip time (0 to 1) at which a pass leaves the foot.
+extern f32 g_fPassReleaseTime;                  // 0.12
+// The share of the running clip's blend time still left when an action's
+// clip counts as over, so that the next clip blends in on time.
+extern f32 g_fCrossBlendPercent;                // 0.5
+// The perfect pass: the weight of the receiver's openness against his lane
+// to goal, the score it must beat, and how near the goal mouth the receiver
+// and the passer must be.
+extern f32 gfPerfectPassOpenessWeighting;       // 0.33
+extern f32 gfPerfectPassScoreNeededMax;         // 0.7
+extern f32 gfPerfectPassMaxDistance;            // 14
+extern f32 gfPerfectPassPasserMaxDistance;      // 17.5
+// The radius of the ball joint's contact sphere.
+extern f32 g_fTrapBallCollisionRadius;          // 0.18
+// The hit reactions' rumble key (it fires as the clip passes the next key).
+extern f32 gfDoFrameLockFrame;                  // 2
+extern f32 gfDoSTSHitReactFrameLockFrame;       // 3
+// An idle turn is over within this of its facing (16-bit angle units).
+extern s32 g_IdleTurnCompletionDelta;           // 182
+
+#if !TZ_RELEASE
+// Developer hooks: the decision trees are written out once when set, and the
+// field player of that unique ID (side x 5 + ID) stops at a breakpoint.
+extern bool g_bDumpFuzzyDebugInfoToFileNow;
+extern s32 gnBreakOnFielderID;                  // -1: none
+#endif
+
 // ---- constants -------------------------------------------------------------------
 
 // m_fDistanceToDesiredPosition while it is not computed for the update.
 constexpr f32 FIELDER_DISTANCE_NOT_COMPUTED = -9999.9f;
-// How long an item's hit lays the interim field player down.
-constexpr f32 FIELDER_KNOCKED_DOWN_TIME = 1.0f;
-// The interim play: the carrier shoots within this of the other goal line,
-// and passes when an opponent field player comes within the pressure
-// distance (ground plane).
+// The running sound plays from this speed on while the ball is carried.
+constexpr f32 FIELDER_MOVEMENT_LOOP_MIN_SPEED = 0.5f;
+// Clips count this many keys a second.
+constexpr f32 FIELDER_KEYS_PER_SECOND = 30.0f;
+// The thought keys are formatted into a buffer of this size.
+constexpr int FIELDER_THOUGHT_KEY_SIZE = 31;
+
+// Interim play (fielderinterim.cpp): the carrier shoots within this of the
+// other goal line and passes when an opponent field player comes within the
+// pressure distance (ground plane); a runner to a place slows within the
+// slow-down distance of it and stops within the arrival distance; a run to a
+// place a desire gives ends within the done distance.
 constexpr f32 FIELDER_SHOOTING_DISTANCE = 12.0f;
 constexpr f32 FIELDER_PRESSURE_DISTANCE = 2.0f;
-// How long a pass or a shot holds the interim player in its kick.
-constexpr f32 FIELDER_KICK_TIME = 0.3f;
-// A runner to a place slows within this of it and stops within the arrival
-// distance.
 constexpr f32 FIELDER_SLOW_DOWN_DISTANCE = 3.0f;
 constexpr f32 FIELDER_ARRIVAL_DISTANCE = 0.5f;
-// A run to a place a desire gives ends within this of the place (ground
-// plane).
 constexpr f32 FIELDER_RUN_TO_LOCATION_DONE_DISTANCE = 1.0f;
 
 // ---- the field player --------------------------------------------------------------
 
 class cFielder : public cPlayer {
 public:
-  // Field player `id` of side `nTeamID`, class cc, with its tuning table
-  // (owned), standing idle.
-  cFielder(int id, int nTeamID, eCharacterClass cc, const u32* nModelID, const cSHierarchy* pHierarchy,
-           cAnimInventory* pAnimInventory, const CharacterPhysicsData* pPhysicsData, PlayerTweaks* pTweaks,
-           const AnimRetargetList* pAnimRetargetList);
-  // A bare field player (tests and tools that only place players).
+  // Field player nPlayerID (0 the captain) of side nTeamID, class cc, with its
+  // tuning table (owned): no action, no desire, its own play, shot meter and
+  // avoidance, its five thought keys, and "No_AI" read into gbNoAIPlay.  The
+  // team assigns role, marks and kick-off duties afterwards.
+  cFielder(int nPlayerID, int nTeamID, eCharacterClass cc, const u32* nModelID, const cSHierarchy* pHierarchy,
+           cAnimInventory* pAnimInventory, const CharacterPhysicsData* pCharacterPhysicsData,
+           FielderTweaks* pCharTweaks, const AnimRetargetList* pAnimRetargetList);
+  // A bare field player with its play, shot meter and avoidance (tests and
+  // tools that only place players).
   cFielder();
-  // Deletes its avoidance controller.
+  // Ends the running action, then frees the avoidance, the meter and the play.
   ~cFielder() override;
 
-  // The player's pre-update; the power-up hit flag clears.
-  void PreUpdate(float dt) override;
-  // The player's timers, avoidance, then the character's update.
-  void Update(float dt) override;
+  // ---- per step (the match calls PreUpdate for every character, then Update)
 
-  bool IsFrozen() const { return m_bFrozen || m_tFrozenTimer.m_uPackedTime != 0; }
-  bool IsCharacterInAir() const { return m_bInAir; }
-  // Lies on the ground and has not reached that frame of its get-up.
-  bool IsFallenDown(f32 minGetUpFrame) const {
-    return m_bFallenDown || m_Interim.tKnockedDown.m_uPackedTime != 0;
-  }
-  bool IsInvincible() const { return m_bInvincible; }
-  // The carried ball has run ahead of the carrier (interim: never).
+  // The player may hand its pad on in this step; not yet updated, no item
+  // hit yet.
+  void PreUpdate(float fDeltaT) override;
+  // The step: timers, the player's own update, the steering values reset,
+  // the meter, the desire and (unless frozen) avoidance, the action, head
+  // tracking and the character; then the running sound, the controller and
+  // the ball owner's perfect-pass check for this fielder.
+  void Update(float fDeltaT) override;
+  // The timers in their order: the desire's, frozen, power-up effect,
+  // pending blast, kick-off wait.
+  void UpdateTimers(float fDeltaT);
+  // The shot meter's hold, time and state for this step.
+  void UpdateShotMeter(float fDeltaT);
+  // Runs the current action's per-step operation, then handles an active
+  // shot meter.
+  void UpdateActionState(float fDeltaT);
+  // What the head looks at, by the action.
+  void UpdateHeadTracking(float fDeltaT);
+  // The running sound while the ball is carried at speed.
+  void UpdateMovementLoopSound();
+  // The developer hooks (none in the release program).
+  void UpdateDebugStuff(float fDeltaT);
+  // The team's play update for this fielder: its play's update.
+  void UpdatePlay(float fDeltaT);
+
+  // Places the fielder (and its steering target) at pos, the body moved
+  // across the ground there.
+  void SetPosition(const tzVector3& pos) override;
+  // Ends the current action by what it used: ACTION_NEED_ACTION after.
+  void CleanUpAction();
+  // The power-up effect, pending blast and frozen timers stop without any of
+  // their end effects (replays and cut-scenes).
+  void ClearTimers();
+  // The thaw effect (replays and cut-scenes).
+  void EmitUnfreezeEffect();
+
+  // ---- state queries
+
+  bool IsFrozen() const { return m_tFrozenTimer.m_uPackedTime != 0; }
+  // In either part of a slide attack, and not frozen.
+  bool IsSlideTackling() const;
+  // Still on the ground in a fall clip whose get-up frame lies beyond
+  // fMinGetUpFrame (the scripts ask with 25, the match code with 0).
+  bool IsFallenDown(f32 fMinGetUpFrame) const;
+  // Feet and head all above 1.0 in the current pose.
+  bool IsCharacterInAir() const;
+  // Not while frozen; else the player's rules.
+  bool CanPickupBall(cBall* pBall) override;
+  // The carried ball has run ahead of the carrier (interim, W4-14: never).
   bool IsBallAwayFromCarrier() const { return false; }
+  // Interim (fielderinterim.cpp, W3-08: the star and the super shot's
+  // invincibility): the flag.
+  bool IsInvincible() const { return m_bInvincible; }
 
-  // ---- power-ups
+  // ---- the common steps of every action (fielderpass.cpp)
+
+  // Plays the clip on the AI layer (blended in by its table's blend time) and
+  // makes it the current animation.
+  void StartActionAnim(int nAnim);
+  // Whether the current clip has no more time left than half the blend into
+  // running; a done action is cleaned up.
+  bool IsActionAnimDone();
+  // The quarter in which a point lies from the facing: 0 ahead, 1 left, 2
+  // behind, 3 right (directional clip tables go 1200, 0900, 0600, 0300).
+  int ClockQuadrant(const tzVector3& v3Point) const;
+  // The free ball touches the ball joint's sphere of that radius in this
+  // step (at either end, or sweeping between).
+  bool IsBallAtBallJoint(f32 fRadius) const;
+  bool IsBallAtBallJoint() const { return IsBallAtBallJoint(g_fTrapBallCollisionRadius); }
+  // The meter restarts active with nothing counted, then rates a first-time
+  // shot.
+  void RestartShotMeter();
+
+  // ---- passing (fielderpass.cpp)
+
+  // A pass to the teammate (a field player): the ball leaves the foot when
+  // the clip passes g_fPassReleaseTime; a volley closer than the match's
+  // volley minimum goes along the ground; bNoLead forbids leading the
+  // receiver.
+  void InitActionPass(cPlayer* pTarget, bool bVolley, bool bNoLead);
+  void ActionPass(float dt);
+  // Whether a pass from this fielder to the target would be perfect.
+  bool DoCalcCanDoPerfectPass(cFielder* pTarget);
+  // A volleyed ball played on at once to the target, along the ground.
+  void InitActionOneTouchPassFromVolley(cPlayer* pTarget);
+  // The receiver takes the ball when it reaches the ball joint.
+  void ActionReceivePass(float dt);
+
+  // ---- power-ups (interim, fielderinterim.cpp, W3-08)
 
   // Takes up a power-up of the kind with that many items: a thrown kind
   // (0 to 5) aims at the target given, else at FindPowerupTarget's, and is
-  // thrown at the throw moment; the mushroom and the star take effect for
+  // thrown in the next update; the mushroom and the star take effect for
   // their time; the chained biter falls onto the target.
   void SetPowerup(ePowerUpType eType, int nCount, cFielder* pTarget);
   // Throws the thrown kind held: the target chosen again, then the items.
@@ -247,87 +496,81 @@ public:
   // player lies on the ground.
   bool UseTeamPowerup(cFielder* pTarget = nullptr);
   // An item's hits; true when the hit took (not under the star, not
-  // invincible).
+  // invincible): a shell or banana knocks the player down, a freeze holds it
+  // frozen for the freeze time.
   bool CollideWithShellCallback(ePowerupSize eSize, const tzVector3& v3CollisionLocation,
                                 const tzVector3& v3CollisionVelocity);
   bool CollideWithFreezeCallback();
   bool CollideWithBananaCallback(const tzVector3& v3CollisionLocation);
   // A bomb's blast from the location, its radius as a share of the match's
-  // explosion radius.
+  // explosion radius (interim, W3-07: the player goes down at once).
   void SetBombImpactTime(const tzVector3& v3CollisionLocation, f32 fBombRadius);
+  // The pending blast reaches the player (interim, W3-08: nothing).
+  void CollideWithBlastikCallback(const tzVector3& v3Location, f32 fRadius);
   // The chained biter bites, the boss runs into the player, a side-line
-  // object's fragment strikes it.  Interim: a pass flying to the player ends,
-  // the boss makes a carrier let go of the ball, and the hit lays the player
-  // down like an item's (a fragment not while it is down or invincible).
+  // object's fragment strikes it: a pass flying to the player ends, the boss
+  // makes a carrier let go of the ball, and the player goes down (a fragment
+  // not while it is down or invincible).
   void CollideWithChainCallback(Grindel* pChain);
   void CollideWithGorathCallback(Gorath* pGorath);
   void CollideWithSidelineFragmentCallback(const tzVector3& v3CollisionLocation, const tzVector3& v3CollisionVelocity);
-
-  // Clean-up between play, replays and cut-scenes.
-  void EmitUnfreezeEffect() {}
-  void ClearTimers() {}
+  // Ends a running mushroom or star effect (interim: nothing).
   void CleanupPowerupEffects() {}
-
-  // ---- actions and desires the match core starts (interim: noted)
-
-  // Ends the present action: no action.
-  void CleanUpAction();
-  void InitActionRunning();
-  // The charged shot is struck (interim: a carrier shoots at once at a random
-  // point of the other goal's mouth).
-  void InitActionShot(bool bFromUser);
-  // A pass to the player (a field player of any side): the regular pass; a
-  // kick-off pass goes to the feet.
-  void InitActionPass(cPlayer* pPlayer, bool bVolleyPass, bool bIsKickoffPass);
-  void InitActionHitReact(cPlayer* pHitter, u16 aHitDirection, bool bDoFrameLock);
-  void InitActionSlideAttackReact(cPlayer* pAttacker, bool bFromFront);
-  // The carrier loses the ball forward, knocked at the velocity.
-  void ShootBallDueToContact(const tzVector3& v3Velocity);
   // Raises the award event (47) with the worth of the reason: a random draw
-  // in its tuning range, the power shot's minimum (interim: no wind-up time
-  // adds to it).
+  // in its tuning range, the power shot's minimum.
   void DoAwardPowerupStuff(eAwardPowerupType eType, f32 fValue);
   void DoPenaltyCardBooking(cFielder* pVictim, ePenaltyType eType);
   void TestCollisionForInvicibility(cFielder* pOther);
+
+  // ---- reactions (interim, fielderinterim.cpp, W3-07: each enters its
+  // reaction action on a fall clip, over when the clip is nearly over)
+
+  void InitActionHitReact(cPlayer* pHitter, u16 aHitDirection, bool bDoFrameLock);
+  void InitActionSlideAttackReact(cPlayer* pAttacker, bool bFromFront);
+
+  // ---- actions and desires of later work (interim, fielderinterim.cpp)
+
+  // The running action (W3-02).
+  void InitActionRunning();
+  // The charged shot is struck (W3-04: a carrier shoots at once at a random
+  // point of the other goal's mouth).
+  void InitActionShot(bool bFromUser);
+  // The carrier loses the ball forward, knocked at the velocity (W3-04:
+  // noted).
+  void ShootBallDueToContact(const tzVector3& v3Velocity);
   // A new desire with its confidence, its duration in seconds and its two
-  // options.  Interim: the desire is noted; a run to a place (option 1 the
-  // place) is honoured: the player runs there until the duration runs out or
-  // it is within FIELDER_RUN_TO_LOCATION_DONE_DISTANCE of it.
+  // options (W3-03: noted; a run to a place, option 1 the place, is honoured:
+  // the player runs there until the duration runs out or it is within
+  // FIELDER_RUN_TO_LOCATION_DONE_DISTANCE of it).
   void InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration, FuzzyVariant vOpt1 = fvNotSet,
                   FuzzyVariant vOpt2 = fvNotSet);
-  // The desire to start after the present one (it replaces what was queued).
-  // Interim: it starts with confidence 0.5 in the first update in which the
-  // present desire is none or has run out and the player is neither down, nor
-  // frozen, nor in a kick.
+  // The desire to start after the present one (it replaces what was queued;
+  // W3-03: it starts with confidence 0.5 in the first update in which the
+  // present desire is none or has run out and the player is free to act).
   void QueueDesire(eFielderDesireState eDesire, f32 fDuration, FuzzyVariant vOpt1, FuzzyVariant vOpt2);
-
-  // Updates the field player's current play (interim: the play scripts are
-  // not built, so there is nothing to update).
-  void UpdatePlay(float dt) {}
-
-  // ---- passing questions (interim answers)
-
-  // The reception clip for a pass met at v3Aim with that facing: the clip of
-  // the pass's kind (idle or lead, ground or volley), the contact at
-  // mid-length; none when the class has no such clip.
+  // The reception clip for a pass met at v3Aim with that facing (W3-06: the
+  // clip of the pass's kind, idle or lead, ground or volley, the contact at
+  // mid-length; none when the class has no such clip).
   const LooseBallContactAnimInfo* GetReceivePassBallContactAnimInfo(cBall* pBall, const tzVector3& v3Aim, u16 aFacing,
                                                                     bool bLead, bool bVolley);
-  // The receiver starts receiving: the ball's pass target becomes this
-  // player, with the meeting point (the aim, or this player's position) and
-  // the reception time.
+  // The receiver starts receiving (W3-06): the ball's pass target becomes
+  // this player, with the meeting point (the aim, or this player's position)
+  // and the reception time.
   void InitDesireReceivePassFromRun(const LooseBallContactAnimInfo* pInfo, const tzVector3& v3Lead, bool bVolley,
                                     const tzVector3& v3Aim);
   void InitDesireReceivePassFromIdle(const LooseBallContactAnimInfo* pInfo, u16 aFacing, bool bVolley);
-  // Able to take a pass: neither frozen nor fallen down.
+  // Able to take a pass: neither frozen nor fallen down (W4-14).
   bool CanReceivePass() const;
-  // Wants the pass ahead of it: while running.
+  // Wants the pass ahead of it: while running (W4-14).
   bool ShouldILeadPass() const;
-  // A perfect pass to the receiver (interim: never).
-  bool DoCalcCanDoPerfectPass(cPlayer* pReceiver);
 
-  // What the interim actions and desires were last given, and how often.
+  // ---- the debug display (interim, W3-14: nothing)
+
+  int GetDebugValue() override;
+  void ReplayDebugDraw(int nIndex, const DrawableCharacter& drawable) override;
+
+  // What the interim's stand-ins were last given, and how often.
   struct {
-    s32 nCleanUps = 0;
     s32 nShots = 0;
     bool bShotFromUser = false;
     cPlayer* pHitter = nullptr;
@@ -341,30 +584,20 @@ public:
     ePenaltyType ePenalty = PEN_TYPE_HIT_WITH_BALL;
     s32 nBookings = 0;
     cFielder* pInvincibilityTest = nullptr;
-    f32 fDesireConfidence = 0.0f;
     s32 nReceives = 0;
     const LooseBallContactAnimInfo* pReceiveInfo = nullptr;
     tzVector3 v3ReceiveLead = {};
     tzVector3 v3ReceiveAim = {};
     u16 aReceiveFacing = 0;
     bool bReceiveVolley = false;
-    s32 nPerfectPassQuestions = 0;
     // The thrown kind held until the throw moment, and its count.
     ePowerUpType eHeldPowerup = POWER_UP_NONE;
     s32 nHeldPowerupCount = 0;
     s32 nThrows = 0;
-    // Running while an item's hit keeps the player down.
-    Timer tKnockedDown;
     s32 nItemHits = 0;
-    // Running while a pass or shot holds the player in its kick.
-    Timer tKick;
-    s32 nPasses = 0;
-    cPlayer* pPassTarget = nullptr;
     // The shots at the mouth struck, and where the last one was aimed.
     s32 nShotsAtNet = 0;
     tzVector3 v3ShotTarget = {};
-    // The kick-offs taken.
-    s32 nKickOffs = 0;
     // The biter's, the boss's and the fragments' hits taken, with the last
     // biter and boss, and the last fragment's place and velocity.
     s32 nChainHits = 0;
@@ -378,81 +611,134 @@ public:
   // The reception row last answered.
   LooseBallContactAnimInfo m_ReceiveContactInfo;
 
-  // ---- fields the match core reads and writes
+  // ---- fields, in declaration order
 
+  // Set at the end of Update, cleared by PreUpdate: whether this fielder has
+  // already moved in the current step.
+  u8 m_bHasBeenUpdated = false;
+  eFielderActionState m_eActionState = ACTION_NEED_ACTION;
+  f32 m_fShootToScoreActiveTime = 0.0f;
+  // Time left frozen by a freeze shell; running means frozen.
+  Timer m_tFrozenTimer;
+  ActionDekeVars mActionDekeVars;
+  ActionElectrocutionVars mActionElectrocutionVars;
+  ActionHitReactActionVars mActionHitReactActionVars;
+  ActionShotVars mActionShotVars;
+  ActionLooseBallPassVars mActionLooseBallPassVars;
+  ActionLooseBallShotVars mActionLooseBallShotVars;
+  ActionOneTimerVars mActionOneTimerVars;
+  ActionPassingVars mActionPassingVars;
+  ActionRunningVars mActionRunningVars;
+  ActionRunningWBVars mActionRunningWBVars;
+  ActionSlideAttackVars mActionSlideAttackVars;
+  ActionShootToScoreVars mActionShootToScoreVars;
   eFielderDesireState m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
   eFielderDesireState m_ePrevFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+  s32 m_eDesireSubState = 0;
+  // Time left of the current desire.
   Timer m_tDesireDuration;
+  f32 m_fDesireConfidence = 0.0f;
   sDesireParams m_sQueuedDesireParams;
-  eFielderActionState m_eActionState = ACTION_NEED_ACTION;
-  Timer m_tFrozenTimer;
-  Timer m_tPowerupEffectTime;
-  Timer mtBombImpactTime;
+  DesireCommonVars m_DesireCommonVars;
+  DesireGetOpenVars m_DesireGetOpenVars;
+  DesireOneTimerVars m_DesireOneTimerVars;
+  DesireReceivePassSharedVars m_DesireReceivePassSharedVars;
+  DesireSlideAttackVars m_DesireSlideAttackVars;
+  DesireWindupForShotVars m_DesireWindupForShotVars;
+  // Time until this fielder plays the kick-off pass.
   Timer mtKickOffWaitTimer;
+  // Time left of a mushroom or star effect.
+  Timer m_tPowerupEffectTime;
+  ePowerUpType m_ePowerup = POWER_UP_NONE;
+  s32 mnNumPowerups = 0;
+  cFielder* m_pPowerupTarget = nullptr;
   s32 m_nPowerupAnimID = -1;
+  // Time until a pending blast reaches this fielder, its centre and radius.
+  Timer mtBombImpactTime;
+  tzVector3 mv3BombImpactLocation = {};
+  f32 mfBombImpactRadius = 0.0f;
+  ePenaltyCardStatus m_ePenaltyCardStatus = PENALTY_CARD_NONE;
   cFielder* m_pMark = nullptr;
   cFielder* m_pMarker = nullptr;
-  cFielder* m_pPowerupTarget = nullptr;
   eRole m_eRole = ROLE_STRIKER;
+  // Owned.
   AIPlay* m_pCurrentPlay = nullptr;
-  ShotMeter* m_pShotMeter = nullptr;
-  AvoidController* m_pAvoidance = nullptr;
-  ePowerUpType m_ePowerup = POWER_UP_NONE;
+  // The steering target and the distance to it (not yet computed in this
+  // step: FIELDER_DISTANCE_NOT_COMPUTED); the accumulated target and its
+  // weight, zeroed every step.
   tzVector3 m_v3DesiredPosition = {};
   f32 m_fDistanceToDesiredPosition = FIELDER_DISTANCE_NOT_COMPUTED;
+  tzVector3 m_v3AccumDesiredPos = {};
+  f32 m_fAccumDesiredPosWeight = 0.0f;
+  // Owned.
+  AvoidController* m_pAvoidance = nullptr;
+  ShotMeter* m_pShotMeter = nullptr;
+  eShootToScoreResult meS2SResult = S2S_SAVED;
+  // This fielder takes the coming kick-off.
   u8 mbCanKickoff = false;
+  // A power-up item already hit this fielder in this step.
   u8 mbWasHitByPowerupThisFrame = false;
-  u8 iAttemptOneTouchShot = false;
-  struct {
-    // The steering target of the present desire (its start: the player's
-    // own position).
-    tzVector3 v3DesiredPosition = {};
-    // In its formation place; kept from desire to desire.
-    u8 bInPosition = false;
-  } m_DesireCommonVars;
-  struct {
-    u8 bVolleyPassReceive = false;
-  } m_DesireReceivePassSharedVars;
-  struct {
-    u8 isCurrentlyInvincible = false;
-  } mActionShootToScoreVars;
-  struct {
-    eStrafeDirection eLastStrafeDirection = STRAFE_IDLE;
-    u8 bFirstCycleOfTurbo = false;
-  } mActionRunningVars;
-  struct {
-    u8 bWaitForAnimToFinish = false;
-  } mActionRunningWBVars;
-  struct {
-    ::eSlideAttackState eSlideAttackState = SLIDE_ATTACK_DOWN;
-    u8 bAttackSucceeded = false;
-  } mActionSlideAttackVars;
-  struct {
-    u8 bIsChipShot = false;
-  } mActionShotVars, mActionLooseBallShotVars;
+  u8 mbCaptShootToScoreEffectOn = false;
+  // The keys presented to the match's thought budget.
+  u32 mThoughtHashCalcDesire = 0;
+  u32 mThoughtHashInitRunToNet = 0;
+  u32 mThoughtHashInitGetOpen = 0;
+  u32 mThoughtHashInitWindupPass = 0;
+  u32 mThoughtHashInitCutAndBreak = 0;
 
-  // Interim state flags the physics asks about (frozen also while the frozen
-  // timer runs).
-  bool m_bFrozen = false;
-  bool m_bInAir = false;
-  bool m_bFallenDown = false;
+  // Interim (W3-08): invincible.
   bool m_bInvincible = false;
 
 private:
-  // ---- the interim play
+  // ---- construction
+
+  // The play, the meter and the avoidance, made by both constructors.
+  void MakeOwnedObjects();
+  // The five thought keys for side x 5 + ID.
+  void MakeThoughtHashes(int nSide);
+
+  // ---- the dispatch's own branches
+
+  // The hit reactions' rumble as the clip passes its key; the idle turn's end.
+  void ActionHitReact(float dt);
+  void ActionSTSHitReact(float dt);
+  void ActionIdleTurn(float dt);
+  // Running without the ball, then taking a ball it can pick up.
+  void ActionRunning(float dt);
+  // Running with the ball, over when the ball is lost.
+  void ActionRunningWB(float dt);
+  // The dev program's report of a state outside the table (none in release).
+  void ReportUnknownState() const;
+
+  // ---- the desire machine, the play scripts and the actions of later work
+  // (interim, fielderinterim.cpp, each marked with what replaces it)
+
+  void CalculateNewDesire();
+  void UpdateDesireState(float dt);
+  void UpdateController(float dt);
+  void DoHandleActiveShotMeter();
+  void asmRunning();
+  void asmRunningWB(float dt);
+  void ActionDeke(float dt);
+  void ActionElectrocution(float dt);
+  void ActionLooseBallPass(float dt);
+  void ActionLooseBallShot(float dt);
+  void ActionOneTimer(float dt);
+  void ActionRunningWBTurbo(float dt);
+  void ActionRunningWBTurboTurn(float dt);
+  void ActionShot(float dt);
+  void ActionShootToScore(float dt);
+  void ActionSlideAttack(float dt);
+
+  // ---- the interim play (fielderinterim.cpp)
 
   // In match play (gameplay or overtime).
   static bool InPlay();
-  // The kick-off wait runs out: the kick-off pass to the best pass target.
-  void UpdateKickOff(float dt);
   // Passes the kick-off (to none: only the kick-off is over), raises the
   // kick-off's event and ends the wait.
   void TakeKickOff(cPlayer* pTarget);
-  // The kick of a pass or shot plays out (the player slows down); true while
-  // it lasts.
-  bool UpdateKick(float dt);
   // A pad's steering: the stick, the shoot and pass controls.
-  void UpdateController(float dt);
+  void UpdateInterimPad(float dt);
   // The AI of the interim play.
   void UpdateInterimAI(float dt);
   // Starts a queued desire when it may, and runs to the place of a desire
@@ -460,8 +746,8 @@ private:
   bool UpdateRunToLocation(float dt);
   // The carrier's shot at a random point of the other goal's mouth.
   void ShootAtNet();
-  // Takes the free ball up when the rules and the reach allow; true when it did.
-  bool TryPickupBall();
+  // Enters a reaction on a fall clip, its motion the clip's.
+  void InterimKnockDown(eFielderActionState eReaction, int nAnim);
   // Runs toward the facing at the speed (0 stops), with the ball when held.
   void Run(u16 aFacing, f32 fSpeed);
   // Runs to the place and stands there facing the ball.

@@ -125,7 +125,7 @@ bool PlayerIsFallenOrFrozen(cPlayer* p) {
 // A receiver of a pass set on shooting it first time.
 bool PlayerAttemptsOneTouchShot(cPlayer* p) {
   const cFielder* f = PlayerAsFielder(p);
-  if (f == nullptr || !f->iAttemptOneTouchShot) return false;
+  if (f == nullptr || f->m_DesireReceivePassSharedVars.iAttemptOneTouchShot == 0) return false;
   const eFielderDesireState desire = f->m_eFielderDesireState;
   return desire == FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE || desire == FIELDERDESIRE_RECEIVE_PASS_FROM_RUN ||
          desire == FIELDERDESIRE_ONETIMER;
@@ -740,7 +740,7 @@ void cPlayer::DoRegularPassing(cPlayer* pTarget, bool bVolley, bool bAllowLeadPa
   if (bStartReception) {
     cFielder* passer = PlayerAsFielder(this);
     if (passer != nullptr && passer->m_eActionState != ACTION_ONETOUCH_PASS_FROM_VOLLEY &&
-        passer->DoCalcCanDoPerfectPass(pTarget)) {
+        passer->DoCalcCanDoPerfectPass(target)) {
       ball->mbIsPerfectPass = true;
       ball->InitiateBallBlur(BALL_EFFECT_PERFECT_PASS, this);
     } else if (bVolley) {

@@ -150,18 +150,28 @@ void cCharacterSFX::StartMovementLoop() {
   mpMovementLoopSound = handle == SFX_NO_HANDLE ? nullptr : reinterpret_cast<SFXEmitter*>(handle);
 }
 
+SFXEmitter* cCharacterSFX::MovementLoopSlot() const {
+  if (mpMovementLoopSound == nullptr) return nullptr;
+  for (u32 i = 0; i < PLATAUDIO_NUM_EMITTERS; ++i) {
+    if (PlatAudio::GetSFXEmitter(i) != mpMovementLoopSound) continue;
+    // A loop that ended left its slot to whatever sound came next: that one
+    // is not the loop.
+    const bool ours = mpMovementLoopSound->pOwner == static_cast<const cGameSFX*>(this) &&
+                      mpMovementLoopSound->soundType == CHARSFX_BREATH_WITH_BALL;
+    return ours ? mpMovementLoopSound : nullptr;
+  }
+  return nullptr;
+}
+
 bool cCharacterSFX::IsMovementLoopPlaying() const {
-  return mpMovementLoopSound != nullptr && PlatAudio::IsEmitterActive(mpMovementLoopSound);
+  SFXEmitter* slot = MovementLoopSlot();
+  return slot != nullptr && PlatAudio::IsEmitterActive(slot);
 }
 
 void cCharacterSFX::StopMovementLoop() {
-  if (mpMovementLoopSound != nullptr) {
-    for (u32 i = 0; i < PLATAUDIO_NUM_EMITTERS; ++i) {
-      if (PlatAudio::GetSFXEmitter(i) != mpMovementLoopSound) continue;
-      mpMovementLoopSound->bIsStopping = true;
-      if (PlatAudio::RemoveEmitter(mpMovementLoopSound)) ReleaseEmitterSlot(mpMovementLoopSound);
-      break;
-    }
+  if (SFXEmitter* slot = MovementLoopSlot()) {
+    slot->bIsStopping = true;
+    if (PlatAudio::RemoveEmitter(slot)) ReleaseEmitterSlot(slot);
   }
   mpMovementLoopSound = nullptr;
 }

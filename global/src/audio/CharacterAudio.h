@@ -91,6 +91,9 @@ public:
   s32 mDefaultSoundTypeEnumMap[NUM_CHARSFX];
 
 private:
+  // The emitter slot of the breathing loop while it still holds the loop,
+  // else none.
+  SFXEmitter* MovementLoopSlot() const;
   // The body's position now (the origin without a body).
   tzVector3 Snapshot() const;
   SFXHandle PlayFootstep(SoundAttributes& request, eCharSFX type);

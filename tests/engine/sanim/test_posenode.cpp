@@ -165,9 +165,14 @@ TEST_F(PoseNodeTest, TriggerTestsAnswerForTheLastUpdate) {
   EXPECT_FALSE(ctl->TestTrigger(0.3f));
   EXPECT_TRUE(ctl->TestFrameTrigger(3));    // 0.1
   EXPECT_FALSE(ctl->TestFrameTrigger(9));   // 0.3
+  // A key may be a fraction: 1.825 is 0.0608, 7.6 is 0.2533.
+  EXPECT_TRUE(ctl->TestFrameTrigger(1.825f));
+  EXPECT_FALSE(ctl->TestFrameTrigger(7.6f));
   ctl->Update(0.25f);
   EXPECT_FALSE(ctl->TestTrigger(0.0f));
   EXPECT_TRUE(ctl->TestFrameTrigger(9));
+  EXPECT_TRUE(ctl->TestFrameTrigger(7.6f));
+  EXPECT_FALSE(ctl->TestFrameTrigger(1.825f));
 }
 
 // ---- synchronisation ------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // What the player-base and AI-helper cases share: a match in play with two
-// teams of bare field players and keepers (positions set by the case), a bare
-// ball, four scripted pads bound to the AI pads, and an event manager whose
-// events a case can read.
+// teams of bare field players (with still clips to play) and keepers
+// (positions set by the case), a bare ball, four scripted pads bound to the AI
+// pads, and an event manager whose events a case can read.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
 #include "tests/global/ai/tuning_fixture.h"
+#include "tests/support/fielderclips.h"
 #include "tests/support/matchworld.h"
 
 namespace playertest {
@@ -72,8 +73,10 @@ protected:
     TuningFolder::SetUp();
     m_Ball = matchworld::SeatBareMatch(m_Teams, MakeFielderTweaks);
     for (int side = 0; side < 2; ++side) {
-      for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
         m_Fielders[side][i] = static_cast<cFielder*>(m_Teams[side].m_pPlayers[i]);
+        m_Clips.Give(m_Fielders[side][i]);
+      }
       m_Goalies[side] = static_cast<Goalie*>(m_Teams[side].m_pPlayers[g_nNumPlayersPerTeam - 1]);
     }
     // Spread out so that nobody reaches the ball by accident.
@@ -101,6 +104,25 @@ protected:
     g_pEventManager = nullptr;
   }
 
+  // The field player lies fallen: at the start of a hit's fall clip (down
+  // for the whole second), in its reaction.
+  void KnockDown(cFielder* f) {
+    m_Clips.Play(f, ANIM_HIT_REACT_1200, 0.0f, 0.0f);
+    f->m_eActionState = ACTION_HIT_REACT;
+  }
+  // It stands again: the idle clip, the reaction over.
+  void StandUp(cFielder* f) {
+    m_Clips.Play(f, ANIM_IDLE, 0.0f, 0.0f);
+    if (f->m_eActionState == ACTION_HIT_REACT) f->m_eActionState = ACTION_NEED_ACTION;
+  }
+  void SetDown(cFielder* f, bool down) {
+    if (down)
+      KnockDown(f);
+    else
+      StandUp(f);
+  }
+  static void Freeze(cFielder* f, bool frozen) { f->m_tFrozenTimer.SetSeconds(frozen ? 1.0f : 0.0f); }
+
   static void Place(cPlayer* p, const tzVector3& at) {
     p->m_v3Position = at;
     p->m_v3PrevPosition = at;
@@ -126,10 +148,12 @@ protected:
   static void Record(Event* event, void* param) {
     Raised r{event->m_uEventID, {}, {}};
     if (event->m_uEventID == GE_BALL_RECEIVED) r.received = *event->GetData<ReceiveBallData>();
-    if (event->m_uEventID == GE_PASS) r.pass = *event->GetData<PassBallData>();
+    if (event->m_uEventID == GE_PASS || event->m_uEventID == GE_PASS_RELEASED) r.pass = *event->GetData<PassBallData>();
     static_cast<PlayerMatch*>(param)->m_Raised.push_back(r);
   }
 
+  // Before the teams: the players hold its clips until they go.
+  fielderclips::FielderClips m_Clips;
   cTeam m_Teams[2];
   cFielder* m_Fielders[2][g_nNumFieldersPerTeam] = {};
   Goalie* m_Goalies[2] = {};

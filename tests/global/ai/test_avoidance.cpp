@@ -525,12 +525,15 @@ TEST_F(AvoidTest, ATurboCarrierTurningSharplyLeavesItsTurbo) {
     m_Owner->mActionRunningWBVars.bWaitForAnimToFinish = true;
     m_Owner->SetMovementState(MOVEMENT_RUNNING_NO_TURN, 1.0f, 1.0f);
     if (c.ball) GiveBall();
-    const int cleanUps = m_Owner->m_Interim.nCleanUps;
+    // The turbo's clean-up forgets the pad's last action.
+    m_Owner->m_eLastPadAction = PAD_SHOOT;
     Step();
     EXPECT_EQ(m_Owner->m_aDesiredMovementDirection, 0) << "along the line";
     EXPECT_FLOAT_EQ(m_Owner->m_fDesiredSpeed, c.speed);
     if (c.leavesTurbo) {
-      EXPECT_EQ(m_Owner->m_Interim.nCleanUps, cleanUps + 1);
+      // The turbo's clean-up forgets the last pad action; the turbo turn's
+      // has nothing to clean up.
+      EXPECT_EQ(m_Owner->m_eLastPadAction, c.action == ACTION_RUNNING_WB_TURBO ? PAD_NONE : PAD_SHOOT);
       EXPECT_EQ(m_Owner->m_eActionState, ACTION_RUNNING_WB);
       EXPECT_EQ(m_Owner->mActionRunningVars.eLastStrafeDirection, STRAFE_IDLE);
       EXPECT_FALSE(m_Owner->mActionRunningWBVars.bWaitForAnimToFinish);
@@ -542,7 +545,7 @@ TEST_F(AvoidTest, ATurboCarrierTurningSharplyLeavesItsTurbo) {
       EXPECT_FLOAT_EQ(m_Owner->m_fDecel, 9.0f);
     } else {
       EXPECT_EQ(m_Owner->m_eActionState, c.action);
-      EXPECT_EQ(m_Owner->m_Interim.nCleanUps, cleanUps);
+      EXPECT_EQ(m_Owner->m_eLastPadAction, PAD_SHOOT) << "nothing cleaned up";
       EXPECT_EQ(m_Owner->m_eMovementState, MOVEMENT_RUNNING_NO_TURN);
     }
     m_Owner->m_pBall = nullptr;
@@ -572,8 +575,11 @@ TEST_F(AvoidTest, UnderTheStarOnlyKeepersAndSideLinesCountAndOutOfActionNothingD
     Place(m_Goalies[1], V(19, 0, 0));
     m_Owner->m_ePowerup = c.state == 1 ? POWER_UP_STAR : POWER_UP_NONE;
     m_Owner->mActionShootToScoreVars.isCurrentlyInvincible = c.state == 2;
-    m_Owner->m_bFrozen = c.state == 3;
-    m_Owner->m_bFallenDown = c.state == 4;
+    Freeze(m_Owner, c.state == 3);
+    if (c.state == 4)
+      KnockDown(m_Owner);
+    else
+      StandUp(m_Owner);
     const u16 heading = c.near == 2 ? Deg(60.0f) : 0;
     Aim(c.near == 2 ? V(0, 11.3f, 0) : V(0, 0, 0), heading, 3.0f);
     if (c.near == 0) Place(m_Opponent, V(1, 1, 0));
@@ -583,8 +589,8 @@ TEST_F(AvoidTest, UnderTheStarOnlyKeepersAndSideLinesCountAndOutOfActionNothingD
   }
   m_Owner->m_ePowerup = POWER_UP_NONE;
   m_Owner->mActionShootToScoreVars.isCurrentlyInvincible = false;
-  m_Owner->m_bFrozen = false;
-  m_Owner->m_bFallenDown = false;
+  Freeze(m_Owner, false);
+  StandUp(m_Owner);
 }
 
 TEST_F(AvoidTest, TheBossRepelsOnlyInTheReleaseProgram) {

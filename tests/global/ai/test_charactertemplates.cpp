@@ -5,6 +5,7 @@
 // and freed again.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/global/src/core/config.h"
@@ -16,10 +17,13 @@
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "global/src/ai/animinventory.h"
+#include "global/src/ai/avoidcontroller.h"
 #include "global/src/ai/charactertemplates.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/ai/scripts/aiplay.h"
+#include "global/src/ai/shotmeter.h"
 #include "global/src/ai/team.h"
 #include "global/src/fe/fehelpers.h"
 #include "global/src/physics/physicsnet.h"
@@ -356,6 +360,59 @@ TEST_F(DiscMatch, SidekicksSwapIntoTheirCaptainsColours) {
   }
   EXPECT_EQ(ClassOf(9), FENNET_GOALIE);
   EXPECT_EQ(g_pCharacters[9]->m_uSwapTextureID, tzStringLowerHash("fennetgoalie/fennetgoalie"));
+}
+
+// Every field player is made without an action or a desire, with its own
+// play, shot meter and avoidance and its five thought keys, and the "No_AI"
+// switch read into the match's.
+TEST_F(DiscMatch, TheFieldPlayersAreMadeIdleWithTheirOwnPartsAndThoughtKeys) {
+  Choose(TEAM_VANTOR, SK_NIBBET, TEAM_FENNET, SK_CLANGOS);
+  Config::Global().Set("No_AI", true);
+  gbNoAIPlay = false;
+  CreateCharacters();
+  EXPECT_TRUE(gbNoAIPlay);
+  std::set<u32> keys;
+  for (int i = 0; i < 2 * g_nNumFieldersPerTeam; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(g_pCharacters[i]->GetClassType(), FIELDER);
+    const cFielder* f = static_cast<const cFielder*>(g_pCharacters[i]);
+    EXPECT_EQ(f->m_eActionState, ACTION_NEED_ACTION);
+    EXPECT_EQ(f->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+    EXPECT_EQ(f->m_ePowerup, POWER_UP_NONE);
+    EXPECT_EQ(f->m_ePenaltyCardStatus, PENALTY_CARD_NONE);
+    EXPECT_EQ(f->m_nPowerupAnimID, -1);
+    EXPECT_FALSE(f->IsFrozen());
+    // Placed for the kick-off: on its own steering target.
+    EXPECT_EQ(f->m_v3DesiredPosition.x, f->m_v3Position.x);
+    EXPECT_EQ(f->m_fDistanceToDesiredPosition, 0.0f);
+    EXPECT_EQ(f->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_NEED_DESIRE);
+    EXPECT_EQ(f->m_sQueuedDesireParams.opt1.mType, fvNotSet.mType);
+    ASSERT_NE(f->m_pCurrentPlay, nullptr);
+    EXPECT_EQ(f->m_pCurrentPlay->mpFielder, f);
+    EXPECT_EQ(f->m_pCurrentPlay->meCurrentPlay, AIPLAY_NULL);
+    EXPECT_EQ(f->m_pCurrentPlay->mfPlayDuration, -1.0f);
+    ASSERT_NE(f->m_pShotMeter, nullptr);
+    EXPECT_EQ(f->m_pShotMeter->m_eShotMeterState, SHOT_METER_INACTIVE);
+    ASSERT_NE(f->m_pAvoidance, nullptr);
+    EXPECT_EQ(f->m_pAvoidance->m_pFielder, f);
+    EXPECT_EQ(f->m_pAvoidance->m_pFTweaks, f->m_pTweaks);
+    EXPECT_EQ(f->m_pAvoidance->m_ThingsToAvoid, static_cast<u32>(AVOID_NOTHING));
+    for (u32 key : {f->mThoughtHashCalcDesire, f->mThoughtHashInitRunToNet, f->mThoughtHashInitGetOpen,
+                    f->mThoughtHashInitWindupPass, f->mThoughtHashInitCutAndBreak})
+      keys.insert(key);
+  }
+  EXPECT_EQ(keys.size(), 40u) << "every field player's keys differ";
+  // The away side's last sidekick counts as 1 x 5 + 3.
+  const cFielder* last = static_cast<const cFielder*>(g_pCharacters[7]);
+  ASSERT_EQ(last->m_ID, 3);
+  EXPECT_EQ(last->mThoughtHashCalcDesire, tzStringHash("CalcNewDesire8"));
+  EXPECT_EQ(last->mThoughtHashInitRunToNet, tzStringHash("InitRunToNet8"));
+  EXPECT_EQ(last->mThoughtHashInitGetOpen, tzStringHash("InitGetOpen8"));
+  EXPECT_EQ(last->mThoughtHashInitWindupPass, tzStringHash("InitWindupPass8"));
+  EXPECT_EQ(last->mThoughtHashInitCutAndBreak, tzStringHash("InitWindupCutAndBreak8"));
+  EXPECT_EQ(static_cast<const cFielder*>(g_pCharacters[0])->mThoughtHashCalcDesire, tzStringHash("CalcNewDesire0"));
+  Config::Global().Set("No_AI", false);
+  gbNoAIPlay = false;
 }
 
 // Both captains of one class share its template and animation inventory; the

@@ -67,7 +67,8 @@ protected:
     m_Ball->ClearPassTarget();
     m_Ball->ClearShotInProgress();
     f->m_tNoPickupTimer.m_uPackedTime = 0;
-    f->m_Interim.tKick.m_uPackedTime = 0;
+    // Whatever it did before is over.
+    f->CleanUpAction();
     f->PickupBall(m_Ball);
   }
   static const FielderTweaks& Tweaks(const cFielder* f) { return *static_cast<const FielderTweaks*>(f->m_pTweaks); }
@@ -209,19 +210,30 @@ TEST_F(InterimPlayTest, TheCarrierPassesOnlyWhenAnOpponentComesWithinTwo) {
     Carry(carrier, V(-5.0f, 0.0f, 0.0f));
     Place(opponent, V(-5.0f + c.distance * 0.6f, c.distance * 0.8f, 0.0f));
     TakeEvents();
-    const std::vector<u32> raised = EventsOfStep();
-    EXPECT_EQ(Has(raised, GE_PASS), c.passes);
+    std::vector<u32> raised = EventsOfStep();
+    EXPECT_FALSE(Has(raised, GE_PASS)) << "the ball leaves with the clip, not at once";
+    EXPECT_EQ(m_Ball->GetOwner(), carrier);
     if (!c.passes) {
-      EXPECT_EQ(m_Ball->GetOwner(), carrier);
+      EXPECT_EQ(carrier->m_eActionState, ACTION_RUNNING_WB);
       continue;
     }
-    EXPECT_EQ(m_Ball->GetOwner(), nullptr);
-    cPlayer* target = m_Ball->GetPassTarget();
+    ASSERT_EQ(carrier->m_eActionState, ACTION_PASS);
+    cPlayer* target = carrier->mActionPassingVars.pPassTarget;
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(carrier->IsOnSameTeam(target));
     EXPECT_NE(target, carrier);
-    EXPECT_EQ(carrier->m_Interim.pPassTarget, target);
-    EXPECT_EQ(carrier->m_eActionState, ACTION_PASS);
+    EXPECT_TRUE(carrier->mActionPassingVars.bAllowLeadPass);
+    // The pass clip plays on until it lets the ball go.
+    int steps = 1;
+    while (m_Ball->GetOwner() == carrier && steps < 30) {
+      raised = EventsOfStep();
+      ++steps;
+    }
+    EXPECT_TRUE(Has(raised, GE_PASS));
+    EXPECT_EQ(m_Ball->GetOwner(), nullptr);
+    EXPECT_EQ(m_Ball->GetPassTarget(), target);
+    EXPECT_NEAR(static_cast<f32>(steps) * kTick, g_fPassReleaseTime, 2.0f * kTick) << "the one-second clip's release";
+    EXPECT_EQ(carrier->m_eActionState, ACTION_PASS) << "the clip plays to its end";
     const tzVector3 v = m_Ball->m_v3Velocity;
     EXPECT_GT(v.x * (target->m_v3Position.x - carrier->m_v3Position.x) +
                   v.y * (target->m_v3Position.y - carrier->m_v3Position.y),
@@ -229,6 +241,14 @@ TEST_F(InterimPlayTest, TheCarrierPassesOnlyWhenAnOpponentComesWithinTwo) {
     // The target goes for the pass.
     Play(kTick);
     EXPECT_LE(AngleApart(target->m_aDesiredFacingDirection, AngleTo(target, m_Ball->m_v3Position)), 2);
+    // Once its clip is over the passer waits for the pass no longer and runs
+    // again.
+    EXPECT_EQ(carrier->m_eFielderDesireState, FIELDERDESIRE_FINISH_ACTION);
+    for (int step = 0; step < 60 && carrier->m_eActionState == ACTION_PASS; ++step) Play(kTick);
+    ASSERT_EQ(carrier->m_eActionState, ACTION_NEED_ACTION);
+    Play(kTick);
+    EXPECT_EQ(carrier->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+    EXPECT_EQ(carrier->m_eActionState, ACTION_RUNNING);
   }
 }
 
@@ -262,7 +282,12 @@ TEST_F(InterimPlayTest, APadSteersShootsAndPassesFromAnywhere) {
   Carry(carrier, V(-5.0f, 0.0f, 0.0f));
   TakeEvents();
   pad.m_nJustPressed = PAD_PASS;
-  const std::vector<u32> raised = EventsOfStep();
+  std::vector<u32> raised = EventsOfStep();
+  pad.m_nJustPressed = PAD_NONE;
+  ASSERT_EQ(carrier->m_eActionState, ACTION_PASS) << "the pass clip plays";
+  EXPECT_FALSE(carrier->mActionPassingVars.bVolleyPass);
+  EXPECT_TRUE(carrier->mActionPassingVars.bAllowLeadPass);
+  for (int step = 0; step < 30 && m_Ball->GetOwner() == carrier; ++step) raised = EventsOfStep();
   EXPECT_TRUE(Has(raised, GE_PASS));
   EXPECT_EQ(m_Ball->GetOwner(), nullptr);
   ASSERT_NE(m_Ball->GetPassTarget(), nullptr);
@@ -307,7 +332,10 @@ TEST_F(InterimPlayTest, APadsUseControlTakesUpItsSidesPowerupWhenItMay) {
     Place(user, V(-5.0f, 0.0f, 0.0f));
     m_Teams[0].m_ePowerupList[0] = c.slots[0];
     m_Teams[0].m_ePowerupList[1] = c.slots[1];
-    user->m_Interim.tKnockedDown.SetSeconds(c.fallen ? 5.0f : 0.0f);
+    if (c.fallen)
+      KnockDown(user);
+    else
+      StandUp(user);
     user->m_ePowerup = c.star ? POWER_UP_STAR : POWER_UP_NONE;
     user->m_tPowerupEffectTime.SetSeconds(c.star ? 5.0f : 0.0f);
     user->m_nPowerupAnimID = c.throwing ? ANIM_THROW_POWERUP_LEFT : -1;
@@ -334,7 +362,7 @@ TEST_F(InterimPlayTest, APadsUseControlTakesUpItsSidesPowerupWhenItMay) {
     g_pGame->mbCaptainShotToScoreOn = false;
     user->m_ePowerup = POWER_UP_NONE;
     user->m_nPowerupAnimID = -1;
-    user->m_Interim.tKnockedDown.m_uPackedTime = 0;
+    StandUp(user);
   }
   g_pGame->ResetPowerups(true);
 }
@@ -357,21 +385,22 @@ TEST_F(InterimPlayTest, AHumanKickOffTakerPassesWhenItLikesOrWhenItsWaitRunsOut)
     GameEvents::Raise(GE_POST_RESET);
     Dispatch();
     ASSERT_TRUE(captain->mbCanKickoff);
-    f32 passed = -1.0f;
-    bool play = false;
-    for (int step = 1; step <= 150 && passed < 0.0f; ++step) {
+    f32 taken = -1.0f, released = -1.0f;
+    for (int step = 1; step <= 150 && released < 0.0f; ++step) {
       const f32 t = static_cast<f32>(step) * kTick;
       pad.m_nJustPressed = c.pressAt >= 0.0f && std::fabs(t - c.pressAt) < 0.5f * kTick ? PAD_PASS : PAD_NONE;
       const std::vector<u32> raised = EventsOfStep();
-      if (m_Ball->GetOwner() != captain) {
-        passed = t;
-        play = Has(raised, GE_FIELDER_TIMED_ACTION);
+      if (taken < 0.0f && Has(raised, GE_FIELDER_TIMED_ACTION)) {
+        taken = t;
+        EXPECT_EQ(captain->m_eActionState, ACTION_PASS) << "the kick-off is a pass clip";
+        EXPECT_FALSE(captain->mActionPassingVars.bAllowLeadPass) << "to the feet";
       }
+      if (m_Ball->GetOwner() != captain) released = t;
     }
     pad.m_nJustPressed = PAD_NONE;
     // (The wait's timer counts in whole 1/1024-s units.)
-    EXPECT_NEAR(passed, c.passAt, 4.0f * kTick);
-    EXPECT_TRUE(play) << "the kick-off's event";
+    EXPECT_NEAR(taken, c.passAt, 4.0f * kTick) << "the kick-off's event";
+    EXPECT_NEAR(released - taken, g_fPassReleaseTime, 2.0f * kTick) << "the ball leaves with the clip";
     EXPECT_EQ(g_pGame->m_eGameState, GS_GAMEPLAY);
     EXPECT_FALSE(captain->mbCanKickoff);
     EXPECT_TRUE(captain->IsOnSameTeam(m_Ball->GetPassTarget()));
@@ -445,36 +474,51 @@ TEST_F(InterimPlayTest, AQueuedDirectionStartsOnceThePlayerIsUpAndDoneWithItsKic
   g_pGame->m_eGameState = GS_POST_GOAL;
   cFielder* kicker = m_Fielders[0][2];
   cFielder* downed = m_Fielders[0][3];
+  // A short pass clip playing out, and a fall of a whole second.
+  m_Clips.SetKeys(ANIM_PASS_1200, 6);
   kicker->m_eActionState = ACTION_PASS;
-  kicker->m_Interim.tKick.SetSeconds(0.1f);
-  downed->m_Interim.tKnockedDown.SetSeconds(0.3f);
+  m_Clips.Play(kicker, ANIM_PASS_1200, 0.0f, 0.0f);
+  downed->m_eActionState = ACTION_BANANA_REACT;
+  m_Clips.Play(downed, ANIM_BANANA_REACT_1200, 0.0f, 0.0f);
   const Directions places = SomePlaces();
   RaiseDirections(places);
   Dispatch();
   ASSERT_EQ(kicker->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_RUN_TO_LOCATION);
   ASSERT_EQ(downed->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_RUN_TO_LOCATION);
-  f32 started[2] = {-1.0f, -1.0f};
+  int ended[2] = {-1, -1};
+  int started[2] = {-1, -1};
+  f32 speedThen[2] = {};
+  tzVector3 aimThen[2] = {};
   cFielder* const waiting[2] = {kicker, downed};
-  for (int step = 1; step <= 30; ++step) {
+  const eFielderActionState busy[2] = {ACTION_PASS, ACTION_BANANA_REACT};
+  for (int step = 1; step <= 60; ++step) {
     Play(kTick);
-    for (int k = 0; k < 2; ++k)
-      if (started[k] < 0.0f && waiting[k]->m_eFielderDesireState == FIELDERDESIRE_RUN_TO_LOCATION)
-        started[k] = static_cast<f32>(step) * kTick;
+    for (int k = 0; k < 2; ++k) {
+      if (ended[k] < 0 && waiting[k]->m_eActionState != busy[k]) ended[k] = step;
+      if (started[k] < 0 && waiting[k]->m_eFielderDesireState == FIELDERDESIRE_RUN_TO_LOCATION) {
+        started[k] = step;
+        speedThen[k] = waiting[k]->m_fDesiredSpeed;
+        aimThen[k] = waiting[k]->m_v3DesiredPosition;
+      }
+    }
   }
-  EXPECT_NEAR(started[0], 0.1f, 1.5f * kTick) << "after the kick";
-  EXPECT_NEAR(started[1], 0.3f, 1.5f * kTick) << "once up";
+  // A clip ends when no more of it is left than half the blend into running.
+  EXPECT_NEAR(static_cast<f32>(ended[0]) * kTick, 0.2f - 0.5f * 0.133f, 1.5f * kTick) << "the kick's end";
+  EXPECT_NEAR(static_cast<f32>(ended[1]) * kTick, 1.0f - 0.5f * 0.133f, 1.5f * kTick) << "up again";
   for (int k = 0; k < 2; ++k) {
     const cFielder* f = waiting[k];
     const tzVector3& place = places.home[k + 2];
     SCOPED_TRACE(k);
+    EXPECT_EQ(started[k], ended[k] + 1) << "the next update after its action";
     EXPECT_EQ(f->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_NEED_DESIRE) << "the queue is spent";
-    EXPECT_FLOAT_EQ(f->m_Interim.fDesireConfidence, 0.5f);
-    EXPECT_EQ(f->m_v3DesiredPosition.x, place.x);
-    EXPECT_EQ(f->m_v3DesiredPosition.y, place.y);
-    EXPECT_GT(f->m_fDesiredSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(f->m_fDesireConfidence, 0.5f);
+    EXPECT_EQ(aimThen[k].x, place.x);
+    EXPECT_EQ(aimThen[k].y, place.y);
+    EXPECT_GT(speedThen[k], 0.0f);
   }
   // When its time runs out the player is its own again: out of play it stands.
-  kicker->m_tDesireDuration.SetSeconds(2.0f * kTick);
+  kicker->InitDesire(FIELDERDESIRE_RUN_TO_LOCATION, 0.5f, 2.0f * kTick, FuzzyVariant(V(-15.0f, 8.0f, 0.0f)));
+  downed->InitDesire(FIELDERDESIRE_RUN_TO_LOCATION, 0.5f, 10.0f, FuzzyVariant(V(-15.0f, -8.0f, 0.0f)));
   Play(3.0f * kTick);
   EXPECT_EQ(kicker->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
   EXPECT_FLOAT_EQ(kicker->m_fDesiredSpeed, 0.0f);

@@ -335,8 +335,8 @@ TEST_F(MatchTest, ABombHitsOnlyInPlayAndCountsForTheThrowerEvenOnItsTeammates) {
     }
     EXPECT_EQ(near->m_bShouldDestroy != 0, c.hits) << "items near the blast go only in play";
     // Up again for the next case.
-    teammate->m_Interim.tKnockedDown.m_uPackedTime = 0;
-    opponent->m_Interim.tKnockedDown.m_uPackedTime = 0;
+    StandUp(teammate);
+    StandUp(opponent);
   }
 }
 
@@ -349,7 +349,7 @@ TEST_F(MatchTest, ABombSparesTheFarTheFallenAndTheStar) {
   Place(far, V(3.5f, 0.0f, 0.0f));
   Place(fallen, V(0.0f, 1.0f, 0.0f));
   Place(star, V(0.0f, -1.0f, 0.0f));
-  fallen->m_bFallenDown = true;
+  KnockDown(fallen);
 #if TZ_RELEASE
   // The release bomb asks the player whether it is invincible.
   star->m_bInvincible = true;
@@ -472,9 +472,9 @@ TEST_F(MatchTest, ABombSparesPlayersInReactionsItCannotBreak) {
       {ACTION_ELECTROCUTION, 116, false, false},
   };
   for (const Case& c : cases) {
+    StandUp(victim);
     victim->m_eActionState = c.action;
     victim->m_eAnimID = c.anim;
-    victim->m_Interim.tKnockedDown.m_uPackedTime = 0;
     const s32 before = victim->m_Interim.nItemHits;
     Bomb(V(0, 0, 0), 3.0f, thrower, 1, false);
     Dispatch();
@@ -556,7 +556,7 @@ TEST_F(MatchTest, TheBiterAndTheBossHitAPlayerAndChooseAgainOnlyWhenItWasTheirTa
     carrier->m_tNoPickupTimer.m_uPackedTime = 0;
     carrier->PickupBall(m_Ball);
     ASSERT_EQ(m_Ball->GetOwner(), carrier);
-    victim->m_Interim.tKnockedDown.SetSeconds(c.victimDown ? 1.0f : 0.0f);
+    SetDown(victim, c.victimDown);
     cFielder* other = m_Fielders[0][3];
     biter.mpTarget = boss.mpTarget = c.victimIsTarget ? victim : other;
     bossVoice.m_Requests.clear();
@@ -592,7 +592,7 @@ TEST_F(MatchTest, TheBiterAndTheBossHitAPlayerAndChooseAgainOnlyWhenItWasTheirTa
   }
 
   // A missing payload and one of another kind hit nobody.
-  victim->m_Interim.tKnockedDown.m_uPackedTime = 0;
+  StandUp(victim);
   biter.mpTarget = boss.mpTarget = victim;
   bossVoice.m_Requests.clear();
   const s32 chainBefore = victim->m_Interim.nChainHits, gorathBefore = victim->m_Interim.nGorathHits;
@@ -642,7 +642,7 @@ TEST_F(MatchTest, TheBiterChoosesItsTeamsCarrierOrReceiverElseTheNearestWhoIsUpE
     }
     m_Ball->m_pPassTarget = c.receiver;
     for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
-      f[i]->m_Interim.tKnockedDown.SetSeconds((c.down >> i) & 1u ? 1.0f : 0.0f);
+      SetDown(f[i], (c.down >> i) & 1u);
     biter.mpTarget = c.target >= 0 ? f[c.target] : nullptr;
     biter.FindTarget(home);
     EXPECT_EQ(biter.mpTarget, c.chosen >= 0 ? f[c.chosen] : home->GetStriker());
@@ -699,7 +699,7 @@ TEST_F(MatchTest, ASidelineFragmentHitsAFieldPlayerInTheDevelopmentProgramOnly) 
     bool hitInDevelopment;
   };
   for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
-    victim->m_Interim.tKnockedDown.SetSeconds(c.down ? 1.0f : 0.0f);
+    SetDown(victim, c.down);
     victim->m_bInvincible = c.invincible;
     const s32 before = victim->m_Interim.nFragmentHits;
     CollisionExplosionFragmentPlayerData* d =
@@ -717,7 +717,7 @@ TEST_F(MatchTest, ASidelineFragmentHitsAFieldPlayerInTheDevelopmentProgramOnly) 
     }
   }
   // A missing payload and one of another kind hit nobody.
-  victim->m_Interim.tKnockedDown.m_uPackedTime = 0;
+  StandUp(victim);
   victim->m_bInvincible = false;
   const s32 before = victim->m_Interim.nFragmentHits;
   GameEvents::Raise(GE_FRAGMENT_HIT);

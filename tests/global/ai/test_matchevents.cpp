@@ -100,7 +100,7 @@ TEST_F(MatchTest, TheDirectionsSendEveryFieldPlayerToItsPlaceAtOnceWhileItRunsEl
       const bool running = actions[side][i] >= ACTION_RUNNING && actions[side][i] <= ACTION_RUNNING_WB_TURBO_TURN;
       if (running) {
         EXPECT_EQ(f->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
-        EXPECT_FLOAT_EQ(f->m_Interim.fDesireConfidence, 0.5f);
+        EXPECT_FLOAT_EQ(f->m_fDesireConfidence, 0.5f);
         EXPECT_FLOAT_EQ(f->m_tDesireDuration.GetSeconds(), 1000000.0f);
         EXPECT_EQ(f->m_DesireCommonVars.v3DesiredPosition.x, place.x);
         EXPECT_EQ(f->m_DesireCommonVars.v3DesiredPosition.y, place.y);

@@ -173,7 +173,7 @@ TEST_F(PlayerTest, OnlyACompletedPassShowsTheTouchAndNotBeforeAOneTouchShot) {
     PlaceBall(V(0, 0, 0.2f));
     m_Ball->m_pPassTarget = c.target;
     taker->m_eFielderDesireState = c.desire;
-    taker->iAttemptOneTouchShot = c.oneTouch;
+    taker->m_DesireReceivePassSharedVars.iAttemptOneTouchShot = c.oneTouch;
     TriggerSoundRecorder heard;
     taker->PickupBall(m_Ball);
     EXPECT_EQ(heard.Count(Heard::WORLD_PLAY, Audio::BALLSFX_PASS_RECEIVE), c.touches);
@@ -282,8 +282,7 @@ TEST_F(PlayerTest, ARunningPlayerHandsOnItsFacingDamping) {
 
 TEST_F(PlayerTest, LosingThePadWhileChargingFiresTheShot) {
   cFielder* f = m_Fielders[0][0];
-  ShotMeter meter;
-  f->m_pShotMeter = &meter;
+  ShotMeter& meter = *f->m_pShotMeter;
   struct Case {
     eShotMeterState state;
     int shots;
@@ -302,7 +301,6 @@ TEST_F(PlayerTest, LosingThePadWhileChargingFiresTheShot) {
       EXPECT_EQ(f->m_eActionState, ACTION_SHOT);
     }
   }
-  f->m_pShotMeter = nullptr;
 }
 
 TEST_F(PlayerTest, ThePadChangesEndTheDesireAtOnceWhereTheControlChanges) {
@@ -339,12 +337,12 @@ TEST_F(PlayerTest, ThePassTargetIsTheBestAimedAndNeverAFallenOrFrozenOneWhileAno
   Place(m_Fielders[0][3], V(-6, 0, 0));            // behind
   EXPECT_EQ(passer->DoFindBestPassTarget(false, false), m_Fielders[0][1]);
 
-  m_Fielders[0][1]->m_bFrozen = true;
+  Freeze(m_Fielders[0][1], true);
   EXPECT_EQ(passer->DoFindBestPassTarget(false, false), m_Fielders[0][2]);
-  m_Fielders[0][1]->m_bFrozen = false;
-  m_Fielders[0][1]->m_bFallenDown = true;
+  Freeze(m_Fielders[0][1], false);
+  KnockDown(m_Fielders[0][1]);
   EXPECT_EQ(passer->DoFindBestPassTarget(false, false), m_Fielders[0][2]);
-  m_Fielders[0][1]->m_bFallenDown = false;
+  StandUp(m_Fielders[0][1]);
 
   // A deflected stick aims instead of the facing (turned by the view).
   passer->SetAIPad(Pad(0));
@@ -357,11 +355,11 @@ TEST_F(PlayerTest, ThePassTargetIsTheBestAimedAndNeverAFallenOrFrozenOneWhileAno
 TEST_F(PlayerTest, WithoutAQualifyingTargetTheDefenderOrMidfielderIsTaken) {
   cFielder* passer = m_Fielders[0][0];
   // Everyone fallen: each scores above the limit.
-  for (int i = 1; i < g_nNumFieldersPerTeam; ++i) m_Fielders[0][i]->m_bFallenDown = true;
+  for (int i = 1; i < g_nNumFieldersPerTeam; ++i) KnockDown(m_Fielders[0][i]);
   EXPECT_EQ(passer->DoFindBestPassTarget(false, false), m_Teams[0].GetDefence());
   // When the defender is the passer: the midfielder.
   cFielder* defence = m_Teams[0].GetDefence();
-  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) m_Fielders[0][i]->m_bFallenDown = m_Fielders[0][i] != defence;
+  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) SetDown(m_Fielders[0][i], m_Fielders[0][i] != defence);
   EXPECT_EQ(defence->DoFindBestPassTarget(false, false), m_Teams[0].GetMidfield());
 }
 
@@ -505,7 +503,7 @@ TEST_F(PlayerTest, EveryPasserButAKeeperShowsThePass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Place(c.passer, V(0, 0, 0));
-    target->m_bFallenDown = c.fallenTarget;
+    SetDown(target, c.fallenTarget);
     PlaceBall(V(0.3f, 0, 0.2f));
     m_Ball->m_pOwner = nullptr;
     c.passer->PickupBall(m_Ball);
@@ -559,7 +557,7 @@ TEST_F(PlayerTest, NoReceptionStartsForAFallenOrFrozenTarget) {
   cFielder* target = m_Fielders[0][1];
   Place(passer, V(0, 0, 0));
   Place(target, V(6, 0, 0));
-  target->m_bFallenDown = true;
+  KnockDown(target);
   PlaceBall(V(0.3f, 0, 0.2f));
   passer->PickupBall(m_Ball);
   TakeEvents();

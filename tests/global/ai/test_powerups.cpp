@@ -34,6 +34,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "tests/support/bone_spheres.h"
+#include "tests/support/fielderclips.h"
 #include "tests/support/matchworld.h"
 #include "tests/support/scratch_folder.h"
 
@@ -84,6 +85,7 @@ protected:
         ft->fChanceForBig = 0.0f;
         ft->fChanceForMultiples = 0.0f;
         f->m_pTweaks = ft;
+        m_Clips.Give(f);
         m_Teams[side].SetPlayer(f, i);
         m_Fielders[side][i] = f;
         const f32 x = side == 0 ? -8.0f : 8.0f;
@@ -187,6 +189,8 @@ protected:
   }
 
   ScratchFolder m_Folder;
+  // The field players' clips, kept until the players go.
+  fielderclips::FielderClips m_Clips;
   cFielder* m_Fielders[2][g_nNumFieldersPerTeam] = {};
   Goalie* m_Goalies[2] = {};
   std::map<cCharacter*, PhysicsObject*> m_Bones;
@@ -481,7 +485,7 @@ TEST_F(PowerupTest, TheTargetIsTheBestPlacedOpponentStillStanding) {
   m_Ball.m_pPassTarget = m_Fielders[1][3];
   EXPECT_EQ(FindPowerupTarget(thrower, nullptr), m_Fielders[1][3]) << "the pass target scores 0";
   m_Ball.m_pPassTarget = nullptr;
-  for (cFielder* f : m_Fielders[1]) f->m_bFallenDown = true;
+  for (cFielder* f : m_Fielders[1]) m_Clips.Play(f, ANIM_SATTACK_UP_FAIL, 0.0f, 0.0f);
   m_Teams[1].m_pAIOrderedFielders[ROLE_STRIKER] = m_Fielders[1][2];
   EXPECT_EQ(FindPowerupTarget(thrower, nullptr), m_Fielders[1][2]) << "all down: the striker";
 }
@@ -846,7 +850,12 @@ TEST_F(PowerupTest, TheInterimPlayerThrowsAtTheThrowMomentAndHoldsItsEffects) {
 
   cFielder* victim = m_Fielders[1][0];
   EXPECT_TRUE(victim->CollideWithShellCallback(POWERUPSIZE_SMALL, V(0, 0, 0), V(1, 0, 0)));
-  EXPECT_NEAR(Lasts(victim, [victim] { return victim->IsFallenDown(0.0f); }), 1.0f, 2 * kTick);
+  EXPECT_EQ(victim->m_eActionState, ACTION_SHELL_REACT);
+  // Down on its one-second fall clip until the clip is nearly over (half the
+  // blend into running left) and the next clip takes over.
+  const f32 down = Lasts(victim, [victim] { return victim->IsFallenDown(0.0f); });
+  EXPECT_GE(down, 1.0f - 0.5f * 0.133f);
+  EXPECT_LE(down, 1.0f + kTick);
   EXPECT_TRUE(victim->CollideWithFreezeCallback());
   EXPECT_NEAR(Lasts(victim, [victim] { return victim->IsFrozen(); }), Tweaks().fFreezeShellFrozenTime, 2 * kTick);
   victim->m_ePowerup = POWER_UP_STAR;

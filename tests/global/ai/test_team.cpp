@@ -42,7 +42,6 @@ protected:
     for (cTeam& team : m_Teams) {
       delete team.m_pNet;
       team.m_pNet = nullptr;
-      for (cFielder* f : m_Fielders[&team - m_Teams]) f->m_pCurrentPlay = nullptr;
     }
     PlayerMatch::TearDown();
   }
@@ -51,10 +50,10 @@ protected:
 };
 
 TEST_F(TeamTest, APassToAFielderNotReceivingIsCancelledAndAPassToAKeeperIsPossession) {
-  AIPlay play;
+  // The field player's own play.
+  AIPlay& play = *m_Fielders[0][1]->m_pCurrentPlay;
   play.meCurrentPlay = static_cast<eAIPlay>(5);
   play.mfPlayDuration = 3.0f;
-  m_Fielders[0][1]->m_pCurrentPlay = &play;
   const struct {
     const char* what;
     cPlayer* target;
@@ -101,21 +100,22 @@ TEST_F(TeamTest, APassToAFielderNotReceivingIsCancelledAndAPassToAKeeperIsPosses
 }
 
 TEST_F(TeamTest, AnUpdateCutsThePlaysEverySecondAndCancelsABadPass) {
-  AIPlay plays[g_nNumFieldersPerTeam];
-  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) m_Fielders[0][i]->m_pCurrentPlay = &plays[i];
+  // The home field players' own plays.
+  AIPlay* plays[g_nNumFieldersPerTeam];
+  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) plays[i] = m_Fielders[0][i]->m_pCurrentPlay;
   auto setPlays = [&] {
-    for (AIPlay& play : plays) play.meCurrentPlay = static_cast<eAIPlay>(3);
+    for (AIPlay* play : plays) play->meCurrentPlay = static_cast<eAIPlay>(3);
   };
   setPlays();
   Home().meCurrentTeamStyle = TEAM_STYLE_PASSIVE;
   Home().Update(0.02f);   // the style timer starts run out
   EXPECT_EQ(Home().meCurrentTeamStyle, TEAM_STYLE_AGGRESSIVE);
-  for (const AIPlay& play : plays) EXPECT_EQ(play.meCurrentPlay, AIPLAY_NULL);
+  for (const AIPlay* play : plays) EXPECT_EQ(play->meCurrentPlay, AIPLAY_NULL);
   setPlays();
   for (int step = 0; step < 45; ++step) Home().Update(0.02f);
-  for (const AIPlay& play : plays) EXPECT_EQ(play.meCurrentPlay, 3) << "within the second";
+  for (const AIPlay* play : plays) EXPECT_EQ(play->meCurrentPlay, 3) << "within the second";
   for (int step = 0; step < 10; ++step) Home().Update(0.02f);
-  for (const AIPlay& play : plays) EXPECT_EQ(play.meCurrentPlay, AIPLAY_NULL) << "after the second";
+  for (const AIPlay* play : plays) EXPECT_EQ(play->meCurrentPlay, AIPLAY_NULL) << "after the second";
 
   // A pass to a field player that does not receive it ends at the next
   // update, and the team is in the loose situation.
@@ -246,10 +246,10 @@ TEST_F(TeamTest, MarksTakeTheLeastSumAssignmentWithThePenaltyForTheIncapacitated
   EXPECT_EQ(m_Fielders[1][0]->m_pMarker, m_Fielders[0][0]);
   m_Fielders[0][0]->m_tFrozenTimer.m_uPackedTime = 0;
   // Fallen down counts too.
-  m_Fielders[0][0]->m_bFallenDown = true;
+  KnockDown(m_Fielders[0][0]);
   Home().AssignMarks(true);
   EXPECT_EQ(m_Fielders[0][0]->m_pMark, m_Fielders[1][0]);
-  m_Fielders[0][0]->m_bFallenDown = false;
+  StandUp(m_Fielders[0][0]);
 
   // In offense nobody marks, and the opponents' links back are cleared.
   Home().mpCurrentSituation = SITUATION_OFFENSE;

@@ -546,6 +546,34 @@ TEST_F(CharacterAudioTest, ALineStopsTheBreathingLoopAndTheLoopStopsEveryLineBut
   EXPECT_TRUE(m_Player.IsMovementLoopStarted());
 }
 
+// A loop that ended leaves its emitter slot to the next sound: the player
+// neither counts that sound as its loop nor stops it.
+TEST_F(CharacterAudioTest, AnEndedLoopsSlotTakenByAnotherSoundIsLeftAlone) {
+  m_Player.StartMovementLoop();
+  Mix(2);
+  ASSERT_TRUE(m_Player.IsMovementLoopPlaying());
+  SFXEmitter* slot = m_Player.mpMovementLoopSound;
+  ASSERT_NE(slot, nullptr);
+  // The loop's sound ends and its slot is given back, as the kit and the
+  // frame's emitter upkeep do.
+  ASSERT_TRUE(PlatAudio::RemoveEmitter(slot));
+  cGameSFX::ReleaseEmitterSlot(slot);
+  Audio::cCharacterSFX other;
+  other.Init();
+  other.SetSFX(gpNIBBETSoundPropAccessor);
+  other.StartMovementLoop();
+  ASSERT_EQ(other.mpMovementLoopSound, slot) << "the next sound takes the free slot";
+  ASSERT_TRUE(other.IsMovementLoopPlaying());
+  EXPECT_TRUE(m_Player.IsMovementLoopStarted());
+  EXPECT_FALSE(m_Player.IsMovementLoopPlaying()) << "another's loop is not this player's";
+  m_Player.StopMovementLoop();
+  EXPECT_FALSE(m_Player.IsMovementLoopStarted());
+  EXPECT_TRUE(other.IsMovementLoopPlaying()) << "the other's sound plays on";
+  other.StopMovementLoop();
+  EXPECT_FALSE(PlatAudio::IsEmitterActive(slot));
+  other.DeInit();
+}
+
 TEST_F(CharacterAudioTest, ACaptainCallPlaysTheCaptainsNameAndASidekickNone) {
   EXPECT_NE(m_Player.PlayCaptainCall(static_cast<eCharacterClass>(NIS_CHAR_CLASS_HULGAR)), SFX_NO_HANDLE);
   EXPECT_EQ(TrackedTypes(m_Player), std::vector<u32>{CHARSFX_SIDEKICK_CALL_HG});

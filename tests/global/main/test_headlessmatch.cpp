@@ -1,15 +1,16 @@
 // A whole match of the program, headless in fixed-frame time, straight from
 // boot ("skipfe") with a short "Game Duration" and scripted pads: it must reach
 // the final whistle and the end of the game with goals, power-ups awarded and
-// thrown, and nothing but finite numbers; the same seed and pads must repeat it
-// exactly (the same game events, the same hash of every body every 50 match
-// updates), and another seed must give another match.  The keepers must keep
-// near the places their positioning rule gives them.
+// thrown, passes played by the pass clip, and nothing but finite numbers; the
+// same seed and pads must repeat it exactly (the same game events, the same
+// hash of every body every 50 match updates), and another seed must give
+// another match.  The keepers must keep near the places their positioning
+// rule gives them.
 //
 // The match's tuning is the disc's, but for the worth of a power shot: the
-// meter empties at every kick-off and a shot is the only award the field
-// players earn yet, so at the disc's 0.3 a side would need four shots between
-// two kick-offs, which a short match hardly ever gives.  Here one shot fills
+// meter empties at every kick-off and a shot and a perfect pass are the only
+// awards the field players earn yet, so at the disc's 0.3 a side would need
+// four shots between two kick-offs, which a short match hardly ever gives.  Here one shot fills
 // the meter (both programs read the tuning file of their own copy of the disc
 // or host folder).
 //
@@ -231,6 +232,8 @@ struct MatchRun {
   s32 score[2] = {0, 0};
   u32 awards = 0;
   u32 thrown = 0;
+  // Balls a field player let go in its pass action.
+  u32 passes = 0;
   u64 frames = 0;
   std::string nonFinite;
   // "update hash" every 50 match updates.
@@ -272,6 +275,8 @@ struct MatchRun {
   std::vector<std::string> crowdLines;
   bool endGame = false;
   u32 lastSampled = 0;
+  u32 passes = 0;
+  const cPlayer* lastOwner = nullptr;
   int afterEnd = -1;
   const char* nonFinite = nullptr;
   std::vector<std::string> hashes;
@@ -286,6 +291,11 @@ struct MatchRun {
     if (g_pGame == nullptr) continue;
     items.Look();
     keepers.Look();
+    // The carrier of the frame before let go of the ball in its pass clip.
+    if (lastOwner != nullptr && lastOwner->IsFielderType() && lastOwner->m_pBall == nullptr &&
+        static_cast<const cFielder*>(lastOwner)->m_eActionState == ACTION_PASS)
+      ++passes;
+    lastOwner = g_pBall != nullptr ? g_pBall->m_pOwner : nullptr;
     if (g_pGame->m_eGameState == GS_END_GAME) endGame = true;
     if (nonFinite == nullptr) nonFinite = headlessmatch::FirstNonFinite();
     const u32 updates = g_pGame->m_nUpdates;
@@ -308,6 +318,7 @@ struct MatchRun {
       << "\n";
   out << "awards " << log.m_Awards << "\n";
   out << "thrown " << items.m_Thrown << "\n";
+  out << "passes " << passes << "\n";
   out << "frames " << frame << "\n";
   out << "nonfinite " << (nonFinite != nullptr ? nonFinite : "-") << "\n";
   out << "keepers " << keepers.m_Off.size() << " " << keepers.MedianOff() << " " << keepers.ShareWithin(2.0f) << " "
@@ -359,6 +370,7 @@ MatchRun Play(u32 seed, int frameLimit) {
     else if (key == "score") values >> run.score[0] >> run.score[1];
     else if (key == "awards") values >> run.awards;
     else if (key == "thrown") values >> run.thrown;
+    else if (key == "passes") values >> run.passes;
     else if (key == "frames") values >> run.frames;
     else if (key == "nonfinite") run.nonFinite = rest;
     else if (key == "keepers")
@@ -407,9 +419,10 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndAwards) {
     if (e.find(" goal ") != std::string::npos) goals += " " + e.substr(0, e.find(' '));
   }
   std::printf("match: %llu frames, %zu body samples, %zu events, score %d-%d, goals at frames%s, %u power-ups "
-              "awarded, %u items thrown, digest %016llx\n",
+              "awarded, %u items thrown, %u passes, digest %016llx\n",
               static_cast<unsigned long long>(run.frames), run.hashes.size(), run.events.size(), run.score[0],
-              run.score[1], goals.c_str(), run.awards, run.thrown, static_cast<unsigned long long>(MatchDigest(run)));
+              run.score[1], goals.c_str(), run.awards, run.thrown, run.passes,
+              static_cast<unsigned long long>(MatchDigest(run)));
   EXPECT_TRUE(run.endGame) << "the match never reached GS_END_GAME in " << run.frames << " frames";
   EXPECT_EQ(run.endOfGameCalls, 1u) << "\"EndOfGame\" comes once, 1.4 s into GS_END_GAME";
   EXPECT_EQ(run.nonFinite, "-") << "a number went non-finite";
@@ -438,6 +451,9 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndAwards) {
   EXPECT_GT(run.keeperShareWithin2, 0.6f);
   EXPECT_LT(run.keeperFarthestOut, 8.5f);
   EXPECT_LT(run.keeperFarthestBehind, 0.6f);
+  // Passes leave the foot in the pass clip, each raising the pass event.
+  EXPECT_GT(run.passes, 0u) << "no pass left a pass clip";
+  EXPECT_GE(counts.count(GE_PASS) ? counts.at(GE_PASS) : 0u, run.passes);
 }
 
 // The frame of each event of the kind in the log.

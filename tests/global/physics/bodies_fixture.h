@@ -17,6 +17,7 @@
 #include "global/src/physics/physicscharacter.h"
 #include "tests/global/physics/stadium_shapes.h"
 #include "tests/support/bone_spheres.h"
+#include "tests/support/fielderclips.h"
 #include "tests/support/matchworld.h"
 #include "tests/support/sanim_test_files.h"
 
@@ -239,6 +240,9 @@ protected:
     static_cast<BodiesTest*>(param)->m_Payloads.push_back(p);
   }
 
+  // The field players' clips and poses (fall clips, feet and head in the
+  // air), kept until the case's players go.
+  fielderclips::FielderClips m_Clips;
   std::unique_ptr<PhysicsAIBall> m_BallBody;
   std::vector<std::unique_ptr<PhysicsCharacter>> m_Bodies;
   std::vector<Payload> m_Payloads;

@@ -160,12 +160,17 @@ TEST_F(PlayerBodies, TwoPlayersMeetByTheMatchsRules) {
   PhysicsCharacter* bodyA = MakeBody<PhysicsCharacter>(&a, V(0.0f, 0.0f, 0.0f));
   PhysicsCharacter* bodyB = MakeBody<PhysicsCharacter>(&b, V(0.5f, 0.0f, 0.0f));
   a.m_v3Velocity = V(1.0f, 0.0f, 0.0f);
+  m_Clips.GivePose(&a);
+  m_Clips.GivePose(&b);
+  // In the air: feet and head above 1; fallen: early in a fall clip.
+  auto pose = [this](cFielder& f, bool air, bool fallen) {
+    fielderclips::FielderClips::PoseAt(&f, V(0.0f, 0.0f, air ? 1.5f : 0.0f));
+    m_Clips.Play(&f, fallen ? ANIM_SATTACK_UP_FAIL : ANIM_IDLE, 0.0f, 0.0f);
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    a.m_bInAir = c.airA;
-    b.m_bInAir = c.airB;
-    a.m_bFallenDown = c.fallenA;
-    b.m_bFallenDown = c.fallenB;
+    pose(a, c.airA, c.fallenA);
+    pose(b, c.airB, c.fallenB);
     a.m_bInvincible = c.invincibleA;
     b.m_bInvincible = c.invincibleB;
     dContact contact = Touch(bodyA->m_pPlayerPlayerColumn, V(-1.0f, 0.0f, 0.0f), V(0.25f, 0.0f, 1.0f));
@@ -181,7 +186,7 @@ TEST_F(PlayerBodies, TwoPlayersMeetByTheMatchsRules) {
   // A keeper always meets a field player, both pushed.
   TestGoalie keeper;
   PhysicsGoalie* bodyK = MakeBody<PhysicsGoalie>(&keeper, V(0.5f, 0.0f, 0.0f));
-  a.m_bInAir = true;
+  pose(a, true, false);
   dContact contact = Touch(bodyA->m_pPlayerPlayerColumn, V(-1.0f, 0.0f, 0.0f), V(0.25f, 0.0f, 1.0f));
   EXPECT_EQ(bodyA->Contact(bodyK->m_pPlayerPlayerColumn, &contact, 1, bodyA->m_pPlayerPlayerColumn), 3);
   EXPECT_EQ(Count(TakePayloads(), GE_PLAYER_PLAYER_COLLISION), 1);
@@ -501,8 +506,8 @@ TEST_F(ItemBodies, FallenOrFrozenPlayersBounceShellsButTheFreezeShellStillFreeze
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    victim.m_bFallenDown = c.fallen;
-    victim.m_bFrozen = c.frozen;
+    m_Clips.Play(&victim, c.fallen ? ANIM_SATTACK_UP_FAIL : ANIM_IDLE, 0.0f, 0.0f);
+    victim.m_tFrozenTimer.SetSeconds(c.frozen ? 1.0f : 0.0f);
     victim.m_eActionState = c.action;
     PowerupBase item;
     item.m_eType = c.kind;

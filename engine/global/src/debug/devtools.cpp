@@ -44,4 +44,5 @@ void FrameCounter::DisplayFrameTicker() {}
 FrameCounter g_FrameCounter;
 void ScrollingGraph::ContinuouslyDumpGraphDataToFile() {}
 void UpdateProfile() {}
+void cFuzzyDebugger::WriteXML() {}
 void cFuzzyDebugger::ClearAllTrees() {}

@@ -114,6 +114,9 @@ void UpdateProfile();
 
 class cFuzzyDebugger {
 public:
+  // Writes every recorded decision tree out (an AI assertion calls it just
+  // before it fails).
+  static void WriteXML();
   // Discards every recorded decision tree.
   static void ClearAllTrees();
 };

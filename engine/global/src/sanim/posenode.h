@@ -162,8 +162,9 @@ public:
   void SetTime(f32 time);
   // True when the last time change crossed normalised time q (call after Update).
   bool TestTrigger(f32 q) const;
-  // The same at key `frame` (frame / key count); false for an animation without keys.
-  bool TestFrameTrigger(u32 frame) const;
+  // The same at key `frame` (frame / key count, a fraction of a key allowed);
+  // false for an animation without keys.
+  bool TestFrameTrigger(f32 frame) const;
   // Fires the animation's callbacks crossed by the last time change, unless
   // triggers are ignored.
   void ProcessCallbacks() const;

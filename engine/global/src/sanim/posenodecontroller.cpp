@@ -144,9 +144,9 @@ void cPN_SAnimController::SetTime(f32 time) {
 
 bool cPN_SAnimController::TestTrigger(f32 q) const { return cSAnim::IsTimeCrossed(q, m_fPrevTime, m_fTime); }
 
-bool cPN_SAnimController::TestFrameTrigger(u32 frame) const {
+bool cPN_SAnimController::TestFrameTrigger(f32 frame) const {
   if (m_pSAnim == nullptr || m_pSAnim->GetNumKeys() == 0) return false;
-  return TestTrigger(f32(frame) / f32(m_pSAnim->GetNumKeys()));
+  return TestTrigger(frame / f32(m_pSAnim->GetNumKeys()));
 }
 
 void cPN_SAnimController::ProcessCallbacks() const {

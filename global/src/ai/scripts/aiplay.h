@@ -22,6 +22,10 @@ enum eAIPlay : s32 {
 
 class AIPlay {
 public:
+  // Once a step (the team's play update): counts the play down and chooses
+  // a new one when it ends or aborts.
+  void Update(float dt);
+
   eAIPlay meCurrentPlay = AIPLAY_NULL;
   cFielder* mpFielder = nullptr;
   f32 mfPlayDuration = -1.0f;
