@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -373,3 +376,20 @@ TEST_F(GameInfoSaveTest, ALoadInTheTournamentModePointsIntoTheNewCup) {
 }
 
 }  // namespace
+
+#if !TZ_RELEASE
+// The fuzz target's seeds are payloads of this program that its check takes,
+// so that fuzzing starts beyond the check (the seeds were written by stores
+// dressed like the ones here).
+TEST(GameInfoSeeds, TheFuzzTargetsSeedsAreAcceptedPayloads) {
+  const auto store = std::make_unique<GameInfoManager>();
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(MD_PAYLOAD_SEEDS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(store->CheckMemoryCardData(bytes.data(), static_cast<u32>(bytes.size()))) << entry.path();
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 4);
+}
+#endif

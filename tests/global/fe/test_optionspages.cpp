@@ -154,7 +154,7 @@ protected:
   }
 
   static GameInfoManager& Info() { return *GameInfoManager::s_pInstance; }
-  static void GiveTrophy(eTrophyType trophy) { Info().mUserInfo.mTrophyMask |= 1u << trophy; }
+  static void GiveTrophy(eTrophyType trophy) { Info().SetTrophy(trophy); }
 
   static inline standin::Packages* s_pPackages = nullptr;
   static inline std::vector<std::uint8_t>* s_pFile = nullptr;

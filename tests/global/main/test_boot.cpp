@@ -408,12 +408,12 @@ TEST_F(BootedGame, TheFrontEndAfterAMatchDependsOnTheMode) {
       {GM_FRIENDLY, true, {SCENE_CHOOSE_CAPTAINS}, GM_FRIENDLY},
       {GM_FRIENDLY, false, {SCENE_VANTOR_BACKGROUND, SCENE_MAIN_MENU}, GM_FRIENDLY},
       {GM_TOURNAMENT, false, {SCENE_TOURNAMENT_STANDINGS_ANIM, SCENE_SAVE}, GM_TOURNAMENT},
-      {GM_CUP, false, {}, GM_CUP},
+      {GM_MUSHROOM_CUP, false, {}, GM_MUSHROOM_CUP},
   };
   for (const Case& c : cases) {
     info->SetMode(c.mode);
     info->mGoToChooseCaptains = c.chooseCaptains;
-    info->mRoundNumber = GAMEINFO_ROUND_FINISHED;
+    if (info->mCurrentCup != nullptr) info->mCurrentCup->mRoundNumber = GAMEINFO_ROUND_FINISHED;
     GoTo(GAMESTATE_MATCH_PLAY);
     GoTo(GAMESTATE_FRONT_END);
     EXPECT_EQ(Scenes(GameSceneManager::s_pInstance), c.scenes) << "mode " << c.mode;

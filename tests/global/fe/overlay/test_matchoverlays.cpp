@@ -84,7 +84,7 @@ TEST_F(SummaryOverlayTest, AfterAFriendlyAOnAnyPadOpensThePostGameMenu) {
 }
 
 TEST_F(SummaryOverlayTest, AfterACupMatchAGoesBackToTheFrontEnd) {
-  GameInfoManager::s_pInstance->mCurrentMode = GM_CUP;
+  GameInfoManager::s_pInstance->mCurrentMode = GM_MUSHROOM_CUP;
   SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, SummaryOverlay::BS_A_ONLY);
   ASSERT_NE(summary, nullptr);
   Pads("0 0 -\n3 0 a\n4 0 -\n");
