@@ -65,6 +65,8 @@ protected:
     ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
     OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
     Initialize();
+    // The cases' matches are friendlies (the main menu selects a mode).
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     s_Booted = true;
   }
 
@@ -410,6 +412,15 @@ TEST_F(BootedGame, TheFrontEndAfterAMatchDependsOnTheMode) {
       {GM_TOURNAMENT, false, {SCENE_TOURNAMENT_STANDINGS_ANIM, SCENE_SAVE}, GM_TOURNAMENT},
       {GM_MUSHROOM_CUP, false, {}, GM_MUSHROOM_CUP},
   };
+  // A cup's schedule points its mode at the next match; the tournament's
+  // cup is built by its set-up.
+  CustomTournament& tournament = info->mCustomTournamentInfo;
+  tournament.m_tournMode = TM_LEAGUE;
+  tournament.m_numTeams = 4;
+  tournament.m_numGamesPerTeam = 1;
+  tournament.ConstructCup();
+  info->mGameInfo[GM_TOURNAMENT] = tournament.m_cup->GetGameInfo(0, 0);
+  info->mGameInfo[GM_MUSHROOM_CUP] = info->mMushroomCupSeries.GetGameInfo(0, 0);
   for (const Case& c : cases) {
     info->SetMode(c.mode);
     info->mGoToChooseCaptains = c.chooseCaptains;
