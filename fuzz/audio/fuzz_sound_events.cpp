@@ -36,6 +36,7 @@ void SetUpOnce() {
   std::fputs("music_a = music/a.dsp\nstad_captain_chant = chants/%sx.dsp\n", list);
   std::fclose(list);
   GameInfoManager::CreateInstance();
+  GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
   g_pGame = new cGame();
   g_pTrackManager = new AudioStreamTrack::TrackManager<3>(AudioStreamTrack::STREAM_LIST_FILE, Audio::TrackMgrFileNameParamLookup);
   g_pTrackManager->CreateTrack("Announcer", Audio::MasterVolume::VG_Voice);

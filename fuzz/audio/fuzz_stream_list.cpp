@@ -31,6 +31,7 @@ void SetUpOnce() {
   done = true;
   g_Folder = fuzzaudio::ScratchDisc("stream_list", {"audio/data/streams"});
   GameInfoManager::CreateInstance();
+  GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
   g_Game = new cGame();
   g_Game->m_pScorer = &g_Scorer;
   g_pGame = g_Game;

@@ -1,7 +1,7 @@
 // Fuzz target: the options pages over settings records from a save.  The
 // input's first 64 bytes are the gameplay (12), visual (12), audio (32) and
 // cheat (8) records as a save holds them; then the locked skill level (4
-// bytes) and the trophy mask (4); each byte after that presses one of Up,
+// bytes) and the trophy bits (4); each byte after that presses one of Up,
 // Down, Left, Right and A for a frame.  (The paused match's slides belong to
 // the pause options package, which the options package does not hold.)
 // Every page is built on the disc's options package over its records and
@@ -100,7 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&audio, data + 24, 32);
   std::memcpy(&cheats, data + 56, 8);
   const int locked = static_cast<int>(Word(data + kRecords));
-  GameInfoManager::s_pInstance->mUserInfo.mTrophyMask = Word(data + kRecords + 4);
+  // Trophy t is bit t of the word: byte t / 8, bit t mod 8 of the profile's.
+  const std::uint32_t trophies = Word(data + kRecords + 4);
+  GameInfoManager::s_pInstance->mUserInfo.mTrophies[0] = static_cast<u8>(trophies);
+  GameInfoManager::s_pInstance->mUserInfo.mTrophies[1] = static_cast<u8>(trophies >> 8);
 
   std::string script = "0 0 -\n0 1 -\n0 2 -\n0 3 -\n";
   std::size_t frames = 1;

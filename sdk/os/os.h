@@ -65,6 +65,15 @@ constexpr std::uint32_t OS_CONSOLE_RETAIL = 0x00000003u;
 constexpr std::uint32_t OS_CONSOLE_HDEV   = 0x20000000u;   // host-development console
 std::uint32_t OSGetConsoleType();
 
+// ---- sound mode ----------------------------------------------------------------
+// The console's own sound-mode setting, kept with its other settings: the
+// game's audio options follow it and set it.  The host keeps it for the run,
+// stereo at start; a value other than the two is refused with a report.
+constexpr std::uint32_t OS_SOUND_MODE_MONO   = 0u;
+constexpr std::uint32_t OS_SOUND_MODE_STEREO = 1u;
+std::uint32_t OSGetSoundMode();
+void OSSetSoundMode(std::uint32_t mode);
+
 // ---- reset button --------------------------------------------------------------
 // The console's reset button.  The host has none: the controller library
 // (sdk/pad) installs a source that reads it from a key or from the scripted

@@ -94,6 +94,7 @@ protected:
     FESceneManager::s_pInstance->m_uDefaultRenderView = GLV_Anark;
     glViewSetSortMode(GLV_Anark, GLVSort_Reverse);
     GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     GameInfoManager::s_pInstance->mCurrentMode = GM_FRIENDLY;
     GameInfoManager::s_pInstance->SetTeam(0, TEAM_VANTOR);
     GameInfoManager::s_pInstance->SetTeam(1, TEAM_BELMO);

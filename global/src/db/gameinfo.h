@@ -1,33 +1,95 @@
-// The game database: the game-information store (modes, sides, options), the
-// statistics tracker, and the save-and-load state the frame tasks ask about.
+// The game database: the game-information store (the mode, each mode's match
+// record, the eight fixed cups and the custom tournament, the profile and the
+// bookkeeping after a cup match), the match set-up before a game, the save
+// payload, the statistics tracker, and the save-and-load state the frame
+// tasks ask about.
 //
-// Interim: no cups or tournament; the friendly and demonstration match records
-// (Vantor and Nibbet against Belmo and Drubble), the option records with their
-// defaults, the configured teams and sidekicks and each side's AI difficulty;
-// no statistic is kept and no card is used.  The other queries answer as an
-// unconfigured game would.
+// Interim: the schedules, results, unlocks and statistics are not built: the
+// cups keep the schedules they were built or loaded with, no match can decide
+// a cup, the unlock queries read the trophy bits alone, no statistic is kept
+// and no card is used (each interim answer is marked where it stands).
 #pragma once
 
 #include "engine/global/src/core/singleton.h"
 #include "engine/global/src/core/types.h"
+#include "global/src/db/customtournament.h"
 #include "global/src/db/difficulty.h"
+#include "global/src/db/gamerecords.h"
+#include "global/src/db/useroptions.h"
+
+enum eFEINPUT_PAD : s32;
 
 // ---- constants -------------------------------------------------------------------
 
-// The round number of a tournament that has no further round.
+// The round numbers of a schedule not yet started and of one finished.
+constexpr s32 GAMEINFO_ROUND_NOT_STARTED = -6;
 constexpr s32 GAMEINFO_ROUND_FINISHED = -5;
-// Pads that can play for a side.
-constexpr int GAMEINFO_MAX_PADS = 4;
+// The eight cups' histories in the profile, by cup mode - 1.
+constexpr int GAMEINFO_NUM_CUPS = 8;
+// Statistics records of the pads, standings kept from before a match,
+// milestone trophies, and the trophy scenes that can be due.
+constexpr int GAMEINFO_MAX_USERS = 4;
+constexpr int GAMEINFO_MAX_CUP_TEAMS = 8;
+constexpr int GAMEINFO_NUM_MILESTONES = 5;
+constexpr int GAMEINFO_NUM_TROPHY_SCENES = 6;
+// The saved profile's size: the release program's cup records are longer and
+// its profile ends with the Gorath cup's final.
+#if TZ_RELEASE
+constexpr u32 GAMEINFO_PROFILE_SAVE_SIZE = 4412;
+#else
+constexpr u32 GAMEINFO_PROFILE_SAVE_SIZE = 4060;
+#endif
 
 // ---- enums -----------------------------------------------------------------------
 
 enum eGameModes : s32 {
   GM_INVALID = -1,
   GM_FRIENDLY = 0,
-  GM_CUP = 1,
-  GM_SUPER_CUP = 2,
-  GM_TOURNAMENT = 3,
-  GM_DEMO = 4,
+  GM_MUSHROOM_CUP = 1,
+  GM_FLOWER_CUP = 2,
+  GM_STAR_CUP = 3,
+  GM_GORATH_CUP = 4,
+  GM_SUPER_MUSHROOM_CUP = 5,
+  GM_SUPER_FLOWER_CUP = 6,
+  GM_SUPER_STAR_CUP = 7,
+  GM_SUPER_GORATH_CUP = 8,
+  GM_TOURNAMENT = 9,
+  GM_DEMO = 10,
+  // The count; also the argument that stands for the super cups where a cup is asked about.
+  GM_NUM_MODES = 11
+};
+
+// What the user's last game of a mode came to, and what a cup match must achieve.
+enum eUserGameResult : s32 {
+  RESULT_INVALID = -1,
+  RESULT_USER_WINS = 0,
+  RESULT_USER_LOSES = 1,
+  RESULT_USER_OT_WINS = 2,
+  RESULT_USER_OT_LOSES = 3,
+  RESULT_CUP_WIN = 4,
+  RESULT_USER_QUALIFIES_FLOWER = 5,
+  RESULT_USER_QUALIFIES_STAR = 6,
+  RESULT_USER_QUALIFIES_GORATH = 7,
+  RESULT_USER_DOES_NOT_QUALIFY_FLOWER = 8,
+  RESULT_USER_DOES_NOT_QUALIFY_STAR = 9,
+  RESULT_USER_PLAYOFF_QUALIFIES = 10,
+  RESULT_USER_DOES_NOT_PLAYOFF_QUALIFY = 11,
+  RESULT_USER_QUALIFIES_SUPER = 12,
+  RESULT_HOME_FORFEITS = 13,
+  RESULT_AWAY_FORFEITS = 14,
+  RESULT_CUP_START = 15,
+  RESULT_USER_ELIMINATED_QUARTER = 16,
+  RESULT_USER_ELIMINATED_SEMI = 17,
+  NUM_RESULTS = 18
+};
+
+// A milestone trophy's level.
+enum eMilestoneColour : s32 {
+  INVALID_MILESTONE_COLOUR = -1,
+  MILESTONE_BLACK = 0,
+  MILESTONE_BRONZE = 1,
+  MILESTONE_SILVER = 2,
+  MILESTONE_GOLD = 3
 };
 
 enum eStats : s32 {
@@ -36,49 +98,6 @@ enum eStats : s32 {
   STATS_WIN = 6,
   STATS_OT_WIN = 7,
   STATS_POSSESION_TIME = 15,
-};
-
-// ---- the match set-up ------------------------------------------------------------
-
-// Captain teams.
-enum eTeamID : s32 {
-  TEAM_INVALID = -1,
-  TEAM_FENNET = 0,
-  TEAM_HULGAR = 1,
-  TEAM_BELMO = 2,
-  TEAM_VANTOR = 3,
-  TEAM_QUERRA = 4,
-  TEAM_SKELVIN = 5,
-  TEAM_GRUMBO = 6,
-  TEAM_POKKO = 7,
-  TEAM_DERIVEV = 8,
-  TEAM_NUM = 9
-};
-
-// Sidekick kinds.
-enum eSidekickID : s32 {
-#if TZ_RELEASE
-  // The super team's sidekick.
-  SK_DERIVEV = -2,
-#endif
-  SK_INVALID = -1,
-  SK_NIBBET = 0,
-  SK_DRUBBLE = 1,
-  SK_CLANGOS = 2,
-  SK_SNOUTA = 3,
-  SK_NUM = 4
-};
-
-enum eStadiumID : s32 {
-  STAD_INVALID = -1,
-  STAD_VANTOR_STADIUM = 0,
-  STAD_QUERRA_NIBBET_STADIUM = 1,
-  STAD_HG_FENNET = 2,
-  STAD_GRUMBO_STADIUM = 3,
-  STAD_POKKO_STADIUM = 4,
-  STAD_SUPER_STADIUM = 5,
-  STAD_FORBIDDEN_DOME = 6,
-  STAD_NUM = 7
 };
 
 // The stadiums' world file names, by eStadiumID (the world loader's table).
@@ -108,184 +127,165 @@ enum eTrophyType : s32 {
 // The model a cup trophy is shown with; "invalid eTrophyType" for any other value.
 const char* GetThrophyModelName(eTrophyType trophy);
 
-// The skill of the computer-controlled teams.
-enum eSkillLevel : s32 {
-  TRAINING = 0,
-  ROOKIE = 1,
-  PROFESSIONAL = 2,
-  SUPERSTAR = 3,
-  LEGEND = 4,
-  NUM_SKILL_LEVELS = 5
-};
+// ---- the profile -----------------------------------------------------------------
 
-// The captain team and the sidekick kind a name stands for, ignoring letter
-// case ("vantor", "nibbet" ...); TEAM_INVALID and SK_INVALID for other texts.
-// Interim here: the front end owns the name tables.
-eTeamID ConvertToTeamID(const char* name);
-eSidekickID ConvertToSidekickID(const char* name);
-
-// ---- structs ---------------------------------------------------------------------
-//
-// The settings records are what a save holds and what the option pages take a
-// checksum of: their sizes are fixed, and every byte between fields is a
-// named filler kept at zero, so that two records with equal settings have
-// equal bytes.
-
-struct GameplaySettings {
-#if TZ_RELEASE
-  eSkillLevel SkillLevel = ROOKIE;
-#else
-  eSkillLevel SkillLevel = PROFESSIONAL;
-#endif
-  s32 GameTime = 300;       // seconds of a match
-  u8 PowerUps = 1;          // items appear in matches
-  u8 Shoot2Score = 1;       // the captains' super shots are allowed
-  u8 GorathAttackEnabled = 1;
-  u8 RumbleEnabled = 1;
-
-  void OnSettingsUpdated() {}
-};
-static_assert(sizeof(GameplaySettings) == 12, "the gameplay settings are a 12-byte record");
-
-// Which item kinds may be handed out ("Blue Shells" are the freeze shells,
-// "Glowkin" the star).
-struct PowerupSettings {
-  u8 RedShells = 1;
-  u8 GreenShells = 1;
-  u8 BlueShells = 1;
-  u8 QuilloShells = 1;
-  u8 Glowkin = 1;
-  u8 Twister = 1;
-  u8 Blastiks = 1;
-  u8 Bananas = 1;
-
-  void OnSettingsUpdated() {}
-};
-static_assert(sizeof(PowerupSettings) == 8, "the power-up settings are an 8-byte record");
-
-struct CheatSettings {
-  enum CustomPowerups : s32 {
-    CP_INVALID = -1,
-    CP_OFF = 0,
-    CP_EXPLOSIVE = 1,
-    CP_FREEZING = 2,
-    CP_SHELLS = 3,
-    CP_GIANT = 4,
-    CP_ENCHANCEMENT = 5,
-    CP_LAST = 6
-  };
-  CustomPowerups mCustomPowerups = CP_OFF;
-  u8 mStunnedGoalies = 0;
-  u8 mInfinitePowerups = 0;
-  u8 mCheatTBD1Enabled = 0;
-  u8 mCheatTBD2Enabled = 0;
-
-  void OnSettingsUpdated() {}
-};
-static_assert(sizeof(CheatSettings) == 8, "the cheat settings are an 8-byte record");
-
-// One match's set-up: the two sides' teams and sidekicks, the stadium, the
-// side each pad plays (-1: none) and the final score.
-struct BasicGameInfo {
-  eTeamID mTeamIndex[2] = {TEAM_VANTOR, TEAM_BELMO};
-  eSidekickID mSidekickIndex[2] = {SK_NIBBET, SK_DRUBBLE};
-  eStadiumID mStadiumIndex = STAD_VANTOR_STADIUM;
-  s16 mPadSides[GAMEINFO_MAX_PADS] = {-1, -1, -1, -1};
-  s16 mFinalScore[2] = {0, 0};
-};
-
-struct VisualSettings {
-  // Automatic zoom on, half zoom, widescreen from the configuration switch
-  // "widescreen" (off when missing).
-  VisualSettings();
-
-  u8 mIsAutoZoomCamera = 1;      // the gameplay camera zooms to keep the humans' players in view
-  u8 mFiller0[3] = {};
-  f32 mCameraZoomLevel = 0.5f;   // 0 far to 1 near, when the zoom is not automatic
-  u8 mIsWidescreen = 0;
-  u8 mFiller1[3] = {};
-};
-static_assert(sizeof(VisualSettings) == 12, "the visual settings are a 12-byte record");
-
-// The sound output.
-enum eAudioMode : s32 {
-  STEREO = 0,
-  MONO = 1,
-  DOLBY = 2,
-  NUM_AUDIO_MODES = 3
-};
-
-// The volumes (0 to 10) and the output mode, with the values last applied to
-// the audio (applying is the options pages' business).
-struct AudioSettings {
-  s32 MusicVolume = 8;
-  s32 SFXVolume = 8;
-  s32 VoiceVolume = 8;
-  eAudioMode Mode = STEREO;
-  s32 DefaultMusicVolume = 8;
-  s32 DefaultSFXVolume = 8;
-  s32 DefaultVoiceVolume = 8;
-  eAudioMode DefaultMode = STEREO;
-};
-static_assert(sizeof(AudioSettings) == 32, "the audio settings are a 32-byte record");
-
-// The saved profile.
+// What the user has set and achieved; saved as the payload's first record
+// (gameinfosave.cpp), field by field.
 struct UserInfo {
+  u32 mSaveID = 0;             // this profile's identity, drawn when the store is built
   AudioSettings mAudioOptions;
   VisualSettings mVisualOptions;
   GameplaySettings mGameplayOptions;
   PowerupSettings mPowerupOptions;
   CheatSettings mCheatOptions;
-  // Bit n: the user owns the trophy n (eTrophyType).
-  u32 mTrophyMask = 0;
+  // Trophy t (eTrophyType) is bit t mod 8 of byte t / 8.
+  u8 mTrophies[2] = {0, 0};
+  // Each cup's history, by cup mode - 1 (Mushroom 0 ... Super Gorath 7).
+  Spoil mSpoils[GAMEINFO_NUM_CUPS];
+  bool mIsFlowerCupUnlocked = false;
+  bool mIsStarCupUnlocked = false;
+  // The milestone counters, which stop at 9999.
+  u16 mNumGamesPlayed = 0;
+  u16 mNumGoalsScored = 0;
+  u16 mNumSTSAttempts = 0;     // super shots attempted
+  u16 mNumPerfectPasses = 0;
+  u16 mNumHits = 0;
+#if TZ_RELEASE
+  // The Gorath cup's final, kept when the super-team game replaces it.
+  BasicGameInfo mGorathCupFinalRound;
+#endif
 };
-static_assert(sizeof(UserInfo) == 76, "the profile has no bytes between its records");
 
 // ---- the game information --------------------------------------------------------
 
 class GameInfoManager : public tzSingleton<GameInfoManager> {
 public:
+  // The ten cups unstarted (leagues at round -6), the friendly and
+  // demonstration records, no mode; a "skipfe" start selects a friendly of
+  // Vantor against Belmo in the Querra and Nibbet stadium with the connected
+  // pads on the sides (unless "dont_set_sides_when_skipfe"); a fresh profile
+  // identity and the option records' defaults.
   GameInfoManager();
+  virtual ~GameInfoManager();
+  GameInfoManager(const GameInfoManager&) = delete;
+  GameInfoManager& operator=(const GameInfoManager&) = delete;
 
-  // modes
+  // mode and cup
+
+  // Selects the mode and its cup; a Gorath cup whose league is finished and
+  // whose knockout is not resumes in its knockout.
+  void SetMode(eGameModes mode);
+  // The cup of a mode, changing nothing; null for a mode without one.
+  BaseCup* GetCup(eGameModes mode);
+  bool IsInFriendlyMode() const { return mCurrentMode == GM_FRIENDLY; }
   bool IsInDemoMode() const { return mCurrentMode == GM_DEMO; }
-  bool IsInCupMode() const { return mCurrentMode == GM_CUP || mCurrentMode == GM_SUPER_CUP; }
-  bool IsInRegularCupMode() const { return mCurrentMode == GM_CUP; }
-  bool IsInSuperCupMode() const { return mCurrentMode == GM_SUPER_CUP; }
   bool IsInTournamentMode() const { return mCurrentMode == GM_TOURNAMENT; }
-  bool IsInCupOrTournamentMode() const { return IsInCupMode() || IsInTournamentMode(); }
-  void SetMode(eGameModes mode) { mCurrentMode = mode; }
+  bool IsInRegularCupMode() const { return mCurrentMode >= GM_MUSHROOM_CUP && mCurrentMode <= GM_GORATH_CUP; }
+  bool IsInSuperCupMode() const { return mCurrentMode >= GM_SUPER_MUSHROOM_CUP && mCurrentMode <= GM_SUPER_GORATH_CUP; }
+  bool IsInCupMode() const { return mCurrentMode >= GM_MUSHROOM_CUP && mCurrentMode <= GM_SUPER_GORATH_CUP; }
+  bool IsInCupOrTournamentMode() const { return mCurrentMode >= GM_MUSHROOM_CUP && mCurrentMode <= GM_TOURNAMENT; }
 
-  // sides of the pads in the current mode's match record (-1: not playing)
-  s32 GetPlayingSide(unsigned short pad) const;
-  void SetPlayingSide(unsigned short pad, s32 side);
-  void ResetPlayingSides();
-  // Pads that play for a side.
-  unsigned short GetNumPlayers() const;
+  // the current mode's match record (a mode without one: TEAM_INVALID,
+  // SK_INVALID, STAD_INVALID and no sides, and the setters change nothing)
 
-  // the current mode's match record (TEAM_INVALID, SK_INVALID, STAD_INVALID
-  // when the mode has none)
   eTeamID GetTeam(short side) const;
   void SetTeam(short side, eTeamID team);
   eSidekickID GetSidekick(short side) const;
   void SetSidekick(short side, eSidekickID sidekick);
   eStadiumID GetStadium() const;
   void SetStadium(eStadiumID stadium);
-  // Whether the match can decide a cup, and the current mode's trophy (no
-  // cups yet: never, and none).
+  // The side a pad (0 to 3) plays for, -1 for none.
+  s32 GetPlayingSide(unsigned short pad) const;
+  void SetPlayingSide(unsigned short pad, s32 side);
+  void ResetPlayingSides();
+  // Pads that play for a side.
+  unsigned short GetNumPlayers() const;
+
+  // the user's choices in the current cup (none outside a cup)
+
+  // Stores the team; unless it is TEAM_INVALID the cup's human-team mask
+  // becomes exactly that team's bit.
+  void SetUserSelectedCupTeam(eTeamID team);
+  eTeamID GetUserSelectedCupTeam() const;
+  void SetUserSelectedCupSidekick(eSidekickID sidekick);
+  // Teams of the cup's standings (a Gorath cup's league's eight) whose
+  // human-team bit is set.
+  int GetNumHumanTeams() const;
+
+  // results
+
+  void SetResultsOfLastUserGame(eUserGameResult result);
+  eUserGameResult GetResultsOfLastUserGame() const;
+
+  // options
+
+  // The match's copy from the set-up until the front end is entered again;
+  // otherwise the profile's in the friendly and demonstration modes (and
+  // while no mode or no cup is selected), the cup's own in a cup.
+  const GameplaySettings& GetGameplayOptions() const;
+  const AudioSettings& GetAudioOptions() const { return mUserInfo.mAudioOptions; }
+  const PowerupSettings& GetPowerupOptions() const { return mUserInfo.mPowerupOptions; }
+  const CheatSettings& GetCheatOptions() const { return mUserInfo.mCheatOptions; }
+  // Each time the front end is entered: the profile's settings apply again,
+  // its audio record is sent, and the records in force are told they were
+  // updated.
+  void OnPostGameState();
+
+  // the match set-up
+
+  // Before a match is built: fixes the match's gameplay settings, takes
+  // "team1", "team2", "sidekick1" and "sidekick2" from the configuration when
+  // present, runs a cup's pre-match work, gives each side its AI difficulty
+  // and takes the stadium from "stadium" when present (a world name in any
+  // letter case; -1 when none matches).
+  void OnPreGameState();
+  // Each side's AI difficulty from the skill level in force (TRAINING in a
+  // lesson) and whether a pad plays the side.
+  void ApplyDifficultySettings();
+  // The stadium of a scheduled match: the cup's final stadium for a final
+  // (never in the tournament), otherwise a random unlocked stadium that is
+  // neither the cup's final one nor the previous human match's.
+  eStadiumID PickStadium(bool final, eStadiumID previous) const;
+
+  // save data
+
+  // The payload's size: the profile, the ten cups and the tournament.
+  u32 GetMemoryCardDataSize() const;
+  // Writes the payload at the address: the profile, the cups in member
+  // order, then the tournament (which leaves the rest of its reserved size
+  // alone).
+  void GetMemoryCardData(void* data) const;
+  // Whether a payload of that size is one this program writes; a payload it
+  // refuses is reported.  The load runs it first: SetMemoryCardData trusts
+  // what it is given.
+  bool CheckMemoryCardData(const void* data, u32 size) const;
+  // Reads a payload back into the profile, the cups and the tournament;
+  // nothing else changes, but that the tournament's mode and record are set
+  // again from its new cup.
+  void SetMemoryCardData(const void* data);
+  // True when the payload's first word is not this profile's identity.
+  bool CheckSaveIDChanged(const void* data) const;
+
+  // Interim, until the cup results come: no pre-match work, no match can
+  // decide a cup, no trophy by mode, and nothing after a cup match.
+  void OnPreCupGameState() {}
   bool IsPossibleCupMatch() const { return false; }
   eTrophyType GetTrophyTypeByCurrentMode() const { return INVALID_TROPHY; }
-  // The team the user plays the cup with (none outside a cup).
-  eTeamID GetUserSelectedCupTeam() const { return mUserSelectedCupTeam; }
-  // The profile takes the trophy (bit t of its trophy mask).
-  void SetTrophy(eTrophyType trophy) {
-    if (trophy >= 0 && trophy < NUM_TROPHIES) mUserInfo.mTrophyMask |= 1u << trophy;
-  }
+  void OnPostCupGameState() {}
+  // Interim, until the schedules come: the game and round numbers stand
+  // still and the walk stops where it is.
+  void IncreaseGameNumber(bool flag) {}
+  bool DetermineNextMatchups(u32 flags) { return true; }
+  void IncreaseRoundNumber() {}
+  // The current cup's round number (0 without a cup).
+  s32 GetCurrentRoundNumber() const { return mCurrentCup != nullptr ? mCurrentCup->mRoundNumber : 0; }
 
-  // unlocks: each true when the development override is set, the
-  // configuration switch "givealltrophies" is true, or the user owns the
-  // trophy that opens it
+  // Interim, until the unlocks come: each unlock opens when the development
+  // override is set, the configuration switch "givealltrophies" is true, or
+  // the user owns the trophy that opens it.
   bool HasTrophy(eTrophyType trophy) const;
+  // The profile takes the trophy.
+  void SetTrophy(eTrophyType trophy);
   bool IsLegendSkillUnlocked() const { return Unlocked(TROPHY_GORATH_CUP); }
   bool IsSuperTeamUnlocked() const { return Unlocked(TROPHY_GORATH_CUP); }
   bool IsAllSTSCheatUnlocked() const { return Unlocked(TROPHY_SUPER_MUSHROOM_CUP); }
@@ -300,81 +300,79 @@ public:
   // The super cups open with the four regular cups' trophies.
   bool IsSuperCupModeUnlocked() const;
 
-  // the match's course
-  // Before a match is built: fixes the gameplay settings of the match, takes
-  // "team1", "team2", "sidekick1" and "sidekick2" from the configuration when
-  // present, gives each side its AI difficulty, and takes the stadium from
-  // "stadium" when present (the world name, any letter case; -1 when none
-  // matches).
-  void OnPreGameState();
-  // Each time the front end is entered: the profile's settings apply again.
-  void OnPostGameState() { mUseCurGameSettings = false; }
-  // Each side's AI difficulty from the skill level in force and whether a pad
-  // plays the side.
-  void ApplyDifficultySettings();
-  void OnPostCupGameState() {}
-  void IncreaseGameNumber(bool flag) {}
-  // True when the next round's matchups could be chosen.
-  bool DetermineNextMatchups(u32 flags) { return true; }
-  void IncreaseRoundNumber() {}
-  s32 GetCurrentRoundNumber() const { return mRoundNumber; }
-  // The record the statistics of the current mode go to.
-  void* GetCurrentGameRecord() { return nullptr; }
+  // ---- data (other subsystems read and write these directly) ----
 
-  // options: the match's copy from OnPreGameState until the front end is
-  // entered again, else the profile's
-  const GameplaySettings& GetGameplayOptions() const;
-  const PowerupSettings& GetPowerupOptions() const { return mUserInfo.mPowerupOptions; }
-  const CheatSettings& GetCheatOptions() const { return mUserInfo.mCheatOptions; }
-
-  eGameModes mCurrentMode = GM_FRIENDLY;
-  bool mGoToChooseCaptains = false;
-  bool mIsInScorza101Mode = false;
-  UserInfo mUserInfo;
-  s32 mRoundNumber = 0;
   GameplaySettings mCurGameGameplayOptions;
-  bool mUseCurGameSettings = false;
-  // Each side's AI difficulty for the current match.
+  // Each mode's match record: the store's own for the friendly and the
+  // demonstration, the next match of the cup's schedule in a cup mode.
+  BasicGameInfo* mGameInfo[GM_NUM_MODES] = {};
+  eUserGameResult mUserLastResults[GM_NUM_MODES];
+  // What the next cup match must achieve to win the cup; -1 when it cannot.
+  eUserGameResult mCupMatchRequirement = RESULT_INVALID;
+  bool mDoingKnockout = false;       // the current cup is in its knockout stage
+  bool mDidRoundJustEnd = false;     // a cup advanced to its next round since the hub last showed it
   eDifficultyID mCurrentDifficulty[2] = {DIFF_MEDIUM, DIFF_MEDIUM};
-  // One match record per mode (no cups: theirs stay at the defaults).
-  BasicGameInfo mGameInfo[GM_DEMO + 1];
-  eTeamID mUserSelectedCupTeam = TEAM_INVALID;
-  // The front-end pad of the main user.
-  s32 mMainUserPadNumber = 0;
+  Cup<4, 3> mMushroomCupSeries;
+  Cup<6, 5> mFlowerCupSeries;
+  Cup<8, 7> mStarCupSeries;
+  Cup<8, 7> mGorathCupSeries;
+  Knockout<4> mGorathCupKnockout;
+  Cup<4, 6> mSuperMushroomCupSeries;
+  Cup<6, 10> mSuperFlowerCupSeries;
+  Cup<8, 14> mSuperStarCupSeries;
+  Cup<8, 14> mSuperGorathCupSeries;
+  Knockout<4> mSuperGorathCupKnockout;
+  UserInfo mUserInfo;
+  CustomTournament mCustomTournamentInfo;
+  eGameModes mCurrentMode = GM_INVALID;
+  bool mDemoEnabled = true;          // the title screen may start the demonstration
+  bool mIsInScorza101Mode = false;   // a lesson is being played
+  bool mGoToChooseCaptains = false;  // the finished match's players chose to change teams
+  // The front-end pad of the main user, placed on the user's side of each cup match.
+  eFEINPUT_PAD mMainUserPadNumber = static_cast<eFEINPUT_PAD>(0);
+  BaseCup* mCurrentCup = nullptr;    // the current mode's cup; null in the friendly and demonstration
+  BaseCup* mPreviousCup = nullptr;   // during a knockout stage, the league that fed it
+  PlayerStats mUserStats[GAMEINFO_MAX_USERS];
+  TeamStats mPreviousTeamStats[GAMEINFO_MAX_CUP_TEAMS];
+  bool mUseCurGameSettings = false;  // mCurGameGameplayOptions holds the settings in force
+  // Entry 0: the end-of-cup trophy scene is due; entry i: the milestone scene of milestone i - 1.
+  bool mDisplayTrophy[GAMEINFO_NUM_TROPHY_SCENES] = {};
+  eMilestoneColour mTrophyColourState[GAMEINFO_NUM_MILESTONES] = {};
+  u32 mPreGameUnlockedState = 0;
+  u32 mUnlockedTriggers = 0;
+#if !TZ_RELEASE
+  // The Gorath cup's final, kept when the super-team game replaces it (the
+  // release program keeps it in the profile).
+  BasicGameInfo mGorathFinalRoundGame;
+#endif
+  eStadiumID mLastHumanStadium = STAD_INVALID;
+#if TZ_RELEASE
+  // The audio record last applied.
+  AudioSettings mCurGameAudioOptions;
+#endif
   // Development override: every unlock test answers true.
   bool mUnlockEverything = false;
 
 private:
   bool Unlocked(eTrophyType trophy) const { return mUnlockEverything || HasTrophy(trophy); }
-  BasicGameInfo* CurrentRecord();
-  const BasicGameInfo* CurrentRecord() const;
+  BasicGameInfo* CurrentRecord() const;
+  // The tournament's mode and match record pointed into its cup again, after
+  // the cup was rebuilt.
+  void RepointTournament();
+
+  BasicGameInfo mFriendlyGameInfo;
+  BasicGameInfo mDemoGameInfo;
 };
 
 // ---- statistics --------------------------------------------------------------------
 
-// One block of counters of a character, a team or a controller; mRecordType
-// names which (a team's totals hold its eTeamID).
-struct PlayerStats {
-  u16 mNumShotsOnGoal = 0;
-  u16 mNumGoalsFor = 0;
-  u16 mNumHitsMade = 0;
-  u16 mNumSteals = 0;
-  u16 mNumSTSAttempts = 0;
-  u16 mNumPerfectPasses = 0;
-  s32 mRecordType = TEAM_INVALID;
-};
-
-// One team's standing, with its totals.
-struct TeamStats {
-  eTeamID mTeamIndex = TEAM_VANTOR;
-  PlayerStats mPlayerTotalStats = {0, 0, 0, 0, 0, 0, TEAM_VANTOR};
-};
-
+// Interim, until the statistics tracker comes: nothing is counted; the team
+// records stay as made.
 class StatsTracker : public tzSingleton<StatsTracker> {
 public:
   void SimulateRemainingGames() {}
   void CompileEndOfGameStats() {}
-  void SetBasicGameInfoPointer(void* record, bool flag) {}
+  void SetBasicGameInfoPointer(BasicGameInfo* record, bool reset) {}
   // The tracker's game-event handler (mask 1), while a match exists.
   void CreateEventHandler() {}
   void DestroyEventHandler() {}

@@ -80,6 +80,20 @@ const char* PortraitPattern(CaptainSidekickFilename::Type type) {
 
 // ---- id conversions --------------------------------------------------------------
 
+eTeamID ConvertToTeamID(const char* word) {
+  if (word == nullptr) return TEAM_INVALID;
+  for (const NameTeamEntry& row : NameTeamTable)
+    if (tzStrICmp(word, row.word) == 0) return row.team;
+  return TEAM_INVALID;
+}
+
+eSidekickID ConvertToSidekickID(const char* word) {
+  if (word == nullptr) return SK_INVALID;
+  for (const NameSidekickEntry& row : NameSidekickTable)
+    if (tzStrICmp(word, row.word) == 0) return row.sidekick;
+  return SK_INVALID;
+}
+
 const char* GetTeamName(eTeamID team) {
   if (team < 0 || team >= FE_NUM_TEAM_NAMES) {
     OSReport("FE: team %d has no name\n", static_cast<int>(team));

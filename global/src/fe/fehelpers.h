@@ -57,6 +57,10 @@ extern const u32 RankToRankString[FE_NUM_RANK_NAMES];
 
 // ---- id conversions --------------------------------------------------------------
 
+// The team and the sidekick kind a word names, ignoring letter case ("vantor",
+// "nibbet" ...); TEAM_INVALID and SK_INVALID for any other text.
+eTeamID ConvertToTeamID(const char* word);
+eSidekickID ConvertToSidekickID(const char* word);
 // The words of a team and of a sidekick ("fennet" ... "derivev", "nibbet" ...).
 // An id without a row (a save may hold one) gives "", reported.
 const char* GetTeamName(eTeamID team);

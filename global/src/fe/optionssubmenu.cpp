@@ -16,11 +16,8 @@
 #include "engine/global/src/fe/fepackage.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/lunabox/src/pad/platpad.h"
-#include "global/src/audio/audio.h"
 #include "global/src/audio/audioloader.h"
-#include "global/src/audio/mastervolume.h"
 #include "global/src/audio/streamsetup.h"
-#include "global/src/audio/streamtrack.h"
 #include "global/src/fe/fehelpers.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/scenehandlers.h"
@@ -31,10 +28,6 @@ namespace {
 
 // The raw mask of A.
 constexpr int kPageButtonA = 0x100;
-// The volume groups of the effects and of the voices, and their fade.
-constexpr s32 kPageEffectsGroup = 1;
-constexpr s32 kPageVoiceGroup = 4;
-constexpr s32 kPageVolumeFadeMs = 500;
 // The text a locked cheat shows.
 constexpr const char* kPageCheatLocked = "CHEAT_LOCKED";
 
@@ -428,7 +421,7 @@ void OptionsAudioMenuV2::Update(float) {
       mSettings.MusicVolume = GetValue(AUD_MUSIC);
       mSettings.SFXVolume = GetValue(AUD_EFFECTS);
       mSettings.VoiceVolume = GetValue(AUD_VOICE);
-      ApplyAudioSettings(mSettings, false);
+      mSettings.ApplySettings(false);
     }
     return;
   }
@@ -442,71 +435,22 @@ void OptionsAudioMenuV2::Save() {
   const int mode = GetValue(AUD_MODE);
   if (mode >= 0) mSettings.Mode = static_cast<eAudioMode>(mode);
 #if TZ_RELEASE
-  ApplyAudioSettings(mSettings, mbUpdateMode);
+  mSettings.ApplySettings(mbUpdateMode);
   if (mbUpdateMode) {
     AudioLoader::PlayFEMenuMusic();
     mbUpdateMode = false;
   }
 #else
-  ApplyAudioSettings(mSettings, true);
+  mSettings.ApplySettings();
 #endif
 }
 
 void OptionsAudioMenuV2::Revert() {
   mSettings = mBackupSettings;
-  ForceApplyAudioSettings(mSettings, true);
+  mSettings.ForceApplySettings();
 }
 
 bool OptionsAudioMenuV2::ChangesMade() { return tzChecksum32(&mSettings, sizeof(AudioSettings)) != mSettingsCRC; }
-
-namespace {
-
-// A volume's level: a tenth of it, a stored volume outside 0 to 10 (a save's)
-// at the nearest end.
-f32 PageVolumeLevel(s32 volume) { return static_cast<f32>(PageClamp(volume, 0, 10)) / 10.0f; }
-
-}  // namespace
-
-void ApplyAudioSettings(AudioSettings& settings, bool withMode) {
-  if (settings.MusicVolume != settings.DefaultMusicVolume) {
-    Audio::gMusicVolume = PageVolumeLevel(settings.MusicVolume);
-    if (g_pTrackManager != nullptr) g_pTrackManager->OnMasterVolumeChange(Audio::MasterVolume::VG_Music);
-    settings.DefaultMusicVolume = settings.MusicVolume;
-  }
-  if (settings.SFXVolume != settings.DefaultSFXVolume) {
-    Audio::gSFXVolume = PageVolumeLevel(settings.SFXVolume);
-    Audio::SetVolGroupVolume(kPageEffectsGroup, Audio::gSFXVolume, kPageVolumeFadeMs);
-    settings.DefaultSFXVolume = settings.SFXVolume;
-  }
-  if (settings.VoiceVolume != settings.DefaultVoiceVolume) {
-    Audio::gVoiceVolume = PageVolumeLevel(settings.VoiceVolume);
-    Audio::SetVolGroupVolume(kPageVoiceGroup, Audio::gVoiceVolume, kPageVolumeFadeMs);
-    settings.DefaultVoiceVolume = settings.VoiceVolume;
-  }
-  if (withMode && settings.Mode != settings.DefaultMode) {
-    switch (settings.Mode) {
-      case STEREO:
-        AudioLoader::ActivateDPL2(false);
-        Audio::SetOutputMode(SONORA_OUTPUT_STEREO);
-        break;
-      case MONO:
-        AudioLoader::ActivateDPL2(false);
-        Audio::SetOutputMode(SONORA_OUTPUT_MONO);
-        break;
-      case DOLBY: AudioLoader::ActivateDPL2(true); break;
-      default: break;
-    }
-    settings.DefaultMode = settings.Mode;
-  }
-}
-
-void ForceApplyAudioSettings(AudioSettings& settings, bool withMode) {
-  settings.DefaultMusicVolume = -1;
-  settings.DefaultSFXVolume = -1;
-  settings.DefaultVoiceVolume = -1;
-  settings.DefaultMode = static_cast<eAudioMode>(-1);
-  ApplyAudioSettings(settings, withMode);
-}
 
 // ---- cheats ----------------------------------------------------------------------------------------
 

@@ -219,12 +219,3 @@ public:
   bool ChangesMade() override { return false; }
 };
 
-// ---- the audio settings ---------------------------------------------------------------
-
-// Applies the record's values that differ from those last applied (volumes as
-// value / 10, a volume outside 0 to 10 at the nearest end) and records them;
-// the output mode too unless withMode is false (the release program applies
-// it only when asked).
-void ApplyAudioSettings(AudioSettings& settings, bool withMode);
-// Every value applied, changed or not.
-void ForceApplyAudioSettings(AudioSettings& settings, bool withMode);

@@ -453,7 +453,11 @@ void TransitionTask::InitializeGameState() {
 
   m_pAIHandler = g_pEventManager->AddEventHandler(AIEventHandler, nullptr, kMatchLogicGroup);
   m_pGoalieHandler = g_pEventManager->AddEventHandler(Goalie::EventHandler, nullptr, kMatchLogicGroup);
-  stats->SetBasicGameInfoPointer(info->GetCurrentGameRecord(), true);
+  // The statistics go to the current mode's match record.
+  stats->SetBasicGameInfoPointer(info->mCurrentMode >= GM_FRIENDLY && info->mCurrentMode < GM_NUM_MODES
+                                     ? info->mGameInfo[info->mCurrentMode]
+                                     : nullptr,
+                                 true);
   stats->CreateEventHandler();
 
   Jumbotron::instance.Initialize();

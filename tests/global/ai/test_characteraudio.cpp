@@ -53,6 +53,7 @@ protected:
     glInventory.Delete();
     glInventory.Create();
     GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     cNet::SetNetDimensions(4.0f, 2.0f, 0.1f, 0.0f);
     PhysicsNet::sfPhysicsNetWidth = 4.0f;
     PhysicsNet::sfPhysicsNetHeight = 2.0f;

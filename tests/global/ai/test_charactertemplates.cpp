@@ -293,6 +293,7 @@ protected:
   void SetUp() override {
     DiscTemplates::SetUp();
     GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     // The generated stadiums' goals.
     cNet::SetNetDimensions(4.0f, 2.0f, 0.1f, 0.0f);
     PhysicsNet::sfPhysicsNetWidth = 4.0f;

@@ -19,6 +19,7 @@ protected:
   void SetUp() override {
     TuningFolder::SetUp();
     GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
   }
   void TearDown() override { GameInfoManager::DestroyInstance(); }
 };

@@ -160,6 +160,7 @@ TEST_F(MatchTest, TheScoreTiltFollowsItsOptionAndTheReleaseDemonstrationIsLevel)
 #if !TZ_RELEASE
 TEST_F(MatchTest, TheTiltCheatEasesThePitchTowardTwiceTheGoalDifference) {
   GameInfoManager::CreateInstance();
+  GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
   GameInfoManager::s_pInstance->mUserInfo.mCheatOptions.mCheatTBD1Enabled = 1;
   g_pGame->m_eGameState = GS_GAMEPLAY;
   m_Teams[0].m_nScore = 2;

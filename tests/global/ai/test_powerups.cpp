@@ -63,6 +63,7 @@ protected:
     ThePhysicsLoader.StartLoad(nullptr);
     tzDefaultSeed = 20061u;
     GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     g_pGame = new cGame();
     g_pGame->m_eGameState = GS_GAMEPLAY;
     GameTweaks& t = *g_pGame->m_pGameTweaks;

@@ -326,6 +326,7 @@ protected:
   void SetUp() override {
     TeamTest::SetUp();
     GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     m_Info = GameInfoManager::s_pInstance;
     m_Info->ResetPlayingSides();
   }

@@ -56,6 +56,7 @@ public:
     ASSERT_TRUE(tzSelectFileSystem(eLB_DVDOPEN));
     ASSERT_TRUE(AIHostSetOutput(AI_HOST_OUTPUT_MANUAL, nullptr));
     if (GameInfoManager::s_pInstance == nullptr) GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     Config::Global().Set("crowd_only", false);
     Config::Global().Set("no_crowd", false);
     ASSERT_TRUE(Initialize(false));

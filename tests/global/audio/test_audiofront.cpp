@@ -48,6 +48,7 @@ public:
     ASSERT_TRUE(tzSelectFileSystem(eLB_DVDOPEN));
     ASSERT_TRUE(AIHostSetOutput(AI_HOST_OUTPUT_MANUAL, nullptr));
     if (GameInfoManager::s_pInstance == nullptr) GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     Config::Global().Set("crowd_only", CrowdOnly());
     ASSERT_TRUE(Initialize(false));
     PlatAudio::SetupSoundBuffers(AudioLoader::brevanneAudioFileData, false);
@@ -222,6 +223,7 @@ TEST_F(AudioFrontTest, ScriptNamesChooseTheirSetByPrefix) {
 
 TEST(NisCharacterSpot, SidekicksAreFoundHomeSideFirstAndCaptainsByTheirClass) {
   if (GameInfoManager::s_pInstance == nullptr) GameInfoManager::CreateInstance();
+  GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
   GameInfoManager* info = GameInfoManager::s_pInstance;
   info->SetSidekick(0, SK_NIBBET);
   info->SetSidekick(1, SK_NIBBET);

@@ -103,6 +103,7 @@ protected:
     ASSERT_TRUE(HostIOSetRoot(MD_HOST_DIR));
     ASSERT_TRUE(AIHostSetOutput(AI_HOST_OUTPUT_MANUAL, nullptr));
     if (GameInfoManager::s_pInstance == nullptr) GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     Config::Global().Set("no_stream", false);
     Config::Global().Set("crowd_only", false);
     AudioLoader::gbDisableAudio = false;

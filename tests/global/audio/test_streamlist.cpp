@@ -184,6 +184,7 @@ TEST(DiscStreams, EveryListedStreamOpensForEveryValueOfItsParameter) {
   soundtool::StreamList list;
   ASSERT_TRUE(soundtool::ParseStreamList(text, &list, &errors));
   GameInfoManager::CreateInstance();
+  GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
   cGame game;
   cPlayer scorer;
   game.m_pScorer = &scorer;

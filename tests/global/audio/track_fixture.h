@@ -61,6 +61,7 @@ protected:
     WriteStream("chants/vantor.dsp", kLineSamples, 62, false);
     m_Manager = new TrackManager<3>(STREAM_LIST_FILE, Audio::TrackMgrFileNameParamLookup);
     GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
   }
 
   void TearDown() override {

@@ -19,6 +19,7 @@ class GameplayCameraTest : public ::testing::Test {
 protected:
   void SetUp() override {
     GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     Settings() = VisualSettings{};
     for (int side = 0; side < 2; ++side) {
       m_Teams[side].m_nSide = side;

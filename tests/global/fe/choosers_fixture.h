@@ -102,7 +102,7 @@ protected:
     glx_SetScreenCaptureCount(0);
     if (GameInfoManager::s_pInstance == nullptr) GameInfoManager::CreateInstance();
     GameInfoManager::s_pInstance->mUserInfo = UserInfo{};
-    GameInfoManager::s_pInstance->mGameInfo[GM_FRIENDLY] = BasicGameInfo{};
+    *GameInfoManager::s_pInstance->mGameInfo[GM_FRIENDLY] = BasicGameInfo{};
     GameInfoManager::s_pInstance->mUnlockEverything = false;
     GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     heard::UseTable(kSoundTable);

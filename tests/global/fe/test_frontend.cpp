@@ -61,6 +61,7 @@ protected:
     FEResourceManager::CreateInstance();
     FESceneManager::CreateInstance();
     GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     GameInfoManager::s_pInstance->mCurrentMode = GM_FRIENDLY;
     GameInfoManager::s_pInstance->mIsInScorza101Mode = false;
     GameInfoManager::s_pInstance->ResetPlayingSides();

@@ -165,7 +165,7 @@ TEST_F(GridTest, ALockedSuperTeamIsDimmedOnEveryFrame) {
   EXPECT_FALSE(m_Left->SelectedCell()->Active);
 
   // Unlocked, an active centre keeps its colour; an inactive one stays dimmed.
-  GameInfoManager::s_pInstance->mUserInfo.mTrophyMask = 1u << TROPHY_GORATH_CUP;
+  GameInfoManager::s_pInstance->SetTrophy(TROPHY_GORATH_CUP);
   RunThrough(34);
   EXPECT_FALSE(centre->Active) << "the rule never activates the centre itself";
   m_Left->SetAllCellsActive(true);

@@ -247,7 +247,7 @@ TEST_F(MessengerManagerTest, EachStateQueuesItsItems) {
 
 TEST_F(MessengerManagerTest, AJumpToLateQueuesOnlyTheLateItems) {
   m_Manager->m_numWatchGames = 2;
-  GameInfoManager::s_pInstance->mCurrentMode = GM_CUP;
+  GameInfoManager::s_pInstance->mCurrentMode = GM_MUSHROOM_CUP;
   m_Messenger.open = true;
   At(0.0f);
   At(0.9f);

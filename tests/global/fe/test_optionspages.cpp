@@ -154,7 +154,7 @@ protected:
   }
 
   static GameInfoManager& Info() { return *GameInfoManager::s_pInstance; }
-  static void GiveTrophy(eTrophyType trophy) { Info().mUserInfo.mTrophyMask |= 1u << trophy; }
+  static void GiveTrophy(eTrophyType trophy) { Info().SetTrophy(trophy); }
 
   static inline standin::Packages* s_pPackages = nullptr;
   static inline std::vector<std::uint8_t>* s_pFile = nullptr;
@@ -323,13 +323,17 @@ TEST_F(OptionsPageTest, AutomaticZoomHidesAndStepsOverTheZoomRow) {
 
 // ---- audio ---------------------------------------------------------------------------------------------
 
+// The master music level of a step: a tenth (the release program lifts a
+// level above 0 into 0.2 to 1).
+f32 MusicLevel(s32 step) { return TZ_RELEASE ? 0.2f + 0.8f * (step / 10.0f) : step / 10.0f; }
+
 TEST_F(OptionsPageTest, AudioStepsApplyAndRevertReappliesEveryValue) {
   AudioSettings settings;
   auto* page = Make<OptionsAudioMenuV2>(ButtonComponent::BS_B_ONLY, settings);
   Press({"right"});
   EXPECT_EQ(settings.MusicVolume, 9);
   EXPECT_EQ(settings.DefaultMusicVolume, 9) << "applied and recorded";
-  EXPECT_FLOAT_EQ(Audio::gMusicVolume, 0.9f);
+  EXPECT_FLOAT_EQ(Audio::gMusicVolume, MusicLevel(9));
   EXPECT_TRUE(page->ChangesMade());
   Press({"left"});
   EXPECT_FALSE(page->ChangesMade()) << "the applied values are back too";
@@ -337,7 +341,7 @@ TEST_F(OptionsPageTest, AudioStepsApplyAndRevertReappliesEveryValue) {
   Audio::gMusicVolume = 0.1f;
   Audio::gVoiceVolume = 0.1f;
   page->Revert();
-  EXPECT_FLOAT_EQ(Audio::gMusicVolume, 0.8f) << "applied though nothing changed";
+  EXPECT_FLOAT_EQ(Audio::gMusicVolume, MusicLevel(8)) << "applied though nothing changed";
   EXPECT_FLOAT_EQ(Audio::gVoiceVolume, 0.8f);
   EXPECT_EQ(settings.DefaultVoiceVolume, 8);
   EXPECT_EQ(settings.DefaultMode, STEREO);

@@ -222,13 +222,13 @@ TEST_F(PopupMenuTest, RoundNames) {
 
 TEST_F(PopupMenuTest, TheNewCupQuestionNamesTheModeTheTeamAndTheRound) {
   GameInfoManager* info = GameInfoManager::s_pInstance;
-  info->SetMode(GM_CUP);
-  info->mUserSelectedCupTeam = TEAM_FENNET;
-  info->mRoundNumber = -3;
+  info->SetMode(GM_MUSHROOM_CUP);
+  info->SetUserSelectedCupTeam(TEAM_FENNET);
+  info->mCurrentCup->mRoundNumber = -3;
   FEPopupMenu popup;
   popup.Create(POPUP_START_NEW_CUP);
   ASSERT_EQ(popup.mPopup.numOptions, 3);
-  const std::u16string mode = Loc(ModeToStringName[GM_CUP]);
+  const std::u16string mode = Loc(ModeToStringName[GM_MUSHROOM_CUP]);
   EXPECT_NE(Text(popup.mPopup.pMessage).find(mode), std::u16string::npos);
   const std::u16string first = Text(popup.mPopup.pOptionLabels[0]);
   EXPECT_NE(first.find(mode), std::u16string::npos) << "the mode";

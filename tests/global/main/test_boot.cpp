@@ -66,6 +66,8 @@ protected:
     ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
     OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
     Initialize();
+    // The cases' matches are friendlies (the main menu selects a mode).
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     s_Booted = true;
   }
 
@@ -420,12 +422,21 @@ TEST_F(BootedGame, TheFrontEndAfterAMatchDependsOnTheMode) {
       {GM_FRIENDLY, true, {SCENE_CHOOSE_CAPTAINS}, GM_FRIENDLY},
       {GM_FRIENDLY, false, {SCENE_VANTOR_BACKGROUND, SCENE_MAIN_MENU}, GM_FRIENDLY},
       {GM_TOURNAMENT, false, {SCENE_TOURNAMENT_STANDINGS_ANIM, SCENE_SAVE}, GM_TOURNAMENT},
-      {GM_CUP, false, {}, GM_CUP},
+      {GM_MUSHROOM_CUP, false, {}, GM_MUSHROOM_CUP},
   };
+  // A cup's schedule points its mode at the next match; the tournament's
+  // cup is built by its set-up.
+  CustomTournament& tournament = info->mCustomTournamentInfo;
+  tournament.m_tournMode = TM_LEAGUE;
+  tournament.m_numTeams = 4;
+  tournament.m_numGamesPerTeam = 1;
+  tournament.ConstructCup();
+  info->mGameInfo[GM_TOURNAMENT] = tournament.m_cup->GetGameInfo(0, 0);
+  info->mGameInfo[GM_MUSHROOM_CUP] = info->mMushroomCupSeries.GetGameInfo(0, 0);
   for (const Case& c : cases) {
     info->SetMode(c.mode);
     info->mGoToChooseCaptains = c.chooseCaptains;
-    info->mRoundNumber = GAMEINFO_ROUND_FINISHED;
+    if (info->mCurrentCup != nullptr) info->mCurrentCup->mRoundNumber = GAMEINFO_ROUND_FINISHED;
     GoTo(GAMESTATE_MATCH_PLAY);
     GoTo(GAMESTATE_FRONT_END);
     EXPECT_EQ(Scenes(GameSceneManager::s_pInstance), c.scenes) << "mode " << c.mode;

@@ -17,6 +17,11 @@
 // Every match runs in a process of its own, forked before anything starts, as
 // the program would run again: the start-up fills process-wide state that a
 // second start-up in one process would not begin from.
+//
+// A "skipfe" start is also set up from its mode: a friendly of Vantor against
+// Belmo in the Querra and Nibbet stadium, whose tuning takes the item kinds a
+// "DefaultPowerupOptions.ini" switches off away (dev: the host folder's file;
+// release: the disc's).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -41,8 +46,10 @@
 #include "engine/lunabox/src/glplat/glxtexformat.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/gametweaks.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/team.h"
+#include "global/src/db/gameinfo.h"
 #include "global/src/gamerender/crowd.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
@@ -528,6 +535,113 @@ TEST(HeadlessMatch, TheSameSeedAndPadsRepeatTheMatchAndAnotherSeedChangesIt) {
   const size_t compared = std::min(other.hashes.size(), first.hashes.size());
   for (size_t i = 0; i < compared; ++i) same += other.hashes[i] == first.hashes[i] ? 1 : 0;
   EXPECT_LT(same, compared) << "another seed gave the same bodies at every sample";
+}
+
+// ---- the set-up of a "skipfe" match --------------------------------------------------------
+
+// The power-up options file with green shells and bananas off, in the test's
+// disc and host folder (each holds its names in lower case).
+void SwitchItemsOff(const ScratchFolder& scratch) {
+  const std::string text =
+      "Red Shells = true\nGreen Shells = false\nBlue Shells = true\nQuillo Shells = true\nGlowkin = true\n"
+      "Twister = true\nBlastiks = true\nBananas = false\n";
+  for (const char* folder : {"disc", "host"}) {
+    const std::filesystem::path file = scratch / folder / "defaultpowerupoptions.ini";
+    // A linked copy of the disc shares the file: the new one replaces it.
+    std::filesystem::remove(file);
+    std::ofstream(file) << text;
+  }
+}
+
+// The integer value of a key in an ini file, or -1.
+int IniInt(const std::filesystem::path& file, const std::string& key) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string name = line.substr(0, equals);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name == key) return std::stoi(line.substr(equals + 1));
+  }
+  return -1;
+}
+
+// The weights of the nine kinds, as the match's tuning holds them and as the
+// tuning file names them.
+struct Weight {
+  const char* key;
+  s32 GameTweaks::*field;
+};
+const Weight kWeights[] = {
+    {"Red Shell Chance", &GameTweaks::nChanceForRedShell},     {"Green Shell Chance", &GameTweaks::nChanceForGreenShell},
+    {"Quillo Shell Chance", &GameTweaks::nChanceForQuilloShell}, {"Freeze Shell Chance", &GameTweaks::nChanceForFreezeShell},
+    {"Mushroom Chance", &GameTweaks::nChanceForMushroom},      {"Banana Chance", &GameTweaks::nChanceForBanana},
+    {"Star Chance", &GameTweaks::nChanceForStar},              {"Blastik Chance", &GameTweaks::nChanceForBlastik},
+    {"Grindel Chance", &GameTweaks::nChanceForGrindel},
+};
+
+// The child's side: the program started with "skipfe" over the test's
+// folders, run until the match has its tuning; what it was set up with goes
+// to the result file.  Never returns.
+[[noreturn]] void SetUpInChild(const ScratchFolder& scratch, const std::string& result) {
+  std::string disc, host;
+  if (!PrepareDiscAndHost(scratch, disc, host)) _exit(5);
+  SwitchItemsOff(scratch);
+  int exitCode = 0;
+  if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "skipfe=true"},
+                            0x5EED0003u, exitCode))
+    _exit(3);
+  for (int frame = 0; frame < 60 * 60 && (g_pGame == nullptr || g_pGame->m_pGameTweaks == nullptr); ++frame)
+    RunOneFrame();
+  if (g_pGame == nullptr || g_pGame->m_pGameTweaks == nullptr) _exit(6);
+  const GameInfoManager& info = *GameInfoManager::s_pInstance;
+  std::ofstream out(result);
+  out << "mode " << info.mCurrentMode << "\n";
+  out << "teams " << info.GetTeam(0) << " " << info.GetTeam(1) << "\n";
+  out << "stadium " << info.GetStadium() << "\n";
+  for (const Weight& w : kWeights) out << "weight " << g_pGame->m_pGameTweaks->*w.field << "\n";
+  out.close();
+  std::fflush(nullptr);
+  _exit(out ? 0 : 4);
+}
+
+TEST(HeadlessMatch, ASkipFrontEndStartIsAFriendlyWhoseTuningLeavesOutTheItemsSwitchedOff) {
+  ScratchFolder scratch;
+  const std::string result = (scratch / "setup.txt").string();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) SetUpInChild(scratch, result);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the set-up's process ended with " << status;
+  std::ifstream in(result);
+  std::string key;
+  int mode = -9, home = -9, away = -9, stadium = -9;
+  std::vector<int> weights;
+  while (in >> key) {
+    if (key == "mode") in >> mode;
+    else if (key == "teams") in >> home >> away;
+    else if (key == "stadium") in >> stadium;
+    else if (key == "weight") {
+      int weight = -1;
+      in >> weight;
+      weights.push_back(weight);
+    }
+  }
+  EXPECT_EQ(mode, GM_FRIENDLY);
+  EXPECT_EQ(home, TEAM_VANTOR);
+  EXPECT_EQ(away, TEAM_BELMO);
+  EXPECT_EQ(stadium, STAD_QUERRA_NIBBET_STADIUM);
+  ASSERT_EQ(weights.size(), std::size(kWeights));
+  const std::filesystem::path tuning = std::filesystem::path(MD_DISC_DIR) / "gametweaks.ini";
+  for (size_t i = 0; i < weights.size(); ++i) {
+    const std::string name = kWeights[i].key;
+    const int expected = name == "Green Shell Chance" || name == "Banana Chance" ? 0 : IniInt(tuning, name);
+    EXPECT_GT(IniInt(tuning, name), 0) << name << " is in the tuning file";
+    EXPECT_EQ(weights[i], expected) << name;
+  }
 }
 
 }  // namespace

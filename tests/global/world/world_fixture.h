@@ -15,6 +15,7 @@
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/glu/glinventory.h"
+#include "global/src/db/gameinfo.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/world/stadium.h"
@@ -66,6 +67,9 @@ protected:
     ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
     OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
     Initialize();
+    // The cases' matches are friendlies (the program selects a mode on
+    // leaving the main menu).
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     s_Booted = true;
   }
 

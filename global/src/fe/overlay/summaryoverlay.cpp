@@ -106,7 +106,7 @@ void SummaryOverlay::DisplayMatchSummary(eSummaryType type) {
   for (int side = 0; side < 2; ++side) {
     const PlayerStats& stats = mCurrentPlayerStats[side];
     OverlayShowStringId(SummaryColumnText(page, SUMMARY_COL_NAMES[side], "TEAM"),
-                        GetLOCTeamName(eTeamID(stats.mRecordType)));
+                        GetLOCTeamName(stats.mRecordType.mTeamID));
     const s32 rows[SUMMARY_ROWS] = {stats.mNumGoalsFor, stats.mNumShotsOnGoal,  stats.mNumHitsMade,
                                     stats.mNumSteals,   stats.mNumSTSAttempts, stats.mNumPerfectPasses};
     for (int row = 0; row < SUMMARY_ROWS; ++row) {

@@ -122,6 +122,7 @@ protected:
     for (cTeam*& team : g_pTeams) team = new cTeam();
     g_pTeams[1]->m_nSide = 1;
     GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     GameInfoManager::s_pInstance->mCurrentMode = GM_FRIENDLY;
     GameInfoManager::s_pInstance->mIsInScorza101Mode = false;
     GameInfoManager::s_pInstance->SetTeam(0, TEAM_VANTOR);

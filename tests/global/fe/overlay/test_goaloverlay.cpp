@@ -193,8 +193,9 @@ TEST_F(GoalOverlayTest, TheSniperLineComesOnceInACupNeverInAFriendly) {
   RaiseGoal(0, &m_Players[0]);
   EXPECT_EQ(Line(), Loc(kFirst));
 
-  GameInfoManager::s_pInstance->mUserInfo.mTrophyMask = 0;
-  GameInfoManager::s_pInstance->mCurrentMode = GM_CUP;
+  GameInfoManager::s_pInstance->mUserInfo.mTrophies[0] = 0;
+  GameInfoManager::s_pInstance->mUserInfo.mTrophies[1] = 0;
+  GameInfoManager::s_pInstance->mCurrentMode = GM_MUSHROOM_CUP;
   GoalOverlay cup;
   EXPECT_FALSE(cup.mHasSniperCup);
   cup.UpdateGoalInfo(0, 0, false, 1);
@@ -250,7 +251,8 @@ TEST_F(GoalOverlayTest, ShowingOrHidingRewindsTheBar) {
 
 #if TZ_RELEASE
 TEST_F(GoalOverlayTest, TheCupWinLineNamesTheUsersTeam) {
-  GameInfoManager::s_pInstance->mUserSelectedCupTeam = TEAM_QUERRA;
+  GameInfoManager::s_pInstance->SetMode(GM_MUSHROOM_CUP);
+  GameInfoManager::s_pInstance->SetUserSelectedCupTeam(TEAM_QUERRA);
   m_Goal->DoCupWinOverlay();
   EXPECT_EQ(Wide(m_Goal->mScoresBuffer), Fmt(0xB49CF8B5u, Loc(tzStringLowerHash("NAME_QUERRA"))));
   EXPECT_FALSE(Text("Time")->IsVisible());

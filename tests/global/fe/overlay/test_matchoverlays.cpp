@@ -38,10 +38,22 @@ protected:
   }
 };
 
+// A team's totals with the six counters the table shows.
+PlayerStats Totals(u16 shots, u16 goals, u16 hits, u16 steals, u16 superShots, u16 perfectPasses, eTeamID team) {
+  PlayerStats totals = TeamStats::TeamTotals(team);
+  totals.mNumShotsOnGoal = shots;
+  totals.mNumGoalsFor = goals;
+  totals.mNumHitsMade = hits;
+  totals.mNumSteals = steals;
+  totals.mNumSTSAttempts = superShots;
+  totals.mNumPerfectPasses = perfectPasses;
+  return totals;
+}
+
 TEST_F(SummaryOverlayTest, TheTableIsACopyTakenWhenItIsMade) {
   StatsTracker* stats = StatsTracker::s_pInstance;
-  stats->mCurrentTeamStats[0].mPlayerTotalStats = {7, 3, 5, 2, 1, 4, TEAM_VANTOR};
-  stats->mCurrentTeamStats[1].mPlayerTotalStats = {2, 1, 0, 6, 0, 9, TEAM_BELMO};
+  stats->mCurrentTeamStats[0].mPlayerTotalStats = Totals(7, 3, 5, 2, 1, 4, TEAM_VANTOR);
+  stats->mCurrentTeamStats[1].mPlayerTotalStats = Totals(2, 1, 0, 6, 0, 9, TEAM_BELMO);
   SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, SummaryOverlay::BS_A_ONLY);
   ASSERT_NE(summary, nullptr);
   stats->mCurrentTeamStats[0].mPlayerTotalStats.mNumGoalsFor = 99;
@@ -84,7 +96,7 @@ TEST_F(SummaryOverlayTest, AfterAFriendlyAOnAnyPadOpensThePostGameMenu) {
 }
 
 TEST_F(SummaryOverlayTest, AfterACupMatchAGoesBackToTheFrontEnd) {
-  GameInfoManager::s_pInstance->mCurrentMode = GM_CUP;
+  GameInfoManager::s_pInstance->mCurrentMode = GM_MUSHROOM_CUP;
   SummaryOverlay* summary = PushSummary(OVERLAY_SUMMARY, SummaryOverlay::BS_A_ONLY);
   ASSERT_NE(summary, nullptr);
   Pads("0 0 -\n3 0 a\n4 0 -\n");
