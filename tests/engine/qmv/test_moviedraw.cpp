@@ -1,0 +1,152 @@
+// The movie on the screen: the default disc's intro decoded into the three
+// textures and drawn over the whole frame through the program "2d movie",
+// against libjpeg's own RGB decoding of the same frame.
+//
+// The packet is made here as the graphics application layer makes the packet
+// of an image textured with "movie" (the three planes as the diffuse, detail
+// and shadow textures, clamped and filtered, and the diffuse coordinates given
+// again as the detail's), and attached straight to the view.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/global/src/gl/glframe.h"
+#include "engine/global/src/gl/glmemory.h"
+#include "engine/global/src/gl/glstate.h"
+#include "engine/global/src/gl/glview.h"
+#include "engine/lunabox/src/glplat/glxmeshwriter.h"
+#include "engine/lunabox/src/qmv/movie.h"
+#include "engine/lunabox/src/qmv/qmvsimple.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/qmv/qmv_host.h"
+#include "tests/support/headless_frame.h"
+#include "tests/support/imagecompare.h"
+
+namespace {
+
+// The frame of the intro the check draws: the caption half faded in, the
+// shapes on their way.
+constexpr u32 kFrame = 12;
+
+std::string ReadDiscFile(const std::string& path) {
+  std::ifstream in(std::string(MD_DISC_DIR) + "/" + path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+u32 Be32(const std::string& s, std::size_t at) {
+  u32 v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<u8>(s[at + i]);
+  return v;
+}
+
+// Frame f's picture, found through the header and the chain of frame sizes.
+std::vector<u8> FramePicture(const std::string& file, u32 f) {
+  u32 at = Be32(file, 40), size = Be32(file, 24);
+  for (u32 i = 0; i < f; ++i) {
+    const u32 next = Be32(file, at);
+    at += size;
+    size = next;
+  }
+  const u32 components = Be32(file, Be32(file, 32));
+  const u32 bytes = Be32(file, at + 8);
+  const std::size_t start = at + 8 + 4 * components;
+  return std::vector<u8>(file.begin() + std::ptrdiff_t(start), file.begin() + std::ptrdiff_t(start + bytes));
+}
+
+// The movie packet over the whole screen: a rectangle from (0, 0) to the
+// orthographic screen's far corner with the planes mapped across it.
+const glModelPacket* MoviePacket() {
+  glSetDefaultState(false);
+  glSetRasterState(GLS_AlphaTest, GLA_None);
+  glSetRasterState(GLS_AlphaBlend, GLB_None);
+  glSetCurrentRasterState(glHandleizeRasterState());
+  const eGLTextureType slots[3] = {GLTT_Diffuse, GLTT_Detail, GLTT_Shadow};
+  for (eGLTextureType slot : slots) {
+    glSetTextureState(static_cast<eGLTextureState>(int(GLTS_DiffuseWrap) + int(slot)), GLTM_ClampClamp);
+    glSetTextureState(static_cast<eGLTextureState>(int(GLTS_DiffuseFilter) + int(slot)), GLTF_Linear);
+  }
+  glSetCurrentTextureState(glHandleizeTextureState());
+  glSetCurrentTexture(glGetTexture(MOVIE_TEXTURE_Y), GLTT_Diffuse);
+  glSetCurrentTexture(glGetTexture(MOVIE_TEXTURE_U), GLTT_Detail);
+  glSetCurrentTexture(glGetTexture(MOVIE_TEXTURE_V), GLTT_Shadow);
+  glSetCurrentProgram(glGetProgram("2d movie"));
+  const eGLStream kinds[3] = {GLStream_Position, GLStream_Colour, GLStream_Diffuse};
+  GLMeshWriter writer;
+  if (!writer.Begin(4, GLP_QuadList, 3, kinds, false)) return nullptr;
+  const float w = glGetOrthographicWidth(), h = glGetOrthographicHeight();
+  const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  tzColour white;
+  white.Set(255, 255, 255, 255);
+  for (const auto& c : corners) {
+    writer.Colour(white);
+    tzVector2 uv;
+    uv.x = c[0], uv.y = c[1];
+    tzVector3 position;
+    position.Set(c[0] * w, c[1] * h, 0.0f);
+    writer.Texcoord(uv);
+    writer.Vertex(position);
+  }
+  if (!writer.End()) return nullptr;
+  const glModelPacket& made = writer.GetModel()->packets[0];
+  glModelPacket* packet = glModelPacketDup(&made, false);
+  auto* streams = static_cast<glModelStream*>(glFrameAlloc((made.numStreams + 1) * sizeof(glModelStream), GLM_Header));
+  std::memcpy(streams, made.streams, made.numStreams * sizeof(glModelStream));
+  for (u32 i = 0; i < made.numStreams; ++i)
+    if (streams[i].id == GLStream_Diffuse) {
+      streams[made.numStreams] = streams[i];
+      streams[made.numStreams].id = GLStream_Detail;
+    }
+  packet->streams = streams;
+  packet->numStreams = static_cast<u8>(made.numStreams + 1);
+  return packet;
+}
+
+class MovieDraw : public glplattest::HeadlessFrameTest {};
+
+TEST_F(MovieDraw, TheIntroDrawnThroughTheMovieProgramMatchesLibjpegsColours) {
+  ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
+  const std::string file = ReadDiscFile("intromovie.qmv");
+  ASSERT_GT(file.size(), 64u);
+  ASSERT_EQ(Be32(file, 84), 640u);
+  ASSERT_EQ(Be32(file, 88), 448u);
+  ASSERT_TRUE(MovieStart("intromovie.qmv", false, false));
+  for (u32 f = 0; f <= kFrame; ++f) ASSERT_TRUE(MoviePlay()) << f;
+  ASSERT_EQ(g_QMVSimple.textureSet.frameNumber, s32(kFrame));
+
+  glBeginFrame();
+  ScreenProjection(GLV_FrontEnd);
+  const glModelPacket* packet = MoviePacket();
+  ASSERT_NE(packet, nullptr);
+  gl_ViewAttachPacket(GLV_FrontEnd, 0, packet);
+  glEndFrame();
+  SendFrameWithShot();
+  ASSERT_TRUE(MovieStop());
+
+  tests::image::Image shot;
+  std::string why;
+  ASSERT_TRUE(tests::image::ReadImage((m_Host / "shot000.tga").string(), &shot, &why)) << why;
+  const std::vector<u8> jpeg = FramePicture(file, kFrame);
+  tests::image::Image reference;
+  u32 w = 0, h = 0;
+  ASSERT_TRUE(QMVHostDecodeJpeg(jpeg.data(), u32(jpeg.size()), QMV_HOST_RGB, &reference.rgb, &w, &h, &why)) << why;
+  reference.width = int(w);
+  reference.height = int(h);
+  int maxDifference = 0;
+  const double matching = tests::image::MatchingFraction(shot, reference, tests::image::IMAGE_DEFAULT_TOLERANCE,
+                                                         &maxDifference);
+  std::printf("intro frame %u: %.4f of the pixels within %d, largest difference %d\n", kFrame, matching,
+              tests::image::IMAGE_DEFAULT_TOLERANCE, maxDifference);
+  EXPECT_GE(matching, tests::image::IMAGE_DEFAULT_MIN_MATCHING) << "largest difference " << maxDifference;
+  if (matching < tests::image::IMAGE_DEFAULT_MIN_MATCHING) {
+    tests::image::WritePng((m_Host / "movie_shot.png").string(), shot, &why);
+    tests::image::WritePng(testing::TempDir() + "movie_diff.png",
+                           tests::image::DifferenceImage(shot, reference, tests::image::IMAGE_DEFAULT_TOLERANCE), &why);
+  }
+}
+
+}  // namespace
