@@ -128,8 +128,7 @@ protected:
   void SetUp() override {
     StartedTest::SetUp();
     tzInitMemory();
-    ASSERT_TRUE(AIHostSetOutput(WavOutput().empty() ? AI_HOST_OUTPUT_MANUAL : AI_HOST_OUTPUT_WAV,
-                                WavOutput().c_str()));
+    ASSERT_TRUE(AIHostSetOutput(Output(), WavOutput().c_str()));
     ARReset();
     ARInit(m_Record, 4);
     ARQInit();
@@ -147,12 +146,14 @@ protected:
     DVDFaultReset();
     sndQuit();
     AIReset();
+    AIHostSetOutput(AI_HOST_OUTPUT_MANUAL, nullptr);
     ARQReset();
     ARReset();
   }
 
   // The WAV file the output goes into, or none (blocks are played by hand).
   virtual std::string WavOutput() const { return std::string(); }
+  virtual AIHostOutput Output() const { return WavOutput().empty() ? AI_HOST_OUTPUT_MANUAL : AI_HOST_OUTPUT_WAV; }
 
   void Write(const std::string& name, const std::string& bytes) { m_Disc.Write(name, bytes); }
   std::string WriteMovie(const std::string& name, const MovieSpec& spec) {

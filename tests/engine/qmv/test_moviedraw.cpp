@@ -29,9 +29,10 @@
 
 namespace {
 
-// The frame of the intro the check draws: the caption half faded in, the
-// shapes on their way.
+// The frames of the intro the check draws: the caption half faded in and
+// the shapes on their way, and the shapes much further on.
 constexpr u32 kFrame = 12;
+constexpr u32 kLaterFrame = 80;
 
 std::string ReadDiscFile(const std::string& path) {
   std::ifstream in(std::string(MD_DISC_DIR) + "/" + path, std::ios::binary);
@@ -115,38 +116,46 @@ TEST_F(MovieDraw, TheIntroDrawnThroughTheMovieProgramMatchesLibjpegsColours) {
   ASSERT_EQ(Be32(file, 84), 640u);
   ASSERT_EQ(Be32(file, 88), 448u);
   ASSERT_TRUE(MovieStart("intromovie.qmv", false, false));
-  for (u32 f = 0; f <= kFrame; ++f) ASSERT_TRUE(MoviePlay()) << f;
-  ASSERT_EQ(g_QMVSimple.textureSet.frameNumber, s32(kFrame));
+  // Two frames far apart, the second drawn after the first: the textures'
+  // new texels must reach the graphics processor.
+  int shot = 0;
+  for (const u32 frame : {kFrame, kLaterFrame}) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    while (g_QMVSimple.textureSet.frameNumber < s32(frame)) ASSERT_TRUE(MoviePlay());
+    ASSERT_EQ(g_QMVSimple.textureSet.frameNumber, s32(frame));
+    glBeginFrame();
+    ScreenProjection(GLV_FrontEnd);
+    const glModelPacket* packet = MoviePacket();
+    ASSERT_NE(packet, nullptr);
+    gl_ViewAttachPacket(GLV_FrontEnd, 0, packet);
+    glEndFrame();
+    SendFrameWithShot();
 
-  glBeginFrame();
-  ScreenProjection(GLV_FrontEnd);
-  const glModelPacket* packet = MoviePacket();
-  ASSERT_NE(packet, nullptr);
-  gl_ViewAttachPacket(GLV_FrontEnd, 0, packet);
-  glEndFrame();
-  SendFrameWithShot();
-  ASSERT_TRUE(MovieStop());
-
-  tests::image::Image shot;
-  std::string why;
-  ASSERT_TRUE(tests::image::ReadImage((m_Host / "shot000.tga").string(), &shot, &why)) << why;
-  const std::vector<u8> jpeg = FramePicture(file, kFrame);
-  tests::image::Image reference;
-  u32 w = 0, h = 0;
-  ASSERT_TRUE(QMVHostDecodeJpeg(jpeg.data(), u32(jpeg.size()), QMV_HOST_RGB, &reference.rgb, &w, &h, &why)) << why;
-  reference.width = int(w);
-  reference.height = int(h);
-  int maxDifference = 0;
-  const double matching = tests::image::MatchingFraction(shot, reference, tests::image::IMAGE_DEFAULT_TOLERANCE,
-                                                         &maxDifference);
-  std::printf("intro frame %u: %.4f of the pixels within %d, largest difference %d\n", kFrame, matching,
-              tests::image::IMAGE_DEFAULT_TOLERANCE, maxDifference);
-  EXPECT_GE(matching, tests::image::IMAGE_DEFAULT_MIN_MATCHING) << "largest difference " << maxDifference;
-  if (matching < tests::image::IMAGE_DEFAULT_MIN_MATCHING) {
-    tests::image::WritePng((m_Host / "movie_shot.png").string(), shot, &why);
-    tests::image::WritePng(testing::TempDir() + "movie_diff.png",
-                           tests::image::DifferenceImage(shot, reference, tests::image::IMAGE_DEFAULT_TOLERANCE), &why);
+    tests::image::Image image;
+    std::string why;
+    char name[16];
+    std::snprintf(name, sizeof name, "shot%03d.tga", shot++);
+    ASSERT_TRUE(tests::image::ReadImage((m_Host / name).string(), &image, &why)) << why;
+    const std::vector<u8> jpeg = FramePicture(file, frame);
+    tests::image::Image reference;
+    u32 w = 0, h = 0;
+    ASSERT_TRUE(QMVHostDecodeJpeg(jpeg.data(), u32(jpeg.size()), QMV_HOST_RGB, &reference.rgb, &w, &h, &why)) << why;
+    reference.width = int(w);
+    reference.height = int(h);
+    int maxDifference = 0;
+    const double matching = tests::image::MatchingFraction(image, reference, tests::image::IMAGE_DEFAULT_TOLERANCE,
+                                                           &maxDifference);
+    std::printf("intro frame %u: %.4f of the pixels within %d, largest difference %d\n", frame, matching,
+                tests::image::IMAGE_DEFAULT_TOLERANCE, maxDifference);
+    EXPECT_GE(matching, tests::image::IMAGE_DEFAULT_MIN_MATCHING) << "largest difference " << maxDifference;
+    if (matching < tests::image::IMAGE_DEFAULT_MIN_MATCHING) {
+      tests::image::WritePng(testing::TempDir() + "movie_shot.png", image, &why);
+      tests::image::WritePng(testing::TempDir() + "movie_diff.png",
+                             tests::image::DifferenceImage(image, reference, tests::image::IMAGE_DEFAULT_TOLERANCE),
+                             &why);
+    }
   }
+  ASSERT_TRUE(MovieStop());
 }
 
 }  // namespace

@@ -33,6 +33,20 @@ TEST_F(MovieTest, RefusedMoviesLeaveNothingBehind) {
       {"a component table past the end", [length](std::string& f) { SetBe32(f, kCompInfo, length + 100); }},
       {"no components", [](std::string& f) { SetBe32(f, 64, 0); }},
       {"17 components", [](std::string& f) { SetBe32(f, 64, 17); }},
+      {"17 components with a record for each", [](std::string& f) {
+         // A table at the end of the file whose seventeen records would all
+         // be taken: pictures of a width whose low byte is 0, the kind a
+         // table of sixteen kinds would find after its last.
+         const u32 at = u32(f.size());
+         std::string table(4 + 16 + 17 * 12 + 32, '\0');
+         SetBe32(table, 0, 17);
+         for (u32 i = 0; i < 17; ++i) {
+           SetBe32(table, 20 + 12 * i, 256);
+           SetBe32(table, 24 + 12 * i, 16);
+         }
+         f += table;
+         SetBe32(f, kCompInfo, at);
+       }},
       {"no picture", [](std::string& f) { f[68] = 1; }},
       {"a width that is no multiple of 16", [](std::string& f) { SetBe32(f, 84, 40); }},
       {"no height", [](std::string& f) { SetBe32(f, 88, 0); }},
@@ -129,6 +143,7 @@ TEST_F(MovieTest, AFiveFrameMoviePreloadsAndPlaysFiveFramesThenEnds) {
       EXPECT_EQ(calls, 5) << "one frame a call";
     }
     EXPECT_FALSE(MoviePlay()) << "the movie has ended";
+    EXPECT_EQ(g_QMVSimple.dvdError, 0) << "no read went past the last frame";
     EXPECT_TRUE(MovieStop());
     ExpectNothingLeft();
   }
@@ -185,6 +200,52 @@ TEST_F(MovieTest, TheTexturesStartBlackAndThenHoldEachFramesPlanes) {
         wrong += ys[py * w + px] != want[0] || us[half] != want[1] || vs[half] != want[2];
       }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The luminance texture drawn texel for texel at the screen's corner and read
+// back, straight through the graphics processor (no frame in between).
+std::vector<std::uint8_t> DrawnLuminance(const PlatTexture& y) {
+  glplattest::SetUpScreenSpace();
+  ZKSetNumChans(0);
+  ZKClearVtxDesc();
+  ZKSetVtxDesc(ZK_VA_POS, ZK_DIRECT);
+  ZKSetVtxDesc(ZK_VA_TEX0, ZK_DIRECT);
+  ZKSetVtxAttrFmt(ZK_VTXFMT0, ZK_VA_POS, ZK_POS_XYZ, ZK_F32, 0);
+  ZKSetVtxAttrFmt(ZK_VTXFMT0, ZK_VA_TEX0, ZK_TEX_ST, ZK_F32, 0);
+  ZKSetNumTexGens(1);
+  ZKSetTexCoordGen(ZK_TEXCOORD0, ZK_TG_MTX2x4, ZK_TG_TEX0, ZK_IDENTITY);
+  ZKSetNumTevStages(1);
+  ZKSetTevOrder(ZK_TEVSTAGE0, ZK_TEXCOORD0, ZK_TEXMAP0, ZK_COLOR_NULL);
+  ZKSetTevOp(ZK_TEVSTAGE0, ZK_REPLACE);
+  ZKTexObj obj = y.m_TexObj;
+  ZKInitTexObjLOD(&obj, ZK_NEAR, ZK_NEAR, 0, 0, 0, false, false, ZK_ANISO_1);
+  ZKLoadTexObj(&obj, ZK_TEXMAP0);
+  const float w = y.m_Width, h = y.m_Height;
+  ZKBegin(ZK_QUADS, ZK_VTXFMT0, 4);
+  ZKPosition3f32(0, 0, -0.5f), ZKTexCoord2f32(0, 0);
+  ZKPosition3f32(w, 0, -0.5f), ZKTexCoord2f32(1, 0);
+  ZKPosition3f32(w, h, -0.5f), ZKTexCoord2f32(1, 1);
+  ZKPosition3f32(0, h, -0.5f), ZKTexCoord2f32(0, 1);
+  ZKEnd();
+  ZKDrawDone();
+  std::vector<std::uint8_t> rgba(std::size_t(y.m_Width) * y.m_Height * 4);
+  ZKReadPixels(0, 0, y.m_Width, y.m_Height, rgba.data());
+  std::vector<std::uint8_t> grey(rgba.size() / 4);
+  for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = rgba[4 * i];
+  return grey;
+}
+
+TEST_F(MovieTest, EachPictureReachesTheGraphicsProcessorWithoutAFrameBetween) {
+  const MovieSpec spec{32, 16, 3, false};
+  WriteMovie("m.qmv", spec);
+  ASSERT_TRUE(Start("m.qmv", false, false));
+  const PlatTexture* y = glx_GetTex(glGetTexture("movie"), false, false);
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(DrawnLuminance(*y), std::vector<std::uint8_t>(spec.width * spec.height, 0x10)) << "black";
+  for (u32 f = 0; f < spec.frames; ++f) {
+    ASSERT_TRUE(MoviePlay());
+    EXPECT_EQ(DrawnLuminance(*y), PlaneRows(y->m_pTiled, spec.width, spec.height)) << "frame " << f;
   }
 }
 

@@ -3,8 +3,11 @@
 // nothing, and the WAV output holding the output plus the movie's track.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "tests/engine/qmv/movie_fixture.h"
 
@@ -183,6 +186,53 @@ TEST_F(MovieWav, TheWavHoldsTheOutputPlusTheMoviesTrack) {
         ADD_FAILURE() << "frame " << k << " channel " << c << ": " << got << " want " << SourceSample(k, c) + movie;
     }
   EXPECT_EQ(wrong, 0);
+}
+
+// SDL's audio device (its dummy driver): the routines run on SDL's audio
+// thread while the main thread decodes, starts and stops.
+class MovieDevice : public MovieTest {
+protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    MovieTest::SetUp();
+  }
+  AIHostOutput Output() const override { return AI_HOST_OUTPUT_DEVICE; }
+
+  // Waits up to two seconds for the device's thread to have played a block.
+  static bool DevicePlays() {
+    const std::uint64_t before = AIHostBlocksPlayed();
+    for (int i = 0; i < 200 && AIHostBlocksPlayed() <= before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return AIHostBlocksPlayed() > before && !AIHostRoutinesOnMainThread();
+  }
+};
+
+TEST_F(MovieDevice, OnTheAudioThreadMoviesEndStopAndStartAgain) {
+  WriteMovie("m.qmv", MovieSpec{32, 16, 8, true, 400});
+  ASSERT_TRUE(DevicePlays());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::vector<s32> shown;
+    shown.reserve(64);   // before the mark, which the heap is compared with
+    ASSERT_TRUE(Start("m.qmv", true, false));
+    for (int i = 0; i < 2000 && MoviePlay(); ++i) {
+      if (shown.empty() || shown.back() != ShownFrame()) shown.push_back(ShownFrame());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(shown, Frames(0, 8)) << "the sound buffers emptied on the audio thread";
+    EXPECT_TRUE(MovieStop());
+    ExpectNothingLeft();
+  }
+  // Stopped while the routine is busy in the sound buffers: the stop waits
+  // for it, so the buffers are freed only once it is out.
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(Start("m.qmv", true, false));
+    MoviePlay();
+    std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 4)));
+    MoviePlay();
+    EXPECT_TRUE(MovieStop());
+    ExpectNothingLeft();
+  }
 }
 
 }  // namespace
