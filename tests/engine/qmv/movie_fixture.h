@@ -34,7 +34,7 @@ namespace movietest {
 constexpr std::uint32_t kKitBytes = 0x100000u;
 
 // A movie's shape: its size, frames, and the sound frames of each frame.
-struct MovieSpec {
+struct MovieShape {
   std::uint32_t width = 32;
   std::uint32_t height = 16;
   std::uint32_t frames = 5;
@@ -62,19 +62,19 @@ inline std::vector<std::uint8_t> Picture(std::uint32_t w, std::uint32_t h, std::
   return rgb;
 }
 
-inline qmvtool::QmvMovie MakeMovie(const MovieSpec& spec) {
+inline qmvtool::QmvMovie MakeMovie(const MovieShape& shape) {
   qmvtool::QmvMovie movie;
-  movie.width = spec.width;
-  movie.height = spec.height;
-  movie.withSound = spec.withSound;
-  for (std::uint32_t f = 0; f < spec.frames; ++f) {
+  movie.width = shape.width;
+  movie.height = shape.height;
+  movie.withSound = shape.withSound;
+  for (std::uint32_t f = 0; f < shape.frames; ++f) {
     qmvtool::QmvFrame frame;
     std::string why;
-    EXPECT_TRUE(QMVHostEncodeJpeg(Picture(spec.width, spec.height, f).data(), spec.width, spec.height,
+    EXPECT_TRUE(QMVHostEncodeJpeg(Picture(shape.width, shape.height, f).data(), shape.width, shape.height,
                                   QMVHostJpegOptions{}, &frame.jpeg, &why))
         << why;
-    if (spec.withSound)
-      for (std::uint32_t i = 0; i < spec.soundFrames + f; ++i)
+    if (shape.withSound)
+      for (std::uint32_t i = 0; i < shape.soundFrames + f; ++i)
         for (std::uint32_t c = 0; c < 2; ++c) frame.sound.push_back(Sample(f, i, c));
     movie.frames.push_back(frame);
   }
@@ -156,8 +156,8 @@ protected:
   virtual AIHostOutput Output() const { return WavOutput().empty() ? AI_HOST_OUTPUT_MANUAL : AI_HOST_OUTPUT_WAV; }
 
   void Write(const std::string& name, const std::string& bytes) { m_Disc.Write(name, bytes); }
-  std::string WriteMovie(const std::string& name, const MovieSpec& spec) {
-    m_Movie = MakeMovie(spec);
+  std::string WriteMovie(const std::string& name, const MovieShape& shape) {
+    m_Movie = MakeMovie(shape);
     const std::string file = qmvtool::WriteQmv(m_Movie);
     Write(name, file);
     return file;

@@ -17,7 +17,7 @@ u32 Round32(u64 n) { return static_cast<u32>((n + 31) / 32 * 32); }
 // ---- refusals ---------------------------------------------------------------------------------
 
 TEST_F(MovieTest, RefusedMoviesLeaveNothingBehind) {
-  const std::string good = WriteMovie("good.qmv", MovieSpec{});
+  const std::string good = WriteMovie("good.qmv", MovieShape{});
   const u32 length = static_cast<u32>(good.size());
   const u32 bufSize = Be32(good, kBufSize);
   struct Case {
@@ -76,7 +76,7 @@ TEST_F(MovieTest, RefusedMoviesLeaveNothingBehind) {
 }
 
 TEST_F(MovieTest, SoundNeedsTheSoundSystemsRoutine) {
-  WriteMovie("m.qmv", MovieSpec{});
+  WriteMovie("m.qmv", MovieShape{});
   AIRegisterDMACallback(nullptr);
   EXPECT_FALSE(Start("m.qmv", true, false));
   EXPECT_EQ(CurrentRoutine(), nullptr);
@@ -88,13 +88,13 @@ TEST_F(MovieTest, SoundNeedsTheSoundSystemsRoutine) {
 // ---- the work buffer -----------------------------------------------------------------------------
 
 TEST_F(MovieTest, TheWorkBufferHoldsTheFramesTheSoundAndTheDecodersArea) {
-  std::string file = WriteMovie("m.qmv", MovieSpec{});
+  std::string file = WriteMovie("m.qmv", MovieShape{});
   // Sizes that are no multiples of 32, so that the rounding shows.
   const u32 bufSize = Be32(file, kBufSize) + 5, samples = 203;
   SetBe32(file, kBufSize, bufSize);
   SetBe32(file, kAudioMaxSamples, samples);
   Write("m.qmv", file);
-  const std::string silent = qmvtool::WriteQmv(MakeMovie(MovieSpec{32, 16, 5, false}));
+  const std::string silent = qmvtool::WriteQmv(MakeMovie(MovieShape{32, 16, 5, false}));
   Write("silent.qmv", silent);
 
   ASSERT_TRUE(QMVSimpleInit(QMV_AUDIO_SYSTEM_NONE));
@@ -125,7 +125,7 @@ TEST_F(MovieTest, TheWorkBufferHoldsTheFramesTheSoundAndTheDecodersArea) {
 // ---- the ring and the pictures ---------------------------------------------------------------------
 
 TEST_F(MovieTest, AFiveFrameMoviePreloadsAndPlaysFiveFramesThenEnds) {
-  WriteMovie("five.qmv", MovieSpec{});
+  WriteMovie("five.qmv", MovieShape{});
   for (bool withSound : {false, true}) {
     SCOPED_TRACE(withSound ? "with sound" : "without sound");
     ASSERT_TRUE(Start("five.qmv", withSound, false));
@@ -150,7 +150,7 @@ TEST_F(MovieTest, AFiveFrameMoviePreloadsAndPlaysFiveFramesThenEnds) {
 }
 
 TEST_F(MovieTest, ALoopingMovieFillsTheRingTwiceAndNeverEnds) {
-  WriteMovie("five.qmv", MovieSpec{});
+  WriteMovie("five.qmv", MovieShape{});
   ASSERT_TRUE(Start("five.qmv", true, true));
   for (u32 i = 0; i < QMV_READ_BUFFERS; ++i) {
     EXPECT_TRUE(g_QMVSimple.readBuffer[i].isValid) << i;
@@ -164,10 +164,10 @@ TEST_F(MovieTest, ALoopingMovieFillsTheRingTwiceAndNeverEnds) {
 }
 
 TEST_F(MovieTest, TheTexturesStartBlackAndThenHoldEachFramesPlanes) {
-  const MovieSpec spec{48, 32, 4, true, 100};
-  WriteMovie("m.qmv", spec);
+  const MovieShape shape{48, 32, 4, true, 100};
+  WriteMovie("m.qmv", shape);
   ASSERT_TRUE(Start("m.qmv", false, false));
-  const u32 w = spec.width, h = spec.height;
+  const u32 w = shape.width, h = shape.height;
   const PlatTexture* y = glx_GetTex(glGetTexture("movie"), false, false);
   const PlatTexture* u = glx_GetTex(glGetTexture("movie_u"), false, false);
   const PlatTexture* v = glx_GetTex(glGetTexture("movie_v"), false, false);
@@ -180,7 +180,7 @@ TEST_F(MovieTest, TheTexturesStartBlackAndThenHoldEachFramesPlanes) {
   for (u32 i = 0; i < w * h; ++i) ASSERT_EQ(y->m_pTiled[i], 0x10) << i;
   for (u32 i = 0; i < w * h / 4; ++i) ASSERT_EQ(u->m_pTiled[i], 0x80) << i;
   for (u32 i = 0; i < w * h / 4; ++i) ASSERT_EQ(v->m_pTiled[i], 0x80) << i;
-  for (u32 f = 0; f < spec.frames; ++f) {
+  for (u32 f = 0; f < shape.frames; ++f) {
     SCOPED_TRACE(testing::Message() << "frame " << f);
     ASSERT_TRUE(MoviePlay());
     ASSERT_EQ(ShownFrame(), s32(f));
@@ -237,20 +237,20 @@ std::vector<std::uint8_t> DrawnLuminance(const PlatTexture& y) {
 }
 
 TEST_F(MovieTest, EachPictureReachesTheGraphicsProcessorWithoutAFrameBetween) {
-  const MovieSpec spec{32, 16, 3, false};
-  WriteMovie("m.qmv", spec);
+  const MovieShape shape{32, 16, 3, false};
+  WriteMovie("m.qmv", shape);
   ASSERT_TRUE(Start("m.qmv", false, false));
   const PlatTexture* y = glx_GetTex(glGetTexture("movie"), false, false);
   ASSERT_NE(y, nullptr);
-  EXPECT_EQ(DrawnLuminance(*y), std::vector<std::uint8_t>(spec.width * spec.height, 0x10)) << "black";
-  for (u32 f = 0; f < spec.frames; ++f) {
+  EXPECT_EQ(DrawnLuminance(*y), std::vector<std::uint8_t>(shape.width * shape.height, 0x10)) << "black";
+  for (u32 f = 0; f < shape.frames; ++f) {
     ASSERT_TRUE(MoviePlay());
-    EXPECT_EQ(DrawnLuminance(*y), PlaneRows(y->m_pTiled, spec.width, spec.height)) << "frame " << f;
+    EXPECT_EQ(DrawnLuminance(*y), PlaneRows(y->m_pTiled, shape.width, shape.height)) << "frame " << f;
   }
 }
 
 TEST_F(MovieTest, DecodeAnswersAnEmptySlotABusySoundBufferAndAMissingTrack) {
-  WriteMovie("m.qmv", MovieSpec{32, 16, 5, true, 200});
+  WriteMovie("m.qmv", MovieShape{32, 16, 5, true, 200});
   ASSERT_TRUE(Start("m.qmv", true, false));
   EXPECT_EQ(QMVSimpleDecode(1), QMV_DECODE_NO_TRACK) << "one track: track 1 is sndNumTracks";
   EXPECT_EQ(QMVSimpleDecode(-1), QMV_DECODE_NO_TRACK);
@@ -272,8 +272,8 @@ TEST_F(MovieTest, DecodeAnswersAnEmptySlotABusySoundBufferAndAMissingTrack) {
 // ---- starting and stopping ------------------------------------------------------------------------
 
 TEST_F(MovieTest, OneMovieAtATimeAndAStopGivesEverythingBack) {
-  WriteMovie("a.qmv", MovieSpec{});
-  WriteMovie("b.qmv", MovieSpec{64, 32, 3, true, 100});
+  WriteMovie("a.qmv", MovieShape{});
+  WriteMovie("b.qmv", MovieShape{64, 32, 3, true, 100});
   EXPECT_FALSE(MovieStop()) << "no movie";
   EXPECT_FALSE(MoviePlay());
   ASSERT_TRUE(Start("a.qmv", true, false));
@@ -294,8 +294,8 @@ TEST_F(MovieTest, OneMovieAtATimeAndAStopGivesEverythingBack) {
 // ---- damaged frames and a disc held back --------------------------------------------------------------
 
 TEST_F(MovieTest, AFrameThatDoesNotFitStopsTheReadingAndTheFramesBeforeItPlay) {
-  const std::string shortMovie = qmvtool::WriteQmv(MakeMovie(MovieSpec{32, 16, 8, true, 100}));
-  const std::string longMovie = qmvtool::WriteQmv(MakeMovie(MovieSpec{32, 16, 14, true, 100}));
+  const std::string shortMovie = qmvtool::WriteQmv(MakeMovie(MovieShape{32, 16, 8, true, 100}));
+  const std::string longMovie = qmvtool::WriteQmv(MakeMovie(MovieShape{32, 16, 14, true, 100}));
   struct Case {
     const char* what;
     const std::string* movie;
@@ -326,7 +326,7 @@ TEST_F(MovieTest, AFrameThatDoesNotFitStopsTheReadingAndTheFramesBeforeItPlay) {
 }
 
 TEST_F(MovieTest, AFrameWhoseComponentsOverrunItFailsToDecode) {
-  std::string file = WriteMovie("m.qmv", MovieSpec{});
+  std::string file = WriteMovie("m.qmv", MovieShape{});
   const u32 at = FrameOffset(file, 1);
   SetBe32(file, at + 8, Be32(file, kBufSize));   // the picture as large as the largest frame
   Write("m.qmv", file);
@@ -343,7 +343,7 @@ TEST_F(MovieTest, AFrameWhoseComponentsOverrunItFailsToDecode) {
 }
 
 TEST_F(MovieTest, ADiscHeldBackEndsTheMovieWhichThenStopsAndClosesItsFile) {
-  WriteMovie("long.qmv", MovieSpec{32, 16, 30, true, 100});
+  WriteMovie("long.qmv", MovieShape{32, 16, 30, true, 100});
   ASSERT_TRUE(Start("long.qmv", true, false));
   // The cover opens with the first background read in flight.
   ASSERT_TRUE(DVDFaultSetDriveStatus(DVD_STATE_COVER_OPEN, DVD_FAULT_FOREVER));
@@ -358,7 +358,7 @@ TEST_F(MovieTest, ADiscHeldBackEndsTheMovieWhichThenStopsAndClosesItsFile) {
 }
 
 TEST_F(MovieTest, ASlowDriveStillKeepsTheRingFull) {
-  WriteMovie("long.qmv", MovieSpec{32, 16, 30, false});
+  WriteMovie("long.qmv", MovieShape{32, 16, 30, false});
   DVDFaultSetReadBusyPolls(6);
   ASSERT_TRUE(Start("long.qmv", false, false));
   EXPECT_EQ(PlayThrough(200, 0), Frames(0, 30));

@@ -57,7 +57,7 @@ protected:
 
   // A movie whose first frame's sound is loud: left +30000, right -30000.
   std::string LoudMovie() {
-    qmvtool::QmvMovie movie = MakeMovie(MovieSpec{32, 16, 3, true, 100});
+    qmvtool::QmvMovie movie = MakeMovie(MovieShape{32, 16, 3, true, 100});
     for (std::size_t i = 0; i < movie.frames[0].sound.size(); ++i)
       movie.frames[0].sound[i] = static_cast<s16>(i % 2 == 0 ? 30000 : -30000);
     m_Movie = movie;
@@ -116,8 +116,8 @@ TEST_F(MovieSound, TheMixAddsTheScaledMovieSampleAndSaturates) {
 }
 
 TEST_F(MovieSound, TheOutputPassesThroughWhenTheMovieAddsNothing) {
-  WriteMovie("sound.qmv", MovieSpec{32, 16, 4, true, 300});
-  Write("silent.qmv", qmvtool::WriteQmv(MakeMovie(MovieSpec{32, 16, 4, false})));
+  WriteMovie("sound.qmv", MovieShape{32, 16, 4, true, 300});
+  Write("silent.qmv", qmvtool::WriteQmv(MakeMovie(MovieShape{32, 16, 4, false})));
 
   // A movie without sound, played with sound: the routine is chained and
   // passes everything through.
@@ -159,7 +159,7 @@ protected:
 };
 
 TEST_F(MovieWav, TheWavHoldsTheOutputPlusTheMoviesTrack) {
-  WriteMovie("m.qmv", MovieSpec{32, 16, 12, true, 250});
+  WriteMovie("m.qmv", MovieShape{32, 16, 12, true, 250});
   std::vector<s16> track;
   for (const qmvtool::QmvFrame& f : m_Movie.frames) track.insert(track.end(), f.sound.begin(), f.sound.end());
   ASSERT_TRUE(MovieStart("m.qmv", true, false));
@@ -208,7 +208,7 @@ protected:
 };
 
 TEST_F(MovieDevice, OnTheAudioThreadMoviesEndStopAndStartAgain) {
-  WriteMovie("m.qmv", MovieSpec{32, 16, 8, true, 400});
+  WriteMovie("m.qmv", MovieShape{32, 16, 8, true, 400});
   ASSERT_TRUE(DevicePlays());
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
