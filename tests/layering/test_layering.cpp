@@ -270,8 +270,8 @@ TEST(IncludeLayers, RulesTellTheCasesApart) {
       {{"tests/sdk/test_qmv.cpp", 1, "jerror.h", true}, true},
       {{"tests/sdk/test_zk_draw.cpp", 1, "EGL/egl.h", true}, true},
       {{"global/src/main/entry.cpp", 1, "SDL.h", true}, true},
-      {{"engine/global/src/gl/glview.h", 1, "global/src/render/glhooks.h", false}, true},
-      {{"global/src/render/glhooks.cpp", 1, "engine/global/src/gl/glview.h", false}, false},
+      {{"engine/global/src/gl/glview.h", 1, "global/src/glapp/glapp.h", false}, true},
+      {{"global/src/glapp/glapp.cpp", 1, "engine/global/src/gl/glview.h", false}, false},
       {{"fuzz/gl/fuzz_glg.cpp", 1, "tools/glg/glgwriter.h", false}, true},
       {{"tests/engine/gl/test_glxmodel.cpp", 1, "tools/glg/glgwriter.h", false}, false},
       {{"tools/glg/main.cpp", 1, "tools/glg/glgwriter.h", false}, false},
@@ -416,7 +416,7 @@ struct AllowedHook {
 };
 const AllowedHook kAllowedHooks[] = {
     {"md_eventman", "md_gevent"},       // EventManager::SetupDestArray (eventman.h)
-    {"md_gl", "md_render"},             // the game's packet hooks (glview.h)
+    {"md_gl", "md_glapp"},              // the game's packet hooks (glview.h)
     {"md_feruntime", "md_fe"},          // FEAudio (feaudio.h)
     {"md_transitions", "md_fe"},        // TransitionSounds (transitionsounds.h)
     {"md_gl", "md_glplat"},             // the graphics platform's entry points
@@ -647,7 +647,7 @@ TEST(HookRule, TellsTheCasesApart) {
     bool legal;
   };
   const Case cases[] = {
-      {"md_gl", "graphics", "md_render", "game", false, true},
+      {"md_gl", "graphics", "md_glapp", "game", false, true},
       {"md_eventman", "engine", "md_gevent", "game", true, true},
       {"md_transitions", "graphics", "md_fe", "game", false, true},
       {"md_glu", "graphics", "md_glplat", "graphics", true, true},
@@ -661,7 +661,7 @@ TEST(HookRule, TellsTheCasesApart) {
       // the platform must stand on its caller
       {"md_glu", "graphics", "md_glplat", "graphics", false, false},
       // a listed name whose definer has left the game
-      {"md_gl", "graphics", "md_render", "programs", true, false},
+      {"md_gl", "graphics", "md_glapp", "programs", true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HookIsLegal(c.library, c.libraryGroup, c.definer, c.definerGroup, c.definerStandsOnLibrary), c.legal)

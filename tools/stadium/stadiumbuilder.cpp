@@ -38,6 +38,13 @@ constexpr float kPlaneHeight = 4.0f;
 constexpr float kNetCell = 0.5f;
 // Texture coordinates repeat every this many metres.
 constexpr float kTextureMetres = 4.0f;
+// The crowd's strip repeats across a stand every this many metres.
+constexpr float kCrowdMetres = 16.0f;
+// The big screen: its picture's size, its lower edge and its frame, metres.
+constexpr float kScreenWidth = 8.0f;
+constexpr float kScreenHeight = 6.0f;
+constexpr float kScreenBottom = 11.0f;
+constexpr float kScreenFrame = 0.3f;
 
 struct V3 {
   float x, y, z;
@@ -199,6 +206,13 @@ std::vector<GltTexture> Textures(const StadiumSpec& s, const Rgb& grass, const R
   for (std::uint32_t y = 0; y < 32; ++y)
     for (std::uint32_t x = 0; x < 32; ++x) Put(c, x, y, shirts[Scramble(y * 32 + x) % 4]);
   out.push_back(c);
+
+  // The big screen's own face, shown while no clip plays: dark, with a rim.
+  GltTexture screen = Texture(s.base + "/screen", GltFormat::RGB565, 16, 16);
+  for (std::uint32_t y = 0; y < 16; ++y)
+    for (std::uint32_t x = 0; x < 16; ++x)
+      Put(screen, x, y, (x == 0 || y == 0 || x == 15 || y == 15) ? Rgb{90, 90, 100} : Rgb{20, 22, 30});
+  out.push_back(screen);
 
   GltTexture f = Texture(s.base + "/ground", GltFormat::RGB565, 8, 8);
   for (std::uint32_t y = 0; y < 8; ++y)
@@ -393,37 +407,64 @@ void AddGoals(StadiumContent& content, const StadiumSpec& s) {
 }
 
 // One stand of tiers along a straight side: `along` is the unit direction of
-// the run, `out` the unit direction away from the pitch, from `start` metres
-// out, `length` long centred on `centre`.
+// the run, `out` the unit direction away from the pitch, `length` long
+// centred on `centre`.  Every face is a crowd face: t runs over one frame of
+// the crowd's strip, the frame's top row at the face's top edge, and s
+// repeats every kCrowdMetres.
 Mesh Stand(const StadiumSpec& s, V3 centre, V3 along, V3 out, float length) {
   Mesh m(s.base + "/crowd", Rgb{255, 255, 255});
-  const float hl = length / 2;
-  for (int t = 0; t < kStandTiers; ++t) {
-    const float d0 = t * kTierDepth, d1 = d0 + kTierDepth;
-    const float z0 = STADIUM_BOARD_HEIGHT + t * kTierRise, z1 = z0 + kTierRise;
-    const auto at = [&](float a, float d, float z) {
-      return V3{centre.x + along.x * a + out.x * d, centre.y + along.y * a + out.y * d, z};
-    };
-    m.Quad(at(-hl, d0, z0), at(hl, d0, z0), at(hl, d0, z1), at(-hl, d0, z1), length / kTextureMetres, 0.5f);
-    m.Quad(at(-hl, d0, z1), at(hl, d0, z1), at(hl, d1, z1), at(-hl, d1, z1), length / kTextureMetres, 0.5f);
-  }
-  const float back = kStandTiers * kTierDepth, top = STADIUM_BOARD_HEIGHT + kStandTiers * kTierRise;
+  const float hl = length / 2, u = length / kCrowdMetres;
   const auto at = [&](float a, float d, float z) {
     return V3{centre.x + along.x * a + out.x * d, centre.y + along.y * a + out.y * d, z};
   };
-  m.Quad(at(-hl, back, 0), at(hl, back, 0), at(hl, back, top + 2), at(-hl, back, top + 2), length / kTextureMetres, 1);
-  m.Quad(at(-hl, 0, 0), at(hl, 0, 0), at(hl, 0, STADIUM_BOARD_HEIGHT), at(-hl, 0, STADIUM_BOARD_HEIGHT),
-         length / kTextureMetres, 0.25f);
+  const auto face = [&](const V3& a, const V3& b, const V3& c, const V3& d) {
+    const std::size_t first = m.packet.vertices.size();
+    m.Quad(a, b, c, d, u, STADIUM_CROWD_FRAME_T);
+    for (std::size_t v = first; v < m.packet.vertices.size(); ++v)
+      m.packet.vertices[v].uv[1] = STADIUM_CROWD_FRAME_T - m.packet.vertices[v].uv[1];
+  };
+  for (int t = 0; t < kStandTiers; ++t) {
+    const float d0 = t * kTierDepth, d1 = d0 + kTierDepth;
+    const float z0 = STADIUM_BOARD_HEIGHT + t * kTierRise, z1 = z0 + kTierRise;
+    face(at(-hl, d0, z0), at(hl, d0, z0), at(hl, d0, z1), at(-hl, d0, z1));
+    face(at(-hl, d0, z1), at(hl, d0, z1), at(hl, d1, z1), at(-hl, d1, z1));
+  }
+  const float back = kStandTiers * kTierDepth, top = STADIUM_BOARD_HEIGHT + kStandTiers * kTierRise;
+  face(at(-hl, back, 0), at(hl, back, 0), at(hl, back, top + 2), at(-hl, back, top + 2));
+  face(at(-hl, 0, 0), at(hl, 0, 0), at(hl, 0, STADIUM_BOARD_HEIGHT), at(-hl, 0, STADIUM_BOARD_HEIGHT));
   return m;
 }
 
 void AddStands(StadiumContent& content, const StadiumSpec& s) {
   const float side = W + kStandGap, end = L + STADIUM_GOAL_DEPTH + kStandGap;
-  AddModel(content, s, "stand_far", {Stand(s, {0, side, 0}, {1, 0, 0}, {0, 1, 0}, 2 * L).packet}, 0);
+  AddModel(content, s, "stand_far", {Stand(s, {0, side, 0}, {1, 0, 0}, {0, 1, 0}, 2 * L).packet},
+           STADIUM_FLAG_CROWD);
   AddModel(content, s, "stand_near", {Stand(s, {0, -side, 0}, {1, 0, 0}, {0, -1, 0}, 2 * L).packet},
-           STADIUM_FLAG_HIDE_SIDE);
-  AddModel(content, s, "stand_east", {Stand(s, {end, 0, 0}, {0, 1, 0}, {1, 0, 0}, 2 * W).packet}, 0);
-  AddModel(content, s, "stand_west", {Stand(s, {-end, 0, 0}, {0, 1, 0}, {-1, 0, 0}, 2 * W).packet}, 0);
+           STADIUM_FLAG_HIDE_SIDE | STADIUM_FLAG_CROWD);
+  AddModel(content, s, "stand_east", {Stand(s, {end, 0, 0}, {0, 1, 0}, {1, 0, 0}, 2 * W).packet},
+           STADIUM_FLAG_CROWD);
+  AddModel(content, s, "stand_west", {Stand(s, {-end, 0, 0}, {0, 1, 0}, {-1, 0, 0}, 2 * W).packet},
+           STADIUM_FLAG_CROWD);
+}
+
+// The big screen above the east stand, facing the pitch: the screen itself
+// (one packet, the big-screen object: every packet of it shows the clip's
+// frame, the picture upright) and its frame and legs, a model of their own.
+void AddBigScreen(StadiumContent& content, const StadiumSpec& s) {
+  const float x = L + STADIUM_GOAL_DEPTH + kStandGap + kStandTiers * kTierDepth;
+  const float hw = kScreenWidth / 2, z0 = kScreenBottom, z1 = kScreenBottom + kScreenHeight;
+  Mesh screen(s.base + "/screen", Rgb{255, 255, 255});
+  // Seen from the pitch (looking along +x) +y runs to the left: the
+  // picture's left edge (s = 0) is at +y, its top row (t = 0) at the top.
+  screen.Quad({x, hw, z1}, {x, -hw, z1}, {x, -hw, z0}, {x, hw, z0}, 1, 1);
+  AddModel(content, s, "bigscreen", {screen.packet}, STADIUM_FLAG_BIG_SCREEN);
+
+  Mesh frame("global/white", Rgb{60, 60, 66});
+  const float t = kScreenFrame;
+  frame.Box({x + 0.01f, -hw - t, z0 - t}, {x + 0.5f, hw + t, z1 + t});
+  for (int side = -1; side <= 1; side += 2)
+    frame.Box({x + 0.1f, side * (hw - 1) - 0.2f, 0}, {x + 0.5f, side * (hw - 1) + 0.2f, z0 - t});
+  AddModel(content, s, "bigscreen_frame", {frame.packet}, 0);
 }
 
 void AddSky(StadiumContent& content, const StadiumSpec& s, const Rgb& top, const Rgb& horizon) {
@@ -630,6 +671,7 @@ StadiumContent BuildStadium(const StadiumSpec& spec, bool sunset) {
   AddBoards(content, spec, boards);
   AddGoals(content, spec);
   AddStands(content, spec);
+  AddBigScreen(content, spec);
   AddSky(content, spec, top, horizon);
   AddLightsAndHelpers(content, spec, sunset);
   AddBoardPlanes(content, spec);

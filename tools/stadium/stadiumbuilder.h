@@ -15,9 +15,11 @@
 //   high, 1.5 m deep; the nets "NetMesh" (+x) and "NetMesh01" (-x), one
 //   indexed triangle strip each, a 0.5 m grid over the two sides and the
 //   back, its normals pointing out of the goal;
-// - four stands of tiers, the near one (negative y) hidden from the side
-//   cameras (creation flag 0x2000); the sky dome "skybox back" and the cloud
-//   layer "skybox clouds" (0x100);
+// - four stands of tiers, crowd objects (creation flag 0x8000) whose faces
+//   each show one frame of the crowd's strip, the near one (negative y) also
+//   hidden from the side cameras (0x2000); the big screen "bigscreen" above
+//   the east stand (0x4000) on "bigscreen_frame"; the sky dome "skybox back"
+//   and the cloud layer "skybox clouds" (0x100);
 // - four floodlights (the first the shadow light, 0x1), helpers for the
 //   pitch and penalty-box corners, camera flashes, smoke, goal effects and
 //   flares; ball-only finite planes above the boards, and ball-only capsules
@@ -54,6 +56,22 @@ inline constexpr std::uint32_t STADIUM_FLAG_SHADOW_LIGHT = 0x1u;
 inline constexpr std::uint32_t STADIUM_FLAG_SPECULAR_LIGHT = 0x2u;
 inline constexpr std::uint32_t STADIUM_FLAG_SKYBOX = 0x100u;
 inline constexpr std::uint32_t STADIUM_FLAG_HIDE_SIDE = 0x2000u;
+inline constexpr std::uint32_t STADIUM_FLAG_BIG_SCREEN = 0x4000u;
+inline constexpr std::uint32_t STADIUM_FLAG_CROWD = 0x8000u;
+
+// The crowd's picture strips: eight frames stacked in t, so a crowd face's t
+// spans one eighth.
+inline constexpr int STADIUM_CROWD_FRAMES = 8;
+inline constexpr float STADIUM_CROWD_FRAME_T = 1.0f / STADIUM_CROWD_FRAMES;
+// A strip: one compressed texture of this side and levels, its texels
+// replacing the game's crowd texture.
+inline constexpr std::uint32_t STADIUM_CROWD_SIZE = 512;
+inline constexpr std::uint32_t STADIUM_CROWD_LEVELS = 7;
+// A big-screen clip: this many compressed textures of this side and levels,
+// loaded into the game's frame textures in their order.
+inline constexpr int STADIUM_CLIP_FRAMES = 16;
+inline constexpr int STADIUM_CLIP_SIZE = 128;
+inline constexpr std::uint32_t STADIUM_CLIP_LEVELS = 5;
 
 // ---- the list -----------------------------------------------------------------------------
 
@@ -89,6 +107,33 @@ StadiumContent BuildStadium(const StadiumSpec& spec, bool sunset);
 // and "_sunset".
 std::string EnvironmentPath(const StadiumSpec& spec, bool sunset);
 
+// ---- the crowd's strips and the big screen's clips ---------------------------------------
+
+// Which disc a clip goes to: the release program plays one winners' clip
+// where the development program has one per team.
+enum class ClipDisc { Both, Development, Release };
+
+struct ClipSpec {
+  std::string name;    // "kickoff": the bundle "jumbotron/kickoff.glt"
+  std::string words;   // drawn over every frame
+  Rgb colour;
+  ClipDisc disc;
+};
+
+// A strip of eight frames stacked in t: figures swaying ("idle") or, with
+// happy, cheering with their arms up, in shirts of the stands' colour.
+glt::GltTexture CrowdStrip(const std::string& name, bool happy, const Rgb& stands);
+// The clip's sixteen frames, in order; false with why when its words cannot
+// be drawn (the face is missing).
+bool BigScreenClip(const ClipSpec& clip, std::vector<glt::GltTexture>* out, std::string* why);
+// Every clip of both discs.
+const std::vector<ClipSpec>& BigScreenClips();
+// The folder of the clips' face (TEXTRASTER_DEFAULT_FACES until set).
+void SetStadiumFacesDir(const std::string& dir);
+
+// The strips' colour on the development disc, whose strips every stadium shares.
+inline constexpr Rgb STADIUM_SHARED_CROWD_COLOUR{100, 90, 110};
+
 // ---- the tuning files -----------------------------------------------------------------------
 
 // "Stadium.ini": "<base> pitch = <terrain>" per stadium.
@@ -98,8 +143,12 @@ std::string GoalPostIni(const std::vector<StadiumSpec>& specs);
 // "PlanarShadow.ini": shadow height and opacity per stadium.
 std::string PlanarShadowIni(const std::vector<StadiumSpec>& specs);
 
-// The command line: --list FILE --out DIR.  Writes every environment under
-// DIR and the three tuning files into DIR.  Returns the exit code.
+// The command line: --list FILE --out DIR [--faces DIR].  Writes every
+// environment under DIR, the three tuning files into DIR, and the crowd's
+// strips and the big screen's clips under DIR/art: "crowd/idle.glt" and
+// "crowd/happy.glt" shared by every stadium, and the release disc's
+// "crowd/<base>_idle.glt" and "crowd/<base>_happy.glt" of each; every clip
+// as "jumbotron/<name>.glt".  Returns the exit code.
 int StadiumMain(int argc, char** argv);
 
 }  // namespace tools::stadium

@@ -31,6 +31,7 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/debug/fpehandler.h"
+#include "global/src/gamerender/crowd.h"
 #include "global/src/main/commandline.h"
 #include "global/src/main/devtasks.h"
 #include "global/src/main/fixedupdate.h"

@@ -14,6 +14,8 @@
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "global/src/ai/game.h"
+#include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/jumbotron.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/physics/fakeballworld.h"
@@ -158,8 +160,8 @@ void GameRenderTask::Run(float dt) {
 
   const u32 state = tzTaskManager::m_pInstance->m_CurrState;
   const f32 frozen = state == GAMESTATE_PAUSED ? 0.0f : dt;
-  Jumbotron::Instance()->Update(frozen);
-  CrowdManager::Instance()->Update(frozen);
+  Jumbotron::instance.Update(frozen);
+  CrowdManager::instance.Update(frozen);
   FlareHandler::Render();
 
   DrawDevelopmentViews();

@@ -29,6 +29,8 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
+#include "global/src/gamerender/crowd.h"
+#include "global/src/glapp/glapp.h"
 #include "global/src/main/commandline.h"
 #include "global/src/main/devtasks.h"
 #include "global/src/main/fixedupdate.h"
@@ -95,7 +97,7 @@ void RegisterPresentationHandlers() {
   events->AddEventHandler(ReplayChoreo::EventHandler, ReplayChoreo::Instance(), HANDLER_GROUP_ALL);
   events->AddEventHandler(NisPlayer::EventHandler, NisPlayer::Instance(), HANDLER_GROUP_ALL);
   events->AddEventHandler(Presentation::EventHandler, Presentation::Instance(), HANDLER_GROUP_ALL);
-  events->AddEventHandler(CrowdManager::EventHandler, CrowdManager::Instance(), HANDLER_GROUP_ALL);
+  events->AddEventHandler(CrowdManager::EventHandler, &CrowdManager::instance, HANDLER_GROUP_ALL);
 }
 
 void ReadAudioSwitches() {

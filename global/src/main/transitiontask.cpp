@@ -32,6 +32,9 @@
 #include "engine/global/src/fe/feresourcemanager.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
+#include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/graphicsloader.h"
+#include "global/src/gamerender/jumbotron.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/gameclock.h"
@@ -418,8 +421,8 @@ void TransitionTask::DestroyGameState() {
   PhysicsLoader::DestroyPhysics();
   FrontEnd::Destroy();
   AudioLoader::UnloadInGame();
-  Jumbotron::Instance()->Uninitialize();
-  CrowdManager::Instance()->Uninitialize();
+  Jumbotron::instance.Uninitialize();
+  CrowdManager::instance.Uninitialize();
   FreeElectricFence();
   DestroyGame();
   BlurManager::Shutdown();
@@ -453,8 +456,8 @@ void TransitionTask::InitializeGameState() {
   stats->SetBasicGameInfoPointer(info->GetCurrentGameRecord(), true);
   stats->CreateEventHandler();
 
-  Jumbotron::Instance()->Initialize();
-  CrowdManager::Instance()->Initialize();
+  Jumbotron::instance.Initialize();
+  CrowdManager::instance.Initialize();
   CreateGame();
   TerrainInitialize();
 

@@ -14,8 +14,6 @@ ReplayManager s_ReplayManager;
 ReplayChoreo s_ReplayChoreo;
 NisPlayer s_NisPlayer;
 Presentation s_Presentation;
-CrowdManager s_CrowdManager;
-Jumbotron s_Jumbotron;
 }  // namespace
 
 ReplayManager* ReplayManager::Instance() { return &s_ReplayManager; }
@@ -46,6 +44,3 @@ void Presentation::CallScriptFunction(const char* name, const char* argument) {
     ++m_nEndOfGameCalls;
   }
 }
-CrowdManager* CrowdManager::Instance() { return &s_CrowdManager; }
-void CrowdManager::EventHandler(Event*, void*) {}
-Jumbotron* Jumbotron::Instance() { return &s_Jumbotron; }

@@ -1,9 +1,9 @@
 // The match's presentation: the replay manager, the replay choreography, the
-// cut-scene player, the presentation script and the crowd, each a singleton
-// whose event handler hears every group.
+// cut-scene player and the presentation script, each a singleton whose event
+// handler hears every group.
 //
-// Interim: no replay is recorded, no script or cut-scene runs, no crowd is
-// drawn; the calls keep their places in the frame and the transitions.
+// Interim: no replay is recorded, no script or cut-scene runs; the calls keep
+// their places in the frame and the transitions.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -134,31 +134,3 @@ public:
 // Enters the kick-off unless the game has ended.  Defined with the match
 // (ai/match.cpp).
 void PresentationStartKickOff();
-
-// ---- the crowd and the jumbotron --------------------------------------------------
-
-class CrowdManager {
-public:
-  static CrowdManager* Instance();
-  static void EventHandler(Event* event, void* param);
-  void Initialize() {}
-  void Uninitialize() {}
-  // The crowd's animation; the last time given is kept.
-  void Update(float dt) { m_fLastUpdate = dt; }
-  f32 m_fLastUpdate = -1.0f;
-  // The development timing of the crowd's drawing: milliseconds summed since
-  // the last reset (nothing draws the crowd yet, so 0).
-  static f32 GetTimeSpent() { return 0.0f; }
-  static void ResetTiming() {}
-};
-
-class Jumbotron {
-public:
-  static Jumbotron* Instance();
-  void Initialize() {}
-  void Uninitialize() {}
-  // The big screen's pictures; the last time given is kept.
-  void Update(float dt) { m_fLastUpdate = dt; }
-  f32 m_fLastUpdate = -1.0f;
-};
-

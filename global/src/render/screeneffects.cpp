@@ -8,7 +8,6 @@
 bool DepthOfFieldManager::s_bOn = false;
 bool DepthOfFieldManager::s_bDebug = false;
 DepthOfFieldManager DepthOfFieldManager::instance;
-GraphicsLoader TheGraphicsLoader;
 NPCLoader TheNPCLoader;
 
 void Wiper::Initialize() {}
@@ -31,10 +30,15 @@ BlurHandler* BlurManager::GetNewHandler(const char* texture, f32 width, f32 leng
 void BlurManager::DestroyHandler(BlurHandler* handler, f32 seconds) {
   if (handler != nullptr) handler->Die(seconds);
 }
-void glAppStartup() {}
+void ShadowStartup() {}
 FlareHandler FlareHandler::instance;
 u32 BlurManager::s_nUpdates = 0;
 u32 g_nIndicatorUpdates = 0;
+
+WorldDarkening* WorldDarkening::Instance() {
+  static WorldDarkening s_Darkening;
+  return &s_Darkening;
+}
 
 namespace {
 // The planar shadows' settings until the stadium sets them.

@@ -1,8 +1,7 @@
 // The match rendering's screen and stadium effects that the game frame starts,
 // updates and tears down: wiper, depth of field, flares, motion blur, the
 // electric fence, the side-line explodables and characters, the planar
-// shadows' co-planar depth, the application's GL hooks and the match loaders
-// of this subsystem.
+// shadows' co-planar depth and the stadium characters' loader.
 //
 // Interim: nothing is drawn or loaded.
 #pragma once
@@ -72,9 +71,18 @@ public:
   static void Render(float dt) {}
 };
 
+// The darkening of the world around a super shot.  Interim: it never
+// darkens (mActive false, mPos 0); the super-shot meter's work replaces it.
 class WorldDarkening {
 public:
+  static WorldDarkening* Instance();
   static void UpdateAndRender(float dt) {}
+
+  // On while the world is darkened: the packet hooks then draw translucent
+  // world packets under the darkening.
+  bool mActive = false;
+  // The darkening's present strength, 0 for none.
+  f32 mPos = 0.0f;
 };
 
 class ShootToScoreMeter {
@@ -97,8 +105,9 @@ void SetCoPlanarZ(float height);
 void SetPlanarShadowOpacity(float opacity);
 float GetPlanarShadowOpacity();
 
-// The application's hooks into the GL layer (start-up).
-void glAppStartup();
+// Starts the shadow renderer; the match's graphics loader calls it.
+// Interim: nothing is started (no projected shadow is drawn yet).
+void ShadowStartup();
 // The depth of the planar shadows' plane.
 float GetCoPlanarZ();
 
@@ -259,17 +268,10 @@ public:
 
 // ---- the loaders of a match ----------------------------------------------------------
 
-class GraphicsLoader : public Loader {
-public:
-  bool StartLoad(LoadingManager* manager) override { return true; }
-  const char* GetName() override { return "GraphicsLoader"; }
-};
-
 class NPCLoader : public Loader {
 public:
   bool StartLoad(LoadingManager* manager) override { return true; }
   const char* GetName() override { return "NPCLoader"; }
 };
 
-extern GraphicsLoader TheGraphicsLoader;
 extern NPCLoader TheNPCLoader;

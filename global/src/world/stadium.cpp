@@ -24,6 +24,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/net.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/gamerender/crowd.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/physics/netmesh.h"
 #include "global/src/physics/physicsnet.h"
@@ -154,6 +155,8 @@ BasicStadium::BasicStadium(const char* name) : World(name) {
 #if TZ_RELEASE
   else if (std::strstr(m_szBaseName, "hg_fennet") != nullptr)
     m_nFogPreset = 2;
+  // The crowd's strips are the stadium's own.
+  CrowdManager::instance.SetStadium(name);
   g_fSkyboxRotationTime =
       std::strstr(m_szBaseName, "super") != nullptr ? STADIUM_SUPER_SKYBOX_ROTATION_TIME : STADIUM_SKYBOX_ROTATION_TIME;
   const int length =

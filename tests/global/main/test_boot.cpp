@@ -193,7 +193,7 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
   LoadingManager* loading = g_pTheLoadingManagerTask;
   for (u32 i = 0; i < loading->m_NumEntries; ++i)
     queued.push_back(loading->m_LoaderQueue[(loading->m_CurrEntry + i) % loading->m_MaxEntries]->GetName());
-  EXPECT_EQ(queued, (std::vector<std::string>{"Holding", "GraphicsLoader", "Loader", "WorldLoader", "Loader",
+  EXPECT_EQ(queued, (std::vector<std::string>{"Holding", "Loader", "Loader", "WorldLoader", "Loader",
                                               "PhysicsLoader", "NPCLoader", "AILoader", "CameraLoader",
                                               "SwitchToStartScreen"}));
   // The match's loaders finish in their start (a queue they do not head would

@@ -22,15 +22,22 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/global/src/gl/glstate.h"
+#include "engine/lunabox/src/glplat/glxtexformat.h"
+#include "engine/lunabox/src/glplat/glxtexture.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/team.h"
+#include "global/src/gamerender/crowd.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
 #include "tests/support/headless_match.h"
@@ -119,6 +126,50 @@ std::string HomePadScript(int frames) {
   return script;
 }
 
+// Which of the disc's crowd strips the crowd texture holds, read as the
+// frames go: the strips' images from the disc the match reads, compared
+// with the texture's texels.
+class CrowdWatch {
+public:
+  explicit CrowdWatch(std::string disc) : m_Disc(std::move(disc)) {}
+
+  // "happy", "idle", or "" for neither (no match, or the zeroed texture).
+  std::string Look() {
+    const PlatTexture* texture = glx_GetTex(glGetTexture(CROWD_TEXTURE_NAME), false, false);
+    if (texture == nullptr || texture->m_pTiled == nullptr) return "";
+    const u32 size = LBTextureSize(texture->m_Format, texture->m_Width, texture->m_Height, texture->m_Levels);
+    for (const char* strip : {"happy", "idle"}) {
+      const std::string& image = Image(strip);
+      if (image.size() == size && std::memcmp(image.data(), texture->m_pTiled, size) == 0) return strip;
+    }
+    return "";
+  }
+
+private:
+  // The strip's image bytes on the disc (its bundle's one record, after the
+  // record's header); empty when the bundle is missing.
+  const std::string& Image(const std::string& strip) {
+    std::string& image = m_Images[strip];
+    if (!image.empty()) return image;
+#if TZ_RELEASE
+    std::string stadium = CrowdManager::instance.m_szStadium;
+    for (char& c : stadium) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string path = m_Disc + "/art/crowd/" + stadium + "_" + strip + ".glt";
+#else
+    const std::string path = m_Disc + "/art/crowd/" + strip + ".glt";
+#endif
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr size_t kFirstRecord = 16 + 16;   // the bundle's header and one directory entry
+    if (bytes.size() > kFirstRecord + ZK_TEXTURE_HEADER_SIZE)
+      image = bytes.substr(kFirstRecord + ZK_TEXTURE_HEADER_SIZE);
+    return image;
+  }
+
+  std::string m_Disc;
+  std::map<std::string, std::string> m_Images;
+};
+
 struct MatchRun {
   int exitCode = -1;
   std::string failure;
@@ -133,6 +184,8 @@ struct MatchRun {
   // "update hash" every 50 match updates.
   std::vector<std::string> hashes;
   std::vector<std::string> events;
+  // "<frame> <strip>" each time the crowd texture came to hold a strip.
+  std::vector<std::string> crowd;
 };
 
 // The child's side: the program started, the match run, what was seen written
@@ -155,6 +208,9 @@ struct MatchRun {
   headlessmatch::EventLog log;
   log.Attach();
   headlessmatch::ItemWatch items;
+  CrowdWatch crowd(disc);
+  std::string crowdStrip;
+  std::vector<std::string> crowdLines;
   bool endGame = false;
   u32 lastSampled = 0;
   int afterEnd = -1;
@@ -164,6 +220,10 @@ struct MatchRun {
   for (; frame < static_cast<u64>(frameLimit) && afterEnd != 0; ++frame) {
     log.SetFrame(frame);
     RunOneFrame();
+    if (const std::string strip = crowd.Look(); strip != crowdStrip) {
+      crowdStrip = strip;
+      if (!strip.empty()) crowdLines.push_back(std::to_string(frame) + " " + strip);
+    }
     if (g_pGame == nullptr) continue;
     items.Look();
     if (g_pGame->m_eGameState == GS_END_GAME) endGame = true;
@@ -192,6 +252,7 @@ struct MatchRun {
   out << "nonfinite " << (nonFinite != nullptr ? nonFinite : "-") << "\n";
   for (const std::string& h : hashes) out << "hash " << h << "\n";
   for (const std::string& e : log.m_Lines) out << "event " << e << "\n";
+  for (const std::string& c : crowdLines) out << "crowd " << c << "\n";
   out.close();
   std::fflush(nullptr);
   _exit(out ? 0 : 4);
@@ -240,6 +301,7 @@ MatchRun Play(u32 seed, int frameLimit) {
     else if (key == "nonfinite") run.nonFinite = rest;
     else if (key == "hash") run.hashes.push_back(rest);
     else if (key == "event") run.events.push_back(rest);
+    else if (key == "crowd") run.crowd.push_back(rest);
   }
   return run;
 }
@@ -298,6 +360,57 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndAwards) {
   EXPECT_GT(run.awards, 0u) << "no power-up was awarded";
   // The home pad's use control throws its side's power-ups.
   EXPECT_GT(run.thrown, 0u) << "no power-up item was thrown";
+}
+
+// The frame of each event of the kind in the log.
+std::vector<u64> FramesOf(const std::vector<std::string>& lines, u32 kind) {
+  std::vector<u64> frames;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    unsigned long long frame = 0;
+    u32 update = 0, id = 0;
+    if (in >> frame >> update >> id && id == kind) frames.push_back(frame);
+  }
+  return frames;
+}
+
+TEST(HeadlessMatch, TheCrowdCheersEachGoalWithTheDiscsStripAndCalmsAtTheKickOff) {
+  const MatchRun& run = FirstMatch();
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  const std::vector<u64> goals = FramesOf(run.events, GE_GOAL_SCORED);
+  const std::vector<u64> kickOffs = FramesOf(run.events, GE_KICKOFF);
+  ASSERT_FALSE(goals.empty());
+  // The crowd texture holds no strip until the first goal (a match starts
+  // idle and loads none); then each goal brings the happy strip's texels and
+  // the kick-off after it the idle strip's.
+  std::vector<std::pair<u64, std::string>> strips;
+  for (const std::string& line : run.crowd) {
+    std::istringstream in(line);
+    unsigned long long frame = 0;
+    std::string strip;
+    in >> frame >> strip;
+    strips.push_back({frame, strip});
+  }
+  size_t next = 0;
+  for (size_t g = 0; g < goals.size(); ++g) {
+    const u64 end = g + 1 < goals.size() ? goals[g + 1] : ~0ull;
+    ASSERT_LT(next, strips.size()) << "no strip after the goal at frame " << goals[g];
+    EXPECT_EQ(strips[next].second, "happy") << "after the goal at frame " << goals[g];
+    EXPECT_GE(strips[next].first, goals[g]);
+    EXPECT_LT(strips[next].first, end);
+    ++next;
+    // The kick-off that follows the goal, if the match had one.
+    u64 kickOff = ~0ull;
+    for (u64 k : kickOffs)
+      if (k > goals[g] && k < end) kickOff = std::min(kickOff, k);
+    if (kickOff == ~0ull) continue;
+    ASSERT_LT(next, strips.size()) << "no strip after the kick-off at frame " << kickOff;
+    EXPECT_EQ(strips[next].second, "idle") << "after the kick-off at frame " << kickOff;
+    EXPECT_GE(strips[next].first, kickOff);
+    EXPECT_LT(strips[next].first, end);
+    ++next;
+  }
+  EXPECT_EQ(next, strips.size()) << "no strip came but for a goal or a kick-off";
 }
 
 TEST(HeadlessMatch, TheSameSeedAndPadsRepeatTheMatchAndAnotherSeedChangesIt) {

@@ -6,6 +6,8 @@
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/gl/glconstant.h"
+#include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/jumbotron.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/main/gamerendertask.h"
@@ -45,19 +47,32 @@ protected:
 };
 
 TEST_F(GameRenderTaskTest, PausedTheBigScreenAndCrowdFreezeWhileThePresentationRuns) {
+  // A playing screen and a crowd part-way into a frame: each holds its time
+  // while paused and runs on in play (a step below a frame's time).
+  Jumbotron& screen = Jumbotron::instance;
+  CrowdManager& crowd = CrowdManager::instance;
+  const Jumbotron savedScreen = screen;
+  const CrowdManager savedCrowd = crowd;
+  screen.m_State = JState_Playing;
+  screen.m_fTime = 0.0f;
+  screen.m_fFramerate = 1.0f;
+  crowd.m_fTime = 0.0f;
+  crowd.m_fAnimScale = 0.25f;
   InState(GAMESTATE_PAUSED);
   const f32 before = Presentation::Instance()->m_fTimeUpdated;
   m_Task.Run(0.25f);
-  EXPECT_FLOAT_EQ(Jumbotron::Instance()->m_fLastUpdate, 0.0f);
-  EXPECT_FLOAT_EQ(CrowdManager::Instance()->m_fLastUpdate, 0.0f);
+  EXPECT_FLOAT_EQ(screen.m_fTime, 0.0f);
+  EXPECT_FLOAT_EQ(crowd.m_fTime, 0.0f);
   EXPECT_FLOAT_EQ(Presentation::Instance()->m_fTimeUpdated, before + 0.25f);
 
   InState(GAMESTATE_MATCH_PLAY);
   const u32 snapshots = ReplayManager::Instance()->m_nSnapshotsRendered;
   const u32 blurs = BlurManager::s_nUpdates, indicators = g_nIndicatorUpdates;
   m_Task.Run(0.25f);
-  EXPECT_FLOAT_EQ(Jumbotron::Instance()->m_fLastUpdate, 0.25f);
-  EXPECT_FLOAT_EQ(CrowdManager::Instance()->m_fLastUpdate, 0.25f);
+  EXPECT_FLOAT_EQ(screen.m_fTime, 0.25f);
+  EXPECT_FLOAT_EQ(crowd.m_fTime, 0.25f * 0.25f);
+  screen = savedScreen;
+  crowd = savedCrowd;
   EXPECT_EQ(ReplayManager::Instance()->m_nSnapshotsRendered, snapshots + 1);
   EXPECT_EQ(BlurManager::s_nUpdates, blurs + 1);
   EXPECT_EQ(g_nIndicatorUpdates, indicators + 1);

@@ -2,7 +2,9 @@
 // disc, the tuning files and their defaults, the sky, and the goal lights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/global/src/core/config.h"
@@ -16,6 +18,7 @@
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/netmesh.h"
 #include "global/src/physics/physicsnet.h"
+#include "global/src/render/drawableobject.h"
 #include "global/src/render/screeneffects.h"
 #include "engine/global/src/gl/glmemory.h"
 #include "tests/global/world/world_fixture.h"
@@ -88,6 +91,29 @@ TEST_F(StadiumTest, NamesAndFogFollowTheFileName) {
 #endif
 }
 
+// The diffuse t of every vertex of the object's model lies in one frame of
+// the crowd's strip: from 0 to an eighth (stored with 10 fractional bits).
+void ExpectTSpansOneEighth(DrawableObject* object, const std::string& what) {
+  DrawableModel* model = object->AsDrawableModel();
+  ASSERT_NE(model, nullptr) << what;
+  s32 lo = 1 << 20, hi = -(1 << 20);
+  for (u32 p = 0; p < model->m_pModel->numPackets; ++p) {
+    const glModelPacket& packet = model->m_pModel->packets[p];
+    for (u32 s = 0; s < packet.numStreams; ++s) {
+      const glModelStream& stream = packet.streams[s];
+      if (stream.id != GLStream_Diffuse) continue;
+      for (u32 v = 0; v < packet.numVertices; ++v) {
+        s16 uv[2];
+        std::memcpy(uv, static_cast<const u8*>(stream.address) + v * stream.stride, sizeof uv);
+        lo = std::min<s32>(lo, uv[1]);
+        hi = std::max<s32>(hi, uv[1]);
+      }
+    }
+  }
+  EXPECT_EQ(lo, 0) << what;
+  EXPECT_EQ(hi, 1024 / 8) << what;
+}
+
 TEST_F(StadiumTest, EverySeventStadiumLoadsFromTheDisc) {
   const eTerrain terrains[STAD_NUM] = {T_Grass, T_Grass, T_Wood, T_Concrete, T_BlueGrass, T_Metal, T_Metal};
   for (s32 s = 0; s < STAD_NUM; ++s) {
@@ -106,6 +132,21 @@ TEST_F(StadiumTest, EverySeventStadiumLoadsFromTheDisc) {
     ASSERT_NE(find("NetMesh01"), nullptr) << base;
     EXPECT_NE(find("stand_near")->m_uObjectCreationFlags & eOC_HIDE_SIDE_CAMERA, 0u) << base;
     EXPECT_EQ(find("stand_far")->m_uObjectCreationFlags & eOC_HIDE_SIDE_CAMERA, 0u) << base;
+    // The stands are the crowd: each face shows one frame of the crowd's
+    // strip, whose eight frames are stacked in t.
+    for (const char* stand : {"stand_far", "stand_near", "stand_east", "stand_west"}) {
+      DrawableObject* object = find(stand);
+      ASSERT_NE(object, nullptr) << base << " " << stand;
+      EXPECT_NE(object->m_uObjectCreationFlags & eOC_CROWD, 0u) << base << " " << stand;
+      ExpectTSpansOneEighth(object, base + " " + stand);
+    }
+    EXPECT_EQ(find("pitch")->m_uObjectCreationFlags & eOC_CROWD, 0u) << base;
+    // The big screen: one object whose every packet shows the clip.
+    DrawableObject* screen = find("bigscreen");
+    ASSERT_NE(screen, nullptr) << base;
+    EXPECT_NE(screen->m_uObjectCreationFlags & eOC_BIG_SCREEN, 0u) << base;
+    ASSERT_NE(find("bigscreen_frame"), nullptr) << base;
+    EXPECT_EQ(find("bigscreen_frame")->m_uObjectCreationFlags & eOC_BIG_SCREEN, 0u) << base;
     ASSERT_NE(stadium->m_pSkybox, nullptr) << base;
     EXPECT_NE(stadium->m_pSkybox->m_uObjectCreationFlags & eOC_SKYBOX, 0u);
     ASSERT_NE(stadium->m_pClouds, nullptr) << base;

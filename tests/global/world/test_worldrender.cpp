@@ -53,6 +53,9 @@ std::vector<const glModelPacket*> DrawnIn(eGLView view) {
   gl_ViewIterate(view, Record);
   return Seen();
 }
+// What a world view drew, with what the packet hooks moved from it: a
+// translucent world packet draws with the characters.
+size_t DrawnInTheWorld() { return DrawnIn(GLV_Shadowed).size() + DrawnIn(GLV_Characters).size(); }
 
 // Every case: a frame begun, the views empty, the frustum of a camera at
 // (0, -20, 10) looking at the origin, and that camera (of the case's type)
@@ -203,14 +206,15 @@ TEST_F(WorldRenderTest, CulledAndHiddenObjectsBecomeOpaqueAndAreNotDrawn) {
   EXPECT_FLOAT_EQ(outside->m_translucency, 1.0f);
   EXPECT_FLOAT_EQ(hidden->m_translucency, 1.0f);
   EXPECT_LT(seen->m_translucency, 1.0f) << "a drawn object keeps fading";
-  EXPECT_EQ(DrawnIn(GLV_Shadowed).size(), 2u * 1u) << "the seen object and the uncullable one";
+  EXPECT_EQ(DrawnInTheWorld(), 2u * 1u) << "the seen object and the uncullable one";
+  EXPECT_EQ(DrawnIn(GLV_Characters).size(), 1u) << "the fading one after the world";
   EXPECT_EQ(m_World.m_nDrawn, 2);
 
   g_bClipToFrustum = false;
   gl_ViewReset();
   m_World.Render();
   g_bClipToFrustum = true;
-  EXPECT_EQ(DrawnIn(GLV_Shadowed).size(), 4u) << "everything visible, the skipped one too";
+  EXPECT_EQ(DrawnInTheWorld(), 4u) << "everything visible, the skipped one too";
 }
 
 TEST_F(WorldRenderTest, TheBallsOwnDrawableIsLeftToTheMatchRendering) {
@@ -256,7 +260,8 @@ TEST_F(WorldRenderTest, UnderTheEffectCameraAnOccludingObjectFadesToItsFloor) {
 
   gl_ViewReset();
   m_World.Render();
-  const std::vector<const glModelPacket*> drawn = DrawnIn(GLV_Shadowed);
+  EXPECT_TRUE(DrawnIn(GLV_Shadowed).empty()) << "a fading object draws after the world";
+  const std::vector<const glModelPacket*> drawn = DrawnIn(GLV_Characters);
   ASSERT_EQ(drawn.size(), 1u);
   ASSERT_TRUE(glUserHasType(GLUD_Translucent, drawn[0]));
   f32 alpha = 0.0f;

@@ -126,6 +126,8 @@ bool fxParticleShutdown() {
 
 s32 fxNumParticlesActive() { return MaxNumParticles - freeParticles.Count(); }
 
+s32 fxParticlePoolSize() { return s_pPool != nullptr ? MaxNumParticles : 0; }
+
 const fxTextureFrame* fxGetTextureFrames(s32 numFrames) {
   if (numFrames < 1 || numFrames > FX_MAX_TEXTURE_FRAMES) return nullptr;
   return textureFrames[numFrames - 1];

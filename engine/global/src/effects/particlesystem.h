@@ -104,6 +104,8 @@ bool fxParticleStartup(s32 count);
 bool fxParticleShutdown();
 // Particles in systems' lists (pool size minus the free list).
 s32 fxNumParticlesActive();
+// Particles the pool holds: the count given to fxParticleStartup, 0 without a pool.
+s32 fxParticlePoolSize();
 // The frame table for a sheet of `numFrames` frames; null when that count has none.
 const fxTextureFrame* fxGetTextureFrames(s32 numFrames);
 

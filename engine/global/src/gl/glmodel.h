@@ -86,6 +86,9 @@ enum eGLUserData {
   GLUD_MobileDiffuse = 14,
   GLUD_NoFog = 15,
   GLUD_CoPlanar = 16,
+  // The release program's one-pass Fresnel objects carry it; presence only,
+  // and the frame send reads nothing from it.
+  GLUD_OnePassFresnel = 17,
   GLUD_Num
 };
 

@@ -101,8 +101,8 @@ struct GLView {
 };
 
 // ---- the game's packet hooks ------------------------------------------------------------------
-// Bound at link time: the game's match rendering (global/src/render, md_render,
-// named in md_gl's HOOKS) defines them.
+// Bound at link time: the game's side of the GL layer (global/src/glapp,
+// md_glapp, named in md_gl's HOOKS) defines them.
 
 // Called once per packet attached to a texture-sorted view; stores what is to
 // be drawn through gl_ViewAttachPacket (possibly as several frame-memory copies,
