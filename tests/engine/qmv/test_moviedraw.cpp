@@ -1,11 +1,6 @@
 // The movie on the screen: the default disc's intro decoded into the three
 // textures and drawn over the whole frame through the program "2d movie",
 // against libjpeg's own RGB decoding of the same frame.
-//
-// The packet is made here as the graphics application layer makes the packet
-// of an image textured with "movie" (the three planes as the diffuse, detail
-// and shadow textures, clamped and filtered, and the diffuse coordinates given
-// again as the detail's), and attached straight to the view.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,10 +11,9 @@
 #include <vector>
 
 #include "engine/global/src/gl/glframe.h"
-#include "engine/global/src/gl/glmemory.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
-#include "engine/lunabox/src/glplat/glxmeshwriter.h"
+#include "engine/global/src/gl/glimmediate.h"
 #include "engine/lunabox/src/qmv/movie.h"
 #include "engine/lunabox/src/qmv/qmvsimple.h"
 #include "sdk/dvd/dvd.h"
@@ -59,52 +53,19 @@ std::vector<u8> FramePicture(const std::string& file, u32 f) {
   return std::vector<u8>(file.begin() + std::ptrdiff_t(start), file.begin() + std::ptrdiff_t(start + bytes));
 }
 
-// The movie packet over the whole screen: a rectangle from (0, 0) to the
-// orthographic screen's far corner with the planes mapped across it.
-const glModelPacket* MoviePacket() {
+// The movie over the whole screen as the movie scene draws it: a screen
+// polygon textured with "movie" in an unsorted view, which the application's
+// packet hook turns into the three-plane packet of "2d movie".
+bool AttachMovieImage(eGLView view) {
   glSetDefaultState(false);
-  glSetRasterState(GLS_AlphaTest, GLA_None);
-  glSetRasterState(GLS_AlphaBlend, GLB_None);
-  glSetCurrentRasterState(glHandleizeRasterState());
-  const eGLTextureType slots[3] = {GLTT_Diffuse, GLTT_Detail, GLTT_Shadow};
-  for (eGLTextureType slot : slots) {
-    glSetTextureState(static_cast<eGLTextureState>(int(GLTS_DiffuseWrap) + int(slot)), GLTM_ClampClamp);
-    glSetTextureState(static_cast<eGLTextureState>(int(GLTS_DiffuseFilter) + int(slot)), GLTF_Linear);
-  }
-  glSetCurrentTextureState(glHandleizeTextureState());
   glSetCurrentTexture(glGetTexture(MOVIE_TEXTURE_Y), GLTT_Diffuse);
-  glSetCurrentTexture(glGetTexture(MOVIE_TEXTURE_U), GLTT_Detail);
-  glSetCurrentTexture(glGetTexture(MOVIE_TEXTURE_V), GLTT_Shadow);
-  glSetCurrentProgram(glGetProgram("2d movie"));
-  const eGLStream kinds[3] = {GLStream_Position, GLStream_Colour, GLStream_Diffuse};
-  GLMeshWriter writer;
-  if (!writer.Begin(4, GLP_QuadList, 3, kinds, false)) return nullptr;
-  const float w = glGetOrthographicWidth(), h = glGetOrthographicHeight();
-  const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  glViewSetSortMode(view, GLVSort_None);
+  glPoly2 poly;
+  poly.SetupRectangle(0.0f, 0.0f, glGetOrthographicWidth(), glGetOrthographicHeight(), 0.0f);
   tzColour white;
   white.Set(255, 255, 255, 255);
-  for (const auto& c : corners) {
-    writer.Colour(white);
-    tzVector2 uv;
-    uv.x = c[0], uv.y = c[1];
-    tzVector3 position;
-    position.Set(c[0] * w, c[1] * h, 0.0f);
-    writer.Texcoord(uv);
-    writer.Vertex(position);
-  }
-  if (!writer.End()) return nullptr;
-  const glModelPacket& made = writer.GetModel()->packets[0];
-  glModelPacket* packet = glModelPacketDup(&made, false);
-  auto* streams = static_cast<glModelStream*>(glFrameAlloc((made.numStreams + 1) * sizeof(glModelStream), GLM_Header));
-  std::memcpy(streams, made.streams, made.numStreams * sizeof(glModelStream));
-  for (u32 i = 0; i < made.numStreams; ++i)
-    if (streams[i].id == GLStream_Diffuse) {
-      streams[made.numStreams] = streams[i];
-      streams[made.numStreams].id = GLStream_Detail;
-    }
-  packet->streams = streams;
-  packet->numStreams = static_cast<u8>(made.numStreams + 1);
-  return packet;
+  poly.SetColour(white);
+  return poly.Attach(view, 0);
 }
 
 class MovieDraw : public glplattest::HeadlessFrameTest {};
@@ -124,10 +85,8 @@ TEST_F(MovieDraw, TheIntroDrawnThroughTheMovieProgramMatchesLibjpegsColours) {
     while (g_QMVSimple.textureSet.frameNumber < s32(frame)) ASSERT_TRUE(MoviePlay());
     ASSERT_EQ(g_QMVSimple.textureSet.frameNumber, s32(frame));
     glBeginFrame();
-    ScreenProjection(GLV_FrontEnd);
-    const glModelPacket* packet = MoviePacket();
-    ASSERT_NE(packet, nullptr);
-    gl_ViewAttachPacket(GLV_FrontEnd, 0, packet);
+    ScreenProjection(GLV_UnsortedOrtho);
+    ASSERT_TRUE(AttachMovieImage(GLV_UnsortedOrtho));
     glEndFrame();
     SendFrameWithShot();
 
