@@ -22,6 +22,8 @@ constexpr std::uint32_t kMaxVertices = 0xFFFF;
 constexpr float kTexcoordScale = 1024.0f;   // 10 fractional bits
 constexpr float kNormalScale = 64.0f;       // 6 fractional bits
 constexpr std::uint32_t kTextureSlots = 6;
+constexpr std::uint32_t kGlossSlot = 4;
+constexpr std::uint32_t kLevelBits = 6, kFirstLevelBit = 18, kFullLevel = 63;
 
 // Raster fields from bit 0: depth test 1, depth write 1, depth function 2,
 // alpha test 1, alpha reference 8, blend 3, culling 2, colour write 2, solid
@@ -133,7 +135,7 @@ void WritePacket(GroupBytes& g, const GlgPacket& packet) {
   PutU8(out, static_cast<std::uint8_t>(packet.primitive));
   PutU8(out, numStreams);
   PutU32(out, streamOffset);
-  const std::uint64_t texture = GlgTextureWord();
+  const std::uint64_t texture = GlgTextureWord(packet.glossLevel);
   PutU32(out, static_cast<std::uint32_t>(texture >> 32));
   PutU32(out, static_cast<std::uint32_t>(texture));
   PutU32(out, GlgMaterialWord());
@@ -141,8 +143,10 @@ void WritePacket(GroupBytes& g, const GlgPacket& packet) {
   PutU32(out, GlgRasterWord(packet));
   PutU32(out, MatrixOffset(g, packet.matrix));
   PutU32(out, packet.diffuse.empty() ? GLG_NO_HANDLE : NameHash(packet.diffuse));
-  for (std::uint32_t t = 1; t < kTextureSlots; ++t) PutU32(out, GLG_NO_HANDLE);
-  PutU8(out, packet.diffuse.empty() ? 0 : 1);   // tex config: the diffuse slot
+  for (std::uint32_t t = 1; t < kTextureSlots; ++t)
+    PutU32(out, t == kGlossSlot && !packet.gloss.empty() ? NameHash(packet.gloss) : GLG_NO_HANDLE);
+  // Tex config: a bit per slot present.
+  PutU8(out, static_cast<std::uint8_t>((packet.diffuse.empty() ? 0 : 1) | (packet.gloss.empty() ? 0 : 1u << kGlossSlot)));
   PutU8(out, 0);
   PutU32(out, 0);   // user state key
   PutU32(out, packet.materialSet);
@@ -300,12 +304,15 @@ std::uint32_t GlgRasterWord(const GlgPacket& packet) {
   return word;
 }
 
-std::uint64_t GlgTextureWord() {
+std::uint64_t GlgTextureWord(std::uint8_t glossLevel) {
   // Wraps (2 bits x 6) and filters (1 bit x 6) 0; six 6-bit levels from bit
-  // 18, full for every slot but the detail slot.
+  // 18, full for every slot but the detail slot, the gloss slot's as given.
   std::uint64_t word = 0;
-  for (std::uint32_t slot = 0; slot < kTextureSlots; ++slot)
-    if (slot != 1) word |= std::uint64_t{63} << (18 + 6 * slot);
+  for (std::uint32_t slot = 0; slot < kTextureSlots; ++slot) {
+    if (slot == 1) continue;
+    const std::uint64_t level = slot == kGlossSlot ? std::min<std::uint32_t>(glossLevel, kFullLevel) : kFullLevel;
+    word |= level << (kFirstLevelBit + kLevelBits * slot);
+  }
   return word;
 }
 

@@ -96,6 +96,8 @@ struct GlgPacket {
   std::uint32_t streams = 0;            // GlgStreamBits
   std::string program = "3d unlit";
   std::string diffuse;                  // texture name; empty: none
+  std::string gloss;                    // the gloss (environment) texture's name; empty: none
+  std::uint8_t glossLevel = 63;         // the gloss slot's level, 0 to 63
   bool depthTest = true;
   bool depthWrite = true;
   GlgBlend blend = GlgBlend::None;
@@ -205,7 +207,8 @@ struct GlgFile {
 
 // The engine's packed words for a packet, as the writer fills them in.
 std::uint32_t GlgRasterWord(const GlgPacket& packet);
-std::uint64_t GlgTextureWord();
+// The texture word; the gloss slot's level is the packet's (63 by default).
+std::uint64_t GlgTextureWord(std::uint8_t glossLevel = 63);
 std::uint32_t GlgMaterialWord();
 
 // Lays the file out.  Every fault becomes a line of errors (naming the model

@@ -229,6 +229,28 @@ std::vector<GltTexture> Textures(const StadiumSpec& s, const Rgb& grass, const R
   cl.bits[0] = 8;
   cl.bits[3] = 8;
   out.push_back(cl);
+
+  // The light ramps of the lit objects and of the ball: the lit colour by
+  // the light's intensity, dark to the texture's own colour (the ramp's
+  // result is doubled).
+  for (const char* ramp : {"/lightramp", "/playerlightramp"}) {
+    GltTexture r = Texture(s.base + ramp, GltFormat::RGB565, 64, 8);
+    const Rgb dark{34, 36, 44}, full{128, 128, 128};
+    for (std::uint32_t y = 0; y < 8; ++y)
+      for (std::uint32_t x = 0; x < 64; ++x) Put(r, x, y, Mix(dark, full, x / 63.0f));
+    out.push_back(r);
+  }
+
+  // The environment the glossy objects reflect, seen as a sphere map: sky
+  // above the middle, floodlit stands round it, the pitch at the rim.
+  GltTexture e = Texture(s.base + "/gloss", GltFormat::RGB565, 32, 32);
+  for (std::uint32_t y = 0; y < 32; ++y)
+    for (std::uint32_t x = 0; x < 32; ++x) {
+      const float d = std::hypot(x - 15.5f, y - 15.5f) / 16.0f;
+      const Rgb sky{200, 215, 235}, light{255, 250, 235};
+      Put(e, x, y, d < 0.45f ? Mix(light, sky, d / 0.45f) : (d < 0.8f ? Mix(sky, stands, (d - 0.45f) / 0.35f) : grass));
+    }
+  out.push_back(e);
   return out;
 }
 
@@ -299,12 +321,56 @@ void AddPitch(StadiumContent& content, const StadiumSpec& s, const Rgb& grass) {
                       kCentreCircle * std::sin(a1), kLineWidth, z);
   }
   lines.GroundStrip(-0.15f, 0, 0.15f, 0, 0.3f, z);
-  AddModel(content, s, "pitchlines", {lines.packet}, 0);
+  AddModel(content, s, "pitchlines", {lines.packet}, STADIUM_FLAG_NO_FOG);
 
   Mesh ground(s.base + "/ground", Rgb{255, 255, 255});
   const float g = kGroundSize;
   ground.Quad({-g, -g, -0.02f}, {g, -g, -0.02f}, {g, g, -0.02f}, {-g, g, -0.02f}, 16, 16);
   AddModel(content, s, "ground", {ground.packet}, 0);
+}
+
+// A round rail along the top of the boards: a tube of a few sides round each
+// run, its normals pointing out of the tube, so that its edges catch the
+// environment more than its faces.
+void AddRail(StadiumContent& content, const StadiumSpec& s, const std::vector<V3>& points, float mouth) {
+  Mesh rail("global/white", Rgb{96, 100, 110});
+  rail.packet.gloss = s.base + "/gloss";
+  rail.packet.glossLevel = STADIUM_RAIL_GLOSS;
+  const int sides = 6;
+  const float r = STADIUM_RAIL_RADIUS, z = STADIUM_BOARD_HEIGHT + r;
+  const auto run = [&](V3 a, V3 b) {
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len <= 0) return;
+    // Across the run (horizontal) and up.
+    const V3 across{-(b.y - a.y) / len, (b.x - a.x) / len, 0};
+    for (int k = 0; k < sides; ++k) {
+      const float t0 = 2 * kPi * k / sides, t1 = 2 * kPi * (k + 1) / sides;
+      const auto ring = [&](const V3& at, float t) {
+        return V3{at.x + across.x * r * std::cos(t), at.y + across.y * r * std::cos(t), z + r * std::sin(t)};
+      };
+      const auto normal = [&](float t) { return V3{across.x * std::cos(t), across.y * std::cos(t), std::sin(t)}; };
+      const V3 p0 = ring(a, t0), p1 = ring(b, t0), p2 = ring(b, t1), p3 = ring(a, t1);
+      const V3 n0 = normal(t0), n1 = normal(t1);
+      rail.Vertex(p0, n0, 0, 0);
+      rail.Vertex(p1, n0, len / kTextureMetres, 0);
+      rail.Vertex(p2, n1, len / kTextureMetres, 1);
+      rail.Vertex(p0, n0, 0, 0);
+      rail.Vertex(p2, n1, len / kTextureMetres, 1);
+      rail.Vertex(p3, n1, 0, 1);
+    }
+  };
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const V3 a = points[i], b = points[(i + 1) % points.size()];
+    const bool end = std::fabs(a.x - b.x) < 1e-3f && std::fabs(std::fabs(a.x) - L) < 1e-3f;
+    if (end) {
+      const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+      run({a.x, lo, 0}, {a.x, -mouth, 0});
+      run({a.x, mouth, 0}, {a.x, hi, 0});
+      continue;
+    }
+    run(a, b);
+  }
+  AddModel(content, s, "boardrail", {rail.packet}, STADIUM_FLAG_ENV_SHINY);
 }
 
 void AddBoards(StadiumContent& content, const StadiumSpec& s, const Rgb& boards) {
@@ -325,18 +391,22 @@ void AddBoards(StadiumContent& content, const StadiumSpec& s, const Rgb& boards)
     m.Wall(a.x, a.y, b.x, b.y, 0, STADIUM_BOARD_HEIGHT);
   }
   AddModel(content, s, "boards", {m.packet}, 0);
+  AddRail(content, s, points, mouth);
 }
 
 void AddGoals(StadiumContent& content, const StadiumSpec& s) {
   const float r = STADIUM_POST_RADIUS, h = STADIUM_GOAL_HEIGHT, w = STADIUM_GOAL_WIDTH / 2, d = STADIUM_GOAL_DEPTH;
   for (int side = 1; side >= -1; side -= 2) {
-    Mesh frame("global/white", Rgb{245, 245, 245});
+    // Grey enough that the floodlights and the specular light show on it.
+    Mesh frame("global/white", Rgb{150, 155, 165});
+    frame.packet.gloss = s.base + "/gloss";
+    frame.packet.glossLevel = STADIUM_FRAME_GLOSS;
     const float x = side * L, back = side * (L + d);
     for (int post = -1; post <= 1; post += 2) frame.Box({x - r, post * w - r, 0}, {x + r, post * w + r, h});
     frame.Box({x - r, -w - r, h - r}, {x + r, w + r, h + r});
     const float bx0 = std::min(x, back), bx1 = std::max(x, back);
     for (int post = -1; post <= 1; post += 2) frame.Box({bx0, post * w - r / 2, h - r / 2}, {bx1, post * w + r / 2, h});
-    AddModel(content, s, side > 0 ? "goal01" : "goal02", {frame.packet}, 0);
+    AddModel(content, s, side > 0 ? "goal01" : "goal02", {frame.packet}, STADIUM_FLAG_SHINY);
 
     // The net: a grid round the side at -y, the back and the side at +y, one
     // indexed triangle strip of rows joined by repeated indices.  Normals
@@ -494,14 +564,14 @@ void AddSky(StadiumContent& content, const StadiumSpec& s, const Rgb& top, const
       }
     }
   }
-  AddModel(content, s, "skybox back", {m.packet}, STADIUM_FLAG_SKYBOX);
+  AddModel(content, s, "skybox back", {m.packet}, STADIUM_FLAG_SKYBOX | STADIUM_FLAG_NO_LIGHT);
 
   Mesh clouds(s.base + "/clouds", Rgb{255, 255, 255});
   clouds.packet.blend = glg::GlgBlend::Standard;
   clouds.packet.depthWrite = false;
   const float c = kCloudRadius;
   clouds.Quad({-c, -c, kCloudHeight}, {c, -c, kCloudHeight}, {c, c, kCloudHeight}, {-c, c, kCloudHeight}, 12, 12);
-  AddModel(content, s, "skybox clouds", {clouds.packet}, STADIUM_FLAG_SKYBOX);
+  AddModel(content, s, "skybox clouds", {clouds.packet}, STADIUM_FLAG_SKYBOX | STADIUM_FLAG_NO_LIGHT);
 }
 
 wld::WldHelper Helper(const std::string& name, const wld::Matrix& matrix) {

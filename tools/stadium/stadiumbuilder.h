@@ -8,18 +8,22 @@
 // - "pitch": the grass, a grid over the marked pitch and a margin around it;
 //   "pitchlines": goal lines and side lines at +-20.60211 x +-12.0825, the
 //   halfway line, the centre circle and spot, the penalty boxes; "ground":
-//   the floor around it all;
+//   the floor around it all; the lines are drawn without fog (0x80000);
 // - "boards": one metre high round the pitch, with 3 m rounded corners and a
-//   gap at each goal mouth;
+//   gap at each goal mouth; "boardrail" along their top, a round rail with
+//   normals and colours, glossy for the environment pass and its Fresnel
+//   edge (0x10);
 // - "goal01" (+x) and "goal02" (-x): posts of radius 0.1, 4 m apart and 2 m
-//   high, 1.5 m deep; the nets "NetMesh" (+x) and "NetMesh01" (-x), one
+//   high, 1.5 m deep, with a gloss texture and specular light (0x8); the
+//   nets "NetMesh" (+x) and "NetMesh01" (-x), one
 //   indexed triangle strip each, a 0.5 m grid over the two sides and the
 //   back, its normals pointing out of the goal;
 // - four stands of tiers, crowd objects (creation flag 0x8000) whose faces
 //   each show one frame of the crowd's strip, the near one (negative y) also
 //   hidden from the side cameras (0x2000); the big screen "bigscreen" above
 //   the east stand (0x4000) on "bigscreen_frame"; the sky dome "skybox back"
-//   and the cloud layer "skybox clouds" (0x100);
+//   and the cloud layer "skybox clouds" (0x100), unlit (0x80); everything
+//   else is lit;
 // - four floodlights (the first the shadow light, 0x1), helpers for the
 //   pitch and penalty-box corners, camera flashes, smoke, goal effects and
 //   flares; ball-only finite planes above the boards, and ball-only capsules
@@ -54,10 +58,19 @@ inline constexpr float STADIUM_BOARD_HEIGHT = 1.0f;
 // The creation flags the builder sets.
 inline constexpr std::uint32_t STADIUM_FLAG_SHADOW_LIGHT = 0x1u;
 inline constexpr std::uint32_t STADIUM_FLAG_SPECULAR_LIGHT = 0x2u;
+inline constexpr std::uint32_t STADIUM_FLAG_SHINY = 0x8u;
+inline constexpr std::uint32_t STADIUM_FLAG_ENV_SHINY = 0x10u;
+inline constexpr std::uint32_t STADIUM_FLAG_NO_LIGHT = 0x80u;
 inline constexpr std::uint32_t STADIUM_FLAG_SKYBOX = 0x100u;
 inline constexpr std::uint32_t STADIUM_FLAG_HIDE_SIDE = 0x2000u;
 inline constexpr std::uint32_t STADIUM_FLAG_BIG_SCREEN = 0x4000u;
 inline constexpr std::uint32_t STADIUM_FLAG_CROWD = 0x8000u;
+inline constexpr std::uint32_t STADIUM_FLAG_NO_FOG = 0x80000u;
+// The gloss levels (of 63) of the goal frames and of the boards' rail: the
+// rail's is low enough for its Fresnel edge.
+inline constexpr std::uint8_t STADIUM_FRAME_GLOSS = 58;
+inline constexpr std::uint8_t STADIUM_RAIL_GLOSS = 32;
+inline constexpr float STADIUM_RAIL_RADIUS = 0.07f;
 
 // The crowd's picture strips: eight frames stacked in t, so a crowd face's t
 // spans one eighth.

@@ -41,6 +41,7 @@
 #include "global/src/main/particledebug.h"
 #include "global/src/main/transitiontask.h"
 #include "global/src/pad/rumbleactions.h"
+#include "global/src/render/planarshadow.h"
 #include "global/src/render/presentation.h"
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/effects/particlesystem.h"

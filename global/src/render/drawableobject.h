@@ -3,10 +3,11 @@
 // write, and the four kinds the world makes (models, skinned models,
 // transform-animated models, shadow-volume models).
 //
-// Interim: a model draws itself unlit (no light sets, specular, fog or Fresnel
-// blocks, no planar shadow, no crowd or big-screen textures); skinned,
-// transform-animated and shadow-volume models draw nothing, because no world
-// object gets an animation controller and shadow volumes are off.
+// A model hands a copy of itself made for the frame (its vertex streams
+// shared) to one view of the graphics layer, lit by the world's light sets or
+// unlit, with its fog, translucency, specular, environment and Fresnel blocks;
+// the ball model lays its blob shadow and glow first.  Planar shadows, the
+// ball's blobs and their settings are in planarshadow.h.  Main thread only.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -47,20 +48,41 @@ constexpr u32 eOC_HIDE_END_CAMERA = 0x4000u;
 constexpr u32 eOC_BIG_SCREEN = 0x4000u;
 constexpr u32 eOC_CROWD = 0x8000u;
 constexpr u32 eOC_NO_FOG = 0x80000u;
+constexpr u32 eOC_ONE_PASS_FRESNEL = 0x100000u;   // the release program's one-pass Fresnel block
 // Any of these makes the translucency count.
 constexpr u32 eOC_TRANSLUCENCY_FLAGS = eOC_FADE_OCCLUDING | eOC_HIDE_SIDE_CAMERA | eOC_HIDE_END_CAMERA;
 
-// The programs the models are drawn with.
+// The program the debug views draw with.
 constexpr const char* DRAWABLE_UNLIT_PROGRAM = "3d unlit";
+
+// Fresnel alpha: gloss levels are out of 63; above this share a packet keeps
+// its alpha, and the exponent steps at the other two.
+constexpr f32 FRESNEL_GLOSS_SCALE = 63.0f;
+constexpr f32 FRESNEL_MAX_GLOSS = 0.85f;
+constexpr f32 FRESNEL_EXPONENT_2_ABOVE = 0.5f;
+constexpr f32 FRESNEL_EXPONENT_3_ABOVE = 0.25f;
+// Normals are three signed bytes with 6 fractional bits.
+constexpr f32 FRESNEL_NORMAL_SCALE = 1.0f / 64.0f;
 
 // ---- switches ----------------------------------------------------------------------
 
-// Development switches of the model drawing (tweak rows, all on).
+// The model drawing's switches (development tweaks "Model", "TMModel" and
+// "rSkinModel"), all on.
 extern bool g_bEnableDrawableModel;
+extern bool g_bModelTextureLighting;
+extern bool g_bLightDynamicObjects;
+extern bool g_bDrawLitObjects;
+extern bool g_bDrawSpecularObjects;
+extern bool g_bCalculateFresnel;
+extern bool g_bDrawObjectsWithPlanarShadows;
 extern bool g_bEnableDrawableTMModel;
 extern bool g_bEnableDrawableSkinModel;
-extern bool g_bDrawObjectsWithPlanarShadows;
-// Shadow volumes are drawn (off).
+extern bool g_bSkinModelTextureLighting;
+#if !TZ_RELEASE
+// The ball model drawn plain white (for tuning its look).
+extern bool g_bTweakingBall;
+#endif
+// Shadow volumes are drawn (off; nothing switches them on).
 extern bool g_bShadowVolumes;
 
 // ---- the base ------------------------------------------------------------------------
@@ -116,6 +138,18 @@ public:
   DrawCallback m_CB = nullptr;
 };
 
+// The model-space box over every drawn vertex of every packet of the model
+// (positions of floats, or of 16-bit values with 7 fractional bits); all zero
+// for a model without a vertex.
+void GetModelAABBDimensions(const glModel* model, DrawableObject::AABBDimensions& out);
+
+// Fresnel alpha of one packet: for a packet of gloss level below 54 the
+// alpha of each drawn vertex's colour becomes (1 - d)^k x 255.5, d the
+// vertex normal's z in the view's space (0 when it faces away), rewritten in
+// the packet's own colour stream.  A packet without a normal or a colour
+// stream is left as it is.
+void Fresnelify(glModelPacket* packet, eGLView view);
+
 // ---- the kinds -------------------------------------------------------------------------
 
 // A static (or vertex-animated) model.
@@ -126,6 +160,9 @@ public:
   DrawableObject* Clone() const override;
   // The model at the world matrix.
   void Draw() override;
+  // A planar shadow of this frame's copy of the model at the world matrix,
+  // at the planar-shadow opacity times the object's translucency.
+  void DrawPlanarShadow() override;
   bool IsDrawableModel() const override { return true; }
   DrawableModel* AsDrawableModel() override { return this; }
   // The model-space bounds over every drawn vertex of every packet.
@@ -136,6 +173,23 @@ public:
   // The view the object goes to by its flags (camera space, skybox, particles,
   // unshadowed or shadowed).
   eGLView ChooseView() const;
+
+#if TZ_RELEASE
+  // The planar shadow of a frame copy of a model (its packets rewritten):
+  // each packet at the matrix (absolute), at its own matrix (packetsOnly) or
+  // at the matrix times its own, flattened along the shadow light onto the
+  // ground at the opacity, with a reference quad under it kept per id.
+  static void DrawPlanarShadow(glModel* model, const tzMatrix4& matrix, float opacity, bool absolute,
+                               bool packetsOnly, bool coPlanar0, const void* id);
+#else
+  // The planar shadow of a frame copy of a model (its packets rewritten):
+  // each packet at the matrix (absolute) or at the matrix times its own,
+  // flattened along the shadow light onto the ground at the opacity.
+  static void DrawPlanarShadow(glModel* model, const tzMatrix4& matrix, float opacity, bool absolute);
+#endif
+
+  // The ball's blob shadow and glow are not drawn (the ball's extra copies).
+  static bool sbBallShadowDisabled;
 
   glModel* m_pModel;
   GLShadowVolume* m_pShadowVolume;   // found by the world; not drawn here
@@ -151,6 +205,12 @@ public:
   // Marks the object dynamic; nothing is drawn without a controller.
   void Draw() override;
 
+  // The controller's animation (nothing, or 0, without one).
+  void SetAnimation(char* name, u32 mode);
+  void SetAnimationSpeed(float speed);
+  float GetAnimationTime() const;
+  void SetAnimationTime(float time);
+
   WorldAnimController* m_pAnimController;
   u32 m_uAnimBoneIndex = 0;
 };
@@ -162,6 +222,13 @@ public:
 
   // Nothing is drawn without a controller.
   void Draw() override;
+
+  // The controller's animation (nothing, or 0, without one).
+  void SetAnimation(char* name, u32 mode);
+  void SetAnimationSpeed(float speed);
+  float GetAnimationTime() const;
+  void SetAnimationTime(float time);
+  float GetAnimationDuration() const;
 
   glModel* m_pModel;
   GLShadowVolume* m_pShadowVolume;
@@ -177,3 +244,13 @@ public:
 
   glModel* m_pModel;
 };
+
+#if !TZ_RELEASE
+// ---- development ------------------------------------------------------------------------
+
+// The match ball takes the next alternative ball model's drawable, at its
+// place, and its name is shown over it.
+void CycleBallModel();
+// The alternative ball's name over the ball.
+void DrawBallModelName();
+#endif

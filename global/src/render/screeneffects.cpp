@@ -31,6 +31,7 @@ void BlurManager::DestroyHandler(BlurHandler* handler, f32 seconds) {
   if (handler != nullptr) handler->Die(seconds);
 }
 void ShadowStartup() {}
+void RenderShadowModel(u32, glModel*, u32) {}
 FlareHandler FlareHandler::instance;
 u32 BlurManager::s_nUpdates = 0;
 u32 g_nIndicatorUpdates = 0;
@@ -40,17 +41,7 @@ WorldDarkening* WorldDarkening::Instance() {
   return &s_Darkening;
 }
 
-namespace {
-// The planar shadows' settings until the stadium sets them.
-float s_CoPlanarZ = 0.0f;
-float s_PlanarShadowOpacity = 0.3f;
-}  // namespace
-
 void DepthOfFieldManager::Update() {}
-float GetCoPlanarZ() { return s_CoPlanarZ; }
-void SetCoPlanarZ(float height) { s_CoPlanarZ = height; }
-void SetPlanarShadowOpacity(float opacity) { s_PlanarShadowOpacity = opacity; }
-float GetPlanarShadowOpacity() { return s_PlanarShadowOpacity; }
 void SetCharacterShadowUpdated(int, bool) {}
 void UpdateAndRenderIndicators(float) { ++g_nIndicatorUpdates; }
 void InitializeElectricFence() {}

@@ -1,12 +1,13 @@
 // The match rendering's screen and stadium effects that the game frame starts,
 // updates and tears down: wiper, depth of field, flares, motion blur, the
-// electric fence, the side-line explodables and characters, the planar
-// shadows' co-planar depth and the stadium characters' loader.
+// electric fence, the side-line explodables and characters, shadow volumes,
+// the shadow renderer's start-up and the stadium characters' loader.
 //
 // Interim: nothing is drawn or loaded.
 #pragma once
 
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/gl/glmodel.h"
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/math/matrix.h"
 #include "engine/global/src/math/vector.h"
@@ -100,16 +101,13 @@ extern u32 g_nIndicatorUpdates;
 constexpr int MaxProjectedShadows = 4;
 // Marks a projected shadow as (not) updated this frame.
 void SetCharacterShadowUpdated(int index, bool updated);
-// The planar shadows' height above the ground and their opacity.
-void SetCoPlanarZ(float height);
-void SetPlanarShadowOpacity(float opacity);
-float GetPlanarShadowOpacity();
+// Draws a shadow-volume model at the matrix handle (interim: nothing until the
+// shadow renderer draws them; shadow volumes are off).
+void RenderShadowModel(u32 shadowFlags, glModel* model, u32 matrixHandle);
 
 // Starts the shadow renderer; the match's graphics loader calls it.
 // Interim: nothing is started (no projected shadow is drawn yet).
 void ShadowStartup();
-// The depth of the planar shadows' plane.
-float GetCoPlanarZ();
 
 // ---- the electric fence ---------------------------------------------------------------
 

@@ -29,6 +29,7 @@
 #include "global/src/physics/netmesh.h"
 #include "global/src/physics/physicsnet.h"
 #include "global/src/render/drawableobject.h"
+#include "global/src/render/planarshadow.h"
 #include "global/src/render/screeneffects.h"
 
 bool g_GoalLightEnabled = false;

@@ -2,6 +2,8 @@
 #include "global/src/world/worldanim.h"
 
 #include "engine/global/src/core/strings.h"
+#include "engine/global/src/gl/glframe.h"
+#include "engine/global/src/glu/glskinmesh.h"
 #include "sdk/os/os.h"
 
 // ---- the manager ---------------------------------------------------------------------
@@ -60,4 +62,27 @@ void WorldAnimController::SetAnimationTime(f32 time) {
 f32 WorldAnimController::GetAnimationDuration() const {
   if (m_pPoseTree == nullptr || m_pPoseTree->m_pSAnim == nullptr) return 0.0f;
   return static_cast<f32>(m_pPoseTree->m_pSAnim->GetNumKeys()) / WORLD_ANIM_KEYS_PER_SECOND;
+}
+
+// ---- skinned controllers ------------------------------------------------------------------
+
+glModel* SkinnedAnimController::GetSkinnedModel(u32 program, const void* lightData) {
+  const u32 frame = glGetCurrentFrame();
+  if (m_pCachedSkinnedModel != nullptr && m_uLastFrameUpdated == frame) return m_pCachedSkinnedModel;
+  m_pCachedSkinnedModel = nullptr;
+  if (m_bDisabled || m_pSkinMesh == nullptr) return nullptr;
+  if (m_uLastFrameSkinMeshUpdated != frame || m_pSkinModel == nullptr) {
+    if (m_pPoseAccumulator != nullptr) m_pSkinMesh->Pose(m_pPoseAccumulator);
+    m_pSkinMesh->PrepareToRender(program, nullptr);
+    m_pSkinModel = m_pSkinMesh->pModel;
+    m_uLastFrameSkinMeshUpdated = frame;
+  }
+  if (m_pSkinModel == nullptr) return nullptr;
+  glModel* posed = glModelDupNoStreams(m_pSkinModel, /*dupUserData=*/true, /*resource=*/false);
+  if (posed == nullptr) return nullptr;
+  if (lightData != nullptr)
+    for (u32 i = 0; i < posed->numPackets; ++i) glUserAttach(lightData, &posed->packets[i], /*resource=*/false);
+  m_pCachedSkinnedModel = posed;
+  m_uLastFrameUpdated = frame;
+  return posed;
 }

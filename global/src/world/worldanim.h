@@ -81,6 +81,13 @@ public:
 // makes none).
 class SkinnedAnimController : public WorldAnimController {
 public:
+  // This frame's posed model, drawn with the program and the light data (none
+  // for null): the skin mesh posed from the pose accumulator and prepared,
+  // copied for the frame with the light data on every packet.  Asked again in
+  // the same frame, the same model.  Null while disabled or without a skin
+  // mesh's model (or the frame's memory runs out).
+  glModel* GetSkinnedModel(u32 program, const void* lightData);
+
   GLSkinMesh* m_pSkinMesh = nullptr;
   glModel* m_pCachedSkinnedModel = nullptr;
   glModel* m_pSkinModel = nullptr;

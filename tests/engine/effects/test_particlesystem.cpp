@@ -358,7 +358,9 @@ TEST_F(ParticleTest, LightEntryGivesEffectLightsAndGroundGlowsInsteadOfQuads) {
   s_Packets.clear();
   gl_ViewIterate(GLV_Particles, CollectPacket);
   EXPECT_TRUE(s_Packets.empty()) << "light particles are not drawn";
+  // Blended, so the game's packet hooks draw them with the characters.
   gl_ViewIterate(GLV_Unshadowed, CollectPacket);
+  gl_ViewIterate(GLV_Characters, CollectPacket);
   EXPECT_EQ(s_Packets.size(), 3u) << "a glow for each particle near the ground";
   for (const glModelPacket* packet : s_Packets) EXPECT_TRUE(glUserHasType(GLUD_NoFog, packet));
 }

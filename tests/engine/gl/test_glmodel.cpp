@@ -107,7 +107,8 @@ TEST_F(GLUserDataTest, UnknownTypesAreRefused) {
   EXPECT_FALSE(glUserAttach(bogus, &packet, false));
   EXPECT_FALSE(glUserAttach(nullptr, &packet, false));
   const std::string report = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(report.find("glUserAlloc: user-data type 17 refused"), std::string::npos) << report;
+  EXPECT_NE(report.find("glUserAlloc: user-data type " + std::to_string(GLUD_Num) + " refused"), std::string::npos)
+      << report;
   EXPECT_NE(report.find("glUserAttach: user-data type 99 refused"), std::string::npos) << report;
   EXPECT_NE(report.find("glUserAttach: refused: no block given"), std::string::npos) << report;
   EXPECT_EQ(packet.userData, nullptr);

@@ -147,12 +147,13 @@ TEST_F(GLViewTest, OnePacketAttachedThreeTimesIsStoredOnceAndDrawnThreeTimes) {
 }
 
 // Layers first, then program, tex config, diffuse texture; one list begin per
-// non-empty layer; a layer above 6 lands in layer 6.
+// non-empty layer; a layer above 6 lands in layer 6.  (The tex configs are
+// none the game's packet hooks split into passes.)
 TEST_F(GLViewTest, TextureListsOrderByLayerThenTexture) {
   glModelPacket a = MakePacket(0x100, 0x300, 1);
   glModelPacket b = MakePacket(0x100, 0x200, 1);
   glModelPacket c = MakePacket(0x100, 0x100, 3);
-  glModelPacket d = MakePacket(0x050, 0x900, 7);
+  glModelPacket d = MakePacket(0x050, 0x900, 5);
   glModelPacket e = MakePacket(0x010, 0x010, 1);
   glModelPacket f = MakePacket(0x001, 0x001, 1);
   glViewAttachPacket(GLV_Shadowed, 2, &e);

@@ -19,6 +19,7 @@
 #include "global/src/physics/netmesh.h"
 #include "global/src/physics/physicsnet.h"
 #include "global/src/render/drawableobject.h"
+#include "global/src/render/planarshadow.h"
 #include "global/src/render/screeneffects.h"
 #include "engine/global/src/gl/glmemory.h"
 #include "tests/global/world/world_fixture.h"
@@ -150,6 +151,36 @@ TEST_F(StadiumTest, EverySeventStadiumLoadsFromTheDisc) {
     ASSERT_NE(stadium->m_pSkybox, nullptr) << base;
     EXPECT_NE(stadium->m_pSkybox->m_uObjectCreationFlags & eOC_SKYBOX, 0u);
     ASSERT_NE(stadium->m_pClouds, nullptr) << base;
+    // What makes the lit, specular, environment and fog paths run: the sky
+    // unlit, the lines without fog, the goal frames glossy and specular, the
+    // boards' rail glossy with normals and colours for its Fresnel edge.
+    EXPECT_NE(stadium->m_pSkybox->m_uObjectCreationFlags & eOC_NO_LIGHT, 0u) << base;
+    EXPECT_NE(stadium->m_pClouds->m_uObjectCreationFlags & eOC_NO_LIGHT, 0u) << base;
+    EXPECT_EQ(find("stand_far")->m_uObjectCreationFlags & eOC_NO_LIGHT, 0u) << base;
+    EXPECT_NE(find("pitchlines")->m_uObjectCreationFlags & eOC_NO_FOG, 0u) << base;
+    for (const char* goal : {"goal01", "goal02"}) {
+      DrawableModel* frame = find(goal)->AsDrawableModel();
+      ASSERT_NE(frame, nullptr) << goal;
+      EXPECT_NE(frame->m_uObjectCreationFlags & eOC_SHINY, 0u) << goal;
+      EXPECT_NE(frame->m_pModel->packets[0].state.texconfig & GLTT_Gloss_bit, 0u) << goal;
+    }
+    DrawableModel* rail = find("boardrail") != nullptr ? find("boardrail")->AsDrawableModel() : nullptr;
+    ASSERT_NE(rail, nullptr) << base;
+    EXPECT_NE(rail->m_uObjectCreationFlags & eOC_ENV_SHINY, 0u) << base;
+    EXPECT_EQ(rail->m_uObjectCreationFlags & eOC_SHINY, 0u) << "an environment object takes no specular";
+    const glModelPacket& railPacket = rail->m_pModel->packets[0];
+    EXPECT_NE(railPacket.state.texconfig & GLTT_Gloss_bit, 0u);
+    EXPECT_LT(glGetTextureState(railPacket.state.texturestate, GLTS_GlossLevel) & 0xFFu, 54u) << "low enough for Fresnel";
+    bool normals = false, colours = false;
+    for (u32 k = 0; k < railPacket.numStreams; ++k) {
+      normals = normals || railPacket.streams[k].id == GLStream_Normal;
+      colours = colours || railPacket.streams[k].id == GLStream_Colour;
+    }
+    EXPECT_TRUE(normals && colours) << base;
+    const LightObject* shadowLight = stadium->GetShadowLight(tzVector3{0, 0, 0}, 1e10f);
+    ASSERT_NE(shadowLight, nullptr);
+    EXPECT_EQ(shadowLight, stadium->FindLightObject(stadium->GetHashIdForGenericName("floodlight01")))
+        << "the first floodlight throws the shadows";
     EXPECT_EQ(stadium->GetTerrainType(tzVector3{0, 0, 0}), terrains[s]) << base;
     EXPECT_EQ(g_StadiumTerrain[s], terrains[s]) << base;
     EXPECT_EQ(stadium->m_nNumCameraFlashPositions, 4) << base;
@@ -220,6 +251,13 @@ TEST_F(StadiumTest, TuningDefaultsStandInForMissingKeys) {
     EXPECT_FLOAT_EQ(PhysicsNet::sfWallSoftness, 0.0f);
   }
   PhysicsNet::sfWallSoftness = PHYSICS_NET_DEFAULT_WALL_SOFTNESS;
+  WriteIni("PlanarShadow.ini", "vantor_stadium Shadow Height = 0.25\nvantor_stadium Shadow Opacity = 0.6\n");
+  {
+    BasicStadium stadium("Vantor_Stadium");
+    ASSERT_TRUE(stadium.DoInitialize());
+    EXPECT_FLOAT_EQ(GetCoPlanarZ(), 0.25f) << "the stadium's own keys";
+    EXPECT_FLOAT_EQ(GetPlanarShadowOpacity(), 0.6f);
+  }
   RemoveIni("Stadium.ini");
   RemoveIni("GoalPostDimensions.ini");
   RemoveIni("PlanarShadow.ini");

@@ -129,15 +129,15 @@ TEST_F(StadiumPictureTest, ThePitchBoardsAndStandsAreWhereTheyProject) {
     EXPECT_GT(c[1], c[2] + 30) << p.x << ", " << p.y;
   }
   // The far stand's crowd above the HUD's band: the first tier's front, just
-  // above the boards; neither grass nor board, and The Palace's warm crowd,
-  // not the grey ground.
+  // above the boards; neither grass nor board, and drawn with the crowd
+  // texture, which stays cleared (black) until a goal brings its first strip.
   const Pixel stand = Project(0.0f, kSideLineY + kStandGap, kBoardHeight + 0.3f);
   ASSERT_GE(stand.y, 0);
   ASSERT_TRUE(ClearOfTheHud(stand)) << stand.x << ", " << stand.y;
   const std::uint8_t* s = At(stand);
   EXPECT_FALSE(s[1] > s[0] + 30 && s[1] > s[2] + 30) << "not grass at " << stand.x << ", " << stand.y;
   EXPECT_FALSE(s[2] > s[1] + 40) << "not board at " << stand.x << ", " << stand.y;
-  EXPECT_GT(s[0], s[2] + 20) << "warm crowd at " << stand.x << ", " << stand.y;
+  EXPECT_LT(s[0] + s[1] + s[2], 3 * 24) << "the cleared crowd texture at " << stand.x << ", " << stand.y;
   // The far boards lie under the band at the kick-off's framing: the blue of
   // The Palace's boards along their foot shows through its tint, where the
   // grass or the crowd under the band would not.

@@ -272,7 +272,7 @@ TEST_F(WorldRenderTest, UnderTheEffectCameraAnOccludingObjectFadesToItsFloor) {
   EXPECT_FLOAT_EQ(stand->m_translucency, 1.0f);
 }
 
-TEST_F(WorldRenderTest, AModelGoesToTheViewItsFlagsChooseAtItsMatrixUnlit) {
+TEST_F(WorldRenderTest, AModelGoesToTheViewItsFlagsChooseAtItsMatrixLit) {
   struct Case {
     u32 creation;
     u32 object;
@@ -294,7 +294,7 @@ TEST_F(WorldRenderTest, AModelGoesToTheViewItsFlagsChooseAtItsMatrixUnlit) {
     d->Draw();
     const std::vector<const glModelPacket*> drawn = DrawnIn(c.view);
     ASSERT_EQ(drawn.size(), 1u) << c.view;
-    EXPECT_EQ(drawn[0]->state.program, glGetProgram("3d unlit"));
+    EXPECT_EQ(drawn[0]->state.program, glGetProgram("3d pointlit"));
     tzMatrix4 placed;
     glGetMatrix(drawn[0]->state.matrix, placed);
     EXPECT_FLOAT_EQ(placed.GetTranslation().z, 3.0f);

@@ -86,9 +86,9 @@ enum eGLUserData {
   GLUD_MobileDiffuse = 14,
   GLUD_NoFog = 15,
   GLUD_CoPlanar = 16,
-  // The release program's one-pass Fresnel objects carry it; presence only,
-  // and the frame send reads nothing from it.
-  GLUD_OnePassFresnel = 17,
+#if TZ_RELEASE
+  GLUD_OnePassFresnel = 17,   // the release program's one-pass Fresnel models: presence only
+#endif
   GLUD_Num
 };
 

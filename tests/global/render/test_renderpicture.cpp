@@ -1,0 +1,161 @@
+// The drawables as the player sees them: a fixed camera behind the corner of
+// the generated Vantor stadium's positive-x goal, over a booted program and
+// the built disc.  In one frame: the world lit by its floodlights (the stands
+// and boards), the glossy goal frame with its specular light and a planar
+// shadow thrown by the shadow light, the boards' rail with its environment
+// pass and Fresnel edge, the ball on the ground and a copy at 1.5 m with their
+// blob shadows and glows, and a power-up item with its blob.  Compared with
+// reference/models.png through the shared compare helper (each channel within
+// 8 on 99.5 % of the pixels; MATCHDAY_UPDATE_REFERENCES=1 rewrites it), and
+// once more without the environment pass, which changes the rail alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/global/src/core/strings.h"
+#include "engine/global/src/gl/glconstant.h"
+#include "engine/global/src/gl/glframe.h"
+#include "engine/global/src/gl/glmatrix.h"
+#include "engine/global/src/gl/glview.h"
+#include "engine/lunabox/src/glplat/glxframe.h"
+#include "engine/lunabox/src/glplat/glxswap.h"
+#include "global/src/main/gameframe.h"
+#include "global/src/render/drawableobject.h"
+#include "global/src/render/planarshadow.h"
+#include "global/src/world/stadium.h"
+#include "global/src/world/world.h"
+#include "global/src/world/worldmanager.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/hostio/hostio.h"
+#include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
+#include "sdk/zk/zk.h"
+#include "tests/support/imagecompare.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+// The camera: inside the near corner of the pitch, looking at the goal.
+const tzVector3 kEye{14.0f, -7.0f, 3.2f};
+const tzVector3 kTarget{20.0f, 0.5f, 0.8f};
+constexpr f32 kFieldOfView = 50.0f;
+constexpr f32 kAspect = 4.0f / 3.0f;
+constexpr f32 kNear = 0.25f;
+constexpr f32 kFar = 1024.0f;
+// The ball on the ground and its copy in the air; a power-up item in flight
+// beside them.
+const tzVector3 kBallOnGround{17.5f, -1.0f, 0.18f};
+const tzVector3 kBallInAir{17.0f, 2.8f, 1.5f};
+const tzVector3 kItem{18.4f, -2.6f, 0.9f};
+constexpr f32 kItemRadius = 0.25f;
+
+// The views the game's camera draws through.
+const eGLView kGameViews[] = {GLV_Skybox,      GLV_Shadowed,   GLV_Shadow0,   GLV_Shadow1,
+                              GLV_WorldShadowed, GLV_Characters, GLV_Unshadowed, GLV_LingeringParticles,
+                              GLV_Particles,   GLV_Warble,     GLV_UnsortedPerspective, GLV_InvisiblePlane,
+                              GLV_ElectricFence, GLV_CoPlanar};
+
+class RenderPictureTest : public ::testing::Test {
+protected:
+  // The program booted once over the built disc and a scratch copy of the
+  // default host folder (where the screenshots go).
+  static void SetUpTestSuite() {
+    s_Host = ScratchFolder::UntilExit();
+    std::filesystem::copy(MD_HOST_DIR, s_Host->Path(), std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
+    ASSERT_TRUE(HostIOSetRoot(s_Host->Path().c_str()));
+    ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
+    OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
+    Initialize();
+    ASSERT_TRUE(WorldManager::LoadWorld("Vantor_Stadium", false));
+  }
+  static void TearDownTestSuite() { WorldManager::DestroyWorld(); }
+
+  static DrawableObject* Find(const char* name) {
+    World* world = WorldManager::s_World;
+    return world != nullptr ? world->FindDrawableObject(tzStringLowerHash(name)) : nullptr;
+  }
+  static void Place(DrawableObject* d, const tzVector3& at) {
+    d->m_uObjectFlags |= DRAWABLE_FLAG_VISIBLE;
+    d->m_translation = at;
+    d->m_worldMatrixUpToDate = 0;
+  }
+
+  // The frame: the camera's matrices, the world's pass with the goal frame
+  // casting its planar shadow, the two balls and the item, sent with a shot.
+  static tests::image::Image Frame() {
+    World* world = WorldManager::s_World;
+    glBeginFrame();
+    tzMatrix4 projection, view;
+    glMatrixPerspective(projection, kFieldOfView * TZ_DEGREES_TO_RADIANS, kAspect, kNear, kFar);
+    glMatrixLookAt(view, kEye, kTarget, tzVector3{0.0f, 0.0f, 1.0f});
+    const u32 p = glAllocMatrix(), v = glAllocMatrix();
+    glSetMatrix(p, projection);
+    glSetMatrix(v, view);
+    for (eGLView game : kGameViews) {
+      glViewSetProjectionMatrix(game, p);
+      glViewSetViewMatrix(game, v);
+    }
+    glConstantSet("lighting/ambient_colour", tzVector4{{{0.0f, 0.0f, 0.0f, 0.0f}}});
+    glConstantSet("lighting/range", tzVector4{{{2.0f, 0.0f, 0.0f, 0.0f}}});
+    world->m_pShadowLight = world->GetShadowLight(tzVector3{0.0f, 0.0f, 0.0f}, 1e10f);
+
+    DrawableObject* goal = world->FindDrawableObject(world->GetHashIdForGenericName("goal01"));
+    goal->m_bRenderPlanarShadow = 1;
+    world->Render();
+    goal->m_bRenderPlanarShadow = 0;
+
+    DrawableObject* ball = Find("gameplay/ball");
+    Place(ball, kBallOnGround);
+    ball->Draw();
+    DrawableObject* copy = world->FindDrawableObject(tzStringHash("extra_ball_0"));
+    Place(copy, kBallInAir);
+    copy->Draw();
+    copy->m_uObjectFlags &= ~DRAWABLE_FLAG_VISIBLE;
+    DrawableObject* item = Find("gameplay/greenshell");
+    Place(item, kItem);
+    item->Draw();
+    item->m_uObjectFlags &= ~DRAWABLE_FLAG_VISIBLE;
+    DrawShadow(kItemRadius, kItem.x, kItem.y, kItem.z);
+
+    glEndFrame();
+    glx_ScreenShot = true;
+    glSendFrame();
+    tests::image::Image image;
+    std::string error;
+    char name[16];
+    std::snprintf(name, sizeof name, "shot%03d.tga", s_Shots++);
+    EXPECT_TRUE(tests::image::ReadImage((*s_Host / name).string(), &image, &error)) << error;
+    return image;
+  }
+
+  static inline ScratchFolder* s_Host = nullptr;
+  static inline int s_Shots = 0;
+};
+
+TEST_F(RenderPictureTest, LitGlossyShadowedModelsBallsAndBlobsOverTheStadium) {
+  ASSERT_NE(WorldManager::s_World, nullptr);
+  ASSERT_NE(Find("gameplay/ball"), nullptr);
+  ASSERT_NE(Find("gameplay/greenshell"), nullptr);
+  glx_SetScreenCaptureCount(0);
+  // A first frame settles what the first frame of a program sets up.
+  Frame();
+  const tests::image::Image shot = Frame();
+  ASSERT_EQ(shot.width, 640);
+  const tests::image::CompareResult result = tests::image::CompareToReference(
+      shot, std::string(MD_REFERENCE_DIR) + "/models.png", std::string(MD_TEST_BINARY_DIR) + "/models");
+  EXPECT_TRUE(result.passed) << result.message;
+
+  // Without the environment pass and its Fresnel alpha the rail alone changes:
+  // a band of pixels, not the picture.
+  g_bCalculateFresnel = false;
+  const tests::image::Image plain = Frame();
+  g_bCalculateFresnel = true;
+  int largest = 0;
+  const double same = tests::image::MatchingFraction(shot, plain, tests::image::IMAGE_DEFAULT_TOLERANCE, &largest);
+  EXPECT_LT(same, 0.997) << "the rail's edges catch the environment";
+  EXPECT_GT(same, 0.95) << "nothing but the rail draws differently";
+}
+
+}  // namespace
