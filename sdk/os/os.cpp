@@ -477,3 +477,6 @@ void DCZeroRange(void* start, std::size_t length) { std::memset(start, 0, length
 void DCFlushRange(void*, std::size_t) {}
 void DCStoreRange(void*, std::size_t) {}
 void DCInvalidateRange(void*, std::size_t) {}
+
+void LCEnable() {}
+void LCDisable() {}

@@ -103,3 +103,9 @@ void DCZeroRange(void* start, std::size_t length);
 void DCFlushRange(void* start, std::size_t length);
 void DCStoreRange(void* start, std::size_t length);
 void DCInvalidateRange(void* start, std::size_t length);
+
+// ---- locked cache ----------------------------------------------------------------
+// The processor's cache locked as scratch memory.  The host's caches need no
+// locking: both do nothing.
+void LCEnable();
+void LCDisable();

@@ -579,6 +579,9 @@ void ZKLoadTlut(const ZKTlutObj* tlut, std::uint32_t tlutName);
 // The processor may keep decoded textures; after changing images in memory,
 // invalidate so the next draw sees the change.
 void ZKInvalidateTexAll();
+// The same for the textures whose images overlap [start, start + size) only,
+// for CPU code that rewrites one texture's texels every frame.
+void ZKInvalidateTexRange(const void* start, std::uint32_t size);
 
 // Bytes of a texture image in the console's layout (levels padded to tiles).
 std::uint32_t ZKGetTexBufferSize(std::uint16_t width, std::uint16_t height, ZKTexFmt fmt, bool mipmap,

@@ -339,6 +339,11 @@ void ZKLoadTlut(const ZKTlutObj* tlut, u32 tlutName) {
 
 void ZKInvalidateTexAll() { ZkEmit(ZKOP_INVTEX, nullptr, 0); }
 
+void ZKInvalidateTexRange(const void* start, u32 size) {
+  const ZkCmdRange c{start, size};
+  ZkEmit(ZKOP_INVTEXRANGE, &c, sizeof(c));
+}
+
 // ---- colour combiner ------------------------------------------------------------------------------------
 
 void ZKSetNumTevStages(u8 count) {

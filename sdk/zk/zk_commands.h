@@ -46,3 +46,4 @@ struct ZkCmdF32 { float v; };
 struct ZkCmdCopy { void* dest; u8 clear; };
 struct ZkCmdTexDst { u16 width, height; u8 fmt, mipmap; };
 struct ZkCmdCallList { const void* list; u32 size; };
+struct ZkCmdRange { const void* start; u32 size; };

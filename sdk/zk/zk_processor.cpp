@@ -180,6 +180,11 @@ void Apply(u8 op, const u8* p, u16 size) {
       g.texMapDirty = 0xFF;
       g.dirty |= ZK_DIRTY_TEXTURES;
       break;
+    case ZKOP_INVTEXRANGE: {
+      const auto c = Load<ZkCmdRange>(p);
+      ZkInvalidateTextureRange(c.start, c.size);
+      break;
+    }
     case ZKOP_NUMTEV:
       s.numTevStages = p[0];
       g.dirty |= kProgram;

@@ -188,6 +188,12 @@ bool IsSystemGraphicsHeader(const std::string& target) {
   return std::regex_search(target, kGraphics);
 }
 
+// libjpeg's headers.
+bool IsJpegHeader(const std::string& target) {
+  static const std::regex kJpeg(R"(^(jpeglib|jerror|jconfig|jmorecfg|turbojpeg)\.h$)");
+  return std::regex_search(target, kJpeg);
+}
+
 // A test header that another folder may include: tests/support/'s.
 bool IsSharedTestHeader(const Include& i) {
   return !StartsWith(i.target, "tests/") || StartsWith(i.target, "tests/support/") ||
@@ -212,6 +218,8 @@ const IncludeRule kIncludeRules[] = {
      [](const Include& i) { return StartsWith(i.file, "sdk/") && !i.angled && !StartsWith(i.target, "sdk/"); }},
     {"SDL, GL and EGL headers are included only in sdk/",
      [](const Include& i) { return !StartsWith(i.file, "sdk/") && IsSystemGraphicsHeader(i.target); }},
+    {"libjpeg's headers are included only in sdk/",
+     [](const Include& i) { return !StartsWith(i.file, "sdk/") && IsJpegHeader(i.target); }},
     {"engine/ never includes global/",
      [](const Include& i) { return StartsWith(i.file, "engine/") && StartsWith(i.target, "global/"); }},
     {"nothing but tests includes tools/",
@@ -257,6 +265,9 @@ TEST(IncludeLayers, RulesTellTheCasesApart) {
       {{"sdk/zk/zk_gl.h", 1, "GL/gl.h", true}, false},
       {{"sdk/zk/zk_api.cpp", 1, "engine/global/src/core/types.h", false}, true},
       {{"engine/global/src/gl/glframe.cpp", 1, "SDL2/SDL.h", true}, true},
+      {{"sdk/qmv/qmv.cpp", 1, "jpeglib.h", true}, false},
+      {{"tools/qmv/moviegen.cpp", 1, "jpeglib.h", true}, true},
+      {{"tests/sdk/test_qmv.cpp", 1, "jerror.h", true}, true},
       {{"tests/sdk/test_zk_draw.cpp", 1, "EGL/egl.h", true}, true},
       {{"global/src/main/entry.cpp", 1, "SDL.h", true}, true},
       {{"engine/global/src/gl/glview.h", 1, "global/src/glapp/glapp.h", false}, true},

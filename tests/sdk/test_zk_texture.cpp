@@ -164,6 +164,24 @@ TEST_F(ZkTest, ChangedImagesShowAfterInvalidation) {
   EXPECT_EQ(Pixel(0, 0), 0xC8C8C8C8u);
 }
 
+TEST_F(ZkTest, ARangeInvalidationRefreshesOnlyTheImagesInIt) {
+  alignas(32) std::uint8_t images[2][32] = {};
+  const TextureCase c{"I8", ZK_TF_I8, 8, 4, 32, nullptr, {}, {}};
+  DrawTexture(images[0], c, nullptr);
+  DrawTexture(images[1], c, nullptr);
+  images[0][0] = 200;
+  images[1][0] = 100;
+  // The range covers the first image's last byte and nothing of the second.
+  ZKInvalidateTexRange(images[0] + 31, 1);
+  DrawTexture(images[0], c, nullptr);
+  EXPECT_EQ(Pixel(0, 0), 0xC8C8C8C8u) << "in the range: the new texels";
+  DrawTexture(images[1], c, nullptr);
+  EXPECT_EQ(Pixel(0, 0), 0x00000000u) << "outside it: still the old ones";
+  ZKInvalidateTexRange(images[1], 32);
+  DrawTexture(images[1], c, nullptr);
+  EXPECT_EQ(Pixel(0, 0), 0x64646464u);
+}
+
 TEST_F(ZkTest, BufferSizesFollowTheTiles) {
   EXPECT_EQ(ZKGetTexBufferSize(64, 64, ZK_TF_RGBA8, false, 0), 16384u);
   EXPECT_EQ(ZKGetTexBufferSize(64, 64, ZK_TF_RGB565, true, 2), 8192u + 2048u + 512u);
