@@ -36,7 +36,6 @@
 #include "global/src/world/stadium.h"
 
 f32 g_fPassReleaseTime = 0.12f;
-f32 g_fCrossBlendPercent = 0.5f;
 f32 gfPerfectPassOpenessWeighting = 0.33f;
 f32 gfPerfectPassScoreNeededMax = 0.7f;
 f32 gfPerfectPassMaxDistance = 14.0f;

@@ -326,9 +326,6 @@ struct DesireWindupForShotVars {
 
 // The clip time (0 to 1) at which a pass leaves the foot.
 extern f32 g_fPassReleaseTime;                  // 0.12
-// The share of the running clip's blend time still left when an action's
-// clip counts as over, so that the next clip blends in on time.
-extern f32 g_fCrossBlendPercent;                // 0.5
 // The perfect pass: the weight of the receiver's openness against his lane
 // to goal, the score it must beat, and how near the goal mouth the receiver
 // and the passer must be.
