@@ -498,6 +498,10 @@ TEST_F(StatsTrackerTest, MilestoneCountersStopAtTheLimit) {
   StatsTracker::AddMilestoneUserStat(STATS_HITS_MADE, 1);
   EXPECT_EQ(user.mNumHits, reached);
   EXPECT_TRUE(Info().HasTrophy(TROPHY_PARAMEDIC_CUP));
+  // A counter at the limit itself stays.
+  user.mNumGoalsScored = 9999;
+  StatsTracker::AddMilestoneUserStat(STATS_GOALS_FOR, 1);
+  EXPECT_EQ(user.mNumGoalsScored, 9999);
   // Statistics without a milestone change nothing.
   const UserInfo before = user;
   StatsTracker::AddMilestoneUserStat(STATS_ASSISTS, 500);
