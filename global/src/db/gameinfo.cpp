@@ -12,10 +12,6 @@
 
 namespace {
 
-const char* const kTrophyModelNames[NUM_BATTLE_TROPHIES] = {
-    "gameplay/MushroomCup",      "gameplay/FlowerCup",      "gameplay/StarCup",      "gameplay/GorathCup",
-    "gameplay/SuperMushroomCup", "gameplay/SuperFlowerCup", "gameplay/SuperStarCup", "gameplay/SuperGorathCup"};
-
 // The sides a "skipfe" start puts the connected pads on.
 const s16 kSkipFrontEndPadSides[GAMEINFO_MAX_PADS] = {0, 1, 0, 1};
 
@@ -71,11 +67,6 @@ eStadiumID StadiumByName(const char* text) {
 
 const char* const g_szStadiumName[STAD_NUM] = {"Vantor_Stadium", "The_Palace",    "HG_Fennet",     "Grumbo_Stadium",
                                                "Pokko_Stadium",  "Super_Stadium", "Forbidden_Dome"};
-
-const char* GetThrophyModelName(eTrophyType trophy) {
-  if (trophy < 0 || trophy >= NUM_BATTLE_TROPHIES) return "invalid eTrophyType";
-  return kTrophyModelNames[trophy];
-}
 
 // ---- construction -------------------------------------------------------------------
 
@@ -342,16 +333,14 @@ eStadiumID GameInfoManager::PickStadium(bool final, eStadiumID previous) const {
   const eStadiumID finalStadium = ValidMode(mCurrentMode) ? kFinalStadium[mCurrentMode] : STAD_INVALID;
   if (IsInTournamentMode()) final = false;
   if (final) return finalStadium;
-  // Interim, until the unlock queries come: each stadium opens with the
-  // trophy that opens it.
   const bool open[STAD_NUM] = {
-      true,                                   // STAD_VANTOR_STADIUM
-      true,                                   // STAD_QUERRA_NIBBET_STADIUM
-      HasTrophy(TROPHY_MUSHROOM_CUP),         // STAD_HG_FENNET
-      true,                                   // STAD_GRUMBO_STADIUM
-      HasTrophy(TROPHY_FLOWER_CUP),           // STAD_POKKO_STADIUM
-      HasTrophy(TROPHY_GORATH_CUP),           // STAD_SUPER_STADIUM
-      HasTrophy(TROPHY_STAR_CUP),             // STAD_FORBIDDEN_DOME
+      true,                       // STAD_VANTOR_STADIUM
+      true,                       // STAD_QUERRA_NIBBET_STADIUM
+      IsRuvvaUnlocked(),          // STAD_HG_FENNET
+      true,                       // STAD_GRUMBO_STADIUM
+      IsPokkoUnlocked(),          // STAD_POKKO_STADIUM
+      IsSuperStadiumUnlocked(),   // STAD_SUPER_STADIUM
+      IsForbiddenUnlocked(),      // STAD_FORBIDDEN_DOME
   };
   // Three stadiums are always open and at most two are refused, so the draw ends.
   for (;;) {
@@ -360,25 +349,6 @@ eStadiumID GameInfoManager::PickStadium(bool final, eStadiumID previous) const {
     if (s == previous || !open[s]) continue;
     return s;
   }
-}
-
-// ---- interim unlocks ----------------------------------------------------------------------------
-
-bool GameInfoManager::HasTrophy(eTrophyType trophy) const {
-  if (Config::Global().Get<bool>("givealltrophies", false)) return true;
-  if (trophy < 0 || trophy >= NUM_TROPHIES) return false;
-  return (mUserInfo.mTrophies[trophy / 8] & (1u << (trophy % 8))) != 0;
-}
-
-void GameInfoManager::SetTrophy(eTrophyType trophy) {
-  if (trophy >= 0 && trophy < NUM_TROPHIES) mUserInfo.mTrophies[trophy / 8] |= static_cast<u8>(1u << (trophy % 8));
-}
-
-bool GameInfoManager::IsSuperCupModeUnlocked() const {
-  if (mUnlockEverything) return true;
-  for (s32 trophy = TROPHY_MUSHROOM_CUP; trophy <= TROPHY_GORATH_CUP; ++trophy)
-    if (!HasTrophy(static_cast<eTrophyType>(trophy))) return false;
-  return true;
 }
 
 // ---- interim saving ------------------------------------------------------------------------------

@@ -4,10 +4,9 @@
 // payload, the statistics tracker, and the save-and-load state the frame
 // tasks ask about.
 //
-// Interim: the schedules, results, unlocks and statistics are not built: the
-// cups keep the schedules they were built or loaded with, no match can decide
-// a cup, the unlock queries read the trophy bits alone, no statistic is kept
-// and no card is used (each interim answer is marked where it stands).
+// Interim: the schedules and results are not built: the cups keep the
+// schedules they were built or loaded with, no match can decide a cup, and no
+// card is used (each interim answer is marked where it stands).
 #pragma once
 
 #include "engine/global/src/core/singleton.h"
@@ -15,6 +14,7 @@
 #include "global/src/db/customtournament.h"
 #include "global/src/db/difficulty.h"
 #include "global/src/db/gamerecords.h"
+#include "global/src/db/statstracker.h"
 #include "global/src/db/useroptions.h"
 
 enum eFEINPUT_PAD : s32;
@@ -92,14 +92,6 @@ enum eMilestoneColour : s32 {
   MILESTONE_GOLD = 3
 };
 
-enum eStats : s32 {
-  STATS_BUTTON_PRESSES = 0,
-  // a team's win in regulation time, and in overtime
-  STATS_WIN = 6,
-  STATS_OT_WIN = 7,
-  STATS_POSSESION_TIME = 15,
-};
-
 // The stadiums' world file names, by eStadiumID (the world loader's table).
 extern const char* const g_szStadiumName[STAD_NUM];
 
@@ -123,6 +115,27 @@ enum eTrophyType : s32 {
   TROPHY_PARAMEDIC_CUP = 12,
   NUM_TROPHIES = 13
 };
+
+// The milestone trophies, in the order of mTrophyColourState and of entries 1
+// to 5 of mDisplayTrophy.
+constexpr eTrophyType MILESTONES[GAMEINFO_NUM_MILESTONES] = {TROPHY_VETERAN_CUP, TROPHY_SNIPER_CUP, TROPHY_STRIKER_CUP,
+                                                             TROPHY_TACTICIAN_CUP, TROPHY_PARAMEDIC_CUP};
+
+// The unlock bit set (GameInfoManager::GetUnlockedState).
+constexpr u32 UNLOCK_RUVVA_STADIUM = 0x1u;
+constexpr u32 UNLOCK_POKKO_STADIUM = 0x2u;
+constexpr u32 UNLOCK_FORBIDDEN_STADIUM = 0x4u;
+constexpr u32 UNLOCK_SUPER_CUPS = 0x8u;
+constexpr u32 UNLOCK_SUPER_TEAM = 0x10u;
+constexpr u32 UNLOCK_LEGEND_SKILL = 0x20u;
+constexpr u32 UNLOCK_SUPER_STADIUM = 0x40u;
+constexpr u32 UNLOCK_ALL_STS_CHEAT = 0x80u;
+constexpr u32 UNLOCK_TILT_CHEAT = 0x100u;
+constexpr u32 UNLOCK_UNLIMITED_POWERUPS = 0x200u;
+constexpr u32 UNLOCK_FLOWER_CUP = 0x400u;
+constexpr u32 UNLOCK_STAR_CUP = 0x800u;
+constexpr u32 UNLOCK_GORATH_CUP = 0x1000u;
+constexpr u32 UNLOCK_GLASS_JAW_GOALIE = 0x2000u;
 
 // The model a cup trophy is shown with; "invalid eTrophyType" for any other value.
 const char* GetThrophyModelName(eTrophyType trophy);
@@ -280,25 +293,41 @@ public:
   // The current cup's round number (0 without a cup).
   s32 GetCurrentRoundNumber() const { return mCurrentCup != nullptr ? mCurrentCup->mRoundNumber : 0; }
 
-  // Interim, until the unlocks come: each unlock opens when the development
-  // override is set, the configuration switch "givealltrophies" is true, or
-  // the user owns the trophy that opens it.
+  // unlocks, trophies and milestones (unlocks.cpp)
+
+  // True under "givealltrophies", else when the profile holds the trophy.
   bool HasTrophy(eTrophyType trophy) const;
   // The profile takes the trophy.
   void SetTrophy(eTrophyType trophy);
-  bool IsLegendSkillUnlocked() const { return Unlocked(TROPHY_GORATH_CUP); }
-  bool IsSuperTeamUnlocked() const { return Unlocked(TROPHY_GORATH_CUP); }
-  bool IsAllSTSCheatUnlocked() const { return Unlocked(TROPHY_SUPER_MUSHROOM_CUP); }
-  bool IsTiltCheatUnlocked() const { return Unlocked(TROPHY_SUPER_FLOWER_CUP); }
-  bool IsGlassJawGoalieUnlocked() const { return Unlocked(TROPHY_SUPER_STAR_CUP); }
-  bool IsUnlimtedPowerupsUnlocked() const { return Unlocked(TROPHY_SUPER_GORATH_CUP); }
-  bool IsCustomShellsUnlocked() const { return Unlocked(TROPHY_VETERAN_CUP); }
-  bool IsCustomEnhanceUnlocked() const { return Unlocked(TROPHY_SNIPER_CUP); }
-  bool IsCustomExplosiveUnlocked() const { return Unlocked(TROPHY_STRIKER_CUP); }
-  bool IsCustomFreezingUnlocked() const { return Unlocked(TROPHY_TACTICIAN_CUP); }
-  bool IsCustomGiantUnlocked() const { return Unlocked(TROPHY_PARAMEDIC_CUP); }
-  // The super cups open with the four regular cups' trophies.
+  // A milestone trophy's level by its counter; INVALID_MILESTONE_COLOUR for
+  // any other trophy.
+  eMilestoneColour GetMilestoneLevel(eTrophyType trophy) const;
+  // Each opens with its development switch, with "givealltrophies", or with
+  // the trophy that opens it.
+  bool IsRuvvaUnlocked() const;
+  bool IsPokkoUnlocked() const;
+  bool IsForbiddenUnlocked() const;
+  bool IsSuperStadiumUnlocked() const;
+  bool IsSuperTeamUnlocked() const;
+  bool IsLegendSkillUnlocked() const;
   bool IsSuperCupModeUnlocked() const;
+  bool IsAllSTSCheatUnlocked() const;
+  bool IsTiltCheatUnlocked() const;
+  bool IsGlassJawGoalieUnlocked() const;
+  bool IsUnlimtedPowerupsUnlocked() const;
+  bool IsCustomShellsUnlocked() const;
+  bool IsCustomEnhanceUnlocked() const;
+  bool IsCustomExplosiveUnlocked() const;
+  bool IsCustomFreezingUnlocked() const;
+  bool IsCustomGiantUnlocked() const;
+  // Whether a cup is open: the Flower, Star and Gorath cups, and the super
+  // cups for GM_NUM_MODES; false for any other mode.
+  bool IsUserQualified(eGameModes mode) const;
+  // The unlock bit set (UNLOCK_* bits), each bit from its query; a cup match
+  // takes it before and compares it after.
+  u32 GetUnlockedState() const;
+  // The five milestones' levels, in MILESTONES order.
+  void GetMilestoneLevels(eMilestoneColour (&levels)[GAMEINFO_NUM_MILESTONES]) const;
 
   // ---- data (other subsystems read and write these directly) ----
 
@@ -350,11 +379,8 @@ public:
   // The audio record last applied.
   AudioSettings mCurGameAudioOptions;
 #endif
-  // Development override: every unlock test answers true.
-  bool mUnlockEverything = false;
 
 private:
-  bool Unlocked(eTrophyType trophy) const { return mUnlockEverything || HasTrophy(trophy); }
   BasicGameInfo* CurrentRecord() const;
   // The tournament's mode and match record pointed into its cup again, after
   // the cup was rebuilt.
@@ -362,37 +388,6 @@ private:
 
   BasicGameInfo mFriendlyGameInfo;
   BasicGameInfo mDemoGameInfo;
-};
-
-// ---- statistics --------------------------------------------------------------------
-
-// Interim, until the statistics tracker comes: nothing is counted; the team
-// records stay as made.
-class StatsTracker : public tzSingleton<StatsTracker> {
-public:
-  void SimulateRemainingGames() {}
-  void CompileEndOfGameStats() {}
-  void SetBasicGameInfoPointer(BasicGameInfo* record, bool reset) {}
-  // The tracker's game-event handler (mask 1), while a match exists.
-  void CreateEventHandler() {}
-  void DestroyEventHandler() {}
-  void AddStat(eStats stat, s32 side, s32 player, s32 amount) {}
-  void AddUserStatByPad(eStats stat, s32 pad, s32 amount) {}
-  void TrackStat(eStats stat, s32 side, s32 player, s32 value, s32 a, s32 b) {}
-  // Records the match's winner from the present score.
-  void TrackWinner() {}
-  // Development statistics output under "save_stats".
-  void WriteCurrentlyPlaying() {}
-  void WriteStats(float duration, float b, const char* fileName) {}
-
-  bool mIsOvertime = false;
-  // This match's and the series' team records, side 0 and side 1.
-  TeamStats mCurrentTeamStats[2];
-  TeamStats mCumulativeTeamStats[2];
-  // Matches of the series won by each side outside cups and tournaments.
-  s32 mNumGamesWon[2] = {0, 0};
-  // The last match won the cup for the user.
-  bool mIsUserCupWinner = false;
 };
 
 // ---- saving ---------------------------------------------------------------------------

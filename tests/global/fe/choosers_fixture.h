@@ -103,7 +103,7 @@ protected:
     if (GameInfoManager::s_pInstance == nullptr) GameInfoManager::CreateInstance();
     GameInfoManager::s_pInstance->mUserInfo = UserInfo{};
     *GameInfoManager::s_pInstance->mGameInfo[GM_FRIENDLY] = BasicGameInfo{};
-    GameInfoManager::s_pInstance->mUnlockEverything = false;
+    Config::Global().Set("givealltrophies", false);
     GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     heard::UseTable(kSoundTable);
     heard::SetAudioUp(true);
@@ -111,6 +111,7 @@ protected:
   }
   void TearDown() override {
     if (m_Stack.m_bStarted) m_Stack.Stop();
+    Config::Global().Set("givealltrophies", false);
     heard::UseTable("");
     heard::SetAudioUp(false);
   }

@@ -173,7 +173,7 @@ TEST_F(CaptainTest, BWhileSideOneChoosesStepsBothSidesBack) {
 }
 
 TEST_F(CaptainTest, TheSuperTeamSkipsTheSidekick) {
-  GameInfoManager::s_pInstance->mUnlockEverything = true;
+  Config::Global().Set("givealltrophies", true);
   ASSERT_NE(Start(Plugged(0) + Press(30, 0, "down") + Press(32, 0, "right") + Press(34, 0, "a") + Press(60, 0, "b")),
             nullptr);
   RunThrough(33);

@@ -277,7 +277,7 @@ TEST_F(OptionsPageTest, StoredValuesOutsideTheirListsShowTheNearestValue) {
     for (int row = 0; row < 3; ++row) EXPECT_EQ(page->GetValue(row), a.shownVolume) << a.volume << " row " << row;
     EXPECT_EQ(page->GetValue(3), a.shownMode) << a.mode;
   }
-  Info().mUnlockEverything = true;
+  Config::Global().Set("givealltrophies", true);
   CheatSettings cheats;
   cheats.mStunnedGoalies = 7;
   cheats.mCustomPowerups = static_cast<CheatSettings::CustomPowerups>(40);
@@ -287,6 +287,7 @@ TEST_F(OptionsPageTest, StoredValuesOutsideTheirListsShowTheNearestValue) {
   page->Save();
   EXPECT_EQ(cheats.mStunnedGoalies, 1);
   EXPECT_EQ(cheats.mCustomPowerups, CheatSettings::CP_OFF);
+  Config::Global().Set("givealltrophies", false);
 }
 
 // ---- visual ---------------------------------------------------------------------------------------

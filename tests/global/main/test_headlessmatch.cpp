@@ -50,6 +50,8 @@
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/team.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/db/statstracker.h"
+#include "global/src/fe/overlay/summaryoverlay.h"
 #include "global/src/gamerender/crowd.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
@@ -230,6 +232,44 @@ private:
   std::map<std::string, std::string> m_Images;
 };
 
+// Each side's statistics counted from the game events as they are delivered:
+// goals from the goal events, shots, passes, passes received and
+// interceptions by the side of the player in the payload.
+class StatsWatch {
+public:
+  enum Kind { GOALS, SHOTS, PASSES, RECEIVED, INTERCEPTED, NUM_KINDS };
+
+  void Attach() { g_pEventManager->AddEventHandler(&StatsWatch::Hear, this, EVENT_ALL_GROUPS); }
+
+  static void Hear(Event* event, void* param) {
+    StatsWatch* watch = static_cast<StatsWatch*>(param);
+    auto side = [](const cPlayer* p) { return p != nullptr && p->m_pTeam != nullptr ? p->m_pTeam->m_nSide & 1 : -1; };
+    auto count = [watch](int s, Kind kind, u32 n) {
+      if (s >= 0) watch->m_Counts[s][kind] += n;
+    };
+    switch (event->m_uEventID) {
+      case GE_GOAL_SCORED:
+        if (const GoalScoredData* d = event->GetData<GoalScoredData>()) count(d->uTeamIndex & 1, GOALS, d->uNumGoalsScored);
+        break;
+      case GE_SHOT:
+        if (const ShotAtGoalData* d = event->GetData<ShotAtGoalData>()) count(side(d->pShooter), SHOTS, 1);
+        break;
+      case GE_PASS:
+        if (const PassBallData* d = event->GetData<PassBallData>()) count(side(d->pPasser), PASSES, 1);
+        break;
+      case GE_BALL_RECEIVED:
+        if (const ReceiveBallData* d = event->GetData<ReceiveBallData>()) {
+          if (d->eResult == RECEIVEBALL_PASS_COMPLETE) count(side(d->pReceiver), RECEIVED, 1);
+          if (d->eResult == RECEIVEBALL_PASS_INTERCEPT) count(side(d->pReceiver), INTERCEPTED, 1);
+        }
+        break;
+      default: break;
+    }
+  }
+
+  u32 m_Counts[2][NUM_KINDS] = {};
+};
+
 struct MatchRun {
   int exitCode = -1;
   std::string failure;
@@ -254,6 +294,16 @@ struct MatchRun {
   f32 keeperFarthestBehind = 0.0f;
   // "<frame> <strip>" each time the crowd texture came to hold a strip.
   std::vector<std::string> crowd;
+  // By side: the tracker's match totals (goals, shots, passes made, passes
+  // received, interceptions, possession), the sum of its five players'
+  // possession, the counts from the events (StatsWatch's kinds), and the
+  // summary overlay's goals and shots.
+  u32 trackerTotals[2][6] = {};
+  u32 playersPossession[2] = {};
+  u32 counted[2][StatsWatch::NUM_KINDS] = {};
+  u32 summary[2][2] = {};
+  // The profile's five milestone counters, summed.
+  u32 milestones = 0;
 };
 
 // The child's side: the program started, the match run, what was seen written
@@ -275,6 +325,8 @@ struct MatchRun {
   }
   headlessmatch::EventLog log;
   log.Attach();
+  StatsWatch statsWatch;
+  statsWatch.Attach();
   headlessmatch::ItemWatch items;
   KeeperWatch keepers;
   CrowdWatch crowd(disc);
@@ -333,6 +385,24 @@ struct MatchRun {
   for (const std::string& h : hashes) out << "hash " << h << "\n";
   for (const std::string& e : log.m_Lines) out << "event " << e << "\n";
   for (const std::string& c : crowdLines) out << "crowd " << c << "\n";
+  if (const StatsTracker* stats = StatsTracker::s_pInstance) {
+    const SummaryOverlay summary(ENDGAME);
+    for (int side = 0; side < 2; ++side) {
+      const PlayerStats& t = stats->mCurrentTeamStats[side].mPlayerTotalStats;
+      u32 players = 0;
+      for (const PlayerStats& p : stats->mCurrentPlayerStats[side]) players += p.mBallPossessionTime;
+      out << "stats " << side << " " << t.mNumGoalsFor << " " << t.mNumShotsOnGoal << " " << t.mNumPassesMade << " "
+          << t.mNumPassesReceived << " " << t.mNumPassesIntercepted << " " << t.mBallPossessionTime << " " << players;
+      for (u32 n : statsWatch.m_Counts[side]) out << " " << n;
+      out << " " << summary.mCurrentPlayerStats[side].mNumGoalsFor << " "
+          << summary.mCurrentPlayerStats[side].mNumShotsOnGoal << "\n";
+    }
+  }
+  if (const GameInfoManager* info = GameInfoManager::s_pInstance) {
+    const UserInfo& u = info->mUserInfo;
+    out << "milestones " << (u.mNumGamesPlayed + u.mNumGoalsScored + u.mNumSTSAttempts + u.mNumPerfectPasses + u.mNumHits)
+        << "\n";
+  }
   out.close();
   std::fflush(nullptr);
   _exit(out ? 0 : 4);
@@ -386,6 +456,16 @@ MatchRun Play(u32 seed, int frameLimit) {
     else if (key == "hash") run.hashes.push_back(rest);
     else if (key == "event") run.events.push_back(rest);
     else if (key == "crowd") run.crowd.push_back(rest);
+    else if (key == "milestones") values >> run.milestones;
+    else if (key == "stats") {
+      int side = 0;
+      values >> side;
+      side &= 1;
+      for (u32& v : run.trackerTotals[side]) values >> v;
+      values >> run.playersPossession[side];
+      for (u32& v : run.counted[side]) values >> v;
+      values >> run.summary[side][0] >> run.summary[side][1];
+    }
   }
   return run;
 }
@@ -461,6 +541,32 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndAwards) {
   // Passes leave the foot in the pass clip, each raising the pass event.
   EXPECT_GT(run.passes, 0u) << "no pass left a pass clip";
   EXPECT_GE(counts.count(GE_PASS) ? counts.at(GE_PASS) : 0u, run.passes);
+}
+
+// The tracker heard the match: each side's totals are its events counted by
+// kind, its possession is its players' reported sum, a friendly moves no
+// milestone, and the summary overlay shows the tracker's numbers.
+TEST(HeadlessMatch, TheStatisticsTrackerCountsEachSidesEvents) {
+  const MatchRun& run = FirstMatch();
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  const char* const names[] = {"goals", "shots on goal", "passes made", "passes received", "interceptions"};
+  u32 heard = 0;
+  for (int side = 0; side < 2; ++side) {
+    std::printf("side %d: goals %u, shots %u, passes %u, received %u, intercepted %u, possession %.2f s\n", side,
+                run.trackerTotals[side][0], run.trackerTotals[side][1], run.trackerTotals[side][2],
+                run.trackerTotals[side][3], run.trackerTotals[side][4], run.trackerTotals[side][5] / 100.0);
+    for (int kind = 0; kind < StatsWatch::NUM_KINDS; ++kind) {
+      EXPECT_EQ(run.trackerTotals[side][kind], run.counted[side][kind]) << "side " << side << " " << names[kind];
+      heard += run.counted[side][kind];
+    }
+    EXPECT_EQ(run.trackerTotals[side][0], static_cast<u32>(run.score[side])) << "side " << side;
+    EXPECT_EQ(run.trackerTotals[side][5], run.playersPossession[side]) << "side " << side;
+    EXPECT_EQ(run.summary[side][0], run.trackerTotals[side][0]) << "side " << side;
+    EXPECT_EQ(run.summary[side][1], run.trackerTotals[side][1]) << "side " << side;
+  }
+  EXPECT_GT(heard, run.goalEvents) << "more than goals were counted";
+  EXPECT_GT(run.trackerTotals[0][5] + run.trackerTotals[1][5], 0u) << "no possession was reported";
+  EXPECT_EQ(run.milestones, 0u) << "a friendly moves no milestone";
 }
 
 // The frame of each event of the kind in the log.
