@@ -23,6 +23,7 @@
 #include "global/src/audio/CharacterAudio.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/physics/physicsworld.h"
+#include "global/src/gamerender/eyeblinker.h"
 #include "global/src/render/blinker.h"
 
 eCharacterModelType cCharacter::m_ModelType = CharModel_Rigid;

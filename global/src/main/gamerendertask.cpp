@@ -15,6 +15,7 @@
 #include "engine/global/src/glu/glinventory.h"
 #include "global/src/ai/game.h"
 #include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/lighteffects.h"
 #include "global/src/gamerender/jumbotron.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/main/gameclock.h"

@@ -30,6 +30,7 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/lighteffects.h"
 #include "global/src/glapp/glapp.h"
 #include "global/src/main/commandline.h"
 #include "global/src/main/devtasks.h"

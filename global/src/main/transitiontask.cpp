@@ -33,6 +33,7 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/lighteffects.h"
 #include "global/src/gamerender/graphicsloader.h"
 #include "global/src/gamerender/jumbotron.h"
 #include "global/src/gevent/gameevents.h"

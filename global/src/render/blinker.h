@@ -1,30 +1,13 @@
-// A character's eye blinker, its motion-blur trail and its overlay texturing.
+// A character's motion-blur trail and its overlay texturing (the eye blinker
+// is gamerender/eyeblinker.h).
 //
-// Interim: the blinker is valid when it has its model's material list and an
-// eyes material, and keeps time without changing a material; the trail keeps
-// its points and frees itself when told to die; the overlay texturings are
-// plain markers of their type.  The match rendering replaces them.
+// Interim: the trail keeps its points and frees itself when told to die; the
+// overlay texturings are plain markers of their type.  The match rendering
+// replaces them.
 #pragma once
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
-
-class GLMaterialList;
-struct glModel;
-
-class Blinker {
-public:
-  Blinker(const char* szBaseName, u32 model0Hash, const GLMaterialList* pMaterials0,
-          const GLMaterialList* pMaterials1, u32 eyesHash)
-      : m_bValid(pMaterials0 != nullptr && eyesHash != 0), m_uModelHash(model0Hash) {}
-  void Blink(glModel* model) { ++m_nBlinks; }
-  void Update(f32 dt) { m_fTime += dt; }
-
-  u8 m_bValid;
-  u32 m_uModelHash;
-  f32 m_fTime = 0.0f;
-  u32 m_nBlinks = 0;
-};
 
 class BlurHandler {
 public:

@@ -8,22 +8,11 @@
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
+#include "global/src/render/drawableball.h"
 
 class Event;
 class cPN_SAnimController;
 class cPoseAccumulator;
-
-// ---- replays ---------------------------------------------------------------------
-
-// The ball as a replay frame draws it.
-struct DrawableBall {
-  tzVector3 mPosition = {};
-  tzVector3 mVelocity = {};
-  // Character indices of the holder and of the one who held it before; -1
-  // for nobody.
-  s32 mOwnerIndex = -1;
-  s32 mPrevOwnerIndex = -1;
-};
 
 // ---- characters as drawn -------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 
 #include "engine/global/src/gl/glstate.h"
 #if !TZ_RELEASE
+#include "global/src/render/drawableball.h"
+#include "global/src/render/drawablenetmesh.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/planarshadow.h"
 #endif
@@ -28,6 +30,21 @@ TweakCFunc g_tfCycleBallModel = {0, CycleBallModel};
 TweakCFunc g_tfDrawBallModelName = {0, DrawBallModelName};
 
 namespace {
+
+const Tweakable DrawableNetMeshTweaks[] = {
+    {TWEAK_Title, nullptr, "NetMesh", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &DrawableNetMesh::sbRenderAnimatedNetMesh, "sbRenderAnimatedNetMesh", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &DrawableNetMesh::sbUseCheckerTexture, "sbUseCheckerTexture", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &DrawableNetMesh::sbUseMeshWriter, "sbUseMeshWriter", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Int, &DrawableNetMesh::siInvisiblePlaneAlpha, "siInvisiblePlaneAlpha", 0.0f, 255.0f, 1.0f, nullptr},
+};
+
+const Tweakable drawball_tweaks[] = {
+    {TWEAK_Title, nullptr, "DrawableBall", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Int, &g_nMotionBlurDivs, "blur divs", 1.0f, 15.0f, 1.0f, nullptr},
+    {TWEAK_Float, &g_fMotionBlurAlpha0, "base alpha", 0.0f, 1.0f, 0.05f, nullptr},
+    {TWEAK_Float, &g_fMotionBlurAlphaScale, "alpha range", 0.0f, 1.0f, 0.02f, nullptr},
+};
 
 const Tweakable rmodel_tweaks[] = {
     {TWEAK_Title, nullptr, "Model", 1.0f, 0.0f, 0.0f, nullptr},
@@ -74,6 +91,8 @@ void Register(const char* path, const Tweakable (&table)[N]) {
 
 // The match rendering's tables, in the order they reach the tweaker.
 bool RegisterRenderTweaks() {
+  Register("Physics", DrawableNetMeshTweaks);
+  Register("Render", drawball_tweaks);
   Register("Render", rmodel_tweaks);
   Register("Render", rtm_model_tweaks);
   Register("Render", rskin_model_tweaks);

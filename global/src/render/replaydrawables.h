@@ -1,5 +1,6 @@
-// The drawn state of power-ups, explosion fragments and goal nets as the render
-// snapshot records it, with the replay records of each.
+// The drawn state of power-ups and explosion fragments as the render snapshot
+// records it, with the replay records of each (the goal nets' records are
+// drawablenetmesh.h).
 //
 // Interim: the match rendering replaces these with its full drawables (which
 // grab, blend and draw themselves); their Replay members keep this record
@@ -10,15 +11,12 @@
 #include "engine/global/src/math/quaternion.h"
 #include "engine/global/src/math/vector.h"
 #include "engine/global/src/replay/replayframe.h"
-
-class NetMesh;
+#include "global/src/render/drawablenetmesh.h"
 
 // ---- constants ------------------------------------------------------------------
 
 // The interval of the power-up and fragment records: every third tick.
 constexpr int REPLAY_INTERVAL_DRAWABLE_ITEMS = 3;
-// The interval of the goal nets' jolt: every tick.
-constexpr int REPLAY_INTERVAL_NET_MESH = 1;
 
 // ---- helpers ----------------------------------------------------------------------
 
@@ -31,9 +29,6 @@ bool ReplayVisibleFlag(Frame& frame, u8& visible) {
   if constexpr (kReplayLoading<Frame>) visible = flag ? 1 : 0;
   return flag;
 }
-// The goal net's present jolt, and a jolt given to it (replaydrawables.cpp).
-f32 NetMeshJolt(const NetMesh& net);
-void JoltNetMesh(NetMesh& net, f32 jolt);
 }  // namespace ReplayDetail
 
 // ---- drawables ----------------------------------------------------------------------
@@ -77,29 +72,5 @@ struct DrawableExplosionFragment : NotReplayablePod {
     Replayable<N>(frame, mPosition);
     Replayable<N>(frame, mOrientation);
     Replayable<N>(frame, mOpacity);
-  }
-};
-
-// A goal net as drawn: the jolt that replays restore.
-struct DrawableNetMesh : NotReplayablePod {
-  f32 mJolt = 0.0f;
-  NetMesh* mpNetMesh = nullptr;   // the physics net; null while none is made
-
-  // Saving takes the net's current jolt first; loading a different jolt keeps
-  // it and, when positive, shakes the net with it so that nets move in replays.
-  template <typename Frame>
-  void Replay(Frame& frame) {
-    constexpr int N = REPLAY_INTERVAL_NET_MESH;
-    if constexpr (kReplayLoading<Frame>) {
-      f32 jolt = mJolt;
-      Replayable<N>(frame, jolt);
-      if (jolt != mJolt) {
-        mJolt = jolt;
-        if (mpNetMesh != nullptr && jolt > 0.0f) ReplayDetail::JoltNetMesh(*mpNetMesh, jolt);
-      }
-    } else {
-      if (mpNetMesh != nullptr) mJolt = ReplayDetail::NetMeshJolt(*mpNetMesh);
-      Replayable<N>(frame, mJolt);
-    }
   }
 };

@@ -14,8 +14,6 @@ void Wiper::Initialize() {}
 void DepthOfFieldManager::Initialize() {}
 void DepthOfFieldManager::TurnOn() { s_bOn = true; }
 void DepthOfFieldManager::TurnOff() { s_bOn = false; }
-void FlareHandler::Initialize() {}
-void FlareHandler::Cleanup() {}
 void BlurManager::Shutdown() {}
 
 BlurHandler* BlurManager::GetNewHandler(const char* texture, f32 width, f32 length, bool additive) {
@@ -32,7 +30,6 @@ void BlurManager::DestroyHandler(BlurHandler* handler, f32 seconds) {
 }
 void ShadowStartup() {}
 void RenderShadowModel(u32, glModel*, u32) {}
-FlareHandler FlareHandler::instance;
 u32 BlurManager::s_nUpdates = 0;
 u32 g_nIndicatorUpdates = 0;
 

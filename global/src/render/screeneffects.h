@@ -1,5 +1,5 @@
 // The match rendering's screen and stadium effects that the game frame starts,
-// updates and tears down: wiper, depth of field, flares, motion blur, the
+// updates and tears down: wiper, depth of field, motion blur, the
 // electric fence, the side-line explodables and characters, shadow volumes,
 // the shadow renderer's start-up and the stadium characters' loader.
 //
@@ -37,21 +37,6 @@ public:
   f32 m_fDistanceFromCamera = 0.0f;
 };
 
-class FlareHandler {
-public:
-  static void Initialize();
-  static void Cleanup();
-  // Lens-flare halos and glows at placed frames (counted, not drawn).
-  void AddHalo(const tzMatrix4& matrix) { ++m_nHalos; }
-  void AddGlow(const tzMatrix4& matrix) { ++m_nGlows; }
-  // Draws the flares, once a frame.
-  static void Render() {}
-
-  static FlareHandler instance;
-  s32 m_nHalos = 0;
-  s32 m_nGlows = 0;
-};
-
 class BlurManager {
 public:
   static void Shutdown();
@@ -65,12 +50,9 @@ public:
   static u32 s_nUpdates;
 };
 
-// The stadium's photo flashes, the darkening around a super shot, the
-// super-shot meter and the player indicators, drawn once a frame.
-class PhotoFlash {
-public:
-  static void Render(float dt) {}
-};
+// The darkening around a super shot, the super-shot meter and the player
+// indicators, drawn once a frame (the photo flash and the flares are
+// gamerender/lighteffects.h).
 
 // The darkening of the world around a super shot.  Interim: it never
 // darkens (mActive false, mPos 0); the super-shot meter's work replaces it.

@@ -11,6 +11,7 @@
 #include "sdk/os/os.h"
 #include "engine/global/src/effects/effectsgroup.h"
 #include "engine/global/src/effects/emissionmanager.h"
+#include "global/src/gamerender/lighteffects.h"
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"

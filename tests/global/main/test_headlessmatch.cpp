@@ -53,6 +53,11 @@
 #include "global/src/db/statstracker.h"
 #include "global/src/fe/overlay/summaryoverlay.h"
 #include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/eyeblinker.h"
+#include "global/src/gamerender/lighteffects.h"
+#include "engine/global/src/gl/glrenderlist.h"
+#include "engine/global/src/gl/glview.h"
+#include "global/src/world/worldmanager.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
 #include "tests/support/headless_match.h"
@@ -748,6 +753,117 @@ TEST(HeadlessMatch, ASkipFrontEndStartIsAFriendlyWhoseTuningLeavesOutTheItemsSwi
     EXPECT_GT(IniInt(tuning, name), 0) << name << " is in the tuning file";
     EXPECT_EQ(weights[i], expected) << name;
   }
+}
+
+// ---- the stadiums' flares and the characters' blinkers ----------------------------------------
+
+// Packets the particle view holds.
+u32 s_nParticlePackets = 0;
+void CountParticlePacket(eGLView, u32 flags, const glModelPacket*) {
+  if ((flags & glv_DrawPacket) != 0) ++s_nParticlePackets;
+}
+
+// Writes the flares of the world loaded now: counts and the sizes' range.
+void WriteFlares(std::ofstream& out, const char* stadium) {
+  const FlareHandler& flares = FlareHandler::instance;
+  f32 smallest = 1e9f, largest = 0.0f;
+  for (const efList<FlareStruct>* list : {&flares.halos, &flares.glows}) {
+    for (const FlareStruct* f = list->Head(); f != nullptr; f = efList<FlareStruct>::Next(f)) {
+      smallest = std::min(smallest, f->size);
+      largest = std::max(largest, f->size);
+    }
+  }
+  out << "flares " << stadium << " " << flares.halos.Count() << " " << flares.glows.Count() << " " << smallest << " "
+      << largest << "\n";
+}
+
+// The child's side: a "skipfe" match run into play; the match stadium's
+// flares, what a frame's flare drawing puts into the particle view, every
+// character's blinker, then the flares of every stadium loaded in turn go to
+// the result file.  Never returns.
+[[noreturn]] void FlaresAndBlinkersInChild(const ScratchFolder& scratch, const std::string& result) {
+  std::string disc, host;
+  if (!PrepareDiscAndHost(scratch, disc, host)) _exit(5);
+  int exitCode = 0;
+  if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "skipfe=true"},
+                            0x5EED0004u, exitCode))
+    _exit(3);
+  for (int frame = 0; frame < 60 * 60 && (g_pGame == nullptr || g_pGame->m_eGameState != GS_GAMEPLAY); ++frame)
+    RunOneFrame();
+  if (g_pGame == nullptr || g_pGame->m_eGameState != GS_GAMEPLAY) _exit(6);
+  std::ofstream out(result);
+  WriteFlares(out, "match");
+  // Three frames: the flare drawing of each, between the frames' sends.
+  for (int frame = 0; frame < 3; ++frame) {
+    RunOneFrame();
+    FlareHandler::Render();
+    s_nParticlePackets = 0;
+    gl_ViewIterate(GLV_Particles, CountParticlePacket);
+    out << "particles " << s_nParticlePackets << "\n";
+    gl_ViewReset();
+  }
+  for (int side = 0; side < 2; ++side) {
+    for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
+      const cPlayer* player = g_pTeams[side] != nullptr ? g_pTeams[side]->m_pPlayers[i] : nullptr;
+      const Blinker* blinker = player != nullptr ? player->m_pBlinker : nullptr;
+      out << "blinker " << (blinker != nullptr && blinker->m_bValid ? 1 : 0) << "\n";
+    }
+  }
+  for (const char* stadium : g_szStadiumName) {
+    FlareHandler::Cleanup();
+    WorldManager::DestroyWorld();
+    if (!WorldManager::LoadWorld(stadium, false)) {
+      out << "flares " << stadium << " -1 -1 0 0\n";
+      continue;
+    }
+    WriteFlares(out, stadium);
+  }
+  out.close();
+  std::fflush(nullptr);
+  _exit(out ? 0 : 4);
+}
+
+TEST(HeadlessMatch, EveryStadiumRegistersItsFlaresTheMatchDrawsThemAndEveryCharacterBlinks) {
+  ScratchFolder scratch;
+  const std::string result = (scratch / "flares.txt").string();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) FlaresAndBlinkersInChild(scratch, result);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the match's process ended with " << status;
+  std::ifstream in(result);
+  std::string key;
+  int stadiums = 0, frames = 0, blinkers = 0, valid = 0;
+  while (in >> key) {
+    if (key == "flares") {
+      std::string name;
+      int halos = 0, glows = 0;
+      f32 smallest = 0.0f, largest = 0.0f;
+      in >> name >> halos >> glows >> smallest >> largest;
+      SCOPED_TRACE(name);
+      EXPECT_GT(halos, 0);
+      EXPECT_GT(glows, 0);
+      EXPECT_GE(smallest, 0.5f) << "a few metres wide";
+      EXPECT_LE(largest, 10.0f);
+      if (name != "match") ++stadiums;
+    } else if (key == "particles") {
+      int packets = 0;
+      in >> packets;
+      EXPECT_EQ(packets, 2) << "one mesh of halos and one of glows";
+      ++frames;
+    } else if (key == "blinker") {
+      int ok = 0;
+      in >> ok;
+      ++blinkers;
+      valid += ok;
+    }
+  }
+  EXPECT_EQ(stadiums, static_cast<int>(std::size(g_szStadiumName)));
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(blinkers, 10);
+  EXPECT_EQ(valid, 10) << "every character blinks";
 }
 
 }  // namespace

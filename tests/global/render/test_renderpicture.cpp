@@ -10,6 +10,8 @@
 // once more without the environment pass, which changes the rail alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -20,7 +22,13 @@
 #include "engine/global/src/gl/glview.h"
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
+#include "global/src/ai/ball.h"
+#include "global/src/ai/field.h"
 #include "global/src/main/gameframe.h"
+#include "global/src/physics/netmesh.h"
+#include "global/src/physics/physicsworld.h"
+#include "global/src/render/drawableball.h"
+#include "global/src/render/drawablenetmesh.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/planarshadow.h"
 #include "global/src/world/stadium.h"
@@ -130,6 +138,38 @@ protected:
     return image;
   }
 
+  // The frame of the net and the ball: the world's pass, the net record and
+  // the ball record with its trail, sent with a shot.
+  static tests::image::Image NetFrame(DrawableNetMesh& net, DrawableBall& ball) {
+    World* world = WorldManager::s_World;
+    glBeginFrame();
+    tzMatrix4 projection, view;
+    glMatrixPerspective(projection, kFieldOfView * TZ_DEGREES_TO_RADIANS, kAspect, kNear, kFar);
+    glMatrixLookAt(view, kEye, kTarget, tzVector3{0.0f, 0.0f, 1.0f});
+    const u32 p = glAllocMatrix(), v = glAllocMatrix();
+    glSetMatrix(p, projection);
+    glSetMatrix(v, view);
+    for (eGLView game : kGameViews) {
+      glViewSetProjectionMatrix(game, p);
+      glViewSetViewMatrix(game, v);
+    }
+    glConstantSet("lighting/ambient_colour", tzVector4{{{0.0f, 0.0f, 0.0f, 0.0f}}});
+    glConstantSet("lighting/range", tzVector4{{{2.0f, 0.0f, 0.0f, 0.0f}}});
+    world->m_pShadowLight = world->GetShadowLight(tzVector3{0.0f, 0.0f, 0.0f}, 1e10f);
+    world->Render();
+    net.Render();
+    ball.Render();
+    glEndFrame();
+    glx_ScreenShot = true;
+    glSendFrame();
+    tests::image::Image image;
+    std::string error;
+    char name[16];
+    std::snprintf(name, sizeof name, "shot%03d.tga", s_Shots++);
+    EXPECT_TRUE(tests::image::ReadImage((*s_Host / name).string(), &image, &error)) << error;
+    return image;
+  }
+
   static inline ScratchFolder* s_Host = nullptr;
   static inline int s_Shots = 0;
 };
@@ -156,6 +196,62 @@ TEST_F(RenderPictureTest, LitGlossyShadowedModelsBallsAndBlobsOverTheStadium) {
   const double same = tests::image::MatchingFraction(shot, plain, tests::image::IMAGE_DEFAULT_TOLERANCE, &largest);
   EXPECT_LT(same, 0.997) << "the rail's edges catch the environment";
   EXPECT_GT(same, 0.95) << "nothing but the rail draws differently";
+}
+
+// The positive goal's cloth net after the ball was driven into it, grabbed
+// into a net record and drawn as its strip, and a ball in flight before it
+// with its motion-blur trail (turned a quarter turn since the last frame).
+// Compared with reference/ball_net.png (each channel within 8 on 99.5 % of
+// the pixels).
+TEST_F(RenderPictureTest, TheClothNetBulgesBehindTheBallInFlightWithItsTrail) {
+  const BasicStadium* stadium = BasicStadium::GetCurrentStadium();
+  ASSERT_NE(stadium, nullptr);
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%s", stadium->GetBaseName(), MATCH_PHYSICS_POSITIVE_NET_OBJECT);
+  DrawableObject* staticNet = WorldManager::s_World->FindDrawableObject(tzStringLowerHash(name));
+  ASSERT_NE(staticNet, nullptr) << name;
+  const u32 staticFlags = staticNet->m_uObjectFlags;
+  const bool cloth = NetMesh::s_bAnimatedNetMeshEnabled;
+  NetMesh::s_bAnimatedNetMeshEnabled = true;
+  {
+    NetMesh physics(true);
+    physics.Initialize(tzStringLowerHash(name), name);
+    ASSERT_TRUE(physics.mbInitialized);
+    // The ball flies through the goal mouth into the back of the net and
+    // stays there, pressing it out.
+    const f32 goalLine = cField::GetGoalLineX(1);
+    tzVector3 prev{goalLine - 2.0f, 0.3f, 0.9f};
+    for (int step = 0; step < 60; ++step) {
+      const f32 x = std::min(goalLine - 2.0f + 0.12f * static_cast<f32>(step), goalLine + 1.6f);
+      const tzVector3 at{x, 0.3f, 0.9f};
+      physics.Update(0.02f, at, prev, false, nullptr);
+      prev = at;
+    }
+    DrawableNetMesh net(0);
+    net.Grab(&physics);
+    ASSERT_TRUE(net.mbInitialized);
+
+    cBall match{BALL_BARE};
+    match.m_pDrawableBall = Find("gameplay/ball");
+    ASSERT_NE(match.m_pDrawableBall, nullptr);
+    g_pBall = &match;
+    DrawableBall ball;
+    ball.mVisible = true;
+    ball.mPosition = tzVector3{goalLine - 3.0f, -1.0f, 1.1f};
+    ball.mPrevOrientation = tzQuaternion{{{0.0f, 0.0f, 0.0f, 1.0f}}};
+    ball.mOrientation = tzQuaternion{{{0.70710678f, 0.0f, 0.0f, 0.70710678f}}};
+
+    NetFrame(net, ball);
+    const tests::image::Image shot = NetFrame(net, ball);
+    g_pBall = nullptr;
+    match.m_pDrawableBall->m_uObjectFlags &= ~DRAWABLE_FLAG_VISIBLE;
+    const tests::image::CompareResult result = tests::image::CompareToReference(
+        shot, std::string(MD_REFERENCE_DIR) + "/ball_net.png", std::string(MD_TEST_BINARY_DIR) + "/ball_net");
+    EXPECT_TRUE(result.passed) << result.message;
+    DrawableNetMesh::Release(new DrawableNetMesh(0));   // the shared arrays of net 0
+  }
+  NetMesh::s_bAnimatedNetMeshEnabled = cloth;
+  staticNet->m_uObjectFlags = staticFlags;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/effects/effectsgroup.h"
 #include "engine/global/src/effects/emissionmanager.h"
+#include "global/src/gamerender/lighteffects.h"
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/render/screeneffects.h"
 #include "tests/global/world/world_fixture.h"
@@ -98,7 +99,7 @@ TEST_F(WorldFileTest, LightsPastThirtyTwoGetNoBitAndAreReported) {
 TEST_F(WorldFileTest, HelpersKeepNamesStartEffectsAndFlaresByTheirNames) {
   fxLoadGroupBundle("art/effects/scripts.fx");
   const s32 effectsBefore = EmissionManager::GetContainer().Count();
-  const s32 halos = FlareHandler::instance.m_nHalos, glows = FlareHandler::instance.m_nGlows;
+  const s32 halos = FlareHandler::instance.halos.Count(), glows = FlareHandler::instance.glows.Count();
 
   WldFile file;
   file.keepNameCase = true;
@@ -109,7 +110,8 @@ TEST_F(WorldFileTest, HelpersKeepNamesStartEffectsAndFlaresByTheirNames) {
   smoke.name = "test_world/fx_persistent_smoke_01";
   smoke.matrix = At(4, 5, 6);
   file.helpers = {corner, smoke};
-  const char* paths[] = {"stands/FX_Camera_Flash02", "lights/flare_halo_3", "lights/flare_big", "stands/seat_01"};
+  const char* paths[] = {"stands/FX_Camera_Flash02", "lights/flare_halo_3", "lights/flare_big", "lights/flare_Hx_2",
+                         "stands/seat_01"};
   for (const char* p : paths) {
     WldPathHelper h;
     h.path = p;
@@ -136,8 +138,8 @@ TEST_F(WorldFileTest, HelpersKeepNamesStartEffectsAndFlaresByTheirNames) {
   EXPECT_STREQ(flash->m_szName, "FX_Camera_Flash02");
   EXPECT_EQ(world.FindHelperObject(tzStringLowerHash("lights/flare_halo_3")), nullptr);
   EXPECT_EQ(world.FindHelperObject(tzStringLowerHash("lights/flare_big")), nullptr);
-  EXPECT_EQ(FlareHandler::instance.m_nHalos, halos + 1);
-  EXPECT_EQ(FlareHandler::instance.m_nGlows, glows + 1);
+  EXPECT_EQ(FlareHandler::instance.halos.Count(), halos + 2) << "'h' and 'H' make halos";
+  EXPECT_EQ(FlareHandler::instance.glows.Count(), glows + 1);
   const HelperObject* seat = world.FindHelperObject(tzStringLowerHash("stands/seat_01"));
   ASSERT_NE(seat, nullptr);
   EXPECT_STREQ(seat->m_szName, "stands/seat_01");
