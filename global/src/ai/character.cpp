@@ -24,6 +24,7 @@
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/blinker.h"
+#include "global/src/render/drawablecharacter.h"
 
 eCharacterModelType cCharacter::m_ModelType = CharModel_Rigid;
 bool cCharacter::m_bUpdateEffects = true;

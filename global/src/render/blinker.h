@@ -1,9 +1,9 @@
-// A character's eye blinker, its motion-blur trail and its overlay texturing.
+// A character's eye blinker and its motion-blur trail.
 //
 // Interim: the blinker is valid when it has its model's material list and an
 // eyes material, and keeps time without changing a material; the trail keeps
-// its points and frees itself when told to die; the overlay texturings are
-// plain markers of their type.  The match rendering replaces them.
+// its points and frees itself when told to die.  The match rendering replaces
+// them.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -45,25 +45,3 @@ public:
   f32 m_fLength = 0.0f;
   bool m_bAdditive = false;
 };
-
-// The effects texturings a character can wear.
-enum eFXTexType : s32 {
-  eFXTex_Nothing = 0,
-  eFXTex_Freeze = 1,
-  eFXTex_Fire = 2,
-  eFXTex_Star = 3,
-  eFXTex_Electrocution = 4,
-  NUM_FX_TEXTURING_TYPES = 8,
-};
-
-class EffectsTexturing {
-public:
-  eFXTexType m_eType = eFXTex_Electrocution;
-};
-
-// The shared texturing of a type (0 to 7).
-inline EffectsTexturing* fxGetTexturing(eFXTexType type) {
-  static EffectsTexturing s_Texturings[NUM_FX_TEXTURING_TYPES];
-  s_Texturings[type].m_eType = type;
-  return &s_Texturings[type];
-}

@@ -8,10 +8,9 @@
 
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
+#include "global/src/render/drawablecharacter.h"
 
 class Event;
-class cPN_SAnimController;
-class cPoseAccumulator;
 
 // ---- replays ---------------------------------------------------------------------
 
@@ -23,24 +22,6 @@ struct DrawableBall {
   // for nobody.
   s32 mOwnerIndex = -1;
   s32 mPrevOwnerIndex = -1;
-};
-
-// ---- characters as drawn -------------------------------------------------------------
-
-class DrawableCharacter {
-public:
-  // The characters' super-shot lighting; the world switches it off while no
-  // captain super shot is under way.
-  static bool sSTSLighting;
-
-  // What the effects attached to the character follow.
-  tzVector3 mPosition = {};
-  tzVector3 mVelocity = {};
-  u16 mFacing = 0;
-  // Metres from the recorded position to the top of the character.
-  f32 mHeight = 0.0f;
-  const cPoseAccumulator* mpPoseAccumulator = nullptr;
-  const cPN_SAnimController* mpAnimController = nullptr;
 };
 
 // Characters a frame records: the match's ten, by character index (0 to 3
