@@ -10,6 +10,7 @@
 
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
+#include "engine/global/src/gl/glconstant.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/glu/glskinmesh.h"
@@ -70,7 +71,7 @@ private:
   f32 m_Morph;
 };
 
-// The dirt-mapped packet: a detail texture beside its diffuse one, and gloss.
+// A glossy packet.
 HandModel::Packet Shiny() {
   HandModel::Packet p = Triangle({0, 0, 0}, {1, 0, 0}, {0, 0, 2});
   p.glossTexture = true;
@@ -89,11 +90,14 @@ protected:
     s_File = new sanimtest::LoadedFile(sanimtest::SkeletonBytes(s));
     s_Skeleton = cSHierarchy::Initialize(s_File->TopChunk(0));
     if (tzTaskManager::m_pInstance == nullptr) tzTaskManager::Startup(GAMESTATE_MATCH_PLAY);
+    gl_ConstantStartup();
   }
 
   void SetUp() override {
     RenderTest::SetUp();
-    m_Model = std::make_unique<HandModel>(std::vector<HandModel::Packet>{Triangle({0, 0, 0}, {1, 0, 0}, {0, 0, 2}), Shiny()});
+    // The second packet is dirt-mapped: a detail texture beside its diffuse one.
+    m_Model = std::make_unique<HandModel>(
+        std::vector<HandModel::Packet>{Triangle({0, 0, 0}, {1, 0, 0}, {0, 0, 2}), Triangle({0, 0, 0}, {1, 0, 0}, {0, 0, 2})});
     glModelPacket& dirt = m_Model->Get()->packets[1];
     dirt.state.texture[GLTT_Detail] = kDirtMap;
     dirt.state.texconfig = static_cast<u8>(dirt.state.texconfig | (1u << GLTT_Detail));
@@ -105,6 +109,8 @@ protected:
     const u32 one = 1;
     std::memcpy(glUserGetData(m_World->m_pPlayerNISLightData), &one, sizeof one);
     m_SavedState = tzTaskManager::m_pInstance->m_CurrState;
+    // A new graphics frame: the shadow cells count from 0 again.
+    gl_frameCounter += 1;
   }
   void TearDown() override {
     tzTaskManager::m_pInstance->m_CurrState = m_SavedState;
@@ -128,7 +134,7 @@ protected:
     ch->m_v3Velocity = tzVector3{1.0f, 0.0f, 0.0f};
     ch->m_aActualFacingDirection = 0x1234;
     ch->m_pPoseAccumulator = new cPoseAccumulator(s_Skeleton, false, true);
-    ch->m_pPoseTree = new FixedPose(0x0800, tzVector3{0.0f, 0.0f, 0.0f}, 1.0f, 0.25f);
+    ch->m_pPoseTree = new FixedPose(0x0800, tzVector3{0.0f, 0.0f, 0.5f}, 1.0f, 0.25f);
     ch->m_nBip01JointIndex = Node("bip01 pelvis");
     ch->m_nHeadJointIndex = Node("bip01 head");
     ch->m_pHeadTrack = new cHeadTrack();
@@ -151,9 +157,28 @@ protected:
   static int Node(const char* name) { return s_Skeleton->GetNodeIndexByID(tzStringLowerHash(name)); }
   static NotedMesh* MeshOf(cCharacter& ch) { return static_cast<NotedMesh*>(ch.m_pSkinMesh[CharModel_Rigid]); }
 
-  // The character's packets as drawn, and the shadow's halves.
-  static std::vector<const glModelPacket*> Drawn() { return DrawnIn(GLV_Characters); }
-  static std::vector<const glModelPacket*> ShadowQuads() { return DrawnIn(GLV_WorldShadowed); }
+  // The shadow's quads: textured with a shadow texture or the blob.
+  static bool IsShadowQuad(const glModelPacket* p) {
+    const u32 t = p->state.texture[GLTT_Diffuse];
+    if (t == glGetTexture("global/shadeblob")) return true;
+    for (int i = 0; i < 10; ++i) {
+      char name[24];
+      std::snprintf(name, sizeof name, "target/pshadow%02d", i);
+      if (t == glGetTexture(name)) return true;
+    }
+    return false;
+  }
+  // The character's packets as drawn, and the shadow's halves (blended, the
+  // packet hooks draw them with the characters).
+  static std::vector<const glModelPacket*> Pick(bool quads) {
+    std::vector<const glModelPacket*> out;
+    for (eGLView v : {GLV_Characters, GLV_WorldShadowed})
+      for (const glModelPacket* p : DrawnIn(v))
+        if (IsShadowQuad(p) == quads) out.push_back(p);
+    return out;
+  }
+  static std::vector<const glModelPacket*> Drawn() { return Pick(false); }
+  static std::vector<const glModelPacket*> ShadowQuads() { return Pick(true); }
   static u32 Level(const glModelPacket* p) { return glGetTextureState(p->state.texturestate, GLTS_DiffuseLevel); }
 
   static constexpr u32 kDirtMap = tzStringHash("test/dirtmap");
@@ -176,7 +201,7 @@ TEST_F(DrawableCharacterTest, AGrabTakesTheCharactersPlaceLookDirtAndACopyOfItsP
   EXPECT_EQ(d.mBip01Position.x, pelvis.x);
   EXPECT_EQ(d.mBip01Position.z, pelvis.z);
   EXPECT_EQ(d.mHeight, pelvis.z);
-  EXPECT_GT(d.mHeight, 0.5f) << "the pelvis stands above the root";
+  EXPECT_NEAR(d.mHeight, 1.0f, 1e-5f) << "the pelvis stands above the root";
 #if TZ_RELEASE
   EXPECT_EQ(d.mHeadPosition.z, m_Ch->GetJointPosition(m_Ch->m_nHeadJointIndex).z);
 #else
@@ -393,8 +418,7 @@ TEST_F(DrawableCharacterTest, ACharacterIsDrawnLitDirtyAndWithItsShadow) {
     EXPECT_NE(p->state.texconfig & (1u << GLTT_BumpLocal), 0u);
     EXPECT_EQ(p->state.texture[GLTT_Diffuse], glGetTexture("test/away")) << "the swap texture for this draw";
   }
-  EXPECT_FALSE(glUserHasType(GLUD_Specular, drawn[0]));
-  EXPECT_TRUE(glUserHasType(GLUD_Specular, drawn[1])) << "the glossy packet";
+  EXPECT_FALSE(glUserHasType(GLUD_Specular, drawn[0])) << "no gloss, no specular";
   EXPECT_EQ(Level(drawn[1]), 31u) << "63 x (1 - 127 / 255), truncated";
   EXPECT_EQ(gl_ModifyGetNum(), 0) << "the swap mapping lives only during the draw";
   EXPECT_FALSE(glUserHasType(GLUD_Light, &m_Model->Get()->packets[0])) << "the mesh's own model is untouched";
@@ -402,6 +426,21 @@ TEST_F(DrawableCharacterTest, ACharacterIsDrawnLitDirtyAndWithItsShadow) {
   EXPECT_EQ(ShadowQuads().size(), 2u) << "the ground quad's two halves";
   const auto texture = DrawnIn(GLV_ShadowTexture);
   for (const glModelPacket* p : texture) EXPECT_EQ(Level(p), 63u);
+}
+
+TEST_F(DrawableCharacterTest, OnlyAGlossyPacketTakesTheSpecularSet) {
+  HandModel shiny({Triangle({0, 0, 0}, {1, 0, 0}, {0, 0, 2}), Shiny()});
+  MeshOf(*m_Ch)->pModel = shiny.Get();
+  DrawableCharacter d;
+  d.Grab(*m_Ch);
+  d.SendToGl(*m_Ch);
+  const auto drawn = Drawn();
+  ASSERT_GE(drawn.size(), 2u);
+  EXPECT_FALSE(glUserHasType(GLUD_Specular, drawn[0]));
+  int specular = 0;
+  for (const glModelPacket* p : drawn) specular += glUserHasType(GLUD_Specular, p) ? 1 : 0;
+  EXPECT_GE(specular, 1) << "the glossy packet's passes";
+  MeshOf(*m_Ch)->pModel = m_Model->Get();
 }
 
 TEST_F(DrawableCharacterTest, DirtRunsFromFullLevelWhenCleanToNoneWhenFullyDirty) {
@@ -466,7 +505,9 @@ TEST_F(DrawableCharacterTest, EffectsTextureTheCharacterByTheTable) {
         EXPECT_EQ(p->state.texture[GLTT_Diffuse], glGetTexture(c.texture));
       }
     }
-    if (!c.detail) EXPECT_EQ(Level(drawn[1]), 0u) << "the dirt still applies";
+    if (!c.detail) {
+      EXPECT_EQ(Level(drawn[1]), 0u) << "the dirt still applies";
+    }
   }
   m_Ch->m_pEffectsTexturing = nullptr;
 }

@@ -21,6 +21,10 @@ using namespace rendertest;
 
 class ProjectedShadowTest : public RenderTest {
 protected:
+  static void SetUpTestSuite() {
+    RenderTest::SetUpTestSuite();
+    gl_ConstantStartup();
+  }
   void TearDown() override {
     g_bPreview = g_bCoPlanarProjectedShadows = g_bShadowBlobs = g_bShadowBounds = false;
     g_bShadowPositionOverride = false;
@@ -60,10 +64,11 @@ protected:
     return uv[axis] / 1024.0f;
   }
 
-  // The shadow halves, wherever the packet hooks put them.
+  // The shadow halves, wherever the packet hooks put them (blended, they
+  // draw with the characters).
   static std::vector<const glModelPacket*> Halves() {
     std::vector<const glModelPacket*> all;
-    for (eGLView v : {GLV_WorldShadowed, GLV_Characters, GLV_Unshadowed}) {
+    for (eGLView v : {GLV_WorldShadowed, GLV_Characters}) {
       auto in = DrawnIn(v);
       all.insert(all.end(), in.begin(), in.end());
     }
