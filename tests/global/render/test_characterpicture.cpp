@@ -1,7 +1,7 @@
 // The match's characters as the player sees them: the ten characters of the
 // default disc's friendly, made as a match makes them, idle at their kick-off
-// places over the lit Vantor stadium, from a fixed camera high behind the
-// home half.  Each is grabbed into its drawable record, its mesh posed from
+// places over the lit Vantor stadium, from a fixed camera above a goal's
+// corner.  Each is grabbed into its drawable record, its mesh posed from
 // the record and drawn by SendToGl with its projected shadow; one is frozen,
 // one wears the star and one is fully dirty.  Frames are drawn until every
 // character's shadow texture has been drawn at least once (the textures are
@@ -25,6 +25,7 @@
 #include "global/src/ai/charactertemplates.h"
 #include "global/src/ai/game.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/gamerender/graphicsloader.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/drawablecharacter.h"
@@ -42,10 +43,11 @@
 
 namespace {
 
-// The camera: high behind the home half's corner, looking over the pitch.
-const tzVector3 kEye{-6.0f, -14.0f, 7.5f};
-const tzVector3 kTarget{-2.0f, 0.0f, 0.5f};
-constexpr f32 kFieldOfView = 55.0f;
+// The camera: behind and above the negative-x goal's corner, looking down the
+// pitch, both keepers and the kick-off circle in view.
+const tzVector3 kEye{-31.0f, -7.0f, 8.0f};
+const tzVector3 kTarget{-3.0f, 0.0f, 0.5f};
+constexpr f32 kFieldOfView = 50.0f;
 constexpr f32 kAspect = 4.0f / 3.0f;
 constexpr f32 kNear = 0.25f;
 constexpr f32 kFar = 1024.0f;
@@ -77,8 +79,8 @@ protected:
     ThePhysicsLoader.StartLoad(nullptr);
     CreateGame();
     CreateCharacters();
-    glConstantSet("target/pshadow_num", tzVector4{{{10.0f, 0.0f, 0.0f, 0.0f}}});
-    ShadowStartup();
+    // The effect textures, and the shadow renderer started.
+    TheGraphicsLoader.StartLoad(nullptr);
   }
   static void TearDownTestSuite() {
     DestroyCharacters();
@@ -125,6 +127,7 @@ protected:
 
 TEST_F(CharacterPictureTest, TenCharactersIdleAtKickOffWithShadowsFrozenStarredAndDirty) {
   ASSERT_NE(WorldManager::s_World, nullptr);
+  ASSERT_EQ(MaxProjectedShadows, 10) << "the graphics loader starts the shadows";
   for (int i = 0; i < GAME_NUM_CHARACTERS; ++i) {
     ASSERT_NE(g_pCharacters[i], nullptr) << i;
     cCharacter* ch = g_pCharacters[i];
