@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Config::Parse(text, checker);
 
 #if !TZ_RELEASE
-  numInitRecords = 0;
-  numRuntimeTweakables = 0;
+  TweakerReset();
 #endif
   Config* store = new Config();
   SetTagValuePair loader(*store);

@@ -1,17 +1,13 @@
-// The developer tools' frame tasks that the start-up registers: the tweaker,
-// the host link, the test task and the statistics gatherer.
+// The developer tools' frame tasks that the start-up registers: the host
+// link, the test task and the statistics gatherer (the tweaker's task is in
+// tweakertask.h).
 //
-// Interim: the tasks run and do nothing; the tweaker is never opened, no host
-// command arrives, no test or statistics run is made.
+// Interim: the tasks run and do nothing; no host command arrives, no test or
+// statistics run is made.
 #pragma once
 
 #include "engine/global/src/core/taskman.h"
-
-class TweakerTask : public tzTask {
-public:
-  void Run(float dt) override {}
-  const char* GetName() override { return "Tweaker"; }
-};
+#include "global/src/main/tweakertask.h"
 
 class ComUpdateTask : public tzTask {
 public:

@@ -79,7 +79,6 @@ bool g_bCoPlanarDepthWrite = false;
 bool g_bUseDebugLocStrings = false;
 bool s_bDebugLocStringsShown = false;
 bool g_bPrintTopMostSceneName = false;
-bool g_bTweakerWithJustZ = false;
 bool g_bCrowdTiming = false;
 // Debug-font rows of the begin-frame and front-end tasks' lines.
 constexpr f32 kCrowdTimingRow = 6.0f;
@@ -582,7 +581,6 @@ const Tweakable kFrameTaskTweaks[] = {
     {TWEAK_Bool, &g_bCoPlanarDepthWrite, "coplanar dwrite", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bUseDebugLocStrings, "Use Debug LOC Strings", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bPrintTopMostSceneName, "Print Top Most Scene Name", 0.0f, 1.0f, 1.0f, nullptr},
-    {TWEAK_Bool, &g_bTweakerWithJustZ, "Tweaker with just Z Button", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &g_bCrowdTiming, "crowd timing", 0.0f, 1.0f, 1.0f, nullptr},
 };
 
@@ -598,6 +596,15 @@ const Tweakable kGeneralTweaks[] = {
     {TWEAK_Float, &g_fFixedUpdateTick, "Fixed Update Tick", 0.005f, 0.1f, 0.001f, nullptr},
     {TWEAK_Float, &g_fSimulationTick, "Simulation Tick", 0.005f, 0.1f, 0.001f, nullptr},
 };
+
+// The begin-frame task's row in "Render".
+const Tweakable beginFrameTweaks[] = {
+    {TWEAK_Bool, &g_bFrameSmiler, "frame smiler", 0.0f, 1.0f, 1.0f, nullptr},
+};
+
+const bool s_bBeginFrameTweaksRegistered =
+    (TweakRegister("Render", beginFrameTweaks, static_cast<int>(std::size(beginFrameTweaks)), /*runtime=*/false),
+     true);
 
 }  // namespace
 

@@ -252,9 +252,10 @@ void Initialize() {
   SetupViews();
   ShapeRender::Initialize();
 #if !TZ_RELEASE
-  InitializeTweaker();
+  // The game frame's own tables join the tree that InitializeTweaker builds.
   RegisterFrameTaskTweaks();
   RegisterWorldTweaks();
+  InitializeTweaker();
 #endif
   Wiper::Initialize();
   DepthOfFieldManager::Initialize();

@@ -157,8 +157,7 @@ class IniTweak : public IniLoad {
 protected:
   void SetUp() override {
     IniLoad::SetUp();
-    numInitRecords = 0;
-    numRuntimeTweakables = 0;
+    TweakerReset();
   }
 };
 

@@ -14,10 +14,7 @@ namespace {
 // Each test starts from empty stores.
 class TweakRegistration : public ::testing::Test {
 protected:
-  void SetUp() override {
-    numInitRecords = 0;
-    numRuntimeTweakables = 0;
-  }
+  void SetUp() override { TweakerReset(); }
 };
 
 float gSpeed = 1.0f;
@@ -68,7 +65,10 @@ TEST_F(TweakRegistration, ARuntimeTableIsCopiedWithItsNames) {
     temporary[1].minimum = 99;
   }
   ASSERT_EQ(numInitRecords, 1);
-  ASSERT_EQ(numRuntimeTweakables, 3);
+  // The three rows, then the title of the folder made for the path.
+  ASSERT_EQ(numRuntimeTweakables, 4);
+  EXPECT_STREQ(runtimeTweakableNames[3], "Game");
+  EXPECT_EQ(runtimeTweakables[3].type, TWEAK_Title);
   const t_tweakInitRecord& record = gTweakerInitRecords[0];
   EXPECT_EQ(record.pTweaks, &runtimeTweakables[0]);
   EXPECT_STREQ(record.pTweaks[0].name, "Difficulty");
@@ -109,8 +109,9 @@ TEST_F(TweakRegistration, FullStoresRefuseLoudly) {
 }
 
 TEST_F(TweakRegistration, RuntimeRowsThatExactlyFitAreTaken) {
+  // At the root: no folder title of the tweaker's own is needed.
   numRuntimeTweakables = TWEAK_MAX_RUNTIME_TWEAKABLES - 4;
-  TweakRegister("Fits", gStaticTable, 4, true);
+  TweakRegister(nullptr, gStaticTable, 4, true);
   EXPECT_EQ(numRuntimeTweakables, TWEAK_MAX_RUNTIME_TWEAKABLES);
   EXPECT_EQ(numInitRecords, 1);
 }

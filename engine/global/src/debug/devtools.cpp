@@ -1,14 +1,11 @@
 // Developer tools (interim: nothing is shown or recorded; the shape renderer
-// keeps the frame's lines and texts).
+// keeps the frame's lines and texts; no scrolling graph is ever made).
 #include "engine/global/src/debug/devtools.h"
 
 #include <cstring>
 
-bool g_bTweaking = false;
 bool g_bProfiling = false;
 
-void InitializeTweaker() {}
-void CompactTweakerSlotPools() {}
 ShapeRender g_ShapeRenderer;
 void ShapeRender::Initialize() {}
 void ShapeRender::DrawSpherePrimitive(const tzMatrix4&, f32, const tzColour&) {}
@@ -42,6 +39,15 @@ void FrameCounter::FinishTiming() {}
 void FrameCounter::DisplayFrameRate() {}
 void FrameCounter::DisplayFrameTicker() {}
 FrameCounter g_FrameCounter;
+ScrollingGraph& ScrollingGraph::GetInstance() {
+  static ScrollingGraph graphs;
+  return graphs;
+}
+int ScrollingGraph::NewGraph(const char*, const char*) { return -1; }
+bool ScrollingGraph::RemoveGraph(int) { return false; }
+void ScrollingGraph::AddData(int, float) {}
+void ScrollingGraph::DisplayGraph() {}
+void ScrollingGraph::SetGraphsHidden(bool) {}
 void ScrollingGraph::ContinuouslyDumpGraphDataToFile() {}
 void UpdateProfile() {}
 void cFuzzyDebugger::WriteXML() {}

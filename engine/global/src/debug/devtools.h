@@ -1,10 +1,10 @@
-// The developer tools the game frame starts and calls every frame: the
-// tweaker's start-up and open flag, the debug shape renderer, the frame
-// counter, the profiler's frame step and the fuzzy debugger's trees.
+// The developer tools the game frame starts and calls every frame: the debug
+// shape renderer, the frame counter, the profiler's frame step, its graphs and
+// the fuzzy debugger's trees (the tweaker lives in tweak.h and tweakconfig.h).
 //
-// Interim: nothing is shown or recorded; the tweaker and the profiler are
-// never open; the shape renderer keeps the frame's lines and texts (so the
-// debug views can be checked) and draws nothing.
+// Interim: nothing is shown or recorded; the profiler is never open; the
+// shape renderer keeps the frame's lines and texts (so the debug views can be
+// checked) and draws nothing.
 #pragma once
 
 #include "engine/global/src/core/colour.h"
@@ -12,16 +12,14 @@
 #include "engine/global/src/math/matrix.h"
 #include "engine/global/src/math/vector.h"
 
-// ---- the tweaker ---------------------------------------------------------------------
+// ---- the tweaker and the profiler's display ----------------------------------------------
 
-// True while the developer tweaker menu is open.
-extern bool g_bTweaking;
+// The tweaker's open flag and its pools (tweak.h), its start-up (tweakconfig.h).
+#include "engine/global/src/debug/tweak.h"
+#include "engine/global/src/debug/tweakconfig.h"
+
 // True while the profiler's display is open.
 extern bool g_bProfiling;
-// Once at start-up (development program).
-void InitializeTweaker();
-// After a state is torn down: gives unused pool blocks back.
-void CompactTweakerSlotPools();
 
 // ---- debug shapes ----------------------------------------------------------------------
 
@@ -100,8 +98,23 @@ public:
 extern FrameCounter g_FrameCounter;
 
 // The profiler's scrolling graphs.
+//
+// Interim, until the scrolling graphs land: no graph is ever made (NewGraph
+// answers -1), so graph rows stay "off"; the other operations do nothing.
 class ScrollingGraph {
 public:
+  // The one instance.
+  static ScrollingGraph& GetInstance();
+  // A new graph's handle, or -1 when every slot is in use.
+  int NewGraph(const char* name, const char* units);
+  // True when the handle's graph was found and removed.
+  bool RemoveGraph(int handle);
+  // One sample for the handle's graph; an unknown handle is ignored.
+  void AddData(int handle, float value);
+  // Draws the active graphs into the debug view unless they are hidden.
+  void DisplayGraph();
+  // Hides or shows every graph.
+  static void SetGraphsHidden(bool hidden);
   // Every frame while the "Dump profile data to file" row is on: appends the
   // graphs' latest samples to their file.
   static void ContinuouslyDumpGraphDataToFile();

@@ -1,10 +1,15 @@
-// The developer tweaker's tables: the rows code registers to have its values
-// tuned and its debug functions run from the tweaker menu.
+// The developer tweaker's tables and tree: the rows code registers to have its
+// values tuned and its debug functions run from the tweaker menu.
 //
-// For now registration only records the tables (the menu that builds them into
-// a tree and shows them comes later); nothing is shown.  The release
-// configuration has no tweaker: its tuned values are plain constants, and only
-// the row types stay visible so shared tables still compile.
+// Tables registered during static initialisation are only recorded;
+// InitializeTweaker (tweakconfig.h) builds them into the tree in registration
+// order.  Tables registered from running code are copied into the runtime
+// store and built into the tree at once.  Nothing is ever removed from the
+// tree.  The per-frame service runs the function rows that are switched on and
+// feeds the graphed rows to the scrolling graphs.  The release configuration
+// has no tweaker: its tuned values are plain constants, and only the row
+// types (and the menu's open flag, never set) stay visible so shared tables
+// and readers still compile.  Main thread only.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -17,6 +22,18 @@ constexpr int TWEAK_MAX_INIT_RECORDS = 256;
 constexpr int TWEAK_MAX_RUNTIME_TWEAKABLES = 256;
 // Bytes of a folder path or a copied row name, the terminator included.
 constexpr int TWEAK_NAME_SIZE = 40;
+// Tree nodes: folders and leaves, handed out in array order and never returned.
+constexpr int TWEAK_MAX_FOLDER_NODES = 200;
+constexpr int TWEAK_MAX_LEAF_NODES = 800;
+// Entries per block of the graphed-row pool, and its growth.
+constexpr int TWEAK_GRAPH_POOL_BLOCK = 16;
+
+// True while the developer tweaker menu is open (never set in the release
+// program); the match waits while it is set unless the developer lets it run.
+extern bool g_bTweaking;
+// When a game state is torn down: every graph is switched off, then every
+// block of the graphed-row pool is released (nothing in the release program).
+void CompactTweakerSlotPools();
 
 // ---- enums -------------------------------------------------------------------------------
 
@@ -129,6 +146,132 @@ extern s32 numRuntimeTweakables;
 // table, which must outlive the program (static tables); with runtime the rows
 // and their names are copied, so the caller's table may be temporary.  A table
 // that does not fit the record or runtime store is refused and reported.
+//
+// A registration that would overrun a capacity (records, runtime rows,
+// folders, leaves) is refused whole, naming its path.  A runtime registration
+// identical to one already built (path, and each row's kind, name and
+// pointer) adds nothing: code that registers the same table again (the
+// teams' difficulty tables at every change) does not fill the stores.
 void TweakRegister(const char* path, const Tweakable* table, int count, bool runtime);
+
+// ---- the tree -------------------------------------------------------------------------------
+
+class TweakerFolderNode;
+
+// A leaf: one row of a registered table.
+class TweakerNode {
+public:
+  virtual bool IsFolder() const { return false; }
+  virtual bool IsTweakable() const { return true; }
+  virtual const TweakerFolderNode* AsFolderNode() const { return nullptr; }
+  virtual TweakerFolderNode* AsFolderNode() { return nullptr; }
+  // The node's row (null for folders).
+  virtual const Tweakable* GetTweakable() const { return m_Tweakable; }
+
+  // The row's name, or "ROOT" for a node without a row.
+  const char* GetName() const;
+  TweakerNode* GetNext() const { return m_Next; }
+  TweakerFolderNode* GetParent() const { return m_Parent; }
+  // The first leaf at or below this node, depth first in child order, whose
+  // name equals name exactly; folders never match.  Null when none does.
+  TweakerNode* Find(const char* name);
+
+  TweakerFolderNode* m_Parent = nullptr;
+  TweakerNode* m_Next = nullptr;
+  const Tweakable* m_Tweakable = nullptr;
+  s32 m_Depth = 0;  // 0 for the root, 1 for its children, ...
+};
+
+// A folder: named by its title row, which stays in m_Tweakable.
+class TweakerFolderNode : public TweakerNode {
+public:
+  bool IsFolder() const override { return true; }
+  bool IsTweakable() const override { return false; }
+  const TweakerFolderNode* AsFolderNode() const override { return this; }
+  TweakerFolderNode* AsFolderNode() override { return this; }
+  const Tweakable* GetTweakable() const override { return nullptr; }
+
+  TweakerNode* GetChildren() const { return m_Children; }
+  TweakerNode* GetLastChild() const { return m_LastChild; }
+  bool IsOpen() const { return m_isOpen != 0; }
+  // This folder when its name equals name without regard to case, else the
+  // first folder below it that does, depth first in child order; null when none.
+  TweakerFolderNode* FindFolder(const char* name);
+
+  // Links node as the last or the first child, one level deeper.
+  void AppendChild(TweakerNode* node);
+  void PrependChild(TweakerNode* node);
+  // Unlinks a direct child (nothing when it is not one).
+  void RemoveChild(TweakerNode* node);
+
+  TweakerNode* m_Children = nullptr;
+  TweakerNode* m_LastChild = nullptr;
+  u8 m_isOpen = 0;
+  u8 m_isRuntimeCreatedFolder = 0;  // made from a title row
+};
+
+// Every node of the tree, handed out in array order and never returned.
+struct TweakerNodePool {
+  // A fresh node, or null (nothing changes) when the array is used up.
+  TweakerFolderNode* NewFolder();
+  TweakerNode* NewLeaf();
+
+  TweakerFolderNode m_FolderNodePool[TWEAK_MAX_FOLDER_NODES];
+  TweakerNode m_TweakerNodePool[TWEAK_MAX_LEAF_NODES];
+  s32 m_usedFolderNodes = 0;
+  s32 m_usedTweakerNodes = 0;
+};
+
+// The node pool and the root (a folder without a row, depth 0, always open),
+// made on first use so that registrations from any unit's static
+// initialisation find them.
+TweakerNodePool& GetTweakerNodePool();
+TweakerFolderNode& GetTweakerRoot();
+
+// The sum of the row counts of all built records, title rows included.
+extern s32 numTweaks;
+// Set once InitializeTweaker has built the tree.
+extern bool tweakerInitialized;
+// The "Most Recently Used" folder (null until InitializeTweaker).
+extern TweakerFolderNode* mostRecentlyUsed;
+
+// The title of the folder of recently changed rows.
+constexpr const char* TWEAK_MRU_FOLDER_NAME = "Most Recently Used";
+
+// Builds one record into the tree: its folder (found, or made under the root),
+// then each row under a cursor that title rows move.  False, reported, when the
+// record would overrun the folder, leaf or runtime store: nothing is built.
+bool ProcessInitRecord(t_tweakInitRecord& record);
+
+// A new folder under parent named by a new runtime title row (the tweaker's
+// own folders); null, reported, when a store is used up.
+TweakerFolderNode* NewRuntimeFolder(const char* name, TweakerFolderNode& parent, bool first);
+
+// ---- graphs and the per-frame service ---------------------------------------------------------
+
+// One graphed row, in the order graphs were switched on.
+struct GraphedTweakableNode {
+  Tweakable* pTweakable;
+  s32 graphHandle;
+  GraphedTweakableNode* next;
+};
+
+// The graphed list, head and tail.
+extern GraphedTweakableNode* sGraphedTweakableListHead;
+extern GraphedTweakableNode* sGraphedTweakableListTail;
+
+// Switches a graph row's graph on (increment 0: a graph is asked for; with a
+// handle the row joins the graphed list and its increment becomes 1) or off
+// (its graph is removed, its entry unlinked, its increment 0).
+void ToggleTweakGraph(const Tweakable* row);
+
+// The per-frame service (node null: the whole tree): every graphed row gives
+// its graph one value, then every function row that is on is run (one-shot
+// rows, increment 0, are switched off after).
+void ExecuteTweakerFunctions(const TweakerNode* node);
+
+// Starts the tweaker afresh: no records, runtime rows, nodes or graphs
+// (tests and fuzz targets, which build many trees in one process).
+void TweakerReset();
 
 #endif  // !TZ_RELEASE
