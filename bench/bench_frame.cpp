@@ -1,6 +1,8 @@
 // Frames through the headless graphics stand-in: an empty frame (the swap's
 // copies and clears alone), a frame of ten skinned characters and a full
-// particle pool, and a halved texture copy out of the frame buffer.
+// particle pool, a frame of the match's ten characters drawn from their
+// records with their projected shadows, and a halved texture copy out of the
+// frame buffer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +25,18 @@
 #include "engine/global/src/sanim/poseaccumulator.h"
 #include "engine/global/src/sanim/shierarchy.h"
 #include "engine/lunabox/src/glplat/glxmodel.h"
+#include "engine/global/src/gl/glconstant.h"
+#include "global/src/ai/character.h"
+#include "global/src/ai/charactertemplates.h"
+#include "global/src/ai/net.h"
+#include "global/src/ai/game.h"
+#include "global/src/db/gameinfo.h"
+#include "global/src/physics/physicsnet.h"
+#include "global/src/physics/physicsworld.h"
+#include "global/src/render/drawablecharacter.h"
+#include "global/src/render/projectedshadow.h"
+#include "global/src/world/world.h"
+#include "global/src/world/worldmanager.h"
 
 namespace {
 
@@ -157,6 +171,90 @@ void BM_CharactersAndParticlesFrame(benchmark::State& state) {
   fxParticleShutdown();
 }
 BENCHMARK(BM_CharactersAndParticlesFrame)->Unit(benchmark::kMicrosecond);
+
+// ---- the match's characters, drawn ---------------------------------------------------------------
+
+// A world that loads nothing: one shadow light above the pitch.
+class LitWorld : public World {
+public:
+  LitWorld() : World("bench_frame") {
+    auto* light = new LightObject;
+    light->m_uHashID = 1;
+    light->m_v3Position = tzVector3{-6.0f, -8.0f, 14.0f};
+    light->m_fIntensity = 1.0f;
+    light->m_Colour = tzFloatColour{{1.0f, 1.0f, 1.0f, 1.0f}};
+    light->m_uEmitFlags = LF_SHADOW;
+    m_lightMap.Add(light->m_uHashID, light);
+  }
+  eTerrain GetTerrainType(const tzVector3&) override { return T_Grass; }
+  bool DoLoad() override { return true; }
+  bool DoInitialize() override { return true; }
+};
+
+// The ten characters of a friendly made from the default disc as a match
+// makes them, idle at their kick-off places; each frame every one is grabbed
+// into its record, its mesh posed from the record and drawn by SendToGl with
+// its projected shadow (the texture pass in its turn, the ground quad).
+void BM_DrawableCharactersFrame(benchmark::State& state) {
+  benchheadless::Start();
+  static LitWorld* world = nullptr;
+  static DrawableCharacter records[GAME_NUM_CHARACTERS];
+  if (world == nullptr) {
+    glInventory.Create();
+    GameInfoManager::CreateInstance();
+    GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
+    // The generated stadiums' goals.
+    cNet::SetNetDimensions(4.0f, 2.0f, 0.1f, 0.0f);
+    PhysicsNet::sfPhysicsNetWidth = 4.0f;
+    PhysicsNet::sfPhysicsNetHeight = 2.0f;
+    PhysicsNet::sfPhysicsNetDepth = 1.5f;
+    ThePhysicsLoader.StartLoad(nullptr);
+    CreateGame();
+    CreateCharacters();
+    glConstantSet("target/pshadow_num", tzVector4{{{10.0f, 0.0f, 0.0f, 0.0f}}});
+    ShadowStartup();
+    world = new LitWorld();
+    WorldManager::s_World = world;
+    for (int i = 0; i < GAME_NUM_CHARACTERS; ++i) {
+      cCharacter* ch = g_pCharacters[i];
+      if (ch == nullptr || ch->m_pPoseAccumulator == nullptr) {
+        std::fprintf(stderr, "bench: the match's characters were not made\n");
+        std::exit(1);
+      }
+      tzMakeRotationMatrixZ(ch->m_m4WorldMatrix, static_cast<f32>(ch->m_aActualFacingDirection) * CHARACTER_ANGLE_TO_RADIANS);
+      ch->m_m4WorldMatrix.SetTranslation(ch->m_v3Position);
+      ch->m_pPoseAccumulator->Pose(ch->m_pPoseTree, ch->m_m4WorldMatrix);
+    }
+  }
+  auto frame = [&] {
+    glBeginFrame();
+    tzMatrix4 projection, view;
+    glMatrixPerspective(projection, 50.0f * 3.14159265f / 180.0f, 640.0f / 448.0f, 0.25f, 1024.0f);
+    glMatrixLookAt(view, tzVector3{-31.0f, -7.0f, 8.0f}, tzVector3{-3.0f, 0.0f, 0.5f}, tzVector3{0.0f, 0.0f, 1.0f});
+    const u32 p = glAllocMatrix(), v = glAllocMatrix();
+    glSetMatrix(p, projection);
+    glSetMatrix(v, view);
+    for (int k = 0; k < GLV_FrontEnd; ++k) {
+      glViewSetProjectionMatrix(static_cast<eGLView>(k), p);
+      glViewSetViewMatrix(static_cast<eGLView>(k), v);
+    }
+    for (int i = 0; i < MaxProjectedShadows; ++i) SetCharacterShadowUpdated(i, false);
+    world->CreateLightUserData();
+    world->m_pShadowLight = world->GetShadowLight(tzVector3{0.0f, 0.0f, 0.0f}, 1e10f);
+    for (int i = 0; i < GAME_NUM_CHARACTERS; ++i) {
+      cCharacter* ch = g_pCharacters[i];
+      records[i].Grab(*ch);
+      ch->PoseSkinMesh(*records[i].mPoseAccumulator);
+      records[i].SendToGl(*ch);
+    }
+    glEndFrame();
+    glSendFrame();
+  };
+  frame();
+  for (auto _ : state) frame();
+  state.counters["characters"] = GAME_NUM_CHARACTERS;
+}
+BENCHMARK(BM_DrawableCharactersFrame)->Unit(benchmark::kMicrosecond);
 
 // ---- texture copies -----------------------------------------------------------------------------
 

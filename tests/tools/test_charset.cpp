@@ -511,7 +511,7 @@ TEST(CharsetProgram, WritesEveryFileThenTheManifestOrNothing) {
 
 namespace {
 
-TEST(CharsetDisc, EveryClassAndSkinBundleHoldsItsBodyAndEyeTextures) {
+TEST(CharsetDisc, EveryClassAndSkinBundleHoldsItsBodyEyeAndDirtTextures) {
   ASSERT_TRUE(glxInitMemory());
   glxInitTex();
   glx_SetLoadCallback(nullptr);
@@ -532,7 +532,7 @@ TEST(CharsetDisc, EveryClassAndSkinBundleHoldsItsBodyAndEyeTextures) {
     const std::string word = name == "clango" ? "clang" : name;
     const std::string body = name + "/" + (sidekick ? word + "_vantor" : name);
     for (const std::string& texture : {body, name + "/" + name + "_eye_0", name + "/" + name + "_eye_1",
-                                       name + "/" + name + "_eye_2"})
+                                       name + "/" + name + "_eye_2", name + "/" + name + "_dirt"})
       EXPECT_NE(glx_GetTex(tzStringHash(texture.c_str()), false, false), nullptr) << texture;
   }
   // The swaps into a captain team's colours, as the sidekicks' creation names them.

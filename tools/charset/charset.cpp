@@ -32,6 +32,7 @@ constexpr std::uint8_t kSkin[3] = {0xD8, 0xA8, 0x80};
 constexpr std::uint32_t kBodyTextureWidth = 32;
 constexpr std::uint32_t kBodyTextureHeight = 64;
 constexpr std::uint32_t kEyeTextureSize = 8;
+constexpr std::uint32_t kDirtTextureSize = 16;
 // Height the body texture spans, from the feet up.
 constexpr float kTextureTop = 1.85f;
 
@@ -101,8 +102,27 @@ glt::GltTexture BodyTexture(const std::string& name, const std::uint8_t head[3],
   return body;
 }
 
-// A class's bundle: its body texture and the three eye textures "<n>/<n>_eye_0"
-// (open) to "_eye_2" (closed), the lid in the head's colour coming down.
+// The dirt map "<n>/<n>_dirt", every body packet's detail texture: the drawn
+// colour is the body's times (the map + the dirt level's share), so a clean
+// character (level 63) shows its body and a fully dirty one (level 0) the
+// body times the map, mud splashed over a dusty brown.
+glt::GltTexture DirtTexture(const std::string& n, const glt::GltTexture& like) {
+  glt::GltTexture dirt = like;
+  dirt.name = n + "/" + n + "_dirt";
+  const std::uint8_t dust[3] = {170, 140, 105}, mud[3] = {95, 72, 48};
+  dirt.image = Solid(kDirtTextureSize, kDirtTextureSize, dust);
+  for (std::uint32_t y = 0; y < kDirtTextureSize; ++y)
+    for (std::uint32_t x = 0; x < kDirtTextureSize; ++x) {
+      // Splashes: a fixed scatter, denser towards the feet (high v).
+      const std::uint32_t h = (x * 73u + y * 151u + (x * y) * 37u) % 97u;
+      if (h < 20u + 40u * y / kDirtTextureSize) Put(dirt.image, x, y, mud);
+    }
+  return dirt;
+}
+
+// A class's bundle: its body texture, the three eye textures "<n>/<n>_eye_0"
+// (open) to "_eye_2" (closed), the lid in the head's colour coming down, and
+// the dirt map.
 std::vector<glt::GltTexture> ClassTextures(const std::string& n, const glt::GltTexture& body,
                                            const std::uint8_t head[3]) {
   std::vector<glt::GltTexture> out{body};
@@ -118,13 +138,14 @@ std::vector<glt::GltTexture> ClassTextures(const std::string& n, const glt::GltT
       }
     out.push_back(eye);
   }
+  out.push_back(DirtTexture(n, body));
   return out;
 }
 
 // ---- models --------------------------------------------------------------------------
 
-// The body of one model: GlgSkinnedBody's group with the body texture on
-// every packet, the eyes ("<n>/<n>_eye_0") as a palette packet bound to the
+// The body of one model: GlgSkinnedBody's group with the body texture and the
+// dirt map ("<n>/<n>_dirt") on every packet, the eyes ("<n>/<n>_eye_0") as a palette packet bound to the
 // head, and the material lists `lists` (each "<k>/<k>" with its "/eyes"
 // material).
 glg::GlgGroup BodyModel(const std::string& model, const std::string& texture, const std::string& bodyTexture,
@@ -136,6 +157,7 @@ glg::GlgGroup BodyModel(const std::string& model, const std::string& texture, co
   glg::GlgModel& m = group.models.front();
   for (glg::GlgPacket& p : m.packets) {
     p.diffuse = bodyTexture;
+    p.detail = texture + "/" + texture + "_dirt";
     p.streams |= glg::GLG_TEXCOORDS;
     for (glg::GlgVertex& v : p.vertices) {
       v.uv[0] = 0.5f + v.position[1];

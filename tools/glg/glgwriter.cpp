@@ -22,6 +22,7 @@ constexpr std::uint32_t kMaxVertices = 0xFFFF;
 constexpr float kTexcoordScale = 1024.0f;   // 10 fractional bits
 constexpr float kNormalScale = 64.0f;       // 6 fractional bits
 constexpr std::uint32_t kTextureSlots = 6;
+constexpr std::uint32_t kDetailSlot = 1;
 constexpr std::uint32_t kGlossSlot = 4;
 constexpr std::uint32_t kLevelBits = 6, kFirstLevelBit = 18, kFullLevel = 63;
 
@@ -143,10 +144,15 @@ void WritePacket(GroupBytes& g, const GlgPacket& packet) {
   PutU32(out, GlgRasterWord(packet));
   PutU32(out, MatrixOffset(g, packet.matrix));
   PutU32(out, packet.diffuse.empty() ? GLG_NO_HANDLE : NameHash(packet.diffuse));
-  for (std::uint32_t t = 1; t < kTextureSlots; ++t)
-    PutU32(out, t == kGlossSlot && !packet.gloss.empty() ? NameHash(packet.gloss) : GLG_NO_HANDLE);
+  for (std::uint32_t t = 1; t < kTextureSlots; ++t) {
+    if (t == kDetailSlot && !packet.detail.empty())
+      PutU32(out, NameHash(packet.detail));
+    else
+      PutU32(out, t == kGlossSlot && !packet.gloss.empty() ? NameHash(packet.gloss) : GLG_NO_HANDLE);
+  }
   // Tex config: a bit per slot present.
-  PutU8(out, static_cast<std::uint8_t>((packet.diffuse.empty() ? 0 : 1) | (packet.gloss.empty() ? 0 : 1u << kGlossSlot)));
+  PutU8(out, static_cast<std::uint8_t>((packet.diffuse.empty() ? 0 : 1) | (packet.detail.empty() ? 0 : 1u << kDetailSlot) |
+                                       (packet.gloss.empty() ? 0 : 1u << kGlossSlot)));
   PutU8(out, 0);
   PutU32(out, 0);   // user state key
   PutU32(out, packet.materialSet);

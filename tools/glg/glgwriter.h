@@ -97,6 +97,7 @@ struct GlgPacket {
   std::string program = "3d unlit";
   std::string diffuse;                  // texture name; empty: none
   std::string gloss;                    // the gloss (environment) texture's name; empty: none
+  std::string detail;                   // the detail texture's name (a character's dirt map); empty: none
   std::uint8_t glossLevel = 63;         // the gloss slot's level, 0 to 63
   bool depthTest = true;
   bool depthWrite = true;

@@ -25,6 +25,7 @@
 #include "global/src/physics/physicsworld.h"
 #include "global/src/gamerender/eyeblinker.h"
 #include "global/src/render/blinker.h"
+#include "global/src/render/drawablecharacter.h"
 
 eCharacterModelType cCharacter::m_ModelType = CharModel_Rigid;
 bool cCharacter::m_bUpdateEffects = true;

@@ -6,6 +6,7 @@
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/effects/particlesystem.h"
 #include "engine/global/src/gl/glframe.h"
+#include "global/src/render/projectedshadow.h"
 #include "global/src/render/screeneffects.h"
 
 bool GraphicsLoader::StartLoad(LoadingManager*) {

@@ -21,6 +21,7 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/render/presentation.h"
+#include "global/src/render/projectedshadow.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 #include "global/src/world/worldmanager.h"

@@ -9,6 +9,7 @@
 #include "engine/global/src/sanim/poseaccumulator.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/renderunit.h"
+#include "global/src/render/projectedshadow.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 #include "global/src/world/worldanim.h"

@@ -7,8 +7,6 @@
 #include "engine/global/src/eventman/eventman.h"
 #include "global/src/gevent/gameevents.h"
 
-bool DrawableCharacter::sSTSLighting = false;
-
 namespace {
 ReplayManager s_ReplayManager;
 ReplayChoreo s_ReplayChoreo;

@@ -9,28 +9,9 @@
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
 #include "global/src/render/drawableball.h"
+#include "global/src/render/drawablecharacter.h"
 
 class Event;
-class cPN_SAnimController;
-class cPoseAccumulator;
-
-// ---- characters as drawn -------------------------------------------------------------
-
-class DrawableCharacter {
-public:
-  // The characters' super-shot lighting; the world switches it off while no
-  // captain super shot is under way.
-  static bool sSTSLighting;
-
-  // What the effects attached to the character follow.
-  tzVector3 mPosition = {};
-  tzVector3 mVelocity = {};
-  u16 mFacing = 0;
-  // Metres from the recorded position to the top of the character.
-  f32 mHeight = 0.0f;
-  const cPoseAccumulator* mpPoseAccumulator = nullptr;
-  const cPN_SAnimController* mpAnimController = nullptr;
-};
 
 // Characters a frame records: the match's ten, by character index (0 to 3
 // the home field players, 4 to 7 the away field players, 8 and 9 the home and

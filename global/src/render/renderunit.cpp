@@ -4,9 +4,11 @@
 #include "engine/global/src/gl/glstate.h"
 #if !TZ_RELEASE
 #include "global/src/render/drawableball.h"
+#include "global/src/render/drawablecharacter.h"
 #include "global/src/render/drawablenetmesh.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/planarshadow.h"
+#include "global/src/render/projectedshadow.h"
 #endif
 
 const u32 UnlitProgram = glGetProgram("3d unlit");
@@ -37,6 +39,13 @@ const Tweakable DrawableNetMeshTweaks[] = {
     {TWEAK_Bool, &DrawableNetMesh::sbUseCheckerTexture, "sbUseCheckerTexture", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &DrawableNetMesh::sbUseMeshWriter, "sbUseMeshWriter", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Int, &DrawableNetMesh::siInvisiblePlaneAlpha, "siInvisiblePlaneAlpha", 0.0f, 255.0f, 1.0f, nullptr},
+};
+
+const Tweakable rchar_tweaks[] = {
+    {TWEAK_Title, nullptr, "Character", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &g_bCharacterTextureLighting, "g_bCharacterTextureLighting", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Float, &g_fRadiusScale, "g_fRadiusScale", 0.5f, 2.0f, 0.025f, nullptr},
+    {TWEAK_Float, &tweakDirt, "tweakDirt", 0.0f, 1.0f, 0.1f, nullptr},
 };
 
 const Tweakable drawball_tweaks[] = {
@@ -84,6 +93,24 @@ const Tweakable rskin_model_tweaks[] = {
     {TWEAK_Bool, &g_bSkinModelTextureLighting, "g_bSkinModelTextureLighting", 0.0f, 1.0f, 1.0f, nullptr},
 };
 
+const Tweakable rshadow_tweaks[] = {
+    {TWEAK_Title, nullptr, "Shadow", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &g_bPreview, "g_bPreview", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &g_bCoPlanarProjectedShadows, "no overblending", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Int, &g_AlphaRef, "alphatest", 0.0f, 255.0f, 1.0f, nullptr},
+    {TWEAK_Int, &g_Alpha[0], "alpha 0", 0.0f, 254.0f, 2.0f, nullptr},
+    {TWEAK_Int, &g_Alpha[1], "alpha 1", 0.0f, 254.0f, 2.0f, nullptr},
+    {TWEAK_Int, &g_Alpha[2], "alpha 2", 0.0f, 254.0f, 2.0f, nullptr},
+    {TWEAK_Bool, &g_bShadowBlobs, "shadow blobs only", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &g_bShadowBounds, "show shadow bounds", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &g_bProjectDirectional, "directional proj", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &g_bShadowDirectional, "directional cast", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &g_bShadowPositionOverride, "position override", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Float, &g_vShadowPosition.x, "pos x", -32.0f, 32.0f, 0.5f, nullptr},
+    {TWEAK_Float, &g_vShadowPosition.y, "pos y", -32.0f, 32.0f, 0.5f, nullptr},
+    {TWEAK_Float, &g_vShadowPosition.z, "pos z", -32.0f, 32.0f, 0.5f, nullptr},
+};
+
 template <int N>
 void Register(const char* path, const Tweakable (&table)[N]) {
   TweakRegister(path, table, N, /*runtime=*/false);
@@ -92,10 +119,12 @@ void Register(const char* path, const Tweakable (&table)[N]) {
 // The match rendering's tables, in the order they reach the tweaker.
 bool RegisterRenderTweaks() {
   Register("Physics", DrawableNetMeshTweaks);
+  Register("Render", rchar_tweaks);
   Register("Render", drawball_tweaks);
   Register("Render", rmodel_tweaks);
   Register("Render", rtm_model_tweaks);
   Register("Render", rskin_model_tweaks);
+  Register("Render", rshadow_tweaks);
   return true;
 }
 

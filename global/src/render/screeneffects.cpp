@@ -28,8 +28,6 @@ BlurHandler* BlurManager::GetNewHandler(const char* texture, f32 width, f32 leng
 void BlurManager::DestroyHandler(BlurHandler* handler, f32 seconds) {
   if (handler != nullptr) handler->Die(seconds);
 }
-void ShadowStartup() {}
-void RenderShadowModel(u32, glModel*, u32) {}
 u32 BlurManager::s_nUpdates = 0;
 u32 g_nIndicatorUpdates = 0;
 
@@ -39,7 +37,6 @@ WorldDarkening* WorldDarkening::Instance() {
 }
 
 void DepthOfFieldManager::Update() {}
-void SetCharacterShadowUpdated(int, bool) {}
 void UpdateAndRenderIndicators(float) { ++g_nIndicatorUpdates; }
 void InitializeElectricFence() {}
 void FreeElectricFence() {}

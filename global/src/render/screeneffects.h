@@ -1,7 +1,7 @@
 // The match rendering's screen and stadium effects that the game frame starts,
-// updates and tears down: wiper, depth of field, motion blur, the
-// electric fence, the side-line explodables and characters, shadow volumes,
-// the shadow renderer's start-up and the stadium characters' loader.
+// updates and tears down: wiper, depth of field, motion blur, the electric
+// fence, the side-line explodables and characters and the stadium characters'
+// loader.
 //
 // Interim: nothing is drawn or loaded.
 #pragma once
@@ -77,20 +77,6 @@ public:
 void UpdateAndRenderIndicators(float dt);
 extern u32 g_nIndicatorUpdates;
 
-// ---- shadows ------------------------------------------------------------------------
-
-// Projected character shadows the renderer keeps.
-constexpr int MaxProjectedShadows = 4;
-// Marks a projected shadow as (not) updated this frame.
-void SetCharacterShadowUpdated(int index, bool updated);
-// Draws a shadow-volume model at the matrix handle (interim: nothing until the
-// shadow renderer draws them; shadow volumes are off).
-void RenderShadowModel(u32 shadowFlags, glModel* model, u32 matrixHandle);
-
-// Starts the shadow renderer; the match's graphics loader calls it.
-// Interim: nothing is started (no projected shadow is drawn yet).
-void ShadowStartup();
-
 // ---- the electric fence ---------------------------------------------------------------
 
 void InitializeElectricFence();
@@ -147,17 +133,40 @@ enum SkinAnimatedNPC_Type : s32 {
   NUM_SkinAnimatedNPC_TYPES = 5,
 };
 
-// A stadium character (interim: its kind only).
+class DrawableCharacter;
+class cPoseAccumulator;
+class cPoseNode;
+
+// A stadium character (interim until the stadium characters land: its kind,
+// its pose and its visibility; drawing from a replay draws nothing).
 class SkinAnimatedNPC {
 public:
   virtual ~SkinAnimatedNPC() = default;
   virtual SkinAnimatedNPC_Type GetSkinAnimatedNPC_Type() const { return SkinAnimatedNPC_BASE; }
+  // Draws the character posed by the accumulator (in the release program at
+  // the world matrix).
+#if TZ_RELEASE
+  virtual void RenderFromReplay(cPoseAccumulator* accumulator, const tzMatrix4& world) {}
+#else
+  virtual void RenderFromReplay(cPoseAccumulator* accumulator) {}
+#endif
+
+  // Not owned.
+  cPoseAccumulator* mpPoseAccumulator = nullptr;
+  cPoseNode* mpPoseTree = nullptr;
+  bool mbIsVisible = false;
 };
 
 // One that moves over the pitch, with a physics sphere.
 class SkinAnimatedMovableNPC : public SkinAnimatedNPC {
 public:
   SkinAnimatedNPC_Type GetSkinAnimatedNPC_Type() const override { return SkinAnimatedNPC_MOVABLE; }
+  // The head tracking's angles (16-bit units); the base looks straight ahead.
+  virtual f32 GetHeadSpin() const { return 0.0f; }
+  virtual f32 GetHeadTilt() const { return 0.0f; }
+  // The debug state a replay hands back to ReplayDebugDraw; -1 for none.
+  virtual int GetDebugState() const { return -1; }
+  virtual void ReplayDebugDraw(int state, const DrawableCharacter& drawable) {}
 
   tzVector3 mv3Position = {};
   u16 maFacingDirection = 0;
@@ -217,6 +226,8 @@ public:
   void FindTarget();
 
   eGorathState meGorathState = GORATH_STATE_HIDDEN;
+  // The head joint the drawing tracks; -1 for none.
+  s32 mnHeadJointIndex = -1;
   // The field player it chases, or none.
   cFielder* mpTarget = nullptr;
   // Its sound player (not owned; none while the boss makes no sound).

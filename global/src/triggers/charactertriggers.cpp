@@ -31,6 +31,7 @@
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/pad/rumbleactions.h"
 #include "global/src/render/blinker.h"
+#include "global/src/render/drawablecharacter.h"
 #include "global/src/render/presentation.h"
 #include "global/src/render/screeneffects.h"
 #include "sdk/os/os.h"
@@ -744,8 +745,8 @@ void UpdateEmitterPoseFromCharacter(EmissionController& controller) {
   const RenderSnapshot* s = Snapshot();
   if (s == nullptr || controller.m_uUserData >= GAME_NUM_CHARACTERS) return;
   const DrawableCharacter& drawn = s->mCharacters[controller.m_uUserData];
-  controller.SetPoseAccumulator(drawn.mpPoseAccumulator);
-  controller.SetAnimController(drawn.mpAnimController);
+  controller.SetPoseAccumulator(drawn.mPoseAccumulator);
+  controller.SetAnimController(drawn.GetAnimController());
 }
 
 void UpdateEmitterFromCharacter(EmissionController& controller) {
@@ -760,15 +761,15 @@ void UpdateEmitterFromCharacterIdx(EmissionController& controller, int index) {
   const DrawableCharacter& drawn = s->mCharacters[index];
   controller.SetPosition(drawn.mPosition);
   controller.SetVelocity(drawn.mVelocity);
-  controller.SetPoseAccumulator(drawn.mpPoseAccumulator);
-  controller.SetAnimController(drawn.mpAnimController);
+  controller.SetPoseAccumulator(drawn.mPoseAccumulator);
+  controller.SetAnimController(drawn.GetAnimController());
 }
 
 void UpdateEmitterFromCharacterIdxWithCoordSys(EmissionController& controller, int index) {
   const RenderSnapshot* s = Snapshot();
   if (s == nullptr || index < 0 || index >= GAME_NUM_CHARACTERS) return;
   UpdateEmitterFromCharacterIdx(controller, index);
-  const f32 angle = f32(s->mCharacters[index].mFacing) * CHARACTER_ANGLE_TO_RADIANS;
+  const f32 angle = f32(s->mCharacters[index].mFacingDirection) * CHARACTER_ANGLE_TO_RADIANS;
   controller.SetDirection(Vec(std::cos(angle), std::sin(angle), 0.0f));
 }
 

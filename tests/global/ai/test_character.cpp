@@ -24,6 +24,7 @@
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/render/blinker.h"
+#include "global/src/render/drawablecharacter.h"
 #include "tests/global/ai/tuning_fixture.h"
 #include "tests/support/matchworld.h"
 #include "tests/support/sanim_test_files.h"
@@ -591,7 +592,7 @@ TEST_F(CharacterTest, TheElectrocutionTexturingRunsWithTheFenceEffect) {
   c->SetMovementState(MOVEMENT_COAST, 0.0f, 0.0f);
   c->SetElectrocutionTextureEnabled(true);
   ASSERT_NE(c->m_pEffectsTexturing, nullptr);
-  EXPECT_EQ(c->m_pEffectsTexturing->m_eType, eFXTex_Electrocution);
+  EXPECT_EQ(c->m_pEffectsTexturing, fxGetTexturing(eFXTex_Electrocution));
   c->SetElectrocutionTextureEnabled(false);
   EXPECT_EQ(c->m_pEffectsTexturing, nullptr);
   EXPECT_FALSE(c->m_bIsUsingElectrocutionTexture);

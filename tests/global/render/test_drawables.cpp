@@ -60,7 +60,7 @@ TEST_F(DrawableTest, TheModelTablesReachTheTweakerUnderRenderInTheirOrder) {
     const char* title;
     s32 rows;
   };
-  const Table tables[] = {{"Model", 24}, {"TMModel", 2}, {"rSkinModel", 3}};
+  const Table tables[] = {{"Character", 4}, {"Model", 24}, {"TMModel", 2}, {"rSkinModel", 3}, {"Shadow", 15}};
   s32 last = -1;
   for (const Table& t : tables) {
     s32 found = -1;

@@ -35,6 +35,7 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/pad/rumbleactions.h"
 #include "global/src/render/blinker.h"
+#include "global/src/render/drawablecharacter.h"
 #include "global/src/render/presentation.h"
 #include "global/src/triggers/animtagscriptinterpreter.h"
 #include "global/src/triggers/charactertriggers.h"
@@ -820,7 +821,7 @@ TEST_F(CharacterTriggers, FollowingEffectsTakeTheSnapshotAndStayWithoutOne) {
   RenderSnapshot snapshot;
   snapshot.mCharacters[2].mPosition = V(4.0f, -3.0f, 0.0f);
   snapshot.mCharacters[2].mVelocity = V(1.0f, 1.0f, 0.0f);
-  snapshot.mCharacters[2].mFacing = 0x4000;   // a quarter turn: the y axis
+  snapshot.mCharacters[2].mFacingDirection = 0x4000;   // a quarter turn: the y axis
   ReplayManager::Instance()->mRender = &snapshot;
   RunUpdates();
   EXPECT_EQ(EffectNamed("dazed")->m_vPosition.x, 4.0f);
