@@ -319,6 +319,7 @@ public:
   bool m_BannerOpen = false;
   bool m_IconOpen = false;
   bool m_PictureFailed = false;
+  bool m_Dropping = false;
   MemCard::ICON_CONFIG m_Config;
   u32 m_HeaderSize = 0;
 
@@ -334,8 +335,11 @@ private:
     std::strncpy(reinterpret_cast<char*>(header + info.Comment1Offset), SAVELOAD_COMMENT_1, 32);
     std::strncpy(reinterpret_cast<char*>(header + info.Comment2Offset), SAVELOAD_COMMENT_2, 32);
     m_PictureFailed = false;
-    if (!QueuePicture(SAVELOAD_BANNER_FILE, m_BannerFile, m_pBannerBuffer, &BannerDone, m_BannerOpen) ||
-        !QueuePicture(SAVELOAD_ICON_FILE, m_IconFile, m_pIconBuffer, &IconDone, m_IconOpen)) {
+    // Both files open first, so a missing one queues nothing.
+    if (!OpenPicture(SAVELOAD_BANNER_FILE, m_BannerFile, m_BannerOpen) ||
+        !OpenPicture(SAVELOAD_ICON_FILE, m_IconFile, m_IconOpen) ||
+        !QueuePicture(SAVELOAD_BANNER_FILE, m_BannerFile, m_pBannerBuffer, &BannerDone) ||
+        !QueuePicture(SAVELOAD_ICON_FILE, m_IconFile, m_pIconBuffer, &IconDone)) {
       DropPictures();
       FreeBuffer(m_pIconHdrBuffer);
       return SAVELOAD_RESULT_BAD_PICTURE;
@@ -343,12 +347,16 @@ private:
     return 0;
   }
 
-  static bool QueuePicture(const char* path, DVDFileInfo& file, void*& buffer, DVDCallback done, bool& open) {
+  static bool OpenPicture(const char* path, DVDFileInfo& file, bool& open) {
     if (!DVDOpen(path, &file)) {
       OSReport("SaveLoad: the save's picture \"%s\" is missing from the disc\n", path);
       return false;
     }
     open = true;
+    return true;
+  }
+
+  static bool QueuePicture(const char* path, DVDFileInfo& file, void*& buffer, DVDCallback done) {
     const u32 size = RoundUp(file.length == 0 ? 1 : file.length, DVD_READ_UNIT);
     buffer = NewBuffer(size);
     if (!DVDReadAsyncPrio(&file, buffer, s32(size), 0, done, DVD_PRIO_DEFAULT)) {
@@ -358,9 +366,19 @@ private:
     return true;
   }
 
+  // Takes back a header that could not be started: cancels a queued read
+  // (its completion then does nothing), closes the files, frees the buffers.
   void DropPictures() {
-    if (m_BannerOpen) DVDClose(&m_BannerFile);
-    if (m_IconOpen) DVDClose(&m_IconFile);
+    m_Dropping = true;
+    if (m_BannerOpen) {
+      DVDCancel(&m_BannerFile.cb);
+      DVDClose(&m_BannerFile);
+    }
+    if (m_IconOpen) {
+      DVDCancel(&m_IconFile.cb);
+      DVDClose(&m_IconFile);
+    }
+    m_Dropping = false;
     m_BannerOpen = m_IconOpen = false;
     FreeBuffer(m_pBannerBuffer);
     FreeBuffer(m_pIconBuffer);
@@ -406,9 +424,11 @@ LoadCallbacks s_Load;
 SaveCallbacks s_Save;
 
 void SaveCallbacks::BannerDone(s32 result, DVDFileInfo* file) {
-  s_Save._BannerLoadCB(file, s_Save.m_pBannerBuffer, result, 0);
+  if (!s_Save.m_Dropping) s_Save._BannerLoadCB(file, s_Save.m_pBannerBuffer, result, 0);
 }
-void SaveCallbacks::IconDone(s32 result, DVDFileInfo* file) { s_Save._IconLoadCB(file, s_Save.m_pIconBuffer, result, 0); }
+void SaveCallbacks::IconDone(s32 result, DVDFileInfo* file) {
+  if (!s_Save.m_Dropping) s_Save._IconLoadCB(file, s_Save.m_pIconBuffer, result, 0);
+}
 
 template <typename C>
 s32 Start(int slot, Callback callback, C* steps, const char* message) {
