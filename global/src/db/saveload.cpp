@@ -176,20 +176,6 @@ public:
   u32 m_ReadSize = 0;
 };
 
-// The pixel data of a picture file's first image: the word at 8 is the image
-// table's offset, the table's first word the image header's, the header's word
-// at 8 the pixels'.  Null when the chain leaves the file or the pixels would.
-const u8* PicturePixels(const u8* file, u32 fileSize, u32 pixelBytes) {
-  if (fileSize < 12) return nullptr;
-  const u32 table = tzReadBigU32(file + 8);
-  if (table > fileSize || fileSize - table < 4) return nullptr;
-  const u32 header = tzReadBigU32(file + table);
-  if (header > fileSize || fileSize - header < 12) return nullptr;
-  const u32 pixels = tzReadBigU32(file + header + 8);
-  if (pixels > fileSize || fileSize - pixels < pixelBytes) return nullptr;
-  return file + pixels;
-}
-
 class SaveCallbacks {
 public:
   long CardMountCB(unsigned long slot, long result, void*) {
@@ -501,5 +487,16 @@ MemCard::ICON_CONFIG SaveIconConfig() {
 }
 
 u32 BuffersInUse() { return s_BuffersInUse; }
+
+const u8* PicturePixels(const u8* file, u32 fileSize, u32 pixelBytes) {
+  if (file == nullptr || fileSize < 12) return nullptr;
+  const u32 table = tzReadBigU32(file + 8);
+  if (table > fileSize || fileSize - table < 4) return nullptr;
+  const u32 header = tzReadBigU32(file + table);
+  if (header > fileSize || fileSize - header < 12) return nullptr;
+  const u32 pixels = tzReadBigU32(file + header + 8);
+  if (pixels > fileSize || fileSize - pixels < pixelBytes) return nullptr;
+  return file + pixels;
+}
 
 }  // namespace SaveLoad

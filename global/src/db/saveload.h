@@ -65,6 +65,12 @@ void PollDevices();
 // The save's header configuration.
 MemCard::ICON_CONFIG SaveIconConfig();
 
+// The pixel data of a picture file's first image: the word at 8 is the image
+// table's offset, the table's first word the image header's, the header's word
+// at 8 the pixels'.  Null when the chain leaves the file or fewer than
+// pixelBytes follow the pixels' offset.
+const u8* PicturePixels(const u8* file, u32 fileSize, u32 pixelBytes);
+
 // Buffers the flows hold at this moment (read, header, data and disc buffers).
 u32 BuffersInUse();
 
