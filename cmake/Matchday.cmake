@@ -548,7 +548,8 @@ endfunction()
 # sanitizer builds, the suppressions for what the graphics driver keeps.
 # Also for tests added with add_test directly (programs run by a script).
 function(md_test_environment name)
-  set(env "MATCHDAY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  # Memory cards go to a data home of the build's, never the user's.
+  set(env "MATCHDAY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testing/data-home")
   if(MATCHDAY_SANITIZE)
     list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer.supp:print_suppressions=0"
                     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

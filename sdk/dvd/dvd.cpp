@@ -187,6 +187,12 @@ bool DVDSetRoot(const char* folder) {
   return true;
 }
 
+const DVDDiskID* DVDGetCurrentDiskID() {
+  // Both discs carry the one game's codes.
+  static const DVDDiskID s_DiskID = {{'G', 'M', 'D', 'E'}, {'7', 'Z'}, 0, 0};
+  return &s_DiskID;
+}
+
 const char* DVDGetRoot() { return s_Root; }
 
 // ---- entries and opening -------------------------------------------------------------

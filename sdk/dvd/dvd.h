@@ -82,6 +82,14 @@ struct DVDFileInfo {
   int fd = -1;                           // host file; -1 when closed
 };
 
+// The disc's identity: its game code and maker code (the same on both discs).
+struct DVDDiskID {
+  char gameName[4];
+  char company[2];
+  std::uint8_t diskNumber;
+  std::uint8_t gameVersion;
+};
+
 // ---- start-up and the disc folder ---------------------------------------------------
 
 // Starts the library; when no folder was set, takes the default one beside the
@@ -95,6 +103,9 @@ bool DVDSetRoot(const char* folder);
 
 // The folder in use, or an empty text when there is none.
 const char* DVDGetRoot();
+
+// The identity of the disc in the drive; available before DVDInit.
+const DVDDiskID* DVDGetCurrentDiskID();
 
 // ---- entries and opening -------------------------------------------------------------
 

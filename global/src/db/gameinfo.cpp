@@ -351,14 +351,3 @@ eStadiumID GameInfoManager::PickStadium(bool final, eStadiumID previous) const {
   }
 }
 
-// ---- interim saving ------------------------------------------------------------------------------
-
-bool SaveLoad::CardBusy() { return false; }
-
-s32 SaveLoad::GetSaveBlockSize(int /*slot*/) {
-  // The game's data with its 8-byte header, then the banner and icon file.
-  constexpr u32 kBlockBytes = 8192;
-  constexpr u32 kDataBytes = 18178 + 8;
-  constexpr u32 kBannerBytes = 8256;
-  return s32((kDataBytes + kBlockBytes - 1) / kBlockBytes + (kBannerBytes + kBlockBytes - 1) / kBlockBytes);
-}

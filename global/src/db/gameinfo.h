@@ -390,12 +390,3 @@ private:
   BasicGameInfo mDemoGameInfo;
 };
 
-// ---- saving ---------------------------------------------------------------------------
-
-class SaveLoad {
-public:
-  // True while a memory-card operation runs.
-  static bool CardBusy();
-  // The memory-card blocks a save file takes (the slot is not used).
-  static s32 GetSaveBlockSize(int slot);
-};

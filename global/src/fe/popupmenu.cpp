@@ -12,6 +12,7 @@
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/db/saveload.h"
 #include "global/src/fe/fehelpers.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/overlay/overlaymanager.h"

@@ -27,6 +27,7 @@
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/db/saveload.h"
 #include "engine/global/src/fe/feresourcemanager.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
@@ -231,7 +232,11 @@ void ResetTask::Run(float dt) {
   }
 #endif
   if (s_ResetState != RS_STARTRESET) return;
-  while (SaveLoad::CardBusy()) OSYieldThread();
+  // The operation's completions come only from the devices' polls.
+  while (SaveLoad::CardBusy()) {
+    SaveLoad::PollDevices();
+    OSYieldThread();
+  }
 #if TZ_RELEASE
   // Reads still queued would land in memory the restart tears down.
   DVDCancelAll();
@@ -252,6 +257,8 @@ void RegisterDiscResetCheck() {
 
 void BeginFrameTask::Run(float dt) {
   FrameCounter::StartTimer(0);
+  // The memory card's completions and the save's disc reads land here.
+  SaveLoad::PollDevices();
   if (g_bFrameSmiler) FrameCounter::DisplayFrameSmiler();
   NisPlayer::Instance()->Update(dt);
   if (!(FixedUpdateTask::mfFrameLockTime > 0.0f)) cCameraManager::Update(dt);

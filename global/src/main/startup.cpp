@@ -42,6 +42,7 @@
 #include "engine/global/src/effects/particlesystem.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
+#include "sdk/card/card.h"
 #include "sdk/os/os.h"
 #if TZ_RELEASE
 #include "engine/lunabox/src/glplat/glxtexture.h"
@@ -226,6 +227,12 @@ void Initialize() {
   glResourceMark();
   glInventory.Create();
   StartInput();
+  // Each program keeps its own cards, so neither reads the other's save.
+#if TZ_RELEASE
+  CARDSetProgramName("matchday_release");
+#else
+  CARDSetProgramName("matchday");
+#endif
   MemCard::InitPlatformLibrary();
   MemCard::s_InitDone = true;
 

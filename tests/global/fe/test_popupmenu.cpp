@@ -12,6 +12,7 @@
 #include "engine/global/src/font/localization.h"
 #include "engine/global/src/gl/glframe.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/db/saveload.h"
 #include "global/src/fe/fehelpers.h"
 #include "global/src/fe/popupmenu.h"
 #include "tests/global/fe/popupfixture.h"

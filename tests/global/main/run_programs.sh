@@ -13,6 +13,8 @@ legal=$2
 fail=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The programs' memory cards go to the scratch folder.
+export XDG_DATA_HOME="$scratch/data-home"
 
 run() {   # run <name> <log> <program> <args...>
   local name=$1 log=$2

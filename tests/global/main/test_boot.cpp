@@ -4,7 +4,10 @@
 // run in order, each from the state the previous one left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/db/saveload.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/main/gameframe.h"
@@ -35,6 +39,7 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/main/transitiontask.h"
 #include "global/src/render/presentation.h"
+#include "sdk/card/card.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "sdk/os/os.h"
@@ -447,6 +452,52 @@ TEST_F(BootedGame, TheFrontEndAfterAMatchDependsOnTheMode) {
               GameSceneManager::s_pInstance->GetTopScene() != SCENE_SAVE ||
               static_cast<SaveLoadScene*>(GameSceneManager::s_pInstance->GetTopHandler())->mIsAutoSaving);
   info->SetMode(GM_FRIENDLY);
+}
+
+// The frames deliver a save's card completions and its pictures' disc reads:
+// the save lands on slot 0 of the program's own card, in its own folder of a
+// scratch data home, with the disc's pictures in its header; a fresh store
+// then loads it back.
+namespace {
+s32 s_BootSaveResult = 1;
+void BootSaveDone(s32 result) { s_BootSaveResult = result; }
+}  // namespace
+
+TEST_F(BootedGame, TheFramesCarryASaveAndALoad) {
+  ScratchFolder* data = ScratchFolder::UntilExit();
+  setenv("XDG_DATA_HOME", data->Path().c_str(), 1);
+  ASSERT_TRUE(CARDSetProgramName("matchday"));
+  GameInfoManager* info = GameInfoManager::s_pInstance;
+  info->mUserInfo.mNumGamesPlayed = 321;
+  std::vector<u8> saved(info->GetMemoryCardDataSize());
+  info->GetMemoryCardData(saved.data());
+  ASSERT_EQ(SaveLoad::StartSave(0, &BootSaveDone), 0);
+  for (int frame = 0; frame < 60 && SaveLoad::CardBusy(); ++frame) RunOneFrame();
+  ASSERT_FALSE(SaveLoad::CardBusy());
+  ASSERT_EQ(s_BootSaveResult, 0);
+  // Nothing but the program's own card image in the data home.
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data->Path()))
+    found.push_back(std::filesystem::relative(entry.path(), data->Path()).string());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"matchday", "matchday/card0.img"}));
+  // The header holds the disc's banner pixels (its picture file's chain).
+  std::ifstream in(data->Path() / "matchday/card0.img", std::ios::binary);
+  const std::vector<u8> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream pic(std::string(MD_DISC_DIR) + "/art/fe/mc_banner.tpl", std::ios::binary);
+  const std::vector<u8> banner((std::istreambuf_iterator<char>(pic)), std::istreambuf_iterator<char>());
+  const u8* pixels = SaveLoad::PicturePixels(banner.data(), u32(banner.size()), 6144);
+  ASSERT_NE(pixels, nullptr);
+  ASSERT_GE(image.size(), 2u * 8192u);
+  EXPECT_EQ(std::memcmp(&image[8192 + 64], pixels, 6144), 0);
+  EXPECT_EQ(std::memcmp(&image[8192], "Vantor Soccer", 14), 0);
+
+  info->mUserInfo.mNumGamesPlayed = 0;
+  s_BootSaveResult = 1;
+  ASSERT_EQ(SaveLoad::StartLoad(0, &BootSaveDone, true, false), 0);
+  for (int frame = 0; frame < 60 && SaveLoad::CardBusy(); ++frame) RunOneFrame();
+  ASSERT_EQ(s_BootSaveResult, 0);
+  EXPECT_EQ(info->mUserInfo.mNumGamesPlayed, 321);
 }
 
 }  // namespace

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/taskman.h"
+#include "engine/global/src/core/endian.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/lunabox/src/pad/platpad.h"
+#include "global/src/db/gameinfo.h"
+#include "global/src/db/saveload.h"
 #include "global/src/main/frametasks.h"
 #include "global/src/main/gameclock.h"
+#include "sdk/card/card.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/dvd/dvd_faults.h"
 #include "sdk/os/os.h"
@@ -130,6 +136,35 @@ TEST_F(FrameTaskTest, AStartedResetEndsTheProgram) {
         task.Run(0.0f);
       },
       ::testing::ExitedWithCode(0), "Reset: leaving the program");
+}
+
+void ReportSave(s32 result) { OSReport("save finished: %d\n", int(result)); }
+
+// The reset waits for a memory-card operation, delivering its completions,
+// before it resets.
+TEST_F(FrameTaskTest, AResetDuringASaveWaitsForIt) {
+  if (tzTaskManager::m_pInstance == nullptr) tzTaskManager::Startup(TZ_STATE_BOOT);
+  ScratchFolder* folder = ScratchFolder::UntilExit();
+  std::filesystem::create_directories(*folder / "disc/art/fe");
+  for (const auto& [name, bytes] : {std::pair<const char*, u32>{"mc_banner.tpl", 6144}, {"mc_icon.tpl", 2048}}) {
+    std::vector<char> file(64 + bytes, 1);
+    tzWriteBigU32(&file[8], 16);
+    tzWriteBigU32(&file[16], 32);
+    tzWriteBigU32(&file[40], 64);
+    std::ofstream(*folder / "disc/art/fe" / name, std::ios::binary).write(file.data(), std::streamsize(file.size()));
+  }
+  EXPECT_EXIT(
+      {
+        setenv("XDG_DATA_HOME", (*folder / "data").c_str(), 1);
+        CARDSetProgramName("matchday");
+        if (!DVDSetRoot((*folder / "disc").c_str())) std::exit(3);
+        GameInfoManager::CreateInstance();
+        if (SaveLoad::StartSave(0, &ReportSave) != 0) std::exit(4);
+        ResetTask task;
+        ResetTask::s_ResetState = RS_STARTRESET;
+        task.Run(0.0f);
+      },
+      ::testing::ExitedWithCode(0), "save finished: 0.*Reset: leaving the program");
 }
 
 TEST_F(FrameTaskTest, TheResetButtonResetsWhenPressedOrInTheReleaseProgramWhenLetGo) {

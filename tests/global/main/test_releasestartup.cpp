@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "engine/global/src/core/file.h"
+#include "global/src/db/gameinfo.h"
+#include "global/src/db/saveload.h"
 #include "global/src/main/gameframe.h"
+#include "sdk/card/card.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/dvd/dvd_faults.h"
 #include "sdk/hostio/hostio.h"
@@ -54,6 +61,38 @@ TEST(ReleaseStartupDeathTest, TheConsoleIsResetOutOfADiscMessageByTheStartUpsRes
       ::testing::ExitedWithCode(0), "held: no reset.*Reset: leaving the program");
   DVDFaultReset();
   PADClearScript();
+
+  // The frames carry a save to the release program's own card, with the
+  // disc's pictures, and a load back.
+  std::filesystem::create_directories(disc / "art/fe");
+  for (const char* picture : {"art/fe/mc_banner.tpl", "art/fe/mc_icon.tpl"})
+    std::filesystem::copy_file(std::string(MD_DISC_DIR) + "/" + picture, disc / picture);
+  ScratchFolder data;
+  setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+  ASSERT_TRUE(CARDSetProgramName("matchday_release"));
+  static s32 s_Result = 1;
+  GameInfoManager* info = GameInfoManager::s_pInstance;
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->GetMemoryCardDataSize(), 18537u);
+  info->mUserInfo.mNumGamesPlayed = 654;
+  ASSERT_EQ(SaveLoad::StartSave(0, [](s32 r) { s_Result = r; }), 0);
+  for (int frame = 0; frame < 60 && SaveLoad::CardBusy(); ++frame) RunOneFrame();
+  ASSERT_EQ(s_Result, 0);
+  std::ifstream in(data / "matchday_release/card0.img", std::ios::binary);
+  const std::vector<u8> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream pic(std::string(MD_DISC_DIR) + "/art/fe/mc_icon.tpl", std::ios::binary);
+  const std::vector<u8> icon((std::istreambuf_iterator<char>(pic)), std::istreambuf_iterator<char>());
+  const u8* pixels = SaveLoad::PicturePixels(icon.data(), u32(icon.size()), 2048);
+  ASSERT_NE(pixels, nullptr);
+  ASSERT_GE(image.size(), 3u * 8192u);
+  EXPECT_EQ(std::memcmp(&image[8192 + 6208], pixels, 2048), 0);
+  EXPECT_FALSE(std::filesystem::exists(data / "matchday"));
+  info->mUserInfo.mNumGamesPlayed = 0;
+  s_Result = 1;
+  ASSERT_EQ(SaveLoad::StartLoad(0, [](s32 r) { s_Result = r; }, true, false), 0);
+  for (int frame = 0; frame < 60 && SaveLoad::CardBusy(); ++frame) RunOneFrame();
+  EXPECT_EQ(s_Result, 0);
+  EXPECT_EQ(info->mUserInfo.mNumGamesPlayed, 654);
 }
 
 }  // namespace
