@@ -279,12 +279,17 @@ Pose PoseAt(const ClipLine& clip, std::uint32_t k, std::uint32_t n, std::vector<
     pose.turns["bip01 l upperarm"].y += -2.8f * air;
     pose.turns["bip01 r upperarm"].y += -2.8f * air;
     if (Has(clip, "side")) pose.root[1] = -0.5f * Ramp(u, 0.2f, 0.8f);
+    if (Has(clip, "left")) pose.root[1] = 0.5f * Ramp(u, 0.2f, 0.8f);
   } else if (m == "reach") {
     const float arms = ReachAngle(clip) * (Ramp(u, 0.0f, 0.4f) - Ramp(u, 0.7f, 1.0f));
     if (Has(clip, "side")) {
       pose.turns["bip01 r upperarm"].x += arms;
       pose.turns["bip01 l upperarm"].y += 0.5f * arms;
       pose.root[1] = -0.4f * Ramp(u, 0.0f, 0.5f);
+    } else if (Has(clip, "left")) {
+      pose.turns["bip01 l upperarm"].x -= arms;
+      pose.turns["bip01 r upperarm"].y += 0.5f * arms;
+      pose.root[1] = 0.4f * Ramp(u, 0.0f, 0.5f);
     } else {
       pose.turns["bip01 l upperarm"].y += arms;
       pose.turns["bip01 r upperarm"].y += arms;
