@@ -288,6 +288,18 @@ TEST(CharsetClips, RootTracksFollowTheirMotion) {
   EXPECT_NEAR(RootX(strafe, 20), 0.0f, 1e-6f);
   const tools::sanim::Animation dive = BuildClip(s, Clip("dive", 40, false, "dive", {"-2.0", "high"}), &errors);
   EXPECT_NEAR(RootY(dive, 39), -2.0f, 1e-4f);
+  // A reach or a leap to the side steps right ("side") or left ("left").
+  struct Side {
+    const char* motion;
+    std::vector<std::string> args;
+    float travel;
+  };
+  for (const Side& c : {Side{"reach", {"high", "side"}, -0.4f}, Side{"reach", {"med", "left"}, 0.4f},
+                        Side{"jump", {"0.5", "side"}, -0.5f}, Side{"jump", {"0.5", "left"}, 0.5f},
+                        Side{"reach", {"low"}, 0.0f}}) {
+    const tools::sanim::Animation a = BuildClip(s, Clip("save", 30, false, c.motion, c.args), &errors);
+    EXPECT_NEAR(RootY(a, 29), c.travel, 1e-4f) << c.motion << " " << c.args.back();
+  }
   // Stopping travels half what the same time at full speed would.
   const tools::sanim::Animation stop = BuildClip(s, Clip("run_to_idle", 15, false, "stop", {"6.0"}), &errors);
   EXPECT_NEAR(RootX(stop, 14), 0.5f * 6.0f * 15.0f / 30.0f, 1e-4f);

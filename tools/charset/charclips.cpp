@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <numbers>
 
@@ -204,9 +205,9 @@ void Stride(Pose& pose, float p, float amplitude, bool sideways) {
 }
 
 // The pose of `clip` at key k of n.
-Pose PoseAt(const ClipLine& clip, std::uint32_t k, std::uint32_t n, std::vector<std::string>* errors) {
+Pose PoseAt(const ClipLine& clip, float k, std::uint32_t n, std::vector<std::string>* errors) {
   Pose pose;
-  const float u = n > 1 ? static_cast<float>(k) / static_cast<float>(n - 1) : 0.0f;
+  const float u = n > 1 ? k / static_cast<float>(n - 1) : 0.0f;
   const float p = 2.0f * kPi * u;
   // Seconds the clip lasts, as the game times it.
   const float duration = static_cast<float>(n) / kKeysPerSecond;
@@ -247,7 +248,7 @@ Pose PoseAt(const ClipLine& clip, std::uint32_t k, std::uint32_t n, std::vector<
   } else if (m == "lunge") {
     const float distance = Arg(clip, 0, 0.0f, errors);
     const float from = Arg(clip, 1, 0.0f, errors), to = Arg(clip, 2, static_cast<float>(n - 1), errors);
-    const float key = static_cast<float>(k);
+    const float key = k;
     pose.root[0] = distance * Ramp(key, from, to);
     const float lean = Bump(key, from - 2.0f, to + 4.0f);
     pose.turns["bip01 spine"].y += 0.5f * lean;
@@ -279,12 +280,17 @@ Pose PoseAt(const ClipLine& clip, std::uint32_t k, std::uint32_t n, std::vector<
     pose.turns["bip01 l upperarm"].y += -2.8f * air;
     pose.turns["bip01 r upperarm"].y += -2.8f * air;
     if (Has(clip, "side")) pose.root[1] = -0.5f * Ramp(u, 0.2f, 0.8f);
+    if (Has(clip, "left")) pose.root[1] = 0.5f * Ramp(u, 0.2f, 0.8f);
   } else if (m == "reach") {
     const float arms = ReachAngle(clip) * (Ramp(u, 0.0f, 0.4f) - Ramp(u, 0.7f, 1.0f));
     if (Has(clip, "side")) {
       pose.turns["bip01 r upperarm"].x += arms;
       pose.turns["bip01 l upperarm"].y += 0.5f * arms;
       pose.root[1] = -0.4f * Ramp(u, 0.0f, 0.5f);
+    } else if (Has(clip, "left")) {
+      pose.turns["bip01 l upperarm"].x -= arms;
+      pose.turns["bip01 r upperarm"].y += 0.5f * arms;
+      pose.root[1] = 0.4f * Ramp(u, 0.0f, 0.5f);
     } else {
       pose.turns["bip01 l upperarm"].y += arms;
       pose.turns["bip01 r upperarm"].y += arms;
@@ -332,7 +338,7 @@ Pose PoseAt(const ClipLine& clip, std::uint32_t k, std::uint32_t n, std::vector<
   } else if (m == "supershot") {
     // Facing the net by key 12, the run-up to the jump, the strike at the
     // attack's aim and the follow-through to the end.
-    const float key = static_cast<float>(k);
+    const float key = k;
     pose.root[0] = 1.2f * Ramp(key, 12.0f, 60.0f);
     const float windup = Bump(key, 12.0f, 70.0f);
     const float strike = Bump(key, 64.0f, 90.0f);
@@ -363,6 +369,114 @@ bool Constant(const std::vector<float>& keys, std::size_t width) {
   return true;
 }
 
+
+// ---- a save's reach toward its ball point ---------------------------------------------------
+
+// The turns an aimed clip adds at its contact: the arms (the right leg for a
+// kick), the spine and the hips' height.
+struct AimParam {
+  const char* joint;  // null: the hips' height
+  int axis;           // 0 x, 1 y
+};
+constexpr AimParam kArmAim[] = {{"bip01 l upperarm", 0}, {"bip01 l upperarm", 1}, {"bip01 r upperarm", 0},
+                                {"bip01 r upperarm", 1}, {"bip01 l forearm", 1},  {"bip01 r forearm", 1},
+                                {"bip01 spine", 0},      {"bip01 spine", 1},      {nullptr, 2}};
+constexpr AimParam kLegAim[] = {{"bip01 r thigh", 0}, {"bip01 r thigh", 1}, {"bip01 r calf", 1}, {nullptr, 2}};
+constexpr std::size_t kMaxAim = 9;
+// Half the width of a ball between the hands.
+constexpr float kHandsApart = 0.36f;
+
+struct AimDelta {
+  bool active = false;
+  float contact = 0.0f;  // the contact's normalised time
+  float value[kMaxAim] = {};
+};
+
+bool AimsWithLeg(const ClipLine& clip) { return clip.motion == "kick"; }
+
+void ApplyAim(Pose& pose, const ClipLine& clip, const float* value, float weight) {
+  const bool leg = AimsWithLeg(clip);
+  const AimParam* params = leg ? kLegAim : kArmAim;
+  const std::size_t count = leg ? std::size(kLegAim) : std::size(kArmAim);
+  for (std::size_t i = 0; i < count; ++i) {
+    const float v = weight * value[i];
+    if (params[i].joint == nullptr) {
+      pose.hip[2] += v;
+      continue;
+    }
+    Turn& t = pose.turns[params[i].joint];
+    (params[i].axis == 0 ? t.x : t.y) += v;
+  }
+}
+
+// How far the aimed joints are from the point (the hands also kept a ball's
+// width apart), with a little cost on turning.
+float AimCost(const std::vector<sanim::Joint>& joints, const ClipLine& clip, const Pose& base, const float* value,
+              const std::array<float, 3>& point) {
+  Pose pose = base;
+  ApplyAim(pose, clip, value, 1.0f);
+  const std::map<std::string, JointFrame> frames = JointFrames(joints, pose);
+  auto dist2 = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+    return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+  };
+  float cost = 0.0f;
+  if (AimsWithLeg(clip)) {
+    cost = dist2(frames.at("bip01 r foot").at, point);
+  } else {
+    const std::array<float, 3>& l = frames.at(kLeftHand).at;
+    const std::array<float, 3>& r = frames.at(kRightHand).at;
+    const std::array<float, 3> mid = {0.5f * (l[0] + r[0]), 0.5f * (l[1] + r[1]), 0.5f * (l[2] + r[2])};
+    const float apart = std::sqrt(dist2(l, r)) - kHandsApart;
+    cost = dist2(mid, point) + 0.25f * apart * apart;
+  }
+  for (std::size_t i = 0; i < kMaxAim; ++i) cost += 0.002f * value[i] * value[i];
+  return cost;
+}
+
+// A clip whose ball track keys a point (a save at its contact) bends toward
+// it: the turns that bring the hands (the foot for a kick) onto the point at
+// the key's frame, added in full there and faded in and out around it.
+AimDelta SolveAim(const std::vector<sanim::Joint>& joints, const ClipLine& clip, std::vector<std::string>* errors) {
+  AimDelta aim;
+  if (clip.ball.size() != 1 || clip.ball.front().place != BallPlace::Point || Has(clip, "hold") || clip.keys < 2)
+    return aim;
+  const BallKey& key = clip.ball.front();
+  aim.active = true;
+  aim.contact = static_cast<float>(key.frame / clip.keys);
+  const Pose base = PoseAt(clip, aim.contact * static_cast<float>(clip.keys - 1), clip.keys, errors);
+  const std::array<float, 3> point = {key.point[0], key.point[1], key.point[2]};
+  const std::size_t count = AimsWithLeg(clip) ? std::size(kLegAim) : std::size(kArmAim);
+  float cost = AimCost(joints, clip, base, aim.value, point);
+  for (float step = 0.25f; step > 1e-4f;) {
+    bool better = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      for (float sign : {1.0f, -1.0f}) {
+        const float was = aim.value[i];
+        aim.value[i] = was + sign * step;
+        const float c = AimCost(joints, clip, base, aim.value, point);
+        if (c < cost) {
+          cost = c;
+          better = true;
+          break;
+        }
+        aim.value[i] = was;
+      }
+    }
+    if (!better) step *= 0.5f;
+  }
+  return aim;
+}
+
+// The pose of key k with the clip's reach added.
+Pose AimedPoseAt(const ClipLine& clip, const AimDelta& aim, std::uint32_t k, std::vector<std::string>* errors) {
+  Pose pose = PoseAt(clip, static_cast<float>(k), clip.keys, errors);
+  if (aim.active) {
+    const float u = clip.keys > 1 ? static_cast<float>(k) / static_cast<float>(clip.keys - 1) : 0.0f;
+    ApplyAim(pose, clip, aim.value, Bump(u, aim.contact - 0.3f, aim.contact + 0.3f));
+  }
+  return pose;
+}
+
 }  // namespace
 
 sanim::Skeleton CharacterSkeleton(const std::string& name) { return sanim::TestSkeleton(name); }
@@ -370,7 +484,7 @@ sanim::Skeleton CharacterSkeleton(const std::string& name) { return sanim::TestS
 std::array<float, 3> ClipJointPosition(const sanim::Skeleton& skeleton, const ClipLine& clip, const std::string& joint,
                                        std::uint32_t k, std::vector<std::string>* errors) {
   const std::vector<sanim::Joint> joints = sanim::OrderJoints(skeleton, errors);
-  const Pose pose = PoseAt(clip, k, clip.keys, errors);
+  const Pose pose = AimedPoseAt(clip, SolveAim(joints, clip, errors), k, errors);
   std::map<std::string, JointFrame> frames = JointFrames(joints, pose);
   if (joint == kBallJoint && !clip.ball.empty()) {
     const std::array<float, 3> place = BallTrackAt(clip.ball, k, clip.keys, frames);
@@ -393,9 +507,10 @@ sanim::Animation BuildClip(const sanim::Skeleton& skeleton, const ClipLine& clip
     errors->push_back("clip " + clip.name + ": needs two keys or more");
     return anim;
   }
-  std::vector<Pose> poses;
-  for (std::uint32_t k = 0; k < clip.keys; ++k) poses.push_back(PoseAt(clip, k, clip.keys, errors));
   const std::vector<sanim::Joint> joints = sanim::OrderJoints(skeleton, errors);
+  const AimDelta aim = SolveAim(joints, clip, errors);
+  std::vector<Pose> poses;
+  for (std::uint32_t k = 0; k < clip.keys; ++k) poses.push_back(AimedPoseAt(clip, aim, k, errors));
   for (const sanim::Joint& joint : joints) {
     sanim::NodeChannels node;
     for (const Pose& pose : poses) {

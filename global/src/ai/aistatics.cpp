@@ -133,6 +133,8 @@ const Tweakable goalie_position_tweaks2[] = {
 };
 const Tweakable goalsave_tweaks[] = {
     {TWEAK_Title, nullptr, "Goal Saves", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &gbSaveDebug, "Save Debug", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbVertEdgeOnly, "Vert Only", 0.0f, 1.0f, 1.0f, nullptr},
 };
 
 template <int N>

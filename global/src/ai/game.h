@@ -263,36 +263,6 @@ void DestroyCharacters();
 // goalkeepers' is Goalie::EventHandler (goalie.h).
 void AIEventHandler(Event* event, void* param);
 
-// The goalkeepers' save records, once a frame (interim, until the save table
-// comes: none are kept, a keeper's are neither made nor freed, and no crouch
-// is measured).
-class Goalie;
-class GoalieSave {
-public:
-  static void Update(float dt) {}
-  // A keeper's save records, made when it is built and freed with it.
-  static void InitData(Goalie* pGoalie) {}
-  static void ClearData(Goalie* pGoalie) {}
-  // The crouch clip's length, seconds.
-  static inline f32 mfCrouchDuration = 0.0f;
-  // The cell of the 7 x 5 save grid over the goal mouth that a point falls
-  // in, from the keeper's lateral coordinate y and height z: columns across
-  // the net's width from -W/2, rows up to its height, each clamped into the
-  // grid (a point that is not a number lands in cell 0).
-  static void Local2GridCoords(float y, float z, int& col, int& row) {
-    col = GridIndex(7.0f * (y + cNet::GetNetWidth() * 0.5f) / cNet::GetNetWidth(), 6);
-    row = GridIndex(5.0f * z / cNet::GetNetHeight(), 4);
-  }
-
-private:
-  // v truncated toward zero into 0 to last.
-  static int GridIndex(float v, int last) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= static_cast<float>(last)) return last;
-    return static_cast<int>(v);
-  }
-};
-
 // ---- power-ups ------------------------------------------------------------------------
 
 // The items on the pitch: filled by the throw, updated and emptied by the

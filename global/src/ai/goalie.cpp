@@ -163,7 +163,7 @@ void Goalie::InitialiseGoalie() {
 }
 
 Goalie::~Goalie() {
-  GoalieSave::ClearData(this);
+  GoalieSave::ClearData();
   LooseBallAnims::mpLooseBallInfo = nullptr;
   LooseBallAnims::muNumLooseBallAnims = 0;
   // The next match must not find the keeper of this one.

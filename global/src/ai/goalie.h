@@ -24,6 +24,7 @@
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/goaliesave.h"
 #include "global/src/ai/player.h"
 
 class Config;
@@ -34,45 +35,6 @@ class cFielder;
 class cPN_SAnimController;
 class cPN_SingleAxisBlender;
 struct dContact;
-
-// ---- save kinds and records -------------------------------------------------------------
-
-// Bits of a save's kind (one per save).
-constexpr u32 GOALIESAVE_STAND_CATCH = 0x1;
-constexpr u32 GOALIESAVE_DIVE_CATCH = 0x2;
-constexpr u32 GOALIESAVE_STAND_DEFLECT = 0x4;
-constexpr u32 GOALIESAVE_DIVE_DEFLECT = 0x8;
-constexpr u32 GOALIESAVE_PUNCH = 0x10;
-constexpr u32 GOALIESAVE_LEG = 0x20;
-// Every kind of save allowed.
-constexpr u32 GOALIESAVE_ANY = 0xFFFF;
-
-// One save's run-time record.  Interim, until the save table comes: its kind,
-// its clip and recover clip, and where the keeper's ball joint is at the
-// contact, in the keeper's frame (x ahead, y sideways, z up).
-struct SaveData {
-  u32 muSaveType = 0;
-  tzVector3 mv3SavePos = {};
-  s32 mnAnimID = -1;
-  s32 mnRecoverAnimID = -1;
-};
-
-// The blend of up to four connected saves that meets a point: the saves,
-// their weights, the blended milestone times with each clip's playback speed
-// per segment, and the blended contact point (in the keeper's frame).  Kept
-// here beside the interim save record until the save table takes both.
-constexpr int SAVE_BLEND_SLOTS = 4;
-constexpr int SAVE_MILESTONES = 5;
-struct SaveBlendInfo {
-  f32 mfStartTime = 0.0f;
-  f32 mfMilestoneTime[SAVE_MILESTONES] = {};
-  f32 mfMilestoneScale[SAVE_BLEND_SLOTS][SAVE_MILESTONES] = {};
-  f32 mfSaveBlendPrimary = 0.0f;
-  f32 mfSaveBlendSecondary = 0.0f;
-  f32 mfSaveBlendComposite = 0.0f;
-  SaveData* mpSaveData[SAVE_BLEND_SLOTS] = {};
-  tzVector3 mv3BlendedSavePos = {};
-};
 
 // ---- loose-ball clips -------------------------------------------------------------------
 
@@ -235,11 +197,8 @@ extern bool gbGoalieFreezeSideways;
 // reads the configuration's).
 void ReadGoalieSwitches(Config& config);
 
-// Save debugging: the save module's switch (also "save_debug"), the record
-// the developer picked, and whether its clip is playing.  Interim, until the
-// save table and its debugging come: the record is never picked.
-extern bool gbSaveDebug;
-extern SaveData* gSaveData;
+// Whether the clip of the save the developer picked (gSaveData, goaliesave.h)
+// is playing.
 extern bool gbDebugAnimPlaying;
 
 // Where and how the last blended save started (the save player writes them).

@@ -9,12 +9,6 @@
 #include "global/src/ai/ball.h"
 #include "global/src/ai/goalie.h"
 
-// ---- save debugging (replaced by the save table and its debugging) -------------------------
-
-// The save debugging is never switched on and no record is ever picked.
-bool gbSaveDebug = false;
-SaveData* gSaveData = nullptr;
-
 // ---- the loose-ball clip tables (replaced by the keeper's loose-ball play) -------------------
 
 LooseBallInfo* LooseBallAnims::mpLooseBallInfo = nullptr;

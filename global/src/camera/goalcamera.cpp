@@ -15,6 +15,7 @@
 #include "engine/global/src/pad/padmanager.h"
 #include "global/src/ai/aiutil.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/goaliesave.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/cameramath.h"
 #include "global/src/physics/physicsaiball.h"

@@ -14,6 +14,7 @@
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/goaliesave.h"
 #include "global/src/gamerender/crowd.h"
 #include "global/src/gamerender/lighteffects.h"
 #include "global/src/gamerender/jumbotron.h"

@@ -268,3 +268,58 @@ TEST(DiscCharacterSets, EveryFieldClassRetargetsTheSharedClipsOntoItsOwnSkeleton
 }
 
 }  // namespace
+
+// The keeper's save clips meet the ball between the hands (the leg save with
+// its foot): at the frame of each clip's ball point, played mirrored or not.
+TEST(DiscCharacterSets, TheKeepersSaveClipsMeetTheirBallPointWithTheHands) {
+  LoadedFile skeletonFile(DiscFile(std::string("art/animation/") + kKeeper + ".shier"));
+  cSHierarchy* s = cSHierarchy::Initialize(skeletonFile.TopChunk(0), kKeeper);
+  ASSERT_NE(s, nullptr);
+  Bundle b;
+  LoadBundle(kKeeper, &b);
+  std::ifstream in(std::string(MD_CONTENT_DIR) + "/characters/keeperclips.txt");
+  int saves = 0;
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string name, word;
+    u32 keys = 0;
+    if (!(words >> name >> keys)) continue;
+    f32 frame = -1.0f, x = 0.0f, y = 0.0f, z = 0.0f;
+    while (words >> word) {
+      f32 f = 0.0f, px = 0.0f, py = 0.0f, pz = 0.0f;
+      if (std::sscanf(word.c_str(), "ball@%f=%f,%f,%f", &f, &px, &py, &pz) != 4) continue;
+      frame = f;
+      x = px;
+      y = py;
+      z = pz;
+    }
+    if (frame < 0.0f) continue;
+    const cSAnim* a = b.Find(name.c_str());
+    ASSERT_NE(a, nullptr) << name;
+    const f32 t = frame / static_cast<f32>(keys);
+    for (bool mirror : {false, true}) {
+      SCOPED_TRACE(name + (mirror ? " mirrored" : ""));
+      const tzVector3 ball = PosedJoint(s, a, t, mirror, "ball");
+      EXPECT_LT(Apart(ball, tzVector3{{{x, mirror ? -y : y, z}}}), 0.02f);
+      // The limbs of a mirrored pose are not checked: the shared skeleton's
+      // mirror does not carry them across (the ball joint's track it does).
+      if (mirror) continue;
+      tzVector3 reach;
+      if (name == "right_leg_low") {
+        reach = PosedJoint(s, a, t, false, "bip01 r foot");
+      } else {
+        const tzVector3 l = PosedJoint(s, a, t, false, "bip01 l hand");
+        const tzVector3 r = PosedJoint(s, a, t, false, "bip01 r hand");
+        reach = tzVector3{{{0.5f * (l.x + r.x), 0.5f * (l.y + r.y), 0.5f * (l.z + r.z)}}};
+      }
+      EXPECT_LT(Apart(ball, reach), 0.15f) << "ball (" << ball.x << ", " << ball.y << ", " << ball.z << "), reach ("
+                                           << reach.x << ", " << reach.y << ", " << reach.z << ")";
+    }
+    ++saves;
+  }
+  // The 36 clips of the 61 ordinary saves and the seven super-shot and
+  // chip clips.
+  EXPECT_EQ(saves, 43);
+  delete s;
+}

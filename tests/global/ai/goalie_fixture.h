@@ -14,12 +14,14 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/global/src/gl/glstate.h"
+#include "engine/global/src/script/bytecode.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "global/src/ai/charactertemplates.h"
 #include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/triggers/animtagscriptinterpreter.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "tests/global/ai/match_test.h"
@@ -128,6 +130,10 @@ protected:
       glInventory.Create();
       m_bDisc = true;
     }
+    // The clips' triggers are set up as the template loads them, as the
+    // match's character creation does (the save records read them); here
+    // they make no effects.
+    if (g_pAnimScriptInterp == nullptr) g_pAnimScriptInterp = new BrevanneAnimTagScriptInterpreter(BC_GAME_STACK_WORDS);
     Goalie* keeper = CreateGoalie(VANTOR_GOALIE);
     EXPECT_NE(keeper, nullptr);
     if (keeper == nullptr) return m_Goalies[side];

@@ -43,7 +43,7 @@ TEST_F(MatchTest, TheMatchMenusAreRegisteredInTheirOrder) {
       {"Goalies", "STS", nullptr, 1},
       {"Goalies", "Goal Saves", nullptr, 1},
       {"Goalies", "Positioning", "Step threshold", 6},
-      {"Goalies", "Goal Saves", nullptr, 1},
+      {"Goalies", "Goal Saves", "Save Debug", 3},
       {"Game", "Nets", "Show AI Nets", 7},
       {"Game", "Team", "Display Role Names", 22},
   };
@@ -132,6 +132,8 @@ TEST_F(MatchTest, TheGoalkeepersRowsTuneTheirValues) {
       {"Freeze sideways", &gbGoalieFreezeSideways, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
       {"Can reposition", &gbCanReposition, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
       {"No Saves", &gbNoSaves, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
+      {"Save Debug", &gbSaveDebug, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
+      {"Vert Only", &gbVertEdgeOnly, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
   };
   for (const Row& want : rows) {
     SCOPED_TRACE(want.label);

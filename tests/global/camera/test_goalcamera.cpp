@@ -14,6 +14,7 @@
 #include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/fielder.h"
+#include "global/src/ai/goaliesave.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/team.h"

@@ -179,6 +179,9 @@ public:
   Entry* AddEnd(const V& value);
   // Puts the value in front as the new first entry; null as AddEnd.
   Entry* AddStart(const V& value);
+  // Puts the value directly after `position`, an entry of this container
+  // (after the last: the new last); null as AddEnd.
+  Entry* InsertAfter(Entry* position, const V& value);
   // Appends a default value for the caller to fill in place and returns its
   // address; the entry goes through `entry` when given.  Null as AddEnd.
   V* AllocateAtEnd(Entry** entry = nullptr);
@@ -287,6 +290,14 @@ template <typename V, typename Allocator>
 typename DLListContainerBase<V, Allocator>::Entry* DLListContainerBase<V, Allocator>::AddStart(const V& value) {
   Entry* entry = NewEntry("AddStart", value);
   if (entry != nullptr) tzDLRingAddStart(&m_Head, entry);
+  return entry;
+}
+
+template <typename V, typename Allocator>
+typename DLListContainerBase<V, Allocator>::Entry* DLListContainerBase<V, Allocator>::InsertAfter(Entry* position,
+                                                                                                   const V& value) {
+  Entry* entry = NewEntry("InsertAfter", value);
+  if (entry != nullptr) tzDLRingInsert(&m_Head, position, entry);
   return entry;
 }
 
