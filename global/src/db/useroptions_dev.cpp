@@ -1,6 +1,7 @@
 // The development program's apply of the audio record.
 #include "global/src/audio/audio.h"
 #include "global/src/audio/mastervolume.h"
+#include "global/src/audio/streamsetup.h"
 #include "global/src/audio/streamtrack.h"
 #include "global/src/db/useroptions.h"
 #include "global/src/db/useroptions_internal.h"

@@ -5,6 +5,7 @@
 #include "global/src/audio/audio.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/audio/mastervolume.h"
+#include "global/src/audio/streamsetup.h"
 #include "global/src/audio/streamtrack.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/db/useroptions.h"
