@@ -699,6 +699,8 @@ public:
     s32 nFragmentHits = 0;
     tzVector3 v3FragmentLocation = {};
     tzVector3 v3FragmentVelocity = {};
+    // The turbo runs with the ball asked for.
+    s32 nTurboWBRequests = 0;
   } m_Interim;
   // The reception row last answered.
   LooseBallContactAnimInfo m_ReceiveContactInfo;

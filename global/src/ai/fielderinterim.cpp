@@ -271,7 +271,7 @@ bool cFielder::UpdateRunToLocation(float dt) {
 
 // Interim (W3-06): turbo with the ball is not there yet; the fielder keeps
 // running with the ball.
-void cFielder::InitActionRunningWBTurbo() {}
+void cFielder::InitActionRunningWBTurbo() { ++m_Interim.nTurboWBRequests; }
 
 void cFielder::RunAlong(u16 aFacing, f32 fSpeed) {
   StartRunning();
