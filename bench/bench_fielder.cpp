@@ -1,7 +1,9 @@
 // One field player's running update: the action's clip state machine, the
 // pose tree's update and the pose's evaluation, once with the running blend
 // (a jog against three leaning runs, all four in step) and once with the
-// plain run clip alone.  The development program is started headless from the
+// plain run clip alone, and with the blend once more on a straight run at the
+// running speed (no lean: the blend's weights settle on the run ahead alone,
+// the other clips keeping only a vanishing share).  The development program is started headless from the
 // built disc into match play ("skipfe") as bench_match starts it; the
 // benchmark then drives one home sidekick by hand, at a jogging speed with a
 // lean that sweeps from side to side, so that every clip of the blend keeps a
@@ -27,6 +29,8 @@ constexpr f32 kStep = 1.0f / 50.0f;
 constexpr int kLeanSteps = 64;
 // Between jogging and running: the jog and the runs both weigh.
 constexpr f32 kSpeed = 4.0f;
+// At the running speed and beyond the jog keeps no share.
+constexpr f32 kRunSpeed = 7.0f;
 
 cFielder* StartFielder() {
   static cFielder* fielder = nullptr;
@@ -64,32 +68,35 @@ void Prepare(cFielder* f, bool blend) {
   for (int i = 0; i < 50; ++i) f->m_pPoseTree = f->m_pPoseTree->Update(kStep);
 }
 
-[[gnu::noinline]] void RunningStep(cFielder* f, int step) {
+[[gnu::noinline]] void RunningStep(cFielder* f, int step, f32 speed, bool sweep) {
   const int phase = step % (2 * kLeanSteps);
   const int ramp = phase < kLeanSteps ? phase : 2 * kLeanSteps - phase;
-  f->m_fLeanAmount = -1.0f + 2.0f * static_cast<f32>(ramp) / static_cast<f32>(kLeanSteps);
-  f->m_fActualSpeed = kSpeed;
+  f->m_fLeanAmount = sweep ? -1.0f + 2.0f * static_cast<f32>(ramp) / static_cast<f32>(kLeanSteps) : 0.0f;
+  f->m_fActualSpeed = speed;
   f->UpdateActionState(kStep);
   f->m_pPoseTree = f->m_pPoseTree->Update(kStep);
   f->PrePhysicsUpdate(kStep);
 }
 
-void Run(benchmark::State& state, bool blend) {
+void Run(benchmark::State& state, bool blend, f32 speed, bool sweep) {
   cFielder* f = StartFielder();
   Prepare(f, blend);
   int step = 0;
   for (auto _ : state) {
-    RunningStep(f, step++);
+    RunningStep(f, step++, speed, sweep);
     benchmark::DoNotOptimize(f->m_pPoseTree);
   }
   if (f->m_eAnimID != ANIM_RUN) state.SkipWithError("the fielder left its run");
   state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(step), benchmark::Counter::kIsRate);
 }
 
-void BM_FielderRunningBlend(benchmark::State& state) { Run(state, true); }
+void BM_FielderRunningBlend(benchmark::State& state) { Run(state, true, kSpeed, true); }
 BENCHMARK(BM_FielderRunningBlend)->Unit(benchmark::kMicrosecond);
 
-void BM_FielderPlainRunClip(benchmark::State& state) { Run(state, false); }
+void BM_FielderRunningBlendStraight(benchmark::State& state) { Run(state, true, kRunSpeed, false); }
+BENCHMARK(BM_FielderRunningBlendStraight)->Unit(benchmark::kMicrosecond);
+
+void BM_FielderPlainRunClip(benchmark::State& state) { Run(state, false, kSpeed, true); }
 BENCHMARK(BM_FielderPlainRunClip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
