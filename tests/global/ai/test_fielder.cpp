@@ -188,6 +188,7 @@ protected:
   void SetUp() override {
     FielderTest::SetUp();
     GameInfoManager::CreateInstance();
+    Info().SetMode(GM_FRIENDLY);  // the match record that holds the sides' teams
     Info().mUserInfo.mGameplayOptions.Shoot2Score = 1;
     Tweaks().fShotWindupTime = 0.75f;
     for (int side = 0; side < 2; ++side) {

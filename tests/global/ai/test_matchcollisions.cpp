@@ -264,6 +264,7 @@ TEST_F(MatchTest, AGoalPostsEffectFollowsTheShotInFlightAndTheShootersTeam) {
                         "derivev_shoot_to_score_catch", "belmo_shoot_to_score_catch", "ball_impact"});
   GameInfoManager::CreateInstance();
   GameInfoManager& info = *GameInfoManager::s_pInstance;
+  info.SetMode(GM_FRIENDLY);  // the match record that holds the sides' teams
   struct Case {
     const char* what;
     bool shot, perfect, superShot;

@@ -101,6 +101,7 @@ TEST_F(JumbotronTest, EveryClassLoadsItsClip) {
 #if !TZ_RELEASE
 TEST_F(JumbotronTest, TheWinningCaptainsClipFollowsTheWinnersTeam) {
   GameInfoManager::CreateInstance();
+  GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);  // the match record that holds the sides' teams
   struct Case {
     eTeamID team;
     const char* clip;

@@ -59,7 +59,7 @@
 namespace {
 
 // Regulation time of the test's matches, seconds.
-constexpr const char* kGameDuration = "Game Duration=20";
+constexpr const char* kGameDuration = "Game Duration=30";
 // Frames a match may take: regulation time, the kick-offs and some overtime.
 constexpr int kMaxFrames = 60 * 120;
 // Frames run after "EndOfGame".
