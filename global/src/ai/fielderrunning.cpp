@@ -117,6 +117,7 @@ bool RunIsBlendedRun(s32 anim) { return anim == ANIM_RUN || anim == ANIM_RUN_WB 
 // of the current run.
 f32 RunJogWeight(const cFielder* f) {
   const FielderTweaks* t = RunTweaks(f);
+  if (t == nullptr) return 0.0f;
   const f32 top = f->m_eAnimID == ANIM_RUN_WB ? t->fRunningWBSpeed : t->fRunningSpeed;
   const f32 span = top - t->fJoggingSpeed;
   if (span == 0.0f) return f->m_fActualSpeed >= top ? 1.0f : 0.0f;
@@ -166,6 +167,8 @@ void cFielder::SetDesiredSpeedAndDirectionToPosition(float dt, const tzVector3& 
                                                      float inScale, float outScale) {
   const FielderTweaks* t = RunTweaks(this);
   const GameTweaks* g = RunGameTweaks();
+  // A bare field player has no tuning to steer by.
+  if (t == nullptr) return;
   const f32 halfLength = cField::mv3FieldPosition.x - kRunPitchInset;
   const f32 halfWidth = cField::mv3FieldPosition.y - kRunPitchInset;
   tzVector3 T = target;
@@ -243,6 +246,7 @@ void cFielder::SetDesiredSpeedAndDirectionToPosition(float dt, const tzVector3& 
 
 bool cFielder::ShouldITurboWithoutBall() {
   const FielderTweaks* t = RunTweaks(this);
+  if (t == nullptr) return false;
   const cFielder* mark = m_pMark;
   if (mark != nullptr && m_pTeam != nullptr && m_pTeam->mpCurrentSituation != SITUATION_OFFENSE) {
     if (mark->m_fDesiredSpeed > t->fRunningSpeed) return true;
@@ -299,6 +303,7 @@ bool cFielder::ShouldIStrafe() {
 eStrafeDirection cFielder::CalculateStrafeDirection(unsigned short facing, unsigned short movement) {
   const GameTweaks* g = RunGameTweaks();
   const FielderTweaks* t = RunTweaks(this);
+  if (t == nullptr) return STRAFE_IDLE;
   const s32 d = RunAngleDelta(movement, facing);
   const eStrafeDirection last = mActionRunningVars.eLastStrafeDirection;
   const bool holding = last == STRAFE_RIGHT || last == STRAFE_LEFT;
@@ -322,7 +327,7 @@ bool cFielder::CanISlideAttack(const tzVector3& targetPosition, const tzVector3&
   if (targetPosition.z > g_fSlideAttackMaxHeight) return false;
   const FielderTweaks* t = RunTweaks(this);
   const GameTweaks* g = RunGameTweaks();
-  if (g == nullptr) return false;
+  if (t == nullptr || g == nullptr) return false;
   f32 reach = -1.0f;
   if (RunDistSqXY(targetPosition, m_v3Position) < g->fSlideAttackRadius * g->fSlideAttackRadius) {
     f32 v = t->fRunningTurboSpeed;
@@ -409,6 +414,7 @@ enum eRunPreset { RUN_PRESET_RUN, RUN_PRESET_STRAFE, RUN_PRESET_TURBO, RUN_PRESE
 
 void RunPreset(cFielder* f, eRunPreset preset) {
   const FielderTweaks* t = RunTweaks(f);
+  if (t == nullptr) return;
   switch (preset) {
     case RUN_PRESET_RUN:
       f->SetMovementState(MOVEMENT_RUNNING, t->fRunningDirectionSeekSpeed, t->fRunningDirectionSeekFalloff);
@@ -705,7 +711,7 @@ void cFielder::SetWindupWBAnimState() {
   m_fDesiredSpeed = 0.0f;
   m_eMovementState = MOVEMENT_RUNNING_NO_TURN;
   m_fAccel = 0.0f;
-  m_fDecel = t->fShotWindupDecel;
+  m_fDecel = t != nullptr ? t->fShotWindupDecel : 0.0f;
   if (ShotAtGoalData* d = GameEvents::Raise<ShotAtGoalData>(GE_SHOT_WINDUP)) d->pShooter = this;
   g_pCharacterTriggerAudio->PlayChar(this, Audio::CHARSFX_SHOT_WINDUP, PHYSOBJ, nullptr);
   g_pCharacterTriggerAudio->PlayChar(this, Audio::CHARSFX_EFFORTS_SHOT_WINDUP, PHYSOBJ, nullptr);
@@ -717,7 +723,7 @@ namespace {
 void RunTurnToNet(cFielder* f, float dt) {
   const FielderTweaks* t = RunTweaks(f);
   const cNet* net = f->m_pTeam != nullptr ? f->m_pTeam->GetOtherNet() : nullptr;
-  if (net == nullptr) return;
+  if (t == nullptr || net == nullptr) return;
   f->m_aDesiredFacingDirection = RunHeading(f->m_v3Position, net->m_v3NetLocation);
   const s32 d = RunAngleDelta(f->m_aDesiredFacingDirection, f->m_aActualFacingDirection);
   const f32 S = t->fShotWindupDirectionSeekSpeed, F = t->fShotWindupDirectionSeekFalloff;
@@ -748,6 +754,8 @@ void RunTurnToNet(cFielder* f, float dt) {
 
 void cFielder::asmRunning() {
   const FielderTweaks* t = RunTweaks(this);
+  // A bare field player has no tuning to run by.
+  if (t == nullptr) return;
   const eStrafeDirection S = CalculateStrafeDirection(m_aDesiredFacingDirection, m_aDesiredMovementDirection);
   mActionRunningVars.eLastStrafeDirection = S;
   const f32 jog = t->fJoggingSpeed, run = t->fRunningSpeed;
@@ -1004,6 +1012,7 @@ void cFielder::asmRunning() {
 
 void cFielder::asmRunningWB(float dt) {
   const FielderTweaks* t = RunTweaks(this);
+  if (t == nullptr) return;
   const f32 jog = t->fJoggingSpeed;
   const eShotMeterState meter = m_pShotMeter != nullptr ? m_pShotMeter->m_eShotMeterState : SHOT_METER_INACTIVE;
   const bool W = meter == SHOT_METER_ACTIVE || meter == SHOT_METER_STS_ACTIVE || meter == SHOT_METER_STS_TRANSISTION;
