@@ -32,6 +32,7 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/pad/rumbleactions.h"
+#include "global/src/physics/physicscharacter.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/triggers/charactertriggers.h"
 #include "global/src/world/stadium.h"

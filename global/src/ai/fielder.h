@@ -12,19 +12,22 @@
 // fielder.cpp holds the data model, construction, the update, the timers, the
 // meter step, the dispatch, the clean-up, head tracking and the state
 // queries; fielderpass.cpp the common steps of every action and the passing
-// actions.  The other actions and the desires come with their own files.
+// actions; fielderrunning.cpp running, strafing, steering and the locomotion
+// clips.  The other actions and the desires come with their own files.
 //
 // Interim (fielderinterim.cpp, each part marked with what replaces it): the
 // desires are noted and a small play of its own stands in for the desire
 // machine and the play scripts (the head of the intercept order or a pass's
 // target runs at the ball, the carrier runs at the other goal and shoots near
 // it or passes under pressure, the others take their formation places; a pad
-// steers its player), its running picks plain clips, its shot strikes at once
+// steers its player) and steers them with the running action, its shot strikes at once
 // at a random point of the mouth, the reception answers one clip per kind with
 // the contact at mid-length, a knock-down enters its reaction action on a fall
 // clip, a power-up taken up is used at once, and the actions of later work end
 // when their clip is nearly over.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/global/src/clock/timer.h"
 #include "engine/global/src/core/types.h"
@@ -39,6 +42,8 @@ class Gorath;
 class Grindel;
 class ShotMeter;
 class cAnimCamera;
+class cPN_SAnimController;
+class cPN_SingleAxisBlender;
 enum ePowerupSize : s32;
 
 // ---- enums -----------------------------------------------------------------------
@@ -341,6 +346,33 @@ extern f32 gfDoSTSHitReactFrameLockFrame;       // 3
 // An idle turn is over within this of its facing (16-bit angle units).
 extern s32 g_IdleTurnCompletionDelta;           // 182
 
+// Running and steering.  The target's distance beyond which a fielder
+// without the ball turbos; the strafe score a look must beat to start
+// strafing and, once strafing, to keep it; the highest point a slide tackle
+// reaches; the slide's extra speed factor under the mushroom or the star.
+extern f32 g_fUseTurboFarDistance;              // 10
+extern f32 g_fStrafeScoreIn;                    // 0.75
+extern f32 g_fStrafeScoreOut;                   // 0.5
+extern f32 g_fSlideAttackMaxHeight;             // 0.5
+extern f32 gfSpeedAdjust;                       // 1.5
+// The running clips: below the start speed a run begins with a start clip,
+// above the stop speed it ends with a stop clip; a turn of the hard-stop
+// delta or more (16-bit angle) stops hard, a backward run turning less than
+// the backwards delta stops backward; a carrier idles at or below the idle
+// speed and turbos after holding the ball for the possession time; the
+// playback speed-ups of hard stops and back-to-front turns; the weight seeks
+// of the lean and the jog blends.
+extern f32 g_fRunUseStartSpeed;                 // 2.0
+extern f32 g_fRunUseStopSpeed;                  // 2.25
+extern s32 g_nRunToHardStopDirectionDelta;      // 25500
+extern s32 g_nRunToStrafeBackwardsRunDirectionDelta;  // 10000
+extern f32 gfMaxDesiredSpeedForIdleWB;          // 1.0
+extern f32 g_fMinBallPossessionForTurboRun;     // 0.4
+extern f32 gfHardStopImprovementSpeed;          // 1.33
+extern f32 gfRunBackToFrontSpeedUp;             // 1.25
+extern f32 g_fRunningSABSeek;                   // 0.1
+extern f32 g_fJoggingSABSeek;                   // 0.1
+
 #if !TZ_RELEASE
 // Developer hooks: the decision trees are written out once when set, and the
 // field player of that unique ID (side x 5 + ID) stops at a breakpoint.
@@ -361,12 +393,13 @@ constexpr int FIELDER_THOUGHT_KEY_SIZE = 31;
 
 // Interim play (fielderinterim.cpp): the carrier shoots within this of the
 // other goal line and passes when an opponent field player comes within the
-// pressure distance (ground plane); a runner to a place slows within the
-// slow-down distance of it and stops within the arrival distance; a run to a
-// place a desire gives ends within the done distance.
+// pressure distance (ground plane), and steers for a point the lead distance
+// ahead on the way to that goal; a runner to a place is in position within
+// the arrival distance; a run to a place a desire gives ends within the done
+// distance.
 constexpr f32 FIELDER_SHOOTING_DISTANCE = 12.0f;
 constexpr f32 FIELDER_PRESSURE_DISTANCE = 2.0f;
-constexpr f32 FIELDER_SLOW_DOWN_DISTANCE = 3.0f;
+constexpr f32 FIELDER_CARRIER_LEAD_DISTANCE = 4.0f;
 constexpr f32 FIELDER_ARRIVAL_DISTANCE = 0.5f;
 constexpr f32 FIELDER_RUN_TO_LOCATION_DONE_DISTANCE = 1.0f;
 
@@ -442,6 +475,68 @@ public:
   // Interim (fielderinterim.cpp, W3-08: the star and the super shot's
   // invincibility): the flag.
   bool IsInvincible() const { return m_bInvincible; }
+
+  // ---- running, strafing and steering (fielderrunning.cpp)
+
+  // Enters the running action that fits, without or with the ball (nothing
+  // when already in one of the four running actions).
+  void StartRunning();
+  // Enters running without the ball, whatever the action.
+  void InitActionRunning();
+  // Steers toward the target (pulled 0.2 inside the pitch): the desired
+  // directions, the seek state with its radii scaled by inScale and outScale,
+  // the desired speed by seek state and turbo request; enters running.
+  void SetDesiredSpeedAndDirectionToPosition(float dt, const tzVector3& target, eTurboRequest turbo, float inScale,
+                                             float outScale);
+  // A fielder without the ball should turbo: to keep up with a mark out of
+  // offense, else when its target is far.
+  bool ShouldITurboWithoutBall();
+  // Chooses the desired facing (toward the ball and the mark when the strafe
+  // score is high enough); true when it differs from the desired movement.
+  bool ShouldIStrafe();
+  // The strafe class of moving along `movement` while facing `facing`.
+  eStrafeDirection CalculateStrafeDirection(unsigned short facing, unsigned short movement);
+  // A slide tackle reaches the target moving at that velocity within the
+  // slide's time; the time to reach it into *time when given.
+  bool CanISlideAttack(const tzVector3& targetPosition, const tzVector3& targetVelocity, float* time);
+
+  // ---- the locomotion clips (fielderrunning.cpp)
+
+  void SetIdleAnimState();
+  void SetIdleStrafeAnimState();
+  void SetStrafeRightAnimState();
+  void SetStrafeLeftAnimState();
+  void SetStopAnimState();
+  void SetBackRunningStopRecoverAnimState();
+  void SetBackRunningStopStartAnimState();
+  void SetBackRunningStopAnimState();
+  void SetBackRunningToRunAnimState();
+  void SetRunToBackRunningAnimState();
+  void SetRunBackwardsAnimState();
+  void SetHardStopAnimState();
+  void SetHardStopTurnAnimState();
+  void SetHardStopRecoverAnimState();
+  // The running blend (jog against the three leaning runs) blended in over
+  // blendTime seconds; with the ball its with-ball clips.
+  void SetRunningAnimState(float blendTime);
+  void SetRunningWBAnimState(float blendTime);
+  // The leaning turbo runs.
+  void SetRunningTurboAnimState();
+  // A start clip by the clock quadrant of the turn (-1: the desired facing's),
+  // its own turn made up so that it ends on the desired facing; quadrant 0
+  // runs at once.
+  void SetStartAnimState(int quadrant);
+  void SetStartWBAnimState();
+  // The shot's wind-up with the ball.
+  void SetWindupWBAnimState();
+  // The blends' weight callbacks; the parameter is the fielder.
+  static void RunningSABcallback(std::uintptr_t nFielder, cPN_SingleAxisBlender* pBlender);
+  static void JogRunSABcallback(std::uintptr_t nFielder, cPN_SingleAxisBlender* pBlender);
+  static void JogRunSynchronizedWeightCallback(std::uintptr_t nFielder, cPN_SAnimController* pController);
+  // The per-step bodies of ACTION_RUNNING and ACTION_RUNNING_WB: the clip
+  // state machines.
+  void asmRunning();
+  void asmRunningWB(float dt);
 
   // ---- the common steps of every action (fielderpass.cpp)
 
@@ -527,8 +622,8 @@ public:
 
   // ---- actions and desires of later work (interim, fielderinterim.cpp)
 
-  // The running action (W3-02).
-  void InitActionRunning();
+  // Turbo with the ball (W3-06: the fielder stays in ACTION_RUNNING_WB).
+  void InitActionRunningWBTurbo();
   // The charged shot is struck (W3-04: a carrier shoots at once at a random
   // point of the other goal's mouth).
   void InitActionShot(bool bFromUser);
@@ -604,6 +699,8 @@ public:
     s32 nFragmentHits = 0;
     tzVector3 v3FragmentLocation = {};
     tzVector3 v3FragmentVelocity = {};
+    // The turbo runs with the ball asked for.
+    s32 nTurboWBRequests = 0;
   } m_Interim;
   // The reception row last answered.
   LooseBallContactAnimInfo m_ReceiveContactInfo;
@@ -714,8 +811,6 @@ private:
   void UpdateDesireState(float dt);
   void UpdateController(float dt);
   void DoHandleActiveShotMeter();
-  void asmRunning();
-  void asmRunningWB(float dt);
   void ActionDeke(float dt);
   void ActionElectrocution(float dt);
   void ActionLooseBallPass(float dt);
@@ -745,14 +840,13 @@ private:
   void ShootAtNet();
   // Enters a reaction on a fall clip, its motion the clip's.
   void InterimKnockDown(eFielderActionState eReaction, int nAnim);
-  // Runs toward the facing at the speed (0 stops), with the ball when held.
-  void Run(u16 aFacing, f32 fSpeed);
-  // Runs to the place and stands there facing the ball.
-  void RunTo(const tzVector3& v3Target);
-  // Stands, turning toward the facing.
-  void Stand(u16 aFacing);
-  // The AI layer plays the animation unless it already does.
-  void PlayAnim(int nAnimID);
+  // Runs toward the facing at the speed (0 stands, turning to it): the
+  // running action's clips follow.
+  void RunAlong(u16 aFacing, f32 fSpeed);
+  // Steers to the place (formation places and runs to a place), facing the
+  // ball when slow; the fielder is in position within
+  // FIELDER_ARRIVAL_DISTANCE.
+  void RunTo(float dt, const tzVector3& v3Target);
   // The facing toward the point (the present facing when on it).
   u16 FacingToward(const tzVector3& v3Target) const;
 };

@@ -8,7 +8,7 @@
 //    carrier runs at the other goal, shoots at a random point of the mouth
 //    within FIELDER_SHOOTING_DISTANCE of its line, and passes to its best pass
 //    target when an opponent field player comes within
-//    FIELDER_PRESSURE_DISTANCE;
+//    FIELDER_PRESSURE_DISTANCE; each steers through the running action;
 //  - a field player holding a pad is steered by it instead (stick, shoot,
 //    pass, and the use control takes up its side's power-up);
 //  - outside play the players stand, and a human kick-off taker passes when
@@ -100,7 +100,7 @@ void cFielder::UpdateDesireState(float dt) {
       UpdateInterimAI(dt);
   }
   // The dispatch runs an action in every step.
-  if (m_eActionState == ACTION_NEED_ACTION) Stand(m_aActualFacingDirection);
+  if (m_eActionState == ACTION_NEED_ACTION) RunAlong(m_aActualFacingDirection, 0.0f);
 }
 
 // Interim (W3-03, the controller step; the throw moment with W3-08): a
@@ -162,22 +162,24 @@ void cFielder::UpdateInterimPad(float dt) {
       TakeKickOff(DoFindBestPassTarget(false, false));
       if (m_eActionState == ACTION_PASS) return;
     }
-    Stand(m_aActualFacingDirection);
+    RunAlong(m_aActualFacingDirection, 0.0f);
     return;
   }
   const FielderTweaks* tweaks = InterimTweaksOf(this);
   if (tweaks == nullptr) {
-    Stand(m_aActualFacingDirection);
+    RunAlong(m_aActualFacingDirection, 0.0f);
     return;
   }
   const f32 s = (pad->polarAnalogLeft.r - g_fMovementDeadZone) / (1.0f - g_fMovementDeadZone);
   if (s > 0.0f) {
     const f32 t = s < 1.0f ? s : 1.0f;
     const u16 facing = static_cast<u16>(pad->polarAnalogLeft.a + cCameraManager::m_aJoystickRemap - 0x4000);
-    Run(facing, InterimLerp(tweaks->fJoggingSpeed, m_pBall != nullptr ? tweaks->fRunningWBSpeed : tweaks->fRunningSpeed, t));
+    RunAlong(facing,
+             InterimLerp(tweaks->fJoggingSpeed, m_pBall != nullptr ? tweaks->fRunningWBSpeed : tweaks->fRunningSpeed, t));
   } else {
-    Run(m_aActualFacingDirection, 0.0f);
+    RunAlong(m_aActualFacingDirection, 0.0f);
   }
+  if (m_pBall == nullptr) ShouldIStrafe();
   if (m_pBall == nullptr) return;
   if (pad->JustPressed(PAD_SHOOT, true)) {
     InitActionShot(true);
@@ -192,7 +194,7 @@ void cFielder::UpdateInterimPad(float dt) {
 void cFielder::UpdateInterimAI(float dt) {
   cBall* ball = g_pBall;
   if (!InPlay() || ball == nullptr || m_pTeam == nullptr) {
-    Stand(ball != nullptr ? FacingToward(ball->m_v3Position) : m_aActualFacingDirection);
+    RunAlong(ball != nullptr ? FacingToward(ball->m_v3Position) : m_aActualFacingDirection, 0.0f);
     return;
   }
   if (m_pBall != nullptr) {
@@ -210,9 +212,12 @@ void cFielder::UpdateInterimAI(float dt) {
         return;
       }
     }
+    // A point ahead on the way to the other goal.
     const tzVector3 goal = {{{lineX, 0.0f, 0.0f}}};
-    const FielderTweaks* tweaks = InterimTweaksOf(this);
-    Run(FacingToward(goal), tweaks != nullptr ? tweaks->fRunningWBSpeed : 0.0f);
+    const u16 toGoal = FacingToward(goal);
+    const tzVector3 ahead = {{{m_v3Position.x + FIELDER_CARRIER_LEAD_DISTANCE * tzCos(toGoal),
+                               m_v3Position.y + FIELDER_CARRIER_LEAD_DISTANCE * tzSin(toGoal), 0.0f}}};
+    SetDesiredSpeedAndDirectionToPosition(dt, ahead, TR_FAR_DISTANCE, 1.0f, 1.0f);
     return;
   }
 
@@ -222,17 +227,13 @@ void cFielder::UpdateInterimAI(float dt) {
   const cPlayer* owner = ball->GetOwner();
   const bool teammateHasIt = owner != nullptr && owner->IsOnSameTeam(this);
   if (!teammateHasIt && (m_pTeam->m_pBallInterceptOrderedFielders[0] == this || ball->m_pPassTarget == this)) {
-    const FielderTweaks* tweaks = InterimTweaksOf(this);
-    m_v3DesiredPosition = ball->m_v3Position;
-    m_v3DesiredPosition.z = 0.0f;
-    m_fDistanceToDesiredPosition = InterimDistXY(m_v3DesiredPosition, m_v3Position);
-    Run(FacingToward(ball->m_v3Position), tweaks != nullptr ? tweaks->fRunningSpeed : 0.0f);
+    SetDesiredSpeedAndDirectionToPosition(dt, ball->m_v3Position, TR_MOVING_TARGET, 1.0f, 1.0f);
     return;
   }
   tzVector3 place = m_v3Position;
   if (m_pTeam->m_pFormationManager != nullptr)
     m_pTeam->m_pFormationManager->CalculateFielderPosition(place, this, false, 1.0f);
-  RunTo(place);
+  RunTo(dt, place);
 }
 
 bool cFielder::UpdateRunToLocation(float dt) {
@@ -253,7 +254,7 @@ bool cFielder::UpdateRunToLocation(float dt) {
   // The run moves only the steering target: the formation's in-position flag
   // stays as it was.
   const u8 inFormationPlace = m_DesireCommonVars.bInPosition;
-  RunTo(m_DesireCommonVars.v3DesiredPosition);
+  RunTo(dt, m_DesireCommonVars.v3DesiredPosition);
   m_DesireCommonVars.bInPosition = inFormationPlace;
   if (m_fDistanceToDesiredPosition < FIELDER_RUN_TO_LOCATION_DONE_DISTANCE) {
     m_tDesireDuration.m_uPackedTime = 0;
@@ -266,82 +267,26 @@ bool cFielder::UpdateRunToLocation(float dt) {
   return true;
 }
 
-// ---- running (interim, W3-02) ----------------------------------------------------------------------
+// ---- steering the interim play ---------------------------------------------------------------
 
-// Interim (W3-02): the interim play chose the clip when it steered.
-void cFielder::asmRunning() {}
-void cFielder::asmRunningWB(float dt) {}
+// Interim (W3-06): turbo with the ball is not there yet; the fielder keeps
+// running with the ball.
+void cFielder::InitActionRunningWBTurbo() { ++m_Interim.nTurboWBRequests; }
 
-void cFielder::InitActionRunning() {
-  CleanUpAction();
-  m_eActionState = ACTION_RUNNING;
-}
-
-void cFielder::Run(u16 aFacing, f32 fSpeed) {
-  const bool withBall = m_pBall != nullptr;
-  m_eActionState = withBall ? ACTION_RUNNING_WB : ACTION_RUNNING;
-  const FielderTweaks* tweaks = InterimTweaksOf(this);
-  if (tweaks == nullptr) return;
-  if (withBall) {
-    SetMovementState(MOVEMENT_RUNNING, tweaks->fRunningWBDirectionSeekSpeed, tweaks->fRunningWBDirectionSeekFalloff);
-    m_fAccel = tweaks->fRunningWBAccel;
-    m_fDecel = fSpeed > 0.0f ? tweaks->fRunningWBDecel : tweaks->fRunningWBStopDecel;
-  } else {
-    SetMovementState(MOVEMENT_RUNNING, tweaks->fRunningDirectionSeekSpeed, tweaks->fRunningDirectionSeekFalloff);
-    m_fAccel = tweaks->fRunningAccel;
-    m_fDecel = fSpeed > 0.0f ? tweaks->fRunningDecel : tweaks->fRunningStopDecel;
-  }
+void cFielder::RunAlong(u16 aFacing, f32 fSpeed) {
+  StartRunning();
   m_aDesiredFacingDirection = aFacing;
   m_aDesiredMovementDirection = aFacing;
   m_fDesiredSpeed = fSpeed;
-  const bool moving = fSpeed > 0.0f || m_fActualSpeed >= g_fMinimumSpeedForActivity;
-  PlayAnim(moving ? (withBall ? ANIM_RUN_WB : ANIM_RUN) : (withBall ? ANIM_IDLE_WB : ANIM_IDLE));
 }
 
-void cFielder::RunTo(const tzVector3& v3Target) {
-  const FielderTweaks* tweaks = InterimTweaksOf(this);
-  m_v3DesiredPosition = v3Target;
-  m_v3DesiredPosition.z = 0.0f;
-  const f32 d = InterimDistXY(v3Target, m_v3Position);
-  m_fDistanceToDesiredPosition = d;
-  m_DesireCommonVars.bInPosition = d <= FIELDER_ARRIVAL_DISTANCE;
-  if (tweaks == nullptr) {
-    Stand(m_aActualFacingDirection);
-    return;
-  }
-  if (d <= FIELDER_ARRIVAL_DISTANCE) {
-    const u16 facing = g_pBall != nullptr ? FacingToward(g_pBall->m_v3Position) : m_aActualFacingDirection;
-    if (m_fActualSpeed < g_fMinimumSpeedForActivity)
-      Stand(facing);
-    else
-      Run(m_aActualFacingDirection, 0.0f);
-    return;
-  }
-  const f32 speed = d < FIELDER_SLOW_DOWN_DISTANCE
-                        ? InterimLerp(tweaks->fJoggingSpeed, tweaks->fRunningSpeed, d / FIELDER_SLOW_DOWN_DISTANCE)
-                        : tweaks->fRunningSpeed;
-  Run(FacingToward(v3Target), speed);
-}
-
-void cFielder::Stand(u16 aFacing) {
-  // A standing player runs at speed 0.
-  m_eActionState = m_pBall != nullptr ? ACTION_RUNNING_WB : ACTION_RUNNING;
-  const FielderTweaks* tweaks = InterimTweaksOf(this);
-  if (tweaks == nullptr) return;
-  SetMovementState(MOVEMENT_NONE, tweaks->fRunningDirectionSeekSpeed, tweaks->fRunningDirectionSeekFalloff);
-  m_aDesiredFacingDirection = aFacing;
-  m_aDesiredMovementDirection = aFacing;
-  m_fDesiredSpeed = 0.0f;
-  PlayAnim(m_pBall != nullptr ? ANIM_IDLE_WB : ANIM_IDLE);
-}
-
-void cFielder::PlayAnim(int nAnimID) {
-  if (m_pAnimInventory == nullptr || m_pAILayer == nullptr || nAnimID >= m_pAnimInventory->m_nNumProperties) return;
-  if (m_eAnimID == nAnimID && m_pCurrentAnimController != nullptr) return;
-  cPN_SAnimController* controller = NewAnimController(nAnimID);
-  InsertAILayerNode(controller, m_pAnimInventory->m_pAnimProperties[nAnimID].blendAmount);
-  m_pCurrentAnimController = controller;
-  SetAnimID(nAnimID);
+void cFielder::RunTo(float dt, const tzVector3& v3Target) {
+  tzVector3 place = v3Target;
+  place.z = 0.0f;
+  SetDesiredSpeedAndDirectionToPosition(dt, place, TR_FAR_DISTANCE, 1.0f, 1.0f);
+  m_fDistanceToDesiredPosition = InterimDistXY(m_v3DesiredPosition, m_v3Position);
+  m_DesireCommonVars.bInPosition = m_fDistanceToDesiredPosition <= FIELDER_ARRIVAL_DISTANCE;
+  if (m_pBall == nullptr) ShouldIStrafe();
 }
 
 u16 cFielder::FacingToward(const tzVector3& v3Target) const {

@@ -3,6 +3,8 @@
 // root motion with wraps and mirroring; retargets; and replay records.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <array>
 #include <cmath>
 #include <memory>
@@ -369,6 +371,44 @@ TEST_F(PoseNodeTest, ARetargetEntryOfMinusOneGivesTheRestPose) {
   EXPECT_EQ(accum.GetRotAccum(3).bIdentity, 1);
   EXPECT_FLOAT_EQ(accum.GetRotAccum(3).quatAccumulatedWeight, 1.0f);
   EXPECT_NEAR(accum.GetTransAccum(4).t.x, 5.0f, kEps);
+}
+
+// A controller too light for the accumulator reads no keys, yet leaves
+// every channel, morph weight and set translation as the full evaluation
+// would, bit for bit.
+TEST_F(PoseNodeTest, AControllerTooLightToBlendLeavesThePoseAsTheFullEvaluationWould) {
+  const u8 map[] = {0, 0, 0, 1, 0, 2, 0xFF, 0xFF, 0, 4};
+  AnimRetarget retarget;
+  retarget.m_NumBones = 5;
+  retarget.m_pMap = map;
+  const AnimRetarget* retargets[2] = {nullptr, &retarget};
+  for (const AnimRetarget* r : retargets) {
+    for (const bool mirror : {false, true}) {
+      for (const f32 w : {0.0f, 0.0005f, -0.0009f, 0.00099f}) {
+        SCOPED_TRACE(testing::Message() << (r != nullptr) << " " << mirror << " " << w);
+        std::unique_ptr<cPN_SAnimController> ctl(
+            new cPN_SAnimController(m_Anims[1].get(), r, PM_CYCLIC, nullptr, 0, mirror));
+        ctl->m_fTime = 0.3f;
+        cPoseAccumulator light(m_Skeleton.get(), false, true), full(m_Skeleton.get(), false, true);
+        for (cPoseAccumulator* a : {&light, &full}) {
+          a->InitAccumulators();
+          a->BlendTrans(3, tzVector3{{{9, 9, 9}}}, 1.0f, false);
+          a->BlendRot(2, tzQuaternion{{{0.0f, 0.6f, 0.0f, 0.8f}}}, 1.0f, false);
+        }
+        ctl->Evaluate(w, light);
+        for (int node = 0; node < m_Skeleton->GetNumNodes(); ++node) ctl->Evaluate(node, w, full);
+        EXPECT_FLOAT_EQ(ctl->m_fWeight, w);
+        for (int node = 0; node < m_Skeleton->GetNumNodes(); ++node) {
+          SCOPED_TRACE(node);
+          EXPECT_EQ(std::memcmp(&light.GetTransAccum(node), &full.GetTransAccum(node), sizeof(TransAccum)), 0);
+          EXPECT_EQ(std::memcmp(&light.GetRotAccum(node), &full.GetRotAccum(node), sizeof(RotAccum)), 0);
+          EXPECT_EQ(std::memcmp(&light.GetScaleAccum(node), &full.GetScaleAccum(node), sizeof(ScaleAccum)), 0);
+        }
+        const f32 morphs[2] = {light.GetMorphWeight(0), full.GetMorphWeight(0)};
+        EXPECT_EQ(std::memcmp(&morphs[0], &morphs[1], sizeof(f32)), 0);
+      }
+    }
+  }
 }
 
 // ---- root motion -------------------------------------------------------------------------

@@ -53,6 +53,20 @@ inline FielderTweaks* MakeFielderTweaks() {
   t->fRunningDecel = t->fRunningWBDecel = 9.0f;
   t->fRunningStopDecel = t->fRunningWBStopDecel = 12.0f;
   t->fRunningWBSpeed = 5.0f;
+  // The other running modes at their in-code defaults (the running action's
+  // clips and steering read them).
+  t->fRunningTurboSpeed = 7.5f;
+  t->fRunningWBTurboSpeedLevel1 = 6.5f;
+  t->fRunningStrafeSpeed = 3.5f;
+  t->fRunningBackwardsSpeed = 4.0f;
+  t->fRunningStrafeDirectionSeekSpeed = 140000.0f;
+  t->fRunningTurboDirectionSeekSpeed = 65000.0f;
+  t->fRunningStrafeDirectionSeekFalloff = t->fRunningTurboDirectionSeekFalloff = 3000.0f;
+  t->fRunningStrafeAccel = t->fRunningTurboAccel = 8.0f;
+  t->fRunningStrafeDecel = t->fRunningTurboDecel = 9.0f;
+  t->fShotWindupDirectionSeekSpeed = 75000.0f;
+  t->fShotWindupDirectionSeekFalloff = 3000.0f;
+  t->fShotWindupDecel = 10.0f;
   t->fShotMinSpeed = 18.0f;
   t->fShotMaxSpeed = 24.0f;
   t->fPassGroundSpeedMin = 8.0f;

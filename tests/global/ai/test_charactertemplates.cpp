@@ -5,6 +5,7 @@
 // and freed again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -13,11 +14,13 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/glu/glinventory.h"
+#include "engine/global/src/sanim/posenode.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "global/src/ai/animinventory.h"
 #include "global/src/ai/avoidcontroller.h"
+#include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/charactertemplates.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
@@ -272,6 +275,47 @@ TEST_F(DiscTemplates, All14TemplatesLoadWithoutAWarning) {
   for (const tCharacterTemplate* t : g_aCharacterTemplates) EXPECT_EQ(t, nullptr);
   EXPECT_EQ(g_GoalieTemplate, nullptr);
   EXPECT_EQ(g_pDefaultSAnimInventory, nullptr);
+}
+
+// The locomotion clips' own motion, measured as the running action measures
+// a start's turn (a controller of the clip posed at its end, through the
+// class's retargeting): the starts turn by their quadrant, the hard-stop
+// turns by half a turn, and the jogs stride at the class's jog speed.
+TEST_F(DiscTemplates, TheStartsTurnByTheirQuadrantAndTheJogsStrideAtTheJogSpeed) {
+  struct Turn {
+    int anim;
+    s32 turn;   // 16-bit angle, positive to the left
+  } turns[] = {
+      {ANIM_RUN_START_1200_TURN_0300, -0x4000}, {ANIM_RUN_START_1200_TURN_0900, 0x4000},
+      {ANIM_RUN_START_1200_TURN_0600, -0x8000}, {ANIM_RUN_START_WB_300, -0x4000},
+      {ANIM_RUN_START_WB_900, 0x4000},          {ANIM_RUN_START_WB_600, -0x8000},
+      {ANIM_HARD_STOP_TURN, -0x8000},           {ANIM_HARD_STOP_TURN_WB, -0x8000},
+  };
+  for (int cc = 0; cc < NUM_FIELDER_CLASSES; ++cc) {
+    const tCharacterTemplateInfo& row = g_aCharacterTemplateInfo[cc];
+    SCOPED_TRACE(row.szCharName);
+    const tCharacterTemplate* t = GetCharacterTemplate(static_cast<eCharacterClass>(cc));
+    ASSERT_NE(t, nullptr);
+    const AnimRetargetList* retargets = FirstRetargetList(t->pAnimRetargetListInventory);
+    for (const Turn& want : turns) {
+      SCOPED_TRACE(want.anim);
+      cSAnim* clip = t->pAnimInventory->GetAnim(want.anim);
+      ASSERT_NE(clip, nullptr);
+      const AnimProperties& props = t->pAnimInventory->m_pAnimProperties[want.anim];
+      const AnimRetarget* retarget = retargets != nullptr ? retargets->GetAnimRetargetWithSignature(*clip) : nullptr;
+      cPN_SAnimController probe(clip, retarget, props.playMode, nullptr, 0, props.mirror != 0);
+      probe.m_fPrevTime = 0.0f;
+      probe.m_fTime = 1.0f;
+      u16 turn = 0;
+      probe.GetRootRot(turn);
+      const s32 off = static_cast<s16>(static_cast<u16>(turn - static_cast<u16>(want.turn)));
+      EXPECT_LE(std::abs(off), 0x100) << "turned " << static_cast<s16>(turn);
+    }
+    FielderTweaks tweaks(row.szTweaksFilename);
+    tweaks.Init();
+    for (int jog : {ANIM_JOG, ANIM_JOG_WB})
+      EXPECT_NEAR(t->pAnimInventory->GetAnim(jog)->GetLinearSpeed(), tweaks.fJoggingSpeed, 0.02f) << jog;
+  }
 }
 
 // Every goalkeeper skin's bundle is on the disc.

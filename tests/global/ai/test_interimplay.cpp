@@ -95,14 +95,15 @@ TEST_F(InterimPlayTest, TheHeadOfTheInterceptOrderRunsAtTheBallTheOthersToTheirF
   PlaceBall(ball);
   Place(m_Fielders[0][2], V(-6.0f, 2.0f, 0.0f));
   Place(m_Fielders[1][3], V(-1.0f, 5.0f, 0.0f));
+  // The step that enters running keeps the facing; the next steers.
+  Play(kTick);
   Play(kTick);
   for (int side = 0; side < 2; ++side) {
     SCOPED_TRACE(side);
     cFielder* head = m_Teams[side].m_pBallInterceptOrderedFielders[0];
     ASSERT_EQ(head, side == 0 ? m_Fielders[0][2] : m_Fielders[1][3]) << "the nearest, on a ball at rest";
-    EXPECT_EQ(head->m_eMovementState, MOVEMENT_RUNNING);
     EXPECT_EQ(head->m_eActionState, ACTION_RUNNING);
-    EXPECT_FLOAT_EQ(head->m_fDesiredSpeed, Tweaks(head).fRunningSpeed);
+    EXPECT_FLOAT_EQ(head->m_fDesiredSpeed, Tweaks(head).fRunningTurboSpeed) << "far off: turbo";
     EXPECT_LE(AngleApart(head->m_aDesiredFacingDirection, AngleTo(head, ball)), 2);
   }
   // The home side's others run to the places their formation gives them.
@@ -113,8 +114,9 @@ TEST_F(InterimPlayTest, TheHeadOfTheInterceptOrderRunsAtTheBallTheOthersToTheirF
     m_Teams[0].m_pFormationManager->CalculateFielderPosition(place, f, false, 1.0f);
     EXPECT_NEAR(f->m_v3DesiredPosition.x, place.x, 1e-4f);
     EXPECT_NEAR(f->m_v3DesiredPosition.y, place.y, 1e-4f);
-    ASSERT_GT(std::hypot(place.x - f->m_v3Position.x, place.y - f->m_v3Position.y), FIELDER_SLOW_DOWN_DISTANCE);
-    EXPECT_FLOAT_EQ(f->m_fDesiredSpeed, Tweaks(f).fRunningSpeed);
+    ASSERT_GT(std::hypot(place.x - f->m_v3Position.x, place.y - f->m_v3Position.y),
+              g_pGame->m_pGameTweaks->fNearSeekOutRadius);
+    EXPECT_FLOAT_EQ(f->m_fDesiredSpeed, Tweaks(f).fRunningTurboSpeed) << "far seeking at the top of its range";
     EXPECT_LE(AngleApart(f->m_aDesiredFacingDirection, AngleTo(f, place)), 2);
   }
   // Once there, a field player stands and turns to the ball (its place moves
@@ -128,7 +130,7 @@ TEST_F(InterimPlayTest, TheHeadOfTheInterceptOrderRunsAtTheBallTheOthersToTheirF
     Play(kTick);
   }
   ASSERT_LE(f->m_fDistanceToDesiredPosition, FIELDER_ARRIVAL_DISTANCE);
-  EXPECT_EQ(f->m_eMovementState, MOVEMENT_NONE);
+  EXPECT_EQ(f->m_ePositionSeekState, PSS_ARRIVED);
   EXPECT_FLOAT_EQ(f->m_fDesiredSpeed, 0.0f);
   EXPECT_LE(AngleApart(f->m_aDesiredFacingDirection, AngleTo(f, ball)), 2);
 }
@@ -152,7 +154,8 @@ TEST_F(InterimPlayTest, TheCarrierShootsAtTheMouthWithinTwelveOfTheLineAndRunsAt
     if (!c.shoots) {
       EXPECT_EQ(m_Ball->GetOwner(), carrier);
       EXPECT_EQ(carrier->m_eActionState, ACTION_RUNNING_WB);
-      EXPECT_FLOAT_EQ(carrier->m_fDesiredSpeed, Tweaks(carrier).fRunningWBSpeed);
+      EXPECT_FLOAT_EQ(carrier->m_fDesiredSpeed, Tweaks(carrier).fRunningWBTurboSpeedLevel1)
+          << "a point four ahead is far";
       EXPECT_LE(AngleApart(carrier->m_aDesiredFacingDirection, AngleTo(carrier, V(line, 0.0f, 0.0f))), 2)
           << "at the other goal";
       EXPECT_FALSE(Has(raised, GE_SHOT));
@@ -267,7 +270,7 @@ TEST_F(InterimPlayTest, APadSteersShootsAndPassesFromAnywhere) {
   EXPECT_EQ(m_Ball->GetOwner(), carrier);
   EXPECT_EQ(carrier->m_aDesiredFacingDirection, 0x4000) << "the stick, turned by the camera's remap";
   EXPECT_FLOAT_EQ(carrier->m_fDesiredSpeed, Tweaks(carrier).fRunningWBSpeed);
-  EXPECT_EQ(carrier->m_eMovementState, MOVEMENT_RUNNING);
+  EXPECT_EQ(carrier->m_eAnimID, ANIM_RUN_START_WB_900) << "from a stand, a start turning left";
   pad.polarAnalogLeft = {0x4000, 0.0f};
   Play(kTick);
   EXPECT_FLOAT_EQ(carrier->m_fDesiredSpeed, 0.0f) << "the stick at rest";
@@ -450,7 +453,7 @@ TEST_F(InterimPlayTest, ADirectedPlayerRunsToItsPlaceAndTheFirstCharacterSaysWhe
     ASSERT_EQ(first->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
     EXPECT_EQ(first->m_v3DesiredPosition.x, places.home[0].x);
     EXPECT_EQ(first->m_v3DesiredPosition.y, places.home[0].y);
-    EXPECT_FLOAT_EQ(first->m_fDesiredSpeed, Tweaks(first).fRunningSpeed);
+    EXPECT_FLOAT_EQ(first->m_fDesiredSpeed, Tweaks(first).fRunningTurboSpeed) << "far seeking";
     EXPECT_LE(AngleApart(first->m_aDesiredFacingDirection, AngleTo(first, places.home[0])), 2);
 
     // The first character and another arrive in the same update; a third is

@@ -261,7 +261,10 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
     if (i < 8) {
       EXPECT_NEAR(c->m_v3Position.x, want[i].x, 1e-4f);
       EXPECT_NEAR(c->m_v3Position.y, want[i].y, 1e-4f);
-      EXPECT_EQ(c->m_eMovementState, MOVEMENT_NONE);
+      // Standing: as made, or in the running action's idle at no speed.
+      EXPECT_TRUE(c->m_eMovementState == MOVEMENT_NONE || c->m_eMovementState == MOVEMENT_RUNNING)
+          << c->m_eMovementState;
+      EXPECT_FLOAT_EQ(c->m_fDesiredSpeed, 0.0f);
     } else {
       // The keepers started there and position from their first update,
       // moved by their clips.

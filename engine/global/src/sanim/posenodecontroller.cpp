@@ -75,6 +75,20 @@ void cPN_SAnimController::Evaluate(f32 weight, cPoseAccumulator& accum) const {
   // Kept for owners that ask how much of the pose this controller made.
   m_fWeight = weight;
   const int n = accum.GetNumNodes();
+  if (m_pSAnim != nullptr && std::fabs(weight) < POSE_MIN_BLEND_WEIGHT) {
+    // The accumulator refuses every blend this light (a blender's child that
+    // has no share of the pose): only the morph weights and the set
+    // translations of nodes retargeted away remain, and no key is read.
+    for (u32 k = 0; k < m_pSAnim->GetNumMorphChannels(); ++k)
+      accum.AddMorphWeight(k, weight * m_pSAnim->GetMorphWeight(k, m_fTime));
+    if (m_pAnimRetarget == nullptr) return;
+    const cSHierarchy* skeleton = accum.GetBaseSHierarchy();
+    for (int i = 0; i < n; ++i) {
+      const int animNode = m_pAnimRetarget->GetMapEntry(m_bMirror != 0 ? skeleton->GetMirroredNode(i) : i);
+      if (animNode == ANIM_RETARGET_NO_NODE) accum.SetTransValue(i, skeleton->GetTranslationOffset(i));
+    }
+    return;
+  }
   for (int i = 0; i < n; ++i) Evaluate(i, weight, accum);
 }
 

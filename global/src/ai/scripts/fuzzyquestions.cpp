@@ -86,6 +86,26 @@ FuzzyVariant GetSwapControllerScore(cPlayer* pPlayer) {
   return answer;
 }
 
+FuzzyVariant ShouldIStrafeBall(cFielder* pFielder) {
+  f32 score = 0.0f;
+  const cPlayer* owner = g_pBall != nullptr ? g_pBall->GetOwner() : nullptr;
+  if (pFielder != nullptr && owner != pFielder) {
+    const bool keeperHolds = owner != nullptr && owner->IsGoalieType();
+    const bool slowWithoutPad =
+        pFielder->GetGlobalPad() == nullptr && pFielder->m_fDesiredSpeed < FUZZY_STRAFE_BALL_SLOW_SPEED;
+    if (keeperHolds || slowWithoutPad) score = 1.0f;
+  }
+  FuzzyVariant answer(score);
+  answer.Confidence = score;
+  return answer;
+}
+
+FuzzyVariant ShouldIStrafeMark(cFielder* pFielder) {
+  FuzzyVariant answer(0.0f);
+  answer.Confidence = 0.0f;
+  return answer;
+}
+
 }  // namespace Fuzzy
 
 f32 LikelyToScoreFromPosition(const tzVector3& v3Position, const tzVector3& v3GoaliePosition, const cNet* pNet,

@@ -49,6 +49,10 @@ extern f32 g_fFrontOfNetMidAngle;                        // 55
 extern f32 g_fFrontOfNetMaxAngle;                        // 85
 extern f32 g_fFrontOfNetMidScore;                        // 0.75
 
+// Interim: the desired speed below which a fielder without a pad faces the
+// ball (ShouldIStrafeBall).
+constexpr f32 FUZZY_STRAFE_BALL_SLOW_SPEED = 2.0f;
+
 namespace Fuzzy {
 
 // The direction (an eFieldDirection payload) in which a lead pass from the
@@ -57,6 +61,14 @@ FuzzyVariant GetPassDirection(cPlayer* pPasser, cPlayer* pTarget);
 // How good the player would be as the new holder of the pad (a float
 // payload, 0 to 1), higher the nearer it is to the ball (0 without a ball).
 FuzzyVariant GetSwapControllerScore(cPlayer* pPlayer);
+// How much the fielder should face the ball while it runs (a float payload,
+// the strafe score).  Interim (W3-22, the play scripts' strafe questions):
+// 0 for the ball's carrier; 1 when a goalkeeper holds it, or
+// when no pad drives the fielder and it wants to move slower than
+// FUZZY_STRAFE_BALL_SLOW_SPEED; else 0.
+FuzzyVariant ShouldIStrafeBall(cFielder* pFielder);
+// How much it should face its mark (interim, W3-22: 0).
+FuzzyVariant ShouldIStrafeMark(cFielder* pFielder);
 
 }  // namespace Fuzzy
 
