@@ -30,7 +30,6 @@
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/gevent/gameevents.h"
-#include "global/src/physics/physicscharacter.h"
 #include "global/src/pad/rumbleactions.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/render/screeneffects.h"
