@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "engine/lunabox/src/card/memcard.h"
@@ -49,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& folder = fuzzscratch::Folder("card_image", {"data"});
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     CARDSetProgramName("fuzz");
+    // The image is written before the card library has been asked for the
+    // slot, so its folder is made here.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(CARDGetImagePath(0)).parent_path(), error);
     ready = true;
   }
   if (size < 1 || size > kImageSize + 16) return 0;
