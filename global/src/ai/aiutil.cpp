@@ -268,6 +268,8 @@ void Draw3DDebugText(const tzVector3& v3Position, const char* string) {
   glViewProjectPoint(GLV_Characters, v3Position, p);
   const f32 x = 320.0f + 320.0f * p.x;
   const f32 y = 240.0f + 240.0f * p.y;
+  // A point the view cannot place (at the eye) has no screen position.
+  if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1.0e6f || std::fabs(y) > 1.0e6f) return;
   const f32 width = kAIUtilTextCellWidth * static_cast<f32>(std::strlen(string));
   const tzColour bg = AIUtilColour(0x00, 0x00, 0x00, 0x85);
   Draw2dText(static_cast<int>(x - 0.5f * width), static_cast<int>(y - 0.5f * kAIUtilTextCellHeight), string, nullptr,

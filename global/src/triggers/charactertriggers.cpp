@@ -741,8 +741,18 @@ void UpdateEmitterFromBall(EmissionController& controller) {
   controller.SetVelocity(s->mBall.mVelocity);
 }
 
+// Without a drawn frame the effect follows the live character's clip: the
+// controller it was attached with goes when the character's pose tree blends
+// it out.
+static void FollowLiveClip(EmissionController& controller, u32 index) {
+  if (index >= GAME_NUM_CHARACTERS) return;
+  const cCharacter* character = g_pCharacters[index];
+  controller.SetAnimController(character != nullptr ? character->m_pCurrentAnimController : nullptr);
+}
+
 void UpdateEmitterPoseFromCharacter(EmissionController& controller) {
   const RenderSnapshot* s = Snapshot();
+  if (s == nullptr) FollowLiveClip(controller, controller.m_uUserData);
   if (s == nullptr || controller.m_uUserData >= GAME_NUM_CHARACTERS) return;
   const DrawableCharacter& drawn = s->mCharacters[controller.m_uUserData];
   controller.SetPoseAccumulator(drawn.mPoseAccumulator);
@@ -751,12 +761,14 @@ void UpdateEmitterPoseFromCharacter(EmissionController& controller) {
 
 void UpdateEmitterFromCharacter(EmissionController& controller) {
   const RenderSnapshot* s = Snapshot();
+  if (s == nullptr) FollowLiveClip(controller, controller.m_uUserData);
   if (s == nullptr || controller.m_uUserData >= GAME_NUM_CHARACTERS) return;
   UpdateEmitterFromCharacterIdx(controller, int(controller.m_uUserData));
 }
 
 void UpdateEmitterFromCharacterIdx(EmissionController& controller, int index) {
   const RenderSnapshot* s = Snapshot();
+  if (s == nullptr && index >= 0) FollowLiveClip(controller, u32(index));
   if (s == nullptr || index < 0 || index >= GAME_NUM_CHARACTERS) return;
   const DrawableCharacter& drawn = s->mCharacters[index];
   controller.SetPosition(drawn.mPosition);

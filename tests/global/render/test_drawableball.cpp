@@ -240,8 +240,11 @@ TEST_F(DrawableBallTest, TheReplayPathIsDrawnOnlyStrictlyBetweenSnapshotsAndTheL
   m_Record.mPrevOwnerIndex = -1;
   m_Record.mPassTargetIndex = 2;
   DrawableBall a, b;
-  a.mPosition = tzVector3{0, 0, 0};
-  b.mPosition = tzVector3{3, 4, 0};
+  // In front of the test's view (identity matrices), so that every end and
+  // label projects onto the screen.
+  a.mPosition = tzVector3{0, 0, -10};
+  b.mPosition = tzVector3{3, 4, -10};
+  for (DrawableCharacter& character : snapshot.mCharacters) character.mPosition = tzVector3{1, 1, -10};
   struct Case {
     bool on;
     f32 w;
