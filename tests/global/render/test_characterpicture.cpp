@@ -38,6 +38,7 @@
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
+#include "tests/global/render/picture_frame.h"
 #include "tests/support/imagecompare.h"
 #include "tests/support/scratch_folder.h"
 
@@ -47,29 +48,14 @@ namespace {
 // pitch, both keepers and the kick-off circle in view.
 const tzVector3 kEye{-31.0f, -7.0f, 8.0f};
 const tzVector3 kTarget{-3.0f, 0.0f, 0.5f};
-constexpr f32 kFieldOfView = 50.0f;
-constexpr f32 kAspect = 4.0f / 3.0f;
-constexpr f32 kNear = 0.25f;
-constexpr f32 kFar = 1024.0f;
 // Frames drawn before the shot: every shadow cell has its turn.
 constexpr int kFrames = 5;
-
-const eGLView kGameViews[] = {GLV_Skybox,      GLV_Shadowed,   GLV_Shadow0,   GLV_Shadow1,
-                              GLV_WorldShadowed, GLV_Characters, GLV_Unshadowed, GLV_LingeringParticles,
-                              GLV_Particles,   GLV_Warble,     GLV_UnsortedPerspective, GLV_InvisiblePlane,
-                              GLV_ElectricFence, GLV_CoPlanar};
 
 class CharacterPictureTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    s_Host = ScratchFolder::UntilExit();
-    std::filesystem::copy(MD_HOST_DIR, s_Host->Path(), std::filesystem::copy_options::recursive);
-    ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
-    ASSERT_TRUE(HostIOSetRoot(s_Host->Path().c_str()));
-    ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
-    OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
-    Initialize();
-    ASSERT_TRUE(WorldManager::LoadWorld("Vantor_Stadium", false));
+    picturetest::BootInTheVantorStadium(s_Host);
+    if (HasFatalFailure()) return;
     if (GameInfoManager::s_pInstance == nullptr) GameInfoManager::CreateInstance();
     GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
     GameInfoManager::s_pInstance->SetTeam(0, TEAM_VANTOR);
@@ -93,21 +79,8 @@ protected:
   // grabbed, posed from its record and drawn with its shadow.
   static void Frame(bool shot) {
     World* world = WorldManager::s_World;
-    glBeginFrame();
-    tzMatrix4 projection, view;
-    glMatrixPerspective(projection, kFieldOfView * TZ_DEGREES_TO_RADIANS, kAspect, kNear, kFar);
-    glMatrixLookAt(view, kEye, kTarget, tzVector3{0.0f, 0.0f, 1.0f});
-    const u32 p = glAllocMatrix(), v = glAllocMatrix();
-    glSetMatrix(p, projection);
-    glSetMatrix(v, view);
-    for (eGLView game : kGameViews) {
-      glViewSetProjectionMatrix(game, p);
-      glViewSetViewMatrix(game, v);
-    }
-    glConstantSet("lighting/ambient_colour", tzVector4{{{0.0f, 0.0f, 0.0f, 0.0f}}});
-    glConstantSet("lighting/range", tzVector4{{{2.0f, 0.0f, 0.0f, 0.0f}}});
+    picturetest::BeginFrameFrom(kEye, kTarget);
     for (int i = 0; i < MaxProjectedShadows; ++i) SetCharacterShadowUpdated(i, false);
-    world->m_pShadowLight = world->GetShadowLight(tzVector3{0.0f, 0.0f, 0.0f}, 1e10f);
     world->Render();
     for (int i = 0; i < GAME_NUM_CHARACTERS; ++i) {
       cCharacter* ch = g_pCharacters[i];

@@ -39,6 +39,7 @@
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
 #include "sdk/zk/zk.h"
+#include "tests/global/render/picture_frame.h"
 #include "tests/support/imagecompare.h"
 #include "tests/support/scratch_folder.h"
 
@@ -47,10 +48,6 @@ namespace {
 // The camera: inside the near corner of the pitch, looking at the goal.
 const tzVector3 kEye{14.0f, -7.0f, 3.2f};
 const tzVector3 kTarget{20.0f, 0.5f, 0.8f};
-constexpr f32 kFieldOfView = 50.0f;
-constexpr f32 kAspect = 4.0f / 3.0f;
-constexpr f32 kNear = 0.25f;
-constexpr f32 kFar = 1024.0f;
 // The ball on the ground and its copy in the air; a power-up item in flight
 // beside them.
 const tzVector3 kBallOnGround{17.5f, -1.0f, 0.18f};
@@ -58,25 +55,12 @@ const tzVector3 kBallInAir{17.0f, 2.8f, 1.5f};
 const tzVector3 kItem{18.4f, -2.6f, 0.9f};
 constexpr f32 kItemRadius = 0.25f;
 
-// The views the game's camera draws through.
-const eGLView kGameViews[] = {GLV_Skybox,      GLV_Shadowed,   GLV_Shadow0,   GLV_Shadow1,
-                              GLV_WorldShadowed, GLV_Characters, GLV_Unshadowed, GLV_LingeringParticles,
-                              GLV_Particles,   GLV_Warble,     GLV_UnsortedPerspective, GLV_InvisiblePlane,
-                              GLV_ElectricFence, GLV_CoPlanar};
-
 class RenderPictureTest : public ::testing::Test {
 protected:
   // The program booted once over the built disc and a scratch copy of the
   // default host folder (where the screenshots go).
   static void SetUpTestSuite() {
-    s_Host = ScratchFolder::UntilExit();
-    std::filesystem::copy(MD_HOST_DIR, s_Host->Path(), std::filesystem::copy_options::recursive);
-    ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
-    ASSERT_TRUE(HostIOSetRoot(s_Host->Path().c_str()));
-    ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
-    OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
-    Initialize();
-    ASSERT_TRUE(WorldManager::LoadWorld("Vantor_Stadium", false));
+    picturetest::BootInTheVantorStadium(s_Host);
   }
   static void TearDownTestSuite() { WorldManager::DestroyWorld(); }
 
@@ -94,20 +78,7 @@ protected:
   // casting its planar shadow, the two balls and the item, sent with a shot.
   static tests::image::Image Frame() {
     World* world = WorldManager::s_World;
-    glBeginFrame();
-    tzMatrix4 projection, view;
-    glMatrixPerspective(projection, kFieldOfView * TZ_DEGREES_TO_RADIANS, kAspect, kNear, kFar);
-    glMatrixLookAt(view, kEye, kTarget, tzVector3{0.0f, 0.0f, 1.0f});
-    const u32 p = glAllocMatrix(), v = glAllocMatrix();
-    glSetMatrix(p, projection);
-    glSetMatrix(v, view);
-    for (eGLView game : kGameViews) {
-      glViewSetProjectionMatrix(game, p);
-      glViewSetViewMatrix(game, v);
-    }
-    glConstantSet("lighting/ambient_colour", tzVector4{{{0.0f, 0.0f, 0.0f, 0.0f}}});
-    glConstantSet("lighting/range", tzVector4{{{2.0f, 0.0f, 0.0f, 0.0f}}});
-    world->m_pShadowLight = world->GetShadowLight(tzVector3{0.0f, 0.0f, 0.0f}, 1e10f);
+    picturetest::BeginFrameFrom(kEye, kTarget);
 
     DrawableObject* goal = world->FindDrawableObject(world->GetHashIdForGenericName("goal01"));
     goal->m_bRenderPlanarShadow = 1;
@@ -142,20 +113,7 @@ protected:
   // the ball record with its trail, sent with a shot.
   static tests::image::Image NetFrame(DrawableNetMesh& net, DrawableBall& ball) {
     World* world = WorldManager::s_World;
-    glBeginFrame();
-    tzMatrix4 projection, view;
-    glMatrixPerspective(projection, kFieldOfView * TZ_DEGREES_TO_RADIANS, kAspect, kNear, kFar);
-    glMatrixLookAt(view, kEye, kTarget, tzVector3{0.0f, 0.0f, 1.0f});
-    const u32 p = glAllocMatrix(), v = glAllocMatrix();
-    glSetMatrix(p, projection);
-    glSetMatrix(v, view);
-    for (eGLView game : kGameViews) {
-      glViewSetProjectionMatrix(game, p);
-      glViewSetViewMatrix(game, v);
-    }
-    glConstantSet("lighting/ambient_colour", tzVector4{{{0.0f, 0.0f, 0.0f, 0.0f}}});
-    glConstantSet("lighting/range", tzVector4{{{2.0f, 0.0f, 0.0f, 0.0f}}});
-    world->m_pShadowLight = world->GetShadowLight(tzVector3{0.0f, 0.0f, 0.0f}, 1e10f);
+    picturetest::BeginFrameFrom(kEye, kTarget);
     world->Render();
     net.Render();
     ball.Render();
