@@ -293,6 +293,27 @@ TEST(SaveSearch, TypeAndTimeTestsRejectAndTheStartTimeIsTheLeadOverTheAllowedTim
   }
 }
 
+// A save without the milestone the search times from leads by a default
+// share of its contact time: 40 % of it crouched, 70 % of it taken off.
+TEST(SaveSearch, ASaveWithoutTheMilestoneLeadsByTheDefaultShareOfItsContact) {
+  SaveData s = Save("parry", GOALIESAVE_STAND_DEFLECT, P(0.4f, 0.0f, 1.0f), 0.5f);
+  s.mfMilestonePercent[SAVE_MILESTONE_CROUCH] = 0.0f;
+  Box({&s}, s.mv3SavePos, s.mv3SavePos);
+  Cell cell{&s};
+  struct Case {
+    bool takeoff;
+    f32 lead;  // 0.5 s of contact less the default share
+  };
+  for (const Case c : {Case{false, 0.3f}, Case{true, 0.15f}}) {
+    SaveBlendInfo info;
+    EXPECT_EQ(GoalieSave::FindBestInList(info, cell.list, s.mv3SavePos, c.lead - 0.01f, GOALIESAVE_ANY, c.takeoff),
+              nullptr)
+        << c.takeoff;
+    EXPECT_EQ(GoalieSave::FindBestInList(info, cell.list, s.mv3SavePos, c.lead + 0.01f, GOALIESAVE_ANY, c.takeoff), &s)
+        << c.takeoff;
+  }
+}
+
 TEST(SaveSearch, EachSlotsScaleIsItsOwnSegmentOverTheBlendedSegment) {
   Area a;
   // Give the two columns different timelines: the left 1 s, the right 2 s.
