@@ -1,9 +1,13 @@
 // One frame of the world's drawing pass: the generated Vantor stadium from its
-// disc files, and 2,000 more placed models (a 1 m box each) spread over and
-// around the pitch, seen from the side of the pitch.  Each iteration is one
-// World::Render: frustum, light sets, the culling of every object, the
-// translucency of the fading ones and the frame copies of the drawn ones; the
-// frame's render lists and memory are emptied between iterations (not timed).
+// disc files with its side-line characters (made by the NPC manager at the
+// stadium's helpers, as the stadium's load makes them for a match), and 2,000
+// more placed models (a 1 m box each) spread over and around the pitch, seen
+// from the side of the pitch.  Each iteration draws as the stadium draws a
+// frame of play: World::Render (frustum, light sets, the culling of every
+// object, the translucency of the fading ones and the frame copies of the
+// drawn ones), then every side-line character's skin, posed from its idle
+// loop, and its shadow.  The characters' animation step and the emptying of
+// the frame's render lists and memory come between iterations (not timed).
 #include <benchmark/benchmark.h>
 
 #include "engine/global/src/core/config.h"
@@ -14,18 +18,22 @@
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/glu/glinventory.h"
+#include "engine/global/src/physics/physicsstartup.h"
 #include "engine/lunabox/src/glplat/glplat.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxmeshwriter.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/world/world.h"
+#include "global/src/world/worldmanager.h"
 #include "sdk/dvd/dvd.h"
 
 namespace {
 
 constexpr int kExtraObjects = 2000;
 constexpr const char* kEnvironment = "Environment/vantor_stadium/vantor_stadium";
+constexpr float kFrameTime = 1.0f / 60.0f;
 
 class BenchWorld : public World {
 public:
@@ -48,6 +56,7 @@ void StartGraphics() {
   gl_MatrixStartup();
   gl_ViewStartup();
   glInventory.Create();
+  PhysicsStartup();
   tzInitFileSystem();
   DVDSetRoot(MD_DISC_DIR);
   tzSelectFileSystem(eLB_DVDOPEN);
@@ -82,7 +91,13 @@ void SetCamera() {
   glViewSetProjectionMatrix(GLV_Unshadowed, p);
 }
 
-// The world, made once for every run of the benchmark.
+// The world and its side-line characters, made once for every run of the
+// benchmark.
+struct BenchStadium {
+  BenchWorld* world = nullptr;
+  NPCManager* npcs = nullptr;
+};
+
 BenchWorld* MakeWorld() {
   StartGraphics();
   BenchWorld* made = new BenchWorld;
@@ -106,24 +121,38 @@ BenchWorld* MakeWorld() {
   return made;
 }
 
+BenchStadium MakeStadium() {
+  BenchStadium stadium;
+  stadium.world = MakeWorld();
+  if (stadium.world == nullptr) return stadium;
+  // The manager reads the current world's helpers, as in a match's load.
+  WorldManager::s_World = stadium.world;
+  stadium.npcs = new NPCManager();
+  return stadium;
+}
+
 void BM_WorldRender(benchmark::State& state) {
-  static BenchWorld* s_World = MakeWorld();
-  if (s_World == nullptr) {
+  static BenchStadium s_Stadium = MakeStadium();
+  if (s_Stadium.world == nullptr) {
     state.SkipWithError("the stadium did not load from " MD_DISC_DIR);
     return;
   }
-  BenchWorld& world = *s_World;
+  BenchWorld& world = *s_Stadium.world;
+  NPCManager& npcs = *s_Stadium.npcs;
   for (auto _ : state) {
     state.PauseTiming();
     gl_ViewReset();
     glplatFrameAllocNextFrame();
     SetCamera();
+    npcs.UpdateNPCs(kFrameTime);
     state.ResumeTiming();
     world.Render();
+    npcs.RenderNPCs();
     benchmark::DoNotOptimize(world.m_nDrawn);
   }
   state.counters["objects"] = static_cast<double>(world.m_drawableMap.CountElements());
   state.counters["drawn"] = static_cast<double>(world.m_nDrawn);
+  state.counters["characters"] = static_cast<double>(npcs.CountNPCs());
   gl_ViewReset();
 }
 BENCHMARK(BM_WorldRender)->Unit(benchmark::kMicrosecond);

@@ -9,7 +9,8 @@
 #       game library's DEPS name only libraries below the game.  HOOKS run
 #       only from the engine into the game, for the names bound at link time
 #       (the event destination table, the packet hooks, the front end's
-#       animation sounds, the transitions' step sounds; the hook's declaration
+#       animation sounds, the transitions' step sounds, the debug shape
+#       renderer the physics shapes draw through; the hook's declaration
 #       says who defines it), and from md_gl, md_glu and md_effects to
 #       md_glplat; no game library has any (test_layering lists them).  They
 #       follow this library on every link line without being a
@@ -97,18 +98,81 @@ function(_md_link_with_lld target)
   endif()
 endfunction()
 
+# The tests and the fuzz targets are some two hundred programs over the same
+# libraries, each with its own copy of every archive member it pulls in: in
+# the sanitizer build they came to several gigabytes, more than a CI machine's
+# disk holds beside the normal build.  They link as position-dependent
+# programs (a sanitizer test's relocation table for the loader was a fifth of
+# its size), without the sections nothing reaches, and with their debug
+# information compressed: a third less.  (A section per function would let the
+# links drop more, but the object files grow by more than the programs lose.)
+# The programs, tools and benchmarks link as before.
+# Libraries are thin archives: an archive names its object files, which stay
+# in the build folder beside it, instead of holding a second copy of them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+option(MATCHDAY_SLIM_LINKS "Link the tests and fuzz targets position-dependent, compressed, unreached sections dropped" ON)
+function(_md_slim_link target)
+  if(MATCHDAY_SLIM_LINKS)
+    target_link_options(${target} PRIVATE -no-pie -Wl,--gc-sections -Wl,--compress-debug-sections=zlib)
+  endif()
+endfunction()
+
 function(_md_apply_common target)
   target_compile_options(${target} PRIVATE ${MD_WARNINGS} ${MD_CODEGEN})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   _md_apply_unity(${target})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT MD_NO_LIBRARY_PCH)
+    _md_library_pch()
+    target_precompile_headers(${target} REUSE_FROM md_library_pch)
+  endif()
+endfunction()
+
+# The standard headers that the tree's sources include most, precompiled once
+# for the libraries, tools and programs (md_library_pch) and with the test
+# framework's for the tests (md_test_pch).  A unit of the tree parses three
+# or four times as many lines of them as of its own.
+set(MD_PCH_STANDARD_HEADERS <algorithm> <array> <atomic> <cerrno> <cmath> <cstdarg> <cstddef>
+    <cstdint> <cstdio> <cstdlib> <cstring> <initializer_list> <iterator> <limits> <new>
+    <string> <type_traits> <utility> <vector>)
+
+# Without a time stamp clang's precompiled header is the same file each time
+# it is built, which the compiler cache needs to reuse what compiled over it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(MD_PCH_STAMPLESS "SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
+# md_library_pch: MD_PCH_STANDARD_HEADERS for every target that _md_apply_common
+# sets up, with clang only (the sanitizer build): compiled with their options
+# but without any definition (clang accepts one on a user's command line that
+# the header was built without).  gcc 12 at -O2, the normal build, reports
+# false warnings through a precompiled header (md_test below).  A target with
+# options of its own that clang checks against the header's (the fuzz targets'
+# -fsanitize=fuzzer, the tests' -O0) sets MD_NO_LIBRARY_PCH before it is set up.
+function(_md_library_pch)
+  if(TARGET md_library_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/md_library_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The standard headers, precompiled (cmake/Matchday.cmake).\n")
+  add_library(md_library_pch OBJECT ${source})
+  target_compile_options(md_library_pch PRIVATE ${MD_WARNINGS} ${MD_CODEGEN} ${MD_PCH_STAMPLESS})
+  target_precompile_headers(md_library_pch PRIVATE ${MD_PCH_STANDARD_HEADERS})
 endfunction()
 
 # Unity builds (MATCHDAY_UNITY): a target's sources compile in batches of at
-# most MATCHDAY_UNITY_BATCH files, the batches of one target as even as the
-# count allows.  Files with source-level compile settings compile on their own.
+# most MATCHDAY_UNITY_BATCH files (a test's MATCHDAY_UNITY_TEST_BATCH), the
+# batches of one target as even as the count allows.  Files with source-level
+# compile settings compile on their own.
 function(_md_apply_unity target)
   if(NOT MATCHDAY_UNITY)
     return()
+  endif()
+  set(most ${MATCHDAY_UNITY_BATCH})
+  if(ARGC GREATER 1)
+    set(most ${ARGV1})
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.(c|cc|cpp|cxx)$")
@@ -116,7 +180,7 @@ function(_md_apply_unity target)
   if(count LESS 2)
     return()
   endif()
-  math(EXPR batches "(${count} + ${MATCHDAY_UNITY_BATCH} - 1) / ${MATCHDAY_UNITY_BATCH}")
+  math(EXPR batches "(${count} + ${most} - 1) / ${most}")
   math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
 endfunction()
@@ -485,7 +549,7 @@ if(MATCHDAY_TESTS)
   include(GoogleTest)
 endif()
 
-# md_test_pch: the test framework's headers, precompiled once for every test
+# md_test_pch: the standard headers and the test framework's, precompiled once for every test
 # executable of both programs.  It is compiled with the tests' options but
 # without their definitions (TZ_RELEASE, the folders), which the framework
 # does not read; clang accepts a definition on a test's command line that the
@@ -497,9 +561,9 @@ function(_md_test_pch)
   set(source ${CMAKE_BINARY_DIR}/md_test_pch.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "// The test framework's precompiled headers (cmake/Matchday.cmake).\n")
   add_library(md_test_pch OBJECT ${source})
-  target_compile_options(md_test_pch PRIVATE ${MD_WARNINGS} ${MD_CODEGEN} ${MD_TEST_FLAGS})
+  target_compile_options(md_test_pch PRIVATE ${MD_WARNINGS} ${MD_CODEGEN} ${MD_TEST_FLAGS} ${MD_PCH_STAMPLESS})
   target_link_libraries(md_test_pch PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(md_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(md_test_pch PRIVATE ${MD_PCH_STANDARD_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
 # md_test(name [RELEASE | BOTH] SOURCES ... DEPS ... LIBS ...): one GoogleTest
@@ -520,6 +584,7 @@ function(md_test name)
   if(ARG_RELEASE)
     set(variant RELEASE)
   endif()
+  set(MD_NO_LIBRARY_PCH ON)
   md_executable(${name} ${variant} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS}
                 LIBS GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   # Test files compile in unity batches as the libraries do (MATCHDAY_UNITY;
@@ -531,7 +596,9 @@ function(md_test name)
   # from a system header and, at -O2, reports its false -Warray-bounds and
   # -Wstringop-overread inside them, errors under MATCHDAY_WERROR.
   target_compile_options(${name} PRIVATE ${MD_TEST_FLAGS})
+  _md_apply_unity(${name} ${MATCHDAY_UNITY_TEST_BATCH})
   _md_link_with_lld(${name})
+  _md_slim_link(${name})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR MD_TEST_FLAGS MATCHES "(^|;)-O[01g](;|$)")
     _md_test_pch()
     target_precompile_headers(${name} REUSE_FROM md_test_pch)
@@ -544,10 +611,22 @@ function(md_test name)
   md_test_environment(${name})
 endfunction()
 
+# The tests that run several times longer than the rest (whole matches, the
+# programs run by a script, the layering scan over every archive): ctest -j
+# starts them first, so that on few cores the short tests fill the time beside
+# them instead of one of them running alone at the end.  Without a cost
+# record of an earlier run (a fresh clone) ctest starts the tests in their
+# order of definition.
+set(MD_LONG_TESTS test_headless_match test_headless_match_release test_layering test_matchaudio
+    test_matchaudio_release test_tools audio_programs gameframe_programs test_glplat test_glplat_release)
+
 # The environment every test process gets: the test data folder and, in
 # sanitizer builds, the suppressions for what the graphics driver keeps.
 # Also for tests added with add_test directly (programs run by a script).
 function(md_test_environment name)
+  if(name IN_LIST MD_LONG_TESTS)
+    set_tests_properties(${name} PROPERTIES COST 1000)
+  endif()
   # Memory cards go to a data home of the build's, never the user's.
   set(env "MATCHDAY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testing/data-home")
   if(MATCHDAY_SANITIZE)

@@ -668,15 +668,18 @@ end
 # ---- the stadium: fences, side-lines, crowd ------------------------------------
 
 begin electric_fence
+play fence_glow at emitter
 play spark_shower at emitter
 play electric_arc at emitter
 end
 
 begin electric_fence_nospark
+play fence_glow at emitter
 play electric_arc at emitter
 end
 
 begin electric_fence_character
+play fence_glow at emitter
 play spark_shower at emitter
 play electric_arc at emitter
 play light_pulse at emitter light

@@ -414,6 +414,25 @@ blue 0:255 49:255
 alpha 0:255 49:0
 end
 
+# The glow that carries a fence patch: it emits for a second, so the patch
+# shows that long and fades over its last fifth of a second.
+begin fence_glow
+fountainlife 1.0
+number 12 4
+emitter sphere
+radius 0.2 0.1
+velocity 0.3 0.2
+particlelife 0.3 0.1
+sizebegin 0.25 0.1
+sizeend 0.05 0.02
+texture bolt
+blendmode additive
+red 0:120 49:60
+green 0:160 49:90
+blue 0:255 49:200
+alpha 0:160 49:0
+end
+
 begin electric_crackle
 fountainforever true
 number 30 8

@@ -60,6 +60,31 @@ void OSSetFixedFrameMode(bool enabled, std::uint32_t framesPerSecond);
 bool OSIsFixedFrameMode();
 void OSAdvanceFixedFrame();
 
+// ---- the clock and the calendar ---------------------------------------------------
+// The console's clock: 64-bit ticks of OS_TIMER_CLOCK since 1 January 2000,
+// 00:00 UTC, read from the host's real-time clock.
+typedef std::int64_t OSTime;
+// A clock time broken down in the host's time zone: ten signed fields.
+struct OSCalendarTime {
+  std::int32_t sec;    // 0 to 60
+  std::int32_t min;    // 0 to 59
+  std::int32_t hour;   // 0 to 23
+  std::int32_t mday;   // 1 to 31
+  std::int32_t mon;    // 0 to 11
+  std::int32_t year;   // the full year
+  std::int32_t wday;   // 0 Sunday to 6
+  std::int32_t yday;   // 0 to 365
+  std::int32_t msec;   // 0 to 999
+  std::int32_t usec;   // 0 to 999
+};
+OSTime OSGetTime();
+// Breaks a clock time down; a time the host cannot break down gives every
+// field 0.
+void OSTicksToCalendarTime(OSTime time, OSCalendarTime* out);
+// Holds the clock at the time (for tests and reproducible runs); false lets
+// it run from the host's clock again.
+void OSSetFixedTime(bool fixed, OSTime time);
+
 // ---- console type ------------------------------------------------------------
 constexpr std::uint32_t OS_CONSOLE_RETAIL = 0x00000003u;
 constexpr std::uint32_t OS_CONSOLE_HDEV   = 0x20000000u;   // host-development console

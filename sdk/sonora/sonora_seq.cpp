@@ -1,6 +1,7 @@
 // Songs: sequences of a group's sounds, timed in ticks, with speed, volume
 // fades, pausing and cross-fades.  They run on the main thread, advanced by
 // the blocks the mixer has played.
+#include <cmath>
 #include <cstring>
 
 #include "sdk/os/os.h"
@@ -132,7 +133,12 @@ void Advance(Sequence& s, std::uint64_t blocks) {
       End(s, false);
       return;
     }
-    s.tick = s.loopTick + (s.tick - s.length);
+    // A block that runs past the end more than once round the loop (a loop of
+    // a few ticks at a high tick rate) plays the last pass alone: the passes
+    // it skips would start and end their notes inside the one block, and
+    // firing each of them would hold the main thread for as long as the
+    // image cares to say.
+    s.tick = s.loopTick + std::fmod(s.tick - s.length, static_cast<double>(s.length - s.loopTick));
     s.next = 0;
     while (s.next < s.eventCount && U32(s.events + s.next * kEventBytes) < s.loopTick) ++s.next;
   }

@@ -286,7 +286,7 @@ TEST(IncludeLayers, RulesTellTheCasesApart) {
       {{"global/src/physics/physicsworld.h", 1, "global/src/physics/netmesh.h", false}, false},
       {{"global/src/ai/game.h", 1, "global/src/physics/physicsworld.h", false}, false},
       {{"global/src/db/gameinfo.h", 1, "global/src/ai/difficulty.h", false}, true},
-      {{"global/src/render/replaydrawables.h", 1, "global/src/physics/netmesh.h", false}, true},
+      {{"global/src/render/rendersnapshot.h", 1, "global/src/physics/netmesh.h", false}, true},
       {{"global/src/world/world.h", 1, "global/src/render/drawableobject.h", false}, false},
       // one floor, two folders: neither includes the other
       {{"global/src/audio/audio.h", 1, "global/src/triggers/nischaracterclass.h", false}, true},
@@ -297,7 +297,7 @@ TEST(IncludeLayers, RulesTellTheCasesApart) {
       {{"global/src/fe/overlay/hudoverlay.h", 1, "global/src/fe/fehelpers.h", false}, false},
       {{"global/src/fe/cup/cupscene.h", 1, "global/src/fe/friendly/friendlyscene.h", false}, false},
       {{"global/src/ai/scripts/plays/play.h", 1, "global/src/ai/game.h", false}, false},
-      {{"global/src/ai/team.h", 1, "global/src/ai/scripts/aiplay.h", false}, false},
+      {{"global/src/ai/team.h", 1, "global/src/ai/scripts/scriptcontext.h", false}, false},
       {{"global/src/render/detail/shadow.h", 1, "global/src/world/world.h", false}, true},
       // the folders still to come have their floors
       {{"global/src/gamerender/explodable.h", 1, "global/src/physics/physicsitems.h", false}, false},
@@ -408,7 +408,8 @@ int GroupLevel(const std::string& group) {
 
 // The HOOKS entries the tree has, each a name bound at link time: the engine
 // calls into the game for the event destination table, the packet hooks, the
-// front end's animation sounds and the transitions' step sounds; the portable
+// front end's animation sounds, the transitions' step sounds and the debug
+// shape renderer the physics shapes draw through; the portable
 // graphics libraries call their platform.
 struct AllowedHook {
   const char* library;
@@ -419,6 +420,7 @@ const AllowedHook kAllowedHooks[] = {
     {"md_gl", "md_glapp"},              // the game's packet hooks (glview.h)
     {"md_feruntime", "md_fe"},          // FEAudio (feaudio.h)
     {"md_transitions", "md_fe"},        // TransitionSounds (transitionsounds.h)
+    {"md_physicscore", "md_gamedebug"}, // the debug shape renderer (shaperender.h)
     {"md_gl", "md_glplat"},             // the graphics platform's entry points
     {"md_glu", "md_glplat"},            // the skin builder and skinning
     {"md_effects", "md_glplat"},        // the sprite renderer

@@ -304,7 +304,7 @@ TEST_F(EmitterTest, AnApproachingSourceSoundsHigher) {
 // ---- songs ------------------------------------------------------------------------------------
 
 std::string Song(std::uint32_t number, std::uint32_t ticksPerSecond, std::uint32_t length,
-                 const std::vector<std::uint32_t>& ticks) {
+                 const std::vector<std::uint32_t>& ticks, std::uint32_t loopTick = 0xFFFFFFFFu) {
   std::string s = "SSNG";
   auto u32 = [&](std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>(v >> shift));
@@ -313,7 +313,7 @@ std::string Song(std::uint32_t number, std::uint32_t ticksPerSecond, std::uint32
   u32(number);
   u32(ticksPerSecond);
   u32(static_cast<std::uint32_t>(ticks.size()));
-  u32(0xFFFFFFFFu);
+  u32(loopTick);
   u32(length);
   u32(static_cast<std::uint32_t>(32 + 12 * ticks.size()));
   for (std::uint32_t t : ticks) {
@@ -338,6 +338,20 @@ TEST_F(KitTest, ASongPlaysItsGroupsSoundsOnTimeAtItsSpeedAndEnds) {
   EXPECT_TRUE(sndSeqGetValid(seq));
   Mix(25);                     // tick 55, past the song's 50
   EXPECT_FALSE(sndSeqGetValid(seq));
+}
+
+TEST_F(KitTest, ALoopShorterThanABlockGoesRoundOncePerBlockAndKeepsPlaying) {
+  ASSERT_TRUE(Push(kGroupA));
+  // One tick round the loop at the fastest tick rate: a block of mixing is
+  // tens of millions of passes round it, which once held the thread for
+  // minutes; only the last is played.
+  const std::string song = Song(3, 0xFFFFFFFFu, 2, {1}, 1);
+  const std::uint32_t seq =
+      sndSeqPlayEx(kGroupA, 3, song.data(), static_cast<std::uint32_t>(song.size()), nullptr, 0);
+  ASSERT_NE(seq, SND_ID_ERROR);
+  Mix(4);
+  EXPECT_TRUE(sndSeqGetValid(seq)) << "a looping song never ends by itself";
+  EXPECT_TRUE(sndSeqStop(seq));
 }
 
 // Each image in a block of its own, exactly as long as the bytes given, so

@@ -14,6 +14,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/fe/fepackage.h"
 #include "engine/global/src/fe/fepackagereader.h"
+#include "tools/common/toolio.h"
 #include "tools/fen/fenwriter.h"
 
 namespace fetest {
@@ -23,10 +24,18 @@ namespace fetest {
 std::vector<u32>& PlayedSounds();
 
 // The ".fen" bytes the tool builds from the text; fails the test on a fault.
+// A test that knows the content folder (MD_CONTENT_DIR) reads its parts.
 inline std::vector<std::uint8_t> Fen(const std::string& text, const std::string& name = "test") {
   std::vector<std::uint8_t> bytes;
   std::vector<std::string> errors;
-  const bool built = tools::fen::BuildPackage(text, name + ".txt", name, "art/fe/" + name + ".fen", {}, &bytes, &errors);
+  tools::fen::PartReader parts;
+#ifdef MD_CONTENT_DIR
+  parts = [](const std::string& part, std::string* out) {
+    return tools::ReadWholeFile(std::string(MD_CONTENT_DIR) + "/fe/parts/" + part, out);
+  };
+#endif
+  const bool built = tools::fen::BuildPackage(text, name + ".txt", name, "art/fe/" + name + ".fen", {}, &bytes, &errors,
+                                              nullptr, parts);
   std::string all;
   for (const std::string& e : errors) all += e + "\n";
   EXPECT_TRUE(built) << all;

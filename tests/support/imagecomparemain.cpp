@@ -3,8 +3,11 @@
 //   md_image_compare --shot SHOT(.tga|.png) --reference REF.png --failure STEM
 //                    [--tolerance N] [--min-matching FRACTION]
 //   md_image_compare --convert IN(.tga|.png) OUT.png
+//   md_image_compare --count IN(.tga|.png) R G B TOLERANCE
 // Exit 0 when the shot matches (or the reference was rewritten under
 // MATCHDAY_UPDATE_REFERENCES=1), 1 when it does not, 2 on bad arguments.
+// --count prints how many pixels lie within the tolerance of the colour.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +28,27 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (argc == 7 && std::string(argv[1]) == "--count") {
+    Image image;
+    std::string error;
+    if (!ReadImage(argv[2], &image, &error)) {
+      std::fprintf(stderr, "md_image_compare: %s\n", error.c_str());
+      return 1;
+    }
+    const int want[3] = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
+    const int within = std::atoi(argv[6]);
+    long count = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const std::uint8_t* p = image.At(x, y);
+        bool near = true;
+        for (int c = 0; c < 3; ++c) near = near && std::abs(static_cast<int>(p[c]) - want[c]) <= within;
+        count += near ? 1 : 0;
+      }
+    }
+    std::printf("%ld\n", count);
+    return 0;
+  }
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i], value = argv[i + 1];
     if (key == "--shot") shotPath = value;
@@ -35,7 +59,7 @@ int main(int argc, char** argv) {
   }
   if (shotPath.empty() || reference.empty() || failure.empty()) {
     std::fprintf(stderr, "usage: md_image_compare --shot FILE --reference FILE.png --failure STEM "
-                         "[--tolerance N] [--min-matching F] | --convert IN OUT.png\n");
+                         "[--tolerance N] [--min-matching F] | --convert IN OUT.png | --count IN R G B TOLERANCE\n");
     return 2;
   }
   Image shot;

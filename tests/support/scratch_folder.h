@@ -56,3 +56,33 @@ public:
 private:
   std::filesystem::path m_Path;
 };
+
+// Copies a host folder's folders and files into `to` (made if missing).  A
+// program running over the folder keeps its host link's socket there, which
+// a plain recursive copy refuses; only folders and regular files are copied.
+inline void CopyHostFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::create_directories(to);
+  std::error_code gone;
+  for (auto it = std::filesystem::recursive_directory_iterator(from); it != std::filesystem::recursive_directory_iterator();
+       it.increment(gone)) {
+    const std::filesystem::path target = to / std::filesystem::relative(it->path(), from);
+    const std::filesystem::file_status status = it->symlink_status(gone);
+    if (std::filesystem::is_directory(status)) {
+      std::filesystem::create_directories(target);
+    } else if (std::filesystem::is_regular_file(status)) {
+      std::filesystem::copy_file(it->path(), target, std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+}
+
+// A disc folder copied for one run: hard links where the file system allows
+// them (the disc is only read), else a plain copy.
+inline void CopyDiscFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code linked;
+  std::filesystem::copy(from, to,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links,
+                        linked);
+  if (!linked) return;
+  std::filesystem::remove_all(to);
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+}

@@ -338,6 +338,37 @@ TEST(GltRecipe, ReadsTexturesOptionsAndShapes) {
   EXPECT_EQ(texel(textures[4], 9, 3)[0], 0);
 }
 
+TEST(GltRecipe, PaintsTheMetersHalfRingAndTheMarkersPointer) {
+  std::vector<std::string> errors;
+  const std::vector<GltTexture> textures = ParseGltRecipe(
+      "fe/track RGB5A3 100x100 halfring 300 100 0,0,0,255 0,0,0,0\n"
+      "fe/marker RGB5A3 40x40 pointer 1 255,0,0,255 255,0,0,0\n"
+      "fe/glow RGB5A3 40x40 pointer 8 255,0,0,255 255,0,0,0\n",
+      "fe.txt", &errors);
+  EXPECT_EQ(Joined(errors), "");
+  ASSERT_EQ(textures.size(), 3u);
+  const auto alpha = [](const GltTexture& t, u32 x, u32 y) { return t.image.rgba[(y * t.image.width + x) * 4 + 3]; };
+  const GltTexture& track = textures[0];
+  EXPECT_EQ(alpha(track, 50, 80), 255) << "on the ring below the centre (radius 0.3, 0.25 to 0.35)";
+  EXPECT_EQ(alpha(track, 20, 52), 255) << "at the left end of the half";
+  EXPECT_EQ(alpha(track, 50, 20), 0) << "the upper half is empty";
+  EXPECT_EQ(alpha(track, 50, 50), 0) << "the centre is empty";
+  EXPECT_EQ(alpha(track, 50, 95), 0) << "outside the ring";
+  const GltTexture& marker = textures[1];
+  EXPECT_EQ(alpha(marker, 20, 12), 255) << "inside, under the top edge";
+  EXPECT_EQ(alpha(marker, 20, 3), 0) << "above it";
+  EXPECT_EQ(alpha(marker, 8, 30), 0) << "beside the point";
+  EXPECT_GT(alpha(marker, 20, 33), 0) << "the point reaches down";
+  // The glow's edge is softer: part-way just outside the marker's edge.
+  const u8 glowEdge = alpha(textures[2], 20, 4);
+  EXPECT_GT(glowEdge, 0);
+  EXPECT_LT(glowEdge, 255);
+  EXPECT_EQ(alpha(textures[2], 20, 20), 255);
+
+  ParseGltRecipe("fe/bad RGB5A3 8x8 halfring 400 0,0,0,255 0,0,0,0\n", "fe.txt", &errors);
+  EXPECT_NE(Joined(errors).find("\"halfring\" takes 2 numbers and 2 colours"), std::string::npos) << Joined(errors);
+}
+
 TEST(GltRecipe, ReportsEveryFaultyLine) {
   struct Case {
     const char* line;

@@ -69,7 +69,8 @@ struct Shape {
 };
 
 const Shape kShapes[] = {
-    {"solid", 0}, {"ramp", 0}, {"checker", 1}, {"grid", 2}, {"blob", 0}, {"ring", 0}, {"streak", 0},
+    {"solid", 0}, {"ramp", 0},      {"checker", 1}, {"grid", 2},    {"blob", 0},
+    {"ring", 0},  {"streak", 0},    {"halfring", 2}, {"pointer", 1},
 };
 
 double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
@@ -89,7 +90,33 @@ double Blend(const std::string& shape, const std::vector<u32>& numbers, u32 x, u
     return t * t * (3.0 - 2.0 * t);
   }
   if (shape == "ring") return Clamp01(std::fabs(d - 0.7) / 0.3);
-  if (shape == "streak") return 1.0 - (1.0 - u) * (1.0 - std::fabs(dy));
+  // The head on the right, where a trail's ribbon has its newest point.
+  if (shape == "streak") return 1.0 - u * (1.0 - std::fabs(dy));
+  if (shape == "halfring") {
+    // The lower half (v from 0.5 down) of a ring around the centre, radius
+    // and thickness in thousandths of the side, edges a texel soft.
+    const double side = static_cast<double>(std::min(width, height));
+    const double r = std::sqrt((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5));
+    const double radius = numbers[0] / 1000.0, half = numbers[1] / 2000.0;
+    const double across = (std::fabs(r - radius) - half) * side;
+    const double below = (0.5 - v) * height;
+    return Clamp01(0.5 + std::max(across, below));
+  }
+  if (shape == "pointer") {
+    // A triangle pointing down (top edge across v = 0.15, apex at v = 0.9),
+    // its edge fading over the given texels: the signed distance to the
+    // nearest side.
+    const double px = u * width, py = v * height;
+    const double ax = 0.15 * width, ay = 0.15 * height, bx = 0.85 * width, by = ay, cx = 0.5 * width,
+                 cy = 0.9 * height;
+    auto outside = [&](double x0, double y0, double x1, double y1) {
+      // Positive on the side away from the triangle's inside (clockwise in screen space).
+      const double ex = x1 - x0, ey = y1 - y0, length = std::sqrt(ex * ex + ey * ey);
+      return ((px - x0) * ey - (py - y0) * ex) / length;
+    };
+    const double edge = std::max({outside(ax, ay, bx, by), outside(bx, by, cx, cy), outside(cx, cy, ax, ay)});
+    return Clamp01(0.5 + edge / numbers[0]);
+  }
   return 0.0;
 }
 

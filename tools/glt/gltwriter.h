@@ -137,8 +137,13 @@ bool WriteGlt(const std::vector<GltTexture>& textures, const std::string& outFil
 //   grid N W A B            lines W texels wide every N texels in A, B between
 //   blob A B                A at the centre fading to B at the edge of the circle
 //   ring A B                A on a ring at 0.7 of the radius, B away from it
-//   streak A B              A at the head (left) and along the middle line,
+//   streak A B              A at the head (right) and along the middle line,
 //                           fading to B at the tail and the edges
+//   halfring R T A B        A on the lower half of a ring at R thousandths of
+//                           the side from the centre, T thousandths thick;
+//                           B elsewhere
+//   pointer S A B           A inside a triangle pointing down, fading over S
+//                           texels at its edge to B
 //   label WORD A B          WORD in A, as large as fits, in DejaVuSans-Bold, on a
 //                           panel of B inside a border of A (a sixteenth of
 //                           the shorter side, at least one texel)

@@ -7,7 +7,9 @@
 //   md_soundtool --streams FILE --streams-out DIR
 //
 // The project files are written as DIR/brevanne.{pool,samp,proj,sdir}; the
-// C++ as soundtables_dev.{h,cpp} and soundtables_release.{h,cpp}.  The
+// C++ as soundtables_dev.{h,cpp} and soundtables_release.{h,cpp}.  Beside
+// the development project, each property table's HTML page (its authored file
+// name) and soundproperties.manifest, the disc manifest's lines for them.  The
 // streams as DIR/<file> with DIR/StreamNames.txt, and DIR/streams.manifest:
 // the disc manifest's lines for them (sources "build:audio/streams/...").
 #include <cstdio>
@@ -27,6 +29,10 @@ namespace {
 // The generated folder's name for the stream files, as the manifest's
 // "build:" sources name it.
 constexpr const char* kStreamsSource = "build:audio/streams/";
+// The development project's folder as the disc manifest names it, and the
+// manifest of the property pages written there.
+constexpr const char* kPropertyPageSource = "build:audio/dev/";
+constexpr const char* kPropertyPageManifest = "soundproperties.manifest";
 
 bool Write(const std::filesystem::path& path, const std::string& bytes) {
   std::string error;
@@ -120,6 +126,20 @@ int main(int argc, char** argv) {
     for (const auto& [path, bytes] : outputs) {
       std::string error;
       written = written && tools::WriteWholeFile(path, *bytes, &error);
+      if (!error.empty()) std::fprintf(stderr, "md_soundtool: %s\n", error.c_str());
+    }
+    // The development disc also carries the tables as the pages the sound
+    // designer reloads them from.
+    if (configs[k] == soundtool::CONFIG_DEV) {
+      const std::vector<soundtool::PropertyPage> pages = soundtool::WritePropertyPages(set);
+      for (const soundtool::PropertyPage& page : pages) {
+        std::string error;
+        written = written && tools::WriteWholeFile(dir / page.file, page.html, &error);
+        if (!error.empty()) std::fprintf(stderr, "md_soundtool: %s\n", error.c_str());
+      }
+      std::string error;
+      written = written && tools::WriteWholeFile(dir / kPropertyPageManifest,
+                                                 soundtool::WritePropertyPageManifest(pages, kPropertyPageSource), &error);
       if (!error.empty()) std::fprintf(stderr, "md_soundtool: %s\n", error.c_str());
     }
     if (!written) {

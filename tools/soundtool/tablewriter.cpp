@@ -17,6 +17,13 @@ std::string Float(float v) {
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
+// Enough digits that the reader's strtof gives back the compiled float.
+std::string PageFloat(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+  return buf;
+}
+
 }  // namespace
 
 TableSources WriteTableSources(const SoundSet& set, const std::string& headerInclude) {
@@ -67,6 +74,29 @@ TableSources WriteTableSources(const SoundSet& set, const std::string& headerInc
   for (const CsvTable& t : set.tables) c << "    &g" << t.name << "SoundPropAccessor,\n";
   c << "};\n";
   return TableSources{h.str(), c.str()};
+}
+
+std::vector<PropertyPage> WritePropertyPages(const SoundSet& set) {
+  std::vector<PropertyPage> pages;
+  for (const CsvTable& t : set.tables) {
+    std::ostringstream html;
+    html << "<html><body><table border=1>\n"
+         << "<tr>\n<td>!Type</td>\n<td>Sound</td>\n<td>Volume</td>\n<td>Delay</td>\n<td>Reverb</td>\n"
+         << "<td>Group</td>\n</tr>\n";
+    for (const CsvRow& r : set.rows.at(t.name))
+      html << "<tr>\n<td>" << r.type << "</td>\n<td>" << r.sound << "</td>\n<td>" << PageFloat(r.volume)
+           << "</td>\n<td>" << PageFloat(r.delay) << "</td>\n<td>" << PageFloat(r.reverb) << "</td>\n<td>" << r.group
+           << "</td>\n</tr>\n";
+    html << "</table></body></html>\n";
+    pages.push_back(PropertyPage{t.file, html.str()});
+  }
+  return pages;
+}
+
+std::string WritePropertyPageManifest(const std::vector<PropertyPage>& pages, const std::string& sourcePrefix) {
+  std::string manifest = "# The sound-property tables as HTML pages, written by md_soundtool.\n";
+  for (const PropertyPage& page : pages) manifest += sourcePrefix + page.file + " audio/" + page.file + " dev\n";
+  return manifest;
 }
 
 }  // namespace soundtool

@@ -537,6 +537,34 @@ void AddBigScreen(StadiumContent& content, const StadiumSpec& s) {
   AddModel(content, s, "bigscreen_frame", {frame.packet}, 0);
 }
 
+// The goal light of the Grumbo stadium: a lamp box on the big screen's frame
+// whose face is the two-frame texture animation "grumbo_stadium/goallight.ifl"
+// (dark and lit), which runs while the goal light is on.  The other stadiums
+// have none.
+void AddGoalLight(StadiumContent& content, const StadiumSpec& s) {
+  if (s.base != "grumbo_stadium") return;
+  const std::string anim = s.base + "/goallight.ifl";
+  const Rgb off{70, 10, 10}, on{255, 60, 40};
+  for (int lit = 0; lit <= 1; ++lit) {
+    GltTexture t = Texture(s.base + (lit ? "/goallight_on" : "/goallight_off"), GltFormat::RGB565, 8, 8);
+    for (std::uint32_t y = 0; y < 8; ++y)
+      for (std::uint32_t x = 0; x < 8; ++x) Put(t, x, y, lit ? on : off);
+    content.textures.push_back(t);
+  }
+  glg::GlgTextureAnim light;
+  light.name = anim;
+  light.frames = {glg::GlgTextureFrame{s.base + "/goallight_off", 0.25f},
+                  glg::GlgTextureFrame{s.base + "/goallight_on", 0.25f}};
+  if (content.models.groups.empty()) content.models.groups.emplace_back();
+  content.models.groups.front().textureAnims.push_back(light);
+
+  const float x = L + STADIUM_GOAL_DEPTH + kStandGap + kStandTiers * kTierDepth;
+  const float z0 = kScreenBottom + kScreenHeight + kScreenFrame;
+  Mesh lamp(anim, Rgb{255, 255, 255});
+  lamp.Box({x - 0.6f, -0.6f, z0}, {x + 0.6f, 0.6f, z0 + 1.2f});
+  AddModel(content, s, "goallight", {lamp.packet}, 0);
+}
+
 void AddSky(StadiumContent& content, const StadiumSpec& s, const Rgb& top, const Rgb& horizon) {
   // A dome of rings from below the horizon to the top, coloured by height.
   Mesh m("global/white", Rgb{255, 255, 255});
@@ -581,6 +609,27 @@ wld::WldHelper Helper(const std::string& name, const wld::Matrix& matrix) {
   return h;
 }
 
+// Where the side-line characters stand and the objects that blow apart are:
+// between the boards and the stands (the camera operators, the stand-up
+// camera, the medic, the guard and the two benches), the TV truck behind a
+// corner, the helicopter behind a goal and the blimp above the pitch.
+void AddSidelineHelpers(StadiumContent& content, const StadiumSpec& s) {
+  const float side = W + kStandGap * 0.5f;
+  const float behind = L + STADIUM_GOAL_DEPTH + 3.0f;
+  const struct {
+    const char* name;
+    float x, y, z;
+  } kHelpers[] = {
+      {"cameraguy01", -8.0f, -side, 0.0f},     {"cameraguy02", 8.0f, -side, 0.0f},
+      {"standupcamera01", 0.0f, -side, 0.0f},  {"medic01", -4.0f, side, 0.0f},
+      {"securityguard01", 4.0f, side, 0.0f},   {"tvtruck01", -behind, -W - 4.0f, 0.0f},
+      {"blimp01", 0.0f, 0.0f, 30.0f},          {"bench1_01", -12.0f, side, 0.0f},
+      {"bench2_01", 12.0f, side, 0.0f},        {"heli01", behind, W, 0.0f},
+  };
+  for (const auto& h : kHelpers)
+    content.world.helpers.push_back(Helper(s.base + "/" + h.name, wld::Translation(h.x, h.y, h.z)));
+}
+
 void AddLightsAndHelpers(StadiumContent& content, const StadiumSpec& s, bool sunset) {
   const float lx = L + 10, ly = W + 10, lz = 25;
   const float corners[4][2] = {{lx, ly}, {-lx, ly}, {-lx, -ly}, {lx, -ly}};
@@ -617,6 +666,7 @@ void AddLightsAndHelpers(StadiumContent& content, const StadiumSpec& s, bool sun
     flash.matrix = wld::Translation(-15.0f + 10.0f * k, W + kStandGap + 4.0f, STADIUM_BOARD_HEIGHT + 4.0f);
     content.world.pathHelpers.push_back(flash);
   }
+  AddSidelineHelpers(content, s);
 }
 
 // Ball-only planes standing above the boards, facing the pitch.
@@ -742,6 +792,7 @@ StadiumContent BuildStadium(const StadiumSpec& spec, bool sunset) {
   AddGoals(content, spec);
   AddStands(content, spec);
   AddBigScreen(content, spec);
+  AddGoalLight(content, spec);
   AddSky(content, spec, top, horizon);
   AddLightsAndHelpers(content, spec, sunset);
   AddBoardPlanes(content, spec);

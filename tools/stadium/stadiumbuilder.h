@@ -26,7 +26,9 @@
 //   else is lit;
 // - four floodlights (the first the shadow light, 0x1), helpers for the
 //   pitch and penalty-box corners, camera flashes, smoke, goal effects and
-//   flares; ball-only finite planes above the boards, and ball-only capsules
+//   flares, the side-line characters (two camera operators, a stand-up
+//   camera, a medic, a guard, a TV truck, a blimp) and the objects that blow
+//   apart (one of each bench and a helicopter); ball-only finite planes above the boards, and ball-only capsules
 //   and spheres along the goal frames' top bars.
 // Object names are "<base>/<object>" in lower case.  Adding an element is
 // adding one Add... call to BuildStadium.

@@ -23,7 +23,9 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/electricfence.h"
+#include "global/src/gamerender/sidelineexplodable.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/triggers/charactertriggers.h"
 
 namespace {
@@ -66,7 +68,7 @@ s32 TeamOfSide(int side) {
 
 // An effect of the named group at a place, attached to nothing; none when the
 // group is not loaded.
-void StartEffectAt(const char* name, const tzVector3& at) {
+void StartLooseEffectAt(const char* name, const tzVector3& at) {
   EffectsGroup* group = fxGetGroup(name);
   if (group == nullptr) return;
   EmissionController* e = EmissionManager::Create(group, 0);
@@ -181,6 +183,7 @@ void HandleBomb(const CollisionBlastikData* d) {
     }
   }
   g_pGame->BlowUpPowerups(c, d->fExplosionRadius);
+  SidelineExplodableManager::TriggerExplosions(c, d->fExplosionRadius);
 }
 
 // The kick-off, 2 s after the reset: a human captain may pass within its wait;
@@ -339,15 +342,24 @@ void HandlePlayerWallContact(const CollisionPlayerWallData* d) {
 void HandleBallWallContact(const CollisionBallWallData* d) {
   EmitBallWallHit(d->bIsPerfect ? "perfect_shot_catch" : "goalie_catch");
   if (d->pBall != nullptr) d->pBall->CollideWithWallCallback();
-  EmitElectricFenceBallEffect(d->position, d->normal, d->pBall);
+#if TZ_RELEASE
+  EmitElectricFenceBallEffect(d->position, d->normal, ElectricFenceOwnerOfBall(), false);
+#else
+  EmitElectricFenceBallEffect(d->position, d->normal, ElectricFenceOwnerOfBall());
+#endif
 }
 
 void HandlePowerupWallContact(const CollisionPowerupWallData* d) {
   if (d->pPowerup == nullptr) return;
   // One bounce sound for each spark the item sets off.
-  if (!IsElectricFenceEffectPlaying(d->pPowerup))
+  const u32 owner = ElectricFenceOwnerOfItem(d->pPowerup->m_nIndex);
+  if (!EmissionManager::IsPlaying(owner, fxGetGroupOrEmpty(ELECTRIC_FENCE_GROUP)))
     PowerupBase::PlayPowerupSound(d->eType, PowerupBase::PWRUP_SOUND_BOUNCE_WALL, d->position, kHandlerSoundVolume);
-  EmitElectricFenceBallEffect(d->position, d->normal, d->pPowerup);
+#if TZ_RELEASE
+  EmitElectricFenceBallEffect(d->position, d->normal, owner, false);
+#else
+  EmitElectricFenceBallEffect(d->position, d->normal, owner);
+#endif
 }
 
 void HandleBallGroundContact(const CollisionBallGroundData* d) {
@@ -390,7 +402,7 @@ void HandleSuperShotBallContact(const CollisionPlayerShootToScoreBallData* d) {
 void HandleBallGoalpostContact(const CollisionBallGoalpostData* d) {
   if (g_pBall == nullptr) return;
   char name[64];
-  StartEffectAt(GoalpostEffectName(name, sizeof(name)), d->v3CollisionPosition);
+  StartLooseEffectAt(GoalpostEffectName(name, sizeof(name)), d->v3CollisionPosition);
   g_pBall->CollideWithWallCallback();
 }
 

@@ -16,23 +16,28 @@
 #include "engine/global/src/debug/tweak.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/world/stadium.h"
 
 #if !TZ_RELEASE
 // The tables defined with their values.
 extern const Tweakable ball_tweaks[4];
 extern const Tweakable passCountingTweak[2];
+extern const Tweakable DecisionTweaks[2];
 extern const Tweakable CharacterEffectTweaks[4];
 extern const Tweakable FieldTweaks[3];
 extern const Tweakable formation_tweaks[12];
 extern const Tweakable net_tweaks[7];
 extern const Tweakable team_tweaks[];
 extern const int team_tweaks_count;
+extern const Tweakable HomeDesireOverrideTweaks[5];
+extern const Tweakable AwayDesireOverrideTweaks[5];
+extern const Tweakable fielder_shot_tweaks[13];
 
 void GorathAttack() {
   BasicStadium* stadium = BasicStadium::GetCurrentStadium();
-  if (stadium != nullptr && stadium->mpNPCManager != nullptr) stadium->mpNPCManager->mpGorath->ActionInit();
+  if (stadium != nullptr && stadium->mpNPCManager != nullptr && stadium->mpNPCManager->mpGorath != nullptr)
+    stadium->mpNPCManager->mpGorath->ActionInit();
 }
 
 namespace {
@@ -53,6 +58,8 @@ TweakCFunc g_StealAwayGoalHook = {0, &StealAwayGoal};
 TweakCFunc g_GorathAttackHook = {0, &GorathAttack};
 TweakCFunc g_EndGameHook = {0, &EndGame};
 TweakCFunc g_ResetGameClockHook = {0, &ResetGameClock};
+TweakCParmFunc g_TweakSaveToggleHook = {0, TWEAK_Up, &TweakSaveToggle};
+TweakCFunc g_PrintSaveGridHook = {0, &PrintSaveGrid};
 
 const Tweakable Game_tweaks[] = {
     {TWEAK_Title, nullptr, "TWEAKING", 1.0f, 0.0f, 0.0f, nullptr},
@@ -80,13 +87,24 @@ const Tweakable goalie_tweaks[] = {
 };
 const Tweakable moresave_goalie_tweaks[] = {
     {TWEAK_Title, nullptr, "Goal Saves", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &gbRelativePos, "Save Dbg Relative", 0.0f, 1.0f, 1.0f, nullptr},
 };
 const Tweakable intercept_goalie_tweaks[] = {
     {TWEAK_Title, nullptr, "Intercept", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Float, &gfGoalieInterceptForwardMultMin, "Forward Vel Mult Min", 0.0f, 10.0f, 0.05f, nullptr},
+    {TWEAK_Float, &gfGoalieInterceptForwardMultMax, "Forward Vel Mult Max", 0.0f, 10.0f, 0.05f, nullptr},
+    {TWEAK_Float, &gfGoalieInterceptVelMultMin, "Save Vel Mult Min", 0.0f, 10.0f, 0.05f, nullptr},
+    {TWEAK_Float, &gfGoalieInterceptVelMultMax, "Save Vel Mult Max", 0.0f, 10.0f, 0.05f, nullptr},
+    {TWEAK_Float, &gfGoalieInterceptZMin, "Z Vel Min", 0.0f, 20.0f, 0.1f, nullptr},
+    {TWEAK_Float, &gfGoalieInterceptZMax, "Z Vel Max", 0.0f, 20.0f, 0.1f, nullptr},
 };
 const Tweakable show_goalie_tweaks[] = {
     {TWEAK_Title, nullptr, "Show Stuff", 1.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Bool, &gbShowGoalieState, "Show State", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbShowGoalieMainAnim, "Show Cur Anim", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbShowTargets, "Show targets", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbShowFatigueInfo, "Show Fatigue Info", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbShowLooseBallInfo, "Show Anim Info", 0.0f, 1.0f, 1.0f, nullptr},
 };
 const Tweakable misc_goalie_tweaks[] = {
     {TWEAK_Title, nullptr, "MiscGoalie", 1.0f, 0.0f, 0.0f, nullptr},
@@ -98,6 +116,13 @@ const Tweakable misc_goalie_tweaks[] = {
     {TWEAK_Bool, &gbGoalieFreezeSideways, "Freeze sideways", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &gbCanReposition, "Can reposition", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &gbNoSaves, "No Saves", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbNoCatches, "No Catch Saves", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Float, &gfRepositionThreshold, "Reposition dist", 0.0f, 5.0f, 0.05f, nullptr},
+    {TWEAK_Float, &gfReposMult, "Repos Mult", 0.0f, 10.0f, 0.1f, nullptr},
+    {TWEAK_Bool, &gbDumpEnabled, "Debug Dump", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Float, &gfDumpOffsetX, "Dump X Offset", -20.0f, 20.0f, 0.1f, nullptr},
+    {TWEAK_Float, &gfDumpOffsetY, "Dump Y Offset", -20.0f, 20.0f, 0.1f, nullptr},
+    {TWEAK_Float, &gfDumpTime, "Dump Time", 0.1f, 10.0f, 0.1f, nullptr},
 };
 const Tweakable goalie_position_tweaks[] = {
     {TWEAK_Title, nullptr, "Positioning", 1.0f, 0.0f, 0.0f, nullptr},
@@ -116,6 +141,8 @@ const Tweakable goalie_position_tweaks[] = {
 };
 const Tweakable looseball_tweaks[] = {
     {TWEAK_Title, nullptr, "Loose Ball", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Float, &gfLooseBallSaveSpeed, "Min Save Speed", 0.0f, 50.0f, 0.5f, nullptr},
+    {TWEAK_Float, &gfMoveSpeed, "Ball Move Speed", 0.0f, 50.0f, 0.5f, nullptr},
 };
 const Tweakable goalieSTS_tweaks[] = {
     {TWEAK_Title, nullptr, "STS", 1.0f, 0.0f, 0.0f, nullptr},
@@ -135,6 +162,9 @@ const Tweakable goalsave_tweaks[] = {
     {TWEAK_Title, nullptr, "Goal Saves", 1.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Bool, &gbSaveDebug, "Save Debug", 0.0f, 1.0f, 1.0f, nullptr},
     {TWEAK_Bool, &gbVertEdgeOnly, "Vert Only", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Bool, &gbShowBallTrail, "Anim Ball Trail", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_ParmFunc, &g_TweakSaveToggleHook, gSaveName, 0.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Func, &g_PrintSaveGridHook, "Print Grid", 0.0f, 0.0f, 0.0f, nullptr},
 };
 
 template <int N>
@@ -159,6 +189,7 @@ bool RegisterMatchCoreTweaks() {
   Register("Game", ball_tweaks);
   Register("Game", passCountingTweak);
   Register("Render", CharacterEffectTweaks);
+  Register("Game", DecisionTweaks);
   Register(nullptr, FieldTweaks);
   Register("Game", formation_tweaks);
   Register("Game", Game_tweaks);
@@ -176,6 +207,9 @@ bool RegisterMatchCoreTweaks() {
   Register("Goalies", goalsave_tweaks);
   Register("Game", net_tweaks);
   TweakRegister("Game", team_tweaks, team_tweaks_count, /*runtime=*/false);
+  Register("Game", HomeDesireOverrideTweaks);
+  Register("Game", AwayDesireOverrideTweaks);
+  Register("Game", fielder_shot_tweaks);
   return true;
 }
 const bool s_bMatchCoreRegistered = RegisterMatchCoreTweaks();

@@ -8,6 +8,7 @@
 #include "engine/global/src/debug/devtools.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/global/src/math/scalar.h"
+#include "engine/global/src/gl/glfont.h"
 #include "global/src/ai/aipad.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/field.h"
@@ -259,7 +260,9 @@ void Draw2dText(int _x, int _y, const char* text, const tzColour* textColour, co
   // The debug view draws text only: the background colour is taken but no
   // box is drawn behind the row.
   (void)bg;
-  g_ShapeRenderer.Draw2dText(static_cast<f32>(_x), static_cast<f32>(_y), fg, text);
+  glFontBegin(/*shadow=*/false);
+  glFontPrint(GLV_Debug, static_cast<f32>(_x), static_cast<f32>(_y), fg, text);
+  glFontEnd();
 }
 
 void Draw3DDebugText(const tzVector3& v3Position, const char* string) {

@@ -18,7 +18,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/ai/team.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/world/stadium.h"
 
 f32 g_fAvoidPlayersMaxDistance = 2.5f;

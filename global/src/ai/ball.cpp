@@ -30,7 +30,7 @@
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
-#include "global/src/render/blinker.h"
+#include "global/src/gamerender/motionblur.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/screeneffects.h"
 #include "global/src/triggers/charactertriggers.h"
@@ -402,16 +402,23 @@ void cBall::Shoot(const tzVector3& velocity, const tzVector3& spin, eSpinType sp
   }
 }
 
+namespace {
+
+// 1 - e^(-u) through the polynomial for e^(u/4).
+f32 BallOneMinusExpNeg(f32 u) {
+  f32 p = 0.0f;
+  for (int i = static_cast<int>(std::size(kBallExpQuarter)) - 1; i >= 0; --i) p = p * u + kBallExpQuarter[i];
+  const f32 p2 = p * p;
+  return 1.0f - 1.0f / (p2 * p2);
+}
+
+}  // namespace
+
 bool cBall::ShootAtFast(tzVector3& outVelocity, const tzVector3& target, float time) {
   const f32 k = g_BallAirResistance * gfAirResist;
   const f32 gravity = m_pPhysicsBall != nullptr ? m_pPhysicsBall->m_Gravity : BALL_GRAVITY;
   const f32 g = gfGravity * gravity;
-  const f32 u = k * time;
-  f32 p = 0.0f;
-  for (int i = static_cast<int>(std::size(kBallExpQuarter)) - 1; i >= 0; --i) p = p * u + kBallExpQuarter[i];
-  const f32 p2 = p * p;
-  const f32 e = 1.0f / (p2 * p2);
-  const f32 denominator = 1.0f - e;
+  const f32 denominator = BallOneMinusExpNeg(k * time);
   // No flight time (the target on the ball), or no drag: no launch solves it.
   if (!(time > 0.0f) || !(k > 0.0f) || !(denominator > 0.0f)) return false;
   const tzVector3& from = m_v3Position;
@@ -419,6 +426,29 @@ bool cBall::ShootAtFast(tzVector3& outVelocity, const tzVector3& target, float t
   outVelocity.y = k * (target.y - from.y) / denominator;
   outVelocity.z = g / k + k * ((target.z - from.z) - g * time / k) / denominator;
   return true;
+}
+
+tzVector3 cBall::SolveLaunchVelocity(const tzVector3& target, float time) const {
+  const f32 k = g_BallAirResistance * gfAirResist;
+  const f32 gravity = m_pPhysicsBall != nullptr ? m_pPhysicsBall->m_Gravity : BALL_GRAVITY;
+  const f32 g = gfGravity * gravity;
+  // A flight shorter than a step (a ball on its target, a speed of 0) would
+  // divide by nothing: it takes one step.
+  const f32 step = FixedUpdateClock::GetPhysicsUpdateTick();
+  const f32 t = std::isfinite(time) && time >= step ? time : step;
+  const tzVector3 d = BallMinus(target, m_v3Position);
+  tzVector3 v;
+  const f32 denominator = k > 0.0f ? BallOneMinusExpNeg(k * t) : 0.0f;
+  if (!(denominator > 0.0f)) {
+    // No drag: the parabola.
+    v = BallVec(d.x / t, d.y / t, d.z / t - 0.5f * g * t);
+    return v;
+  }
+  const f32 f = k / denominator;
+  v.x = f * d.x;
+  v.y = f * d.y;
+  v.z = f * (d.z - g * t / k) + g / k;
+  return v;
 }
 
 // ---- passes and shots -------------------------------------------------------------------

@@ -181,6 +181,11 @@ public:
   // untouched, when no launch solves it: a time of 0 or less (the target on
   // the ball) would divide by zero, so the caller launches along its facing.
   bool ShootAtFast(tzVector3& outVelocity, const tzVector3& target, float time);
+  // The shots' launch: the velocity that carries the ball from where it is
+  // to target in time seconds under its drag and gravity.  Always finite: a
+  // time that is not finite or shorter than one simulation step counts as
+  // one step, and without drag the ball flies the drag-free parabola.
+  tzVector3 SolveLaunchVelocity(const tzVector3& target, float time) const;
 
   // ---- passes and shots
 

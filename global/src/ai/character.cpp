@@ -24,7 +24,7 @@
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/gamerender/eyeblinker.h"
-#include "global/src/render/blinker.h"
+#include "global/src/gamerender/motionblur.h"
 #include "global/src/render/drawablecharacter.h"
 
 eCharacterModelType cCharacter::m_ModelType = CharModel_Rigid;

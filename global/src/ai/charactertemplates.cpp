@@ -14,6 +14,7 @@
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "global/src/ai/animinventory.h"
 #include "global/src/ai/charactertweaks.h"
+#include "global/src/ai/decisionentity.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
@@ -389,6 +390,8 @@ void DestroyCharacters() {
   for (tCharacterTemplate*& t : g_aCharacterTemplates) DestroyTemplate(t);
   DestroyTemplate(g_GoalieTemplate);
   for (tGoalieTextureInfo& skin : g_GoalieTextureInfo) skin.bLoaded = false;
+  // No script runs without characters: the queued actions' blocks go back.
+  FreeScriptActions();
 }
 
 // ---- lookups -----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "global/src/ai/charactertweaks.h"
 
 #include "engine/global/src/core/config.h"
+#include "sdk/os/os.h"
 
 namespace {
 
@@ -122,6 +123,20 @@ void FielderTweaks::ReadKeys(TweakReader& reader) {
   fShotMaxSpeed = reader.Float("Shot Max Speed", 0.0f);
   fShotChipMinSpeed = reader.Float("Chip Shot Min Speed", 0.0f);
   fShotChipMaxSpeed = reader.Float("Chip Shot Max Speed", 0.0f);
+  // A shot speed of 0 or less gives a shot no flight time (the shot then
+  // takes a single step): the file is told of.
+  const struct {
+    const char* key;
+    f32 value;
+  } speeds[] = {{"Shot Min Speed", fShotMinSpeed},
+                {"Shot Max Speed", fShotMaxSpeed},
+                {"Chip Shot Min Speed", fShotChipMinSpeed},
+                {"Chip Shot Max Speed", fShotChipMaxSpeed}};
+  for (const auto& speed : speeds) {
+    if (!(speed.value > 0.0f))
+      OSReport("FielderTweaks: \"%s\" gives \"%s\" = %g; a shot speed must be above 0\n", mszFileName, speed.key,
+               static_cast<double>(speed.value));
+  }
 }
 
 void GoalieTweaks::ReadKeys(TweakReader& reader) {

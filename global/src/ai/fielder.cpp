@@ -18,10 +18,11 @@
 #include "global/src/ai/avoidcontroller.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
+#include "global/src/ai/fuzzydebugger.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/headtracking.h"
 #include "global/src/ai/net.h"
-#include "global/src/ai/scripts/aiplay.h"
+#include "global/src/ai/aiplay.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/ai/team.h"
@@ -32,7 +33,7 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/pad/rumbleactions.h"
 #include "global/src/physics/physicscharacter.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/triggers/charactertriggers.h"
 #include "global/src/world/stadium.h"
 
@@ -221,6 +222,7 @@ void cFielder::PreUpdate(float fDeltaT) {
 
 void cFielder::Update(float fDeltaT) {
   FielderSample sample("Fielder::Update");
+  m_Interim.bTakenUpThisUpdate = false;
   UpdateDebugStuff(fDeltaT);
   UpdateTimers(fDeltaT);
   cPlayer::Update(fDeltaT);

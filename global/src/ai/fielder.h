@@ -15,16 +15,24 @@
 // actions; fielderrunning.cpp running, strafing, steering and the locomotion
 // clips.  The other actions and the desires come with their own files.
 //
-// Interim (fielderinterim.cpp, each part marked with what replaces it): the
-// desires are noted and a small play of its own stands in for the desire
-// machine and the play scripts (the head of the intercept order or a pass's
-// target runs at the ball, the carrier runs at the other goal and shoots near
-// it or passes under pressure, the others take their formation places; a pad
-// steers its player) and steers them with the running action, its shot strikes at once
-// at a random point of the mouth, the reception answers one clip per kind with
-// the contact at mid-length, a knock-down enters its reaction action on a fall
-// clip, a power-up taken up is used at once, and the actions of later work end
-// when their clip is nearly over.
+// fielderdesire.cpp holds the desire machine (starting, queuing, switching,
+// updating and choosing desires under the match's thought budget) and the
+// desires that live inside it; fieldercontrol.cpp the pad tests, the
+// controller step, the AI's first-time choices and the wave;
+// fieldershooting.cpp the shots, the one-timers, the free ball's strikes, the
+// clearance and the ball knocked off its carrier; fielderattack.cpp the
+// attacking desires, fielderposition.cpp the positional and defensive ones.
+//
+// Interim (fielderinterim.cpp, each part marked with what replaces it): a
+// small play of its own answers for the play scripts once a thought is
+// granted (the head of the intercept order or a pass's target intercepts the
+// ball, the carrier winds up a shot near the other goal, passes under
+// pressure farther out or runs at the net, the others get in their formation
+// places), the contact searches find no contact, the super shot flies as
+// a regular shot, the reception answers one clip per kind with the contact at
+// mid-length, a knock-down enters its reaction action on a fall clip, a
+// power-up taken up is used at once, and the actions of later work end when
+// their clip is nearly over.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +40,7 @@
 #include "engine/global/src/clock/timer.h"
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
+#include "global/src/ai/filteredrandom.h"
 #include "global/src/ai/fuzzyvariant.h"
 #include "global/src/ai/player.h"
 
@@ -212,8 +221,10 @@ struct LooseBallContactAnimInfo {
 struct sDesireParams {
   f32 fDuration = 0.0f;
   eFielderDesireState eDesireType = FIELDERDESIRE_NEED_DESIRE;
-  FuzzyVariant opt1 = fvNotSet;
-  FuzzyVariant opt2 = fvNotSet;
+  // Not set (fvNotSet's value, built without reading it: the decision
+  // entities' table holds these before every other file's globals exist).
+  FuzzyVariant opt1;
+  FuzzyVariant opt2;
 };
 
 // The actions' private state, one record per action; each action's clean-up
@@ -326,6 +337,30 @@ struct DesireWindupForShotVars {
   u8 bIsBallAwayFromCarrier = false;
 };
 
+// Every desire's record for the whole run: the running low (from 1) and high
+// (from 0) marks of the confidences it was set with, and its own
+// streak-avoiding draws (the scripts' choice among queued desire actions,
+// the run to the net).
+class CommonDesireData {
+public:
+  explicit CommonDesireData(eFielderDesireState desireType);
+  CommonDesireData(const CommonDesireData& other) = default;
+  CommonDesireData& operator=(const CommonDesireData& other) = default;
+  ~CommonDesireData() = default;
+
+  eFielderDesireState m_DesireType;
+  tzVector2 m_ConfidenceExtrema;
+  FilteredRandomReal m_RandomGenerator;
+  FilteredRandomChance m_RandomChanceGen;
+};
+
+// One record per desire, by desire value.
+extern CommonDesireData g_vDesireCommonData[NUM_FIELDER_DESIRES];
+
+// The desire's name in the tweaker and the debug views; "Unknown" outside 0
+// to 28.
+const char* GetDesireName(s32 desire);
+
 // ---- tuning ----------------------------------------------------------------------
 // Plain globals with their initial values (the developer menu shows them).
 
@@ -373,6 +408,185 @@ extern f32 gfRunBackToFrontSpeedUp;             // 1.25
 extern f32 g_fRunningSABSeek;                   // 0.1
 extern f32 g_fJoggingSABSeek;                   // 0.1
 
+// The desire machine.  The age below which a desire keeps to itself; the
+// width of the random spread put on every duration; the default durations
+// (a desire started without one takes its own); the receiving desires' time.
+extern f32 g_fDesireMinAge;                     // 0.5
+extern f32 g_fDesireDurationRandomRange;        // 0.6
+extern f32 g_fDesireDefaultTime;                // 1.0
+extern f32 g_fDesireAttackTime;                 // 1.0
+extern f32 g_fDesireRunToNetTime;               // 1.0
+extern f32 g_fCutAndBreakTime;                  // 3.0
+extern f32 g_fDesireWaitTime;                   // 0.5
+extern f32 g_fDesireFallThroughTime;            // 99999
+extern f32 g_fDesireReceiveDuration;            // 3.0
+// User control: the turbo control's pressure above which the user runs at
+// turbo speed; at a kick-off the stick caps the taker's wait at the first
+// time and starts its run below the second.
+extern f32 g_fTurboButtonPressure;              // 0.2
+extern f32 gfKickoffTimeToAllowPassShotDirection;  // 0.15
+extern f32 gfKickoffTimeToStartRunning;         // 0.05
+// The AI's first-time touches: the least confidences of a one-touch shot and
+// pass, of a slide, shot and pass at a free ball, the confidence a hit at a
+// free ball must exceed, and the no-pickup time after a loose-ball pass.
+extern f32 g_fOneTouchShotActionThreshold;      // 0.5
+extern f32 g_fOneTouchPassActionThreshold;      // 0.6
+extern f32 g_fSlideAttackThreshold;             // 0.5
+extern f32 g_fLooseBallShootThreshold;          // 0.5
+extern f32 g_fLooseBallPassThreshold;           // 0.5
+extern f32 g_fLooseBallHitThreshold;            // 0.3
+extern f32 gfNoPickUpTimerAmount;               // 3.0
+
+// Shots.  The distances between which a shot's speed runs from its minimum
+// to its maximum; a one-timer's share of a shot's spin; the lowest aim of a
+// chip as a share of the usable goal height; the kick clips' release frame;
+// how long the shooter lets the ball through; a possession shorter than the
+// first gives a shot the one-timer trail, shorter than the second makes it
+// count as a one-timer; the ground and upward speeds of a ball knocked off
+// its carrier.
+extern f32 g_fMinShotDist;                      // 3
+extern f32 g_fMaxShotDist;                      // 18
+extern f32 gfOneTimerSpinDampen;                // 0.4
+extern f32 gfChipShotMinHeightPercentage;       // 0.9
+extern f32 gfShotReleaseFrame;                  // 1.825
+extern f32 g_fShooterNoPickupTime;              // 0.2
+extern f32 g_fFakeOneTimerPossession;           // 0.1
+extern f32 g_fFakeBallOneTimerPossession;       // 0.1
+extern f32 gfReleaseBallSpeed;                  // 2.0
+extern f32 gfReleaseBallSpeedZ;                 // 0.5
+// First-time strikes: the clearance's no-pickup time, the reach at a free
+// ball in front and behind, and the squared distance of the goal mouth
+// within which no nearer opponent stops a loose-ball shot.
+extern f32 g_fClearBallNoPickupTime;            // 0.2
+extern f32 g_fLooseBallPassShootRadiusFront;    // 2.5
+extern f32 g_fLooseBallPassShootRadiusBehind;   // 1.25
+extern f32 gfNearNetRadiusSquared;              // 25
+
+// The one-timers' contact clips, four rows each (1200, 0300, 0600, 0900).
+extern const LooseBallContactAnimInfo gOneTimerIdleGroundContactAnims[4];
+extern const LooseBallContactAnimInfo gOneTimerIdleVolleyContactAnims[4];
+extern const LooseBallContactAnimInfo gOneTimerLeadGroundContactAnims[4];
+extern const LooseBallContactAnimInfo gOneTimerLeadVolleyContactAnims[4];
+
+// The row of a one-timer table whose range holds the angle from the facing:
+// the last one that does (a boundary angle takes the later row).
+const LooseBallContactAnimInfo* OneTimerContactRow(const LooseBallContactAnimInfo* rows, u16 angle);
+
+// The attacking desires.  Search radii and the cut-and-break grid (the
+// space searches' g_iSSearchRadiusResolution and g_iSSearchAngleResolution);
+// run to the net: the steering distance ahead, the least cosine of the
+// running direction for a turbo decision, the open path tested and the
+// turbo confidence, and when the run ends (near its point or the goalkeeper,
+// under pressure or attack); the wind-up shot's tolerance, release and
+// super-shot thresholds; the wind-up pass's longest wind-up, release
+// threshold and search radius; the computer's super-shot timing error; the
+// least cosine of a one-timer's ball course.
+extern f32 g_fGetOpenSearchRadius;              // 4
+extern f32 g_fRunToNetSearchRadius;             // 4
+extern f32 g_fRunToNetRunDistance;              // 4
+extern f32 g_fRunToNetFacingDirectionThreshold; // 0.9
+extern f32 g_fRunToNetOpenPathDistanceForTurbo; // 8
+extern f32 g_fRunToNetTurboThreshold;           // 0.7
+extern f32 g_fRunToNetAbortMinDistanceThreshold;   // 1.5
+extern f32 g_fRunToNetAbortNearToGoalieThreshold;  // 0.5
+extern f32 g_fRunToNetAbortPressuredThreshold;     // 0.8
+extern f32 g_fRunToNetAbortAttackedThreshold;      // 0.8
+extern f32 g_fWindupShotShotMeterTolerance;     // 0.2
+extern f32 g_fWindupShotShootThreshold;         // 0.7
+extern f32 g_fWindupShotS2SThreshold;           // 0.8
+extern f32 g_fWindupShotS2SNearToGoalieThreshold;  // 0.65
+extern f32 g_fWindupPassMaxTime;                // 2
+extern f32 g_fWindupPassThreshold;              // 0.6
+extern f32 g_fWindupOpenLaneSearchRadius;       // 4
+extern f32 g_fShootToScoreMaxError;             // 0.3
+extern f32 g_fOneTimerNecessaryDotProduct;      // 0.98
+// Developer switches (off): the searches of cut and break, run to the net,
+// the wind-ups and get open record themselves.
+extern bool g_bDebugCutAndBreakSpaceSearch;
+extern bool g_bDebugRunToNetSpaceSearch;
+extern bool g_bDebugWindupSpaceSearch;
+extern bool g_bDebugGetOpenSpaceSearch;
+
+// The positional and defensive desires.  Get open's share of the searched
+// spot; the run up and down the field's pitch-x range and run lengths at its
+// ends; support's look-ahead and share of the support point; marking's
+// look-ahead, the carrier's standing time before a tackle, the steer's
+// radius factors and the ranges by marking skill (carrier weight, mark
+// against formation weight, the guard line's turn to the carrier, the
+// distance toward the own net); the slide attack's look-ahead; the
+// intercept's rethink time and moving-target distance; the post-whistle
+// delay; the user's loose-ball nudge's reach and largest turn; the ball
+// height above which a tackle aims at the pass's end.
+extern f32 g_fGetOpenFormationBalance;          // 0.95
+extern tzVector2 g_vUpFieldRange;               // (0.5, 3.5)
+extern tzVector2 g_vUpFieldMaxDistance;         // (4, 1)
+extern f32 g_fSupportBallPredictAheadTime;      // 0.2
+extern f32 g_fSupportBallFormationBalance;      // 0.7
+extern f32 g_fMarkPredictAheadTime;             // 0.2
+extern f32 g_fMarkAttackInactivityTime;         // 2.5
+extern f32 g_fMarkInOutCoeff;                   // 0.75
+extern tzVector2 g_vMarkBallOwner;              // (0, 0.5)
+extern tzVector2 g_vMarkFormationBalance;       // (0.8, 1)
+extern tzVector2 g_vMarkingNetPassBalance;      // (0, 0)
+extern tzVector2 g_vMarkDistance;               // (5, 2.5)
+extern f32 g_fAttackPredictAheadTime;           // 0.25
+extern f32 g_fLooseBallActionRethinkTime;       // 0.4
+extern f32 g_fBlockWaitForBallDistance;         // 1
+extern f32 g_fPostWhistleDelayToFinishAction;   // 2
+extern f32 g_fBallSeekMaxDist;                  // 2
+extern s32 g_aBallSeekMaxDelta;                 // 0x3000 (67.5 degrees)
+extern f32 gfDoNotAttackLooseBallHeight;        // 0.5
+
+// Support's table rows {ball x, ball y, support x, support y} in pitch
+// coordinates, defensive and offensive.
+constexpr int SUPPORT_BALL_LOCATIONS = 6;
+extern const tzVector4 g_vSupportBallDefensiveAILocations[SUPPORT_BALL_LOCATIONS];
+extern const tzVector4 g_vSupportBallOffensiveAILocations[SUPPORT_BALL_LOCATIONS];
+// A side's pitch coordinates of a world point (x 0 at its own end to 4 at
+// the other, y -1 to 1 across, both clamped), and back (height 0).
+tzVector3 PitchFromWorld(const tzVector3& v3World, int nSide);
+tzVector3 WorldFromPitch(const tzVector3& v3Pitch, int nSide);
+// Support's point for a ball at p (pitch coordinates): the two nearest rows'
+// offsets blended, the nearer weighing more.
+tzVector3 SupportBallPoint(const tzVector3& p, bool bDefensive);
+// A duration with the desire machine's shared random spread.
+f32 DesireDurationWithSpread(f32 fSeconds);
+
+// The shot developer switches (all off; constants in the release program):
+// the developer's shot and its mode (0 at the goal, 1 by pad 0's stick),
+// speed, height share of the goal and offsets; every shot saved, none saved;
+// every shot aimed at the middle.
+#if TZ_RELEASE
+constexpr bool gbDebugShooting = false;
+constexpr s32 sDebugShootingMode = 0;
+constexpr f32 sfDebugShotVelocity = 30.0f;
+constexpr f32 sfDebugShotHeight = 0.6f;
+constexpr f32 sfDebugShotXOffset = 0.0f;
+constexpr f32 sfDebugShotYOffset = 0.0f;
+constexpr bool g_bSaveEverything = false;
+constexpr bool g_bSaveNothing = false;
+constexpr bool g_bShootMiddle = false;
+#else
+extern bool gbDebugShooting;
+extern s32 sDebugShootingMode;
+extern f32 sfDebugShotVelocity;
+extern f32 sfDebugShotHeight;
+extern f32 sfDebugShotXOffset;
+extern f32 sfDebugShotYOffset;
+extern bool g_bSaveEverything;
+extern bool g_bSaveNothing;
+extern bool g_bShootMiddle;
+#endif
+
+// Developer switches (all off): skip the thought budget when a desire starts
+// or when the next one is chosen; stop the plays for both sides, the home or
+// the away side; force a desire on a side's field player (0: none).
+extern bool g_bInitDesireDisableThoughtChecking;
+extern bool g_bCalcDesireCheckThoughtDisabled;
+extern bool gbNoHomeAIPlay;
+extern bool gbNoAwayAIPlay;
+extern s32 geDesireOverride[2][4];
+
 #if !TZ_RELEASE
 // Developer hooks: the decision trees are written out once when set, and the
 // field player of that unique ID (side x 5 + ID) stops at a breakpoint.
@@ -391,17 +605,21 @@ constexpr f32 FIELDER_KEYS_PER_SECOND = 30.0f;
 // The thought keys are formatted into a buffer of this size.
 constexpr int FIELDER_THOUGHT_KEY_SIZE = 31;
 
-// Interim play (fielderinterim.cpp): the carrier shoots within this of the
-// other goal line and passes when an opponent field player comes within the
-// pressure distance (ground plane), and steers for a point the lead distance
-// ahead on the way to that goal; a runner to a place is in position within
-// the arrival distance; a run to a place a desire gives ends within the done
-// distance.
+// Interim play (fielderinterim.cpp): the carrier winds up a shot within this
+// of the other goal line, and farther out passes when an opponent field
+// player comes within the pressure distance (ground plane); a fielder at its
+// formation place is there within the arrival distance; a run to a place a
+// desire gives ends within the done distance.
 constexpr f32 FIELDER_SHOOTING_DISTANCE = 12.0f;
 constexpr f32 FIELDER_PRESSURE_DISTANCE = 2.0f;
-constexpr f32 FIELDER_CARRIER_LEAD_DISTANCE = 4.0f;
 constexpr f32 FIELDER_ARRIVAL_DISTANCE = 0.5f;
 constexpr f32 FIELDER_RUN_TO_LOCATION_DONE_DISTANCE = 1.0f;
+
+// Where the queued power-ups' toggle sound goes (the world sound of that
+// value with its volume, delay, tracking and panning); null: the world's
+// sounds.
+using PowerupToggleSoundSink = void (*)(u32 nSound, f32 fVolume, f32 fDelay, bool bTrack, f32 fPan);
+extern PowerupToggleSoundSink g_pPowerupToggleSoundSink;
 
 // ---- the field player --------------------------------------------------------------
 
@@ -470,9 +688,9 @@ public:
   bool IsCharacterInAir() const;
   // Not while frozen; else the player's rules.
   bool CanPickupBall(cBall* pBall) override;
-  // The carried ball has run ahead of the carrier (interim, W4-14: never).
+  // The carried ball has run ahead of the carrier (interim until the release field player comes: never).
   bool IsBallAwayFromCarrier() const { return false; }
-  // Interim (fielderinterim.cpp, W3-08: the star and the super shot's
+  // Interim (fielderinterim.cpp, until the power-ups' use comes: the star and the super shot's
   // invincibility): the flag.
   bool IsInvincible() const { return m_bInvincible; }
 
@@ -572,7 +790,52 @@ public:
   // The receiver takes the ball when it reaches the ball joint.
   void ActionReceivePass(float dt);
 
-  // ---- power-ups (interim, fielderinterim.cpp, W3-08)
+  // ---- shots (fieldershooting.cpp)
+
+  // The charged shot: the kick clip that fits the wind-up (the super kick
+  // for a perfect charge), the fielder turning to the goal it attacks; the
+  // ball leaves at the release frame.
+  void InitActionShot(bool bIsChipShot);
+  // Releases the ball as a shot from the current action (the shot, a
+  // first-time strike or the super shot): goal type, scorer and assister,
+  // the power-up award, the spin, the launch and event GE_SHOT.
+  void DoRegularShooting();
+  // The aim point on the attacked goal and the shot speed; bLow keeps the
+  // shot low (the super shot).
+  void DoFindBestShotTarget(tzVector3& v3Target, f32& fSpeed, bool bLow);
+  // The shot's launch velocity and final aim point (with the meter's error),
+  // and the opposing keeper's instructions: which saves it may make and
+  // whether it is to let the shot in.
+  void CalcRegularShot(tzVector3& v3Velocity, tzVector3& v3Target);
+  // The chance, in percent, that the keeper lets in a shot of that score
+  // value: the shooter's side's skill curve (the keeper does not change it).
+  f32 GetShotProbability(f32 fScoreValue, Goalie* pKeeper);
+  // The developer's shot in place of DoRegularShooting.
+  void DoDebugShooting();
+  // The carrier was knocked off the ball: it rolls out along the push and
+  // the carrier's own motion (ahead of a standing carrier); a super shot's
+  // ball stops.
+  void ShootBallDueToContact(const tzVector3& v3Push);
+
+  // ---- first-time strikes (fieldershooting.cpp)
+
+  // A one-timer with the clip, the root's place at the contact and the
+  // contact's clip time (0 to 1); a perfect pass goes into slow motion.
+  void InitActionOneTimer(int nAnim, const tzVector3& v3ContactPosition, f32 fContactTime, bool bIsChipShot);
+  // A volleyed ball shot at once.
+  void InitActionLateOneTimerFromVolley();
+  // A first-time shot of a free ball.
+  void InitActionLooseBallShot(bool bIsChipShot);
+  // The clip, facing, contact point and playback speed of a strike at the
+  // free ball toward the target.
+  void DoCommonInitActionLooseBall(const tzVector3& v3Target);
+  // Kicks the ball away upfield (a strike in the fielder's own half).
+  void DoClearBall();
+  // Whether a first-time pass or shot of the free ball may start.
+  bool CanLooseBallPass();
+  bool CanLooseBallShoot();
+
+  // ---- power-ups (interim, fielderinterim.cpp, until the power-ups' use comes)
 
   // Takes up a power-up of the kind with that many items: a thrown kind
   // (0 to 5) aims at the target given, else at FindPowerupTarget's, and is
@@ -595,9 +858,9 @@ public:
   bool CollideWithFreezeCallback();
   bool CollideWithBananaCallback(const tzVector3& v3CollisionLocation);
   // A bomb's blast from the location, its radius as a share of the match's
-  // explosion radius (interim, W3-07: the player goes down at once).
+  // explosion radius (interim until the tackles and reactions come: the player goes down at once).
   void SetBombImpactTime(const tzVector3& v3CollisionLocation, f32 fBombRadius);
-  // The pending blast reaches the player (interim, W3-08: nothing).
+  // The pending blast reaches the player (interim until the power-ups' use comes: nothing).
   void CollideWithBlastikCallback(const tzVector3& v3Location, f32 fRadius);
   // The chained biter bites, the boss runs into the player, a side-line
   // object's fragment strikes it: a pass flying to the player ends, the boss
@@ -614,7 +877,7 @@ public:
   void DoPenaltyCardBooking(cFielder* pVictim, ePenaltyType eType);
   void TestCollisionForInvicibility(cFielder* pOther);
 
-  // ---- reactions (interim, fielderinterim.cpp, W3-07: each enters its
+  // ---- reactions (interim, fielderinterim.cpp, until the tackles and reactions come: each enters its
   // reaction action on a fall clip, over when the clip is nearly over)
 
   void InitActionHitReact(cPlayer* pHitter, u16 aHitDirection, bool bDoFrameLock);
@@ -622,54 +885,167 @@ public:
 
   // ---- actions and desires of later work (interim, fielderinterim.cpp)
 
-  // Turbo with the ball (W3-06: the fielder stays in ACTION_RUNNING_WB).
+  // Turbo with the ball (until the receptions come: the fielder stays in ACTION_RUNNING_WB).
   void InitActionRunningWBTurbo();
-  // The charged shot is struck (W3-04: a carrier shoots at once at a random
-  // point of the other goal's mouth).
-  void InitActionShot(bool bFromUser);
-  // The carrier loses the ball forward, knocked at the velocity (W3-04:
-  // noted).
-  void ShootBallDueToContact(const tzVector3& v3Velocity);
-  // A new desire with its confidence, its duration in seconds and its two
-  // options (W3-03: noted; a run to a place, option 1 the place, is honoured:
-  // the player runs there until the duration runs out or it is within
-  // FIELDER_RUN_TO_LOCATION_DONE_DISTANCE of it).
-  void InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration, FuzzyVariant vOpt1 = fvNotSet,
-                  FuzzyVariant vOpt2 = fvNotSet);
-  // The desire to start after the present one (it replaces what was queued;
-  // W3-03: it starts with confidence 0.5 in the first update in which the
-  // present desire is none or has run out and the player is free to act).
-  void QueueDesire(eFielderDesireState eDesire, f32 fDuration, FuzzyVariant vOpt1, FuzzyVariant vOpt2);
-  // The reception clip for a pass met at v3Aim with that facing (W3-06: the
+  // The reception clip for a pass met at v3Aim with that facing (until the receptions come: the
   // clip of the pass's kind, idle or lead, ground or volley, the contact at
   // mid-length; none when the class has no such clip).
   const LooseBallContactAnimInfo* GetReceivePassBallContactAnimInfo(cBall* pBall, const tzVector3& v3Aim, u16 aFacing,
                                                                     bool bLead, bool bVolley);
-  // The receiver starts receiving (W3-06): the ball's pass target becomes
+  // The receiver starts receiving (until the receptions come): the ball's pass target becomes
   // this player, with the meeting point (the aim, or this player's position)
   // and the reception time.
   void InitDesireReceivePassFromRun(const LooseBallContactAnimInfo* pInfo, const tzVector3& v3Lead, bool bVolley,
                                     const tzVector3& v3Aim);
   void InitDesireReceivePassFromIdle(const LooseBallContactAnimInfo* pInfo, u16 aFacing, bool bVolley);
-  // Able to take a pass: neither frozen nor fallen down (W4-14).
+  // The receiving desires' step (until the receptions come): toward the pass's meeting point,
+  // over once the pass is not to this player.
+  void DesireReceivePassFromIdle(float dt);
+  void DesireReceivePassFromRun(float dt);
+  // Able to take a pass: neither frozen nor fallen down (until the release field player comes).
   bool CanReceivePass() const;
-  // Wants the pass ahead of it: while running (W4-14).
+  // Wants the pass ahead of it: while running (until the release field player comes).
   bool ShouldILeadPass() const;
 
-  // ---- the debug display (interim, W3-14: nothing)
+  // ---- the desire machine (fielderdesire.cpp)
+
+  // Starts a desire with its confidence (0 to 1), its duration in seconds (0
+  // or less: its default, every duration with the shared random spread) and
+  // its options; the four costly starts ask the match for a thought first
+  // and queue themselves when refused.  True when it started and differs
+  // from the current one; false when refused, deferred or already current
+  // (which renews its time and common record).  A start that fails leaves the
+  // fielder running under FIELDERDESIRE_FINISH_ACTION.
+  bool InitDesire(eFielderDesireState eDesire, f32 fConfidence, f32 fDuration, FuzzyVariant vOpt1 = fvNotSet,
+                  FuzzyVariant vOpt2 = fvNotSet);
+  // The desire the next choice starts (it replaces whatever was queued).
+  void QueueDesire(eFielderDesireState eDesire, f32 fDuration, FuzzyVariant vOpt1, FuzzyVariant vOpt2);
+  // Switches to the desire with the confidence, cleaning up after the one
+  // left; false, with nothing else changed, when it is already current.
+  bool SetDesire(eFielderDesireState eNewDesire, f32 fConfidence);
+  // Runs the current desire for one update, then starts running when no
+  // action is left.
+  void UpdateDesireState(float fDeltaT);
+  // Chooses and starts the next desire: an override, the switched-off
+  // plays, the queue, the kick-off, the play under the thought budget, and
+  // waiting when nothing came of those.
+  void CalculateNewDesire();
+  // The user-controlled desire: its start and its step.
+  void InitDesireUserControlled();
+  void DesireUserControlled(float fDeltaT);
+  // Finishing an action: the pad's power-up controls, over once the action
+  // has ended or is a run.
+  void DesireFallThrough(float fDeltaT);
+  // The team's two queued power-ups trade places, with the toggle sound when
+  // one of them holds a power-up.
+  void SwapTeamPowerups();
+
+  // ---- human control and the AI's first touches (fieldercontrol.cpp)
+
+  // The pad's presses while running without and with the ball.
+  void TestButtonsRunning();
+  void TestButtonsRunningWB(float fDeltaT);
+  // Acts on the press remembered during a turbo move or a deke; true when it
+  // started something.
+  bool TestQueuedActions();
+  // The switch control, and the shaking of an opponent's super-shot meter.
+  void UpdateController(float fDeltaT);
+  // A receiving fielder's choice of a one-touch shot or pass; true when it
+  // set one.
+  bool DoAIOneTouchActionSelection();
+  // A fielder at a free ball: a first-time slide, shot, pass or hit; true
+  // when it started one.
+  bool DoAILooseBallActionSelection();
+  // The open fielder may wave for the ball; true when it waved.
+  bool ShouldIWave();
+  // A first-time pass of a free ball to the receiver, lofted when bVolley.
+  void InitActionLooseBallPass(cPlayer* pReceiver, bool bVolley);
+  // Whether the aim trigger is held (false without a pad).
+  bool IsAimHeld();
+
+  // ---- actions of later work (interim, fielderinterim.cpp)
+
+  // The deke, the hit and the slide tackle (until the tackles and reactions come): the action plays its
+  // clip (ANIM_DEKE_300, ANIM_HIT_1200, ANIM_SATTACK) and ends with it.
+  void InitActionDeke(ePadActions eDekeAction);
+  void InitActionHit(cPlayer* pTarget);
+  void InitActionSlideAttack(cFielder* pTarget, f32 fTime);
+  // The super shot's action (until the super shot comes): a regular shot.
+  void InitActionShootToScore();
+  // The post-whistle action (until the tackles and reactions come): the fielder only enters it.
+  void InitActionPostWhistle() override;
+  // The contact searches of the reception (until the receptions come): no contact, unless a case
+  // set the plan the interim answers with (m_Interim.contactPlan).
+  bool DoLooseBallContactFromRun(tzVector3& rootPosition, float& startTime, tzVector3& ballPosition,
+                                 float& arrivalTime, const LooseBallContactAnimInfo* info);
+  bool DoLooseBallContactFromIdle(tzVector3& rootPosition, float& startTime, tzVector3& ballPosition,
+                                  float& arrivalTime, unsigned short facing, const LooseBallContactAnimInfo* info);
+
+  // ---- the attacking desires (fielderattack.cpp)
+
+  // Inside a turbo run's knock-on, while the ball is ahead of the feet: no
+  // pass, shot or wind-up may start.
+  bool IsInBallAwayWindow() const;
+  // Starts: false when the desire cannot start (and its queued entry, when
+  // it is the one queued, is cleared).
+  bool InitDesireCutAndBreak();
+  bool InitDesireRunToNet();
+  bool InitDesireWindupPass(cPlayer* pTarget, bool bHighPass);
+  void InitDesireWindupShot();
+  void InitDesireShoot(bool bShootToScore, bool bChipShot);
+  void InitDesirePass(cPlayer* pTarget, bool bHighPass);
+  // Uses the team's current power-up when it is that kind and no power-up
+  // clip plays.
+  void InitDesireUsePowerup(ePowerUpType ePowerup, cFielder* pTarget);
+  // The one-timer on the run (at the future position and facing) and from
+  // standing: false, starting nothing, when the ball cannot be met in time.
+  bool InitDesireOneTimerFromRun(u16 aFutureFacingDirection, const tzVector3& v3FuturePosition,
+                                 bool bVolleyPassReceive, bool bIsChipShot);
+  bool InitDesireOneTimerFromIdle(bool bVolleyPass, bool bIsChipShot);
+  void DesireCutAndBreak(float fDeltaT);
+  void DesireRunToNet(float fDeltaT);
+  void DesireWindupShot(float fDeltaT);
+  void DesireWindupPass(float fDeltaT);
+  void DesireShoot(float fDeltaT);
+  void DesirePass(float fDeltaT);
+  void DesireOneTimer(float fDeltaT);
+  // The wind-up's meter starts, with its effect and its duration.
+  void StartWindupShotMeter();
+
+  // ---- the positional and defensive desires (fielderposition.cpp)
+
+  bool InitDesireGetOpen();
+  // Runs to the point (a carrier lets the ball go), at turbo when asked.
+  void InitDesireRunToLocation(const tzVector3& v3DesiredLoc, bool bTurbo);
+  void InitDesireSlideAttack(cFielder* pTarget);
+  // Lets the ball go with the fielder's velocity and no spin or damage.
+  void InitDesirePostWhistle();
+  void DesireGetOpen(float fDeltaT);
+  void DesireGetInPosition(float fDeltaT);
+  void DesireSupportBall(float fDeltaT, bool bDefensive);
+  void DesireRunUpField(float fDeltaT);
+  void DesireRunDownField(float fDeltaT);
+  void DesireProtectBall(float fDeltaT);
+  void DesireMark(float fDeltaT);
+  void DesireSlideAttack(float fDeltaT);
+  void DesireInterceptBall(float fDeltaT);
+  void DesirePostWhistle(float fDeltaT);
+  // The user's fielder turns toward a free ball within reach (at most
+  // g_aBallSeekMaxDelta off where it steers).
+  void DoPositioningInterceptBall();
+  // Where a slide tackle aims and at what velocity; the time to get there.
+  f32 DoFindBestSlideAttackTarget(tzVector3& v3PositionOut, tzVector3& v3VelocityOut);
+
+  // ---- the debug display (interim until the debug display comes: nothing)
 
   int GetDebugValue() override;
   void ReplayDebugDraw(int nIndex, const DrawableCharacter& drawable) override;
 
   // What the interim's stand-ins were last given, and how often.
   struct {
-    s32 nShots = 0;
-    bool bShotFromUser = false;
     cPlayer* pHitter = nullptr;
     u16 aHitDirection = 0;
     cPlayer* pSlideAttacker = nullptr;
-    s32 nBallKnocks = 0;
-    tzVector3 v3BallKnockVelocity = {};
     eAwardPowerupType eAward = AWARD_POWERUP_POWER_SHOT;
     s32 nAwards = 0;
     cFielder* pBookedVictim = nullptr;
@@ -685,11 +1061,10 @@ public:
     // The thrown kind held until the throw moment, and its count.
     ePowerUpType eHeldPowerup = POWER_UP_NONE;
     s32 nHeldPowerupCount = 0;
+    // Taken up in the present update (thrown from the next one).
+    bool bTakenUpThisUpdate = false;
     s32 nThrows = 0;
     s32 nItemHits = 0;
-    // The shots at the mouth struck, and where the last one was aimed.
-    s32 nShotsAtNet = 0;
-    tzVector3 v3ShotTarget = {};
     // The biter's, the boss's and the fragments' hits taken, with the last
     // biter and boss, and the last fragment's place and velocity.
     s32 nChainHits = 0;
@@ -701,6 +1076,14 @@ public:
     tzVector3 v3FragmentVelocity = {};
     // The turbo runs with the ball asked for.
     s32 nTurboWBRequests = 0;
+    // The contact the contact searches answer with once set.
+    struct {
+      bool bSet = false;
+      tzVector3 v3Root = {};
+      f32 fStartTime = 0.0f;
+      tzVector3 v3Ball = {};
+      f32 fArrivalTime = 0.0f;
+    } contactPlan;
   } m_Interim;
   // The reception row last answered.
   LooseBallContactAnimInfo m_ReceiveContactInfo;
@@ -780,7 +1163,7 @@ public:
   u32 mThoughtHashInitWindupPass = 0;
   u32 mThoughtHashInitCutAndBreak = 0;
 
-  // Interim (W3-08): invincible.
+  // Interim (until the power-ups' use comes): invincible.
   bool m_bInvincible = false;
 
 private:
@@ -804,49 +1187,46 @@ private:
   // The dev program's report of a state outside the table (none in release).
   void ReportUnknownState() const;
 
-  // ---- the desire machine, the play scripts and the actions of later work
-  // (interim, fielderinterim.cpp, each marked with what replaces it)
+  // ---- the desires that live in the machine (fielderdesire.cpp)
 
-  void CalculateNewDesire();
-  void UpdateDesireState(float dt);
-  void UpdateController(float dt);
+  void DesireDeke(float fDeltaT);
+  void DesireHit(float fDeltaT);
+  void DesireRunToLocation(float fDeltaT);
+  void DesireWaitForThoughtCap(float fDeltaT);
+  void DesireWait(float fDeltaT);
+  // The per-update function of the current desire.
+  void RunDesire(float fDeltaT);
+  // The use-power-up control during user control and finishing an action.
+  void UsePowerupFromPad();
+
+  // ---- the shots' and first-time strikes' steps (fieldershooting.cpp)
+
+  void ActionShot(float dt);
+  void ActionOneTimer(float dt);
+  void ActionLooseBallShot(float dt);
+  void ActionLooseBallPass(float dt);
+
+  // ---- the actions of later work and the interim play (fielderinterim.cpp)
+
+  // Releases a pad's charged shot (interim until the super shot comes).
   void DoHandleActiveShotMeter();
   void ActionDeke(float dt);
   void ActionElectrocution(float dt);
-  void ActionLooseBallPass(float dt);
-  void ActionLooseBallShot(float dt);
-  void ActionOneTimer(float dt);
   void ActionRunningWBTurbo(float dt);
   void ActionRunningWBTurboTurn(float dt);
-  void ActionShot(float dt);
   void ActionShootToScore(float dt);
   void ActionSlideAttack(float dt);
 
-  // ---- the interim play (fielderinterim.cpp)
+public:
+  // The interim play's decision for this fielder (it answers for the play
+  // scripts): a short run to a place, or the carrier's shot or pass.
+  void InterimDecide();
 
+private:
   // In match play (gameplay or overtime).
   static bool InPlay();
-  // Passes the kick-off (to none: only the kick-off is over), raises the
-  // kick-off's event and ends the wait.
-  void TakeKickOff(cPlayer* pTarget);
-  // A pad's steering: the stick, the shoot and pass controls.
-  void UpdateInterimPad(float dt);
-  // The AI of the interim play.
-  void UpdateInterimAI(float dt);
-  // Starts a queued desire when it may, and runs to the place of a desire
-  // to run there; true when that took the update.
-  bool UpdateRunToLocation(float dt);
-  // The carrier's shot at a random point of the other goal's mouth.
-  void ShootAtNet();
   // Enters a reaction on a fall clip, its motion the clip's.
   void InterimKnockDown(eFielderActionState eReaction, int nAnim);
-  // Runs toward the facing at the speed (0 stands, turning to it): the
-  // running action's clips follow.
-  void RunAlong(u16 aFacing, f32 fSpeed);
-  // Steers to the place (formation places and runs to a place), facing the
-  // ball when slow; the fielder is in position within
-  // FIELDER_ARRIVAL_DISTANCE.
-  void RunTo(float dt, const tzVector3& v3Target);
   // The facing toward the point (the present facing when on it).
   u16 FacingToward(const tzVector3& v3Target) const;
 };

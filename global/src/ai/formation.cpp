@@ -14,6 +14,7 @@
 #include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/math/random.h"
 #include "global/src/ai/aipad.h"
+#include "global/src/ai/aiutil.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
@@ -407,10 +408,7 @@ FormationEval::FormationEval(FormationManager* pManager, eFormationType eType, c
 
 bool FormationEval::IsSortAllowed(const char* key) const {
   if (g_bDisableFormationThoughChecking) return true;
-  // Nothing asks the match's thought budget (cGame::IsThoughtAllowed) yet:
-  // every thought is admitted.
-  (void)tzStringHash(key);
-  return true;
+  return g_pGame == nullptr || g_pGame->IsThoughtAllowed(tzStringHash(key));
 }
 
 void FormationEval::Update(float dt) {
@@ -642,12 +640,12 @@ void FormationEval::DrawDebugStuff(int x, int y) {
   white.Set(0xFF, 0xFF, 0xFF, 0xFF);
   char text[64];
   std::snprintf(text, sizeof(text), "%s %.3f", m_pFormationSpec->m_Name, static_cast<double>(GetWeight()));
-  g_ShapeRenderer.Draw2dText(static_cast<f32>(x), static_cast<f32>(y), white, text);
+  Draw2dText(x, y, text, &white);
   const tzVector2 key = FormationToTeamFrame(m_pFormationSpec->GetKeySpot(), FormationSide(m_pFormationManager));
   tzMatrix4 m;
   m.SetIdentity();
   m.SetTranslation(tzVector3{{{key.x, key.y, 0.0f}}});
-  g_ShapeRenderer.DrawFlatCylinderPrimitive(m, 0.5f, 0.0f, white, 16);
+  g_ShapeRenderer.DrawFlatCylinderPrimitive(m, 0.5f, 0.0f, white, SHAPE_AXIS_Z);
 #endif
 }
 

@@ -2,12 +2,15 @@
 // player, a team or a vector); a FuzzyVariant adds the degree of truth the AI
 // gives it and the weight with which a script action carrying it may be
 // chosen.  Every fuzzy question, decision script and script action passes
-// these around by value.  Also the AI's ramp and the two fuzzy helpers,
-// FGREATER and RandomChance.
+// these around by value.  Also the AI's ramp, the two fuzzy helpers FGREATER
+// and RandomChance, the scripts' operators (ORF, ANDF, NOTF, WSUM, FBOOL) and
+// the confidence scope SaveConfidence.
 //
 // Pointers are kept whole (64 bits here); they compare as whole pointers and
 // fold into the question cache's 32-bit hash key.
 #pragma once
+
+#include <cstddef>
 
 #include "engine/global/src/core/basicstring.h"
 #include "engine/global/src/core/types.h"
@@ -140,3 +143,84 @@ f32 FGREATER(float a, float b);
 // filtered generator, ramped like FGREATER: 0 for a chance of 0 or less, 1
 // for 1.5 or more.
 f32 RandomChance(float chance);
+
+// ---- the scripts' operators --------------------------------------------------------
+
+// ORF, ANDF and WSUM take their operands in braces, so that they are evaluated
+// left to right by every compiler: questions draw random numbers, and both
+// builds must play the same match.  Nothing is checked or clamped.
+
+// The largest of two or more values (pairwise from the left: a when a >= b).
+class FuzzyOrOf {
+public:
+  template <typename... T>
+  FuzzyOrOf(T... operands) {
+    static_assert(sizeof...(T) >= 2, "ORF takes two or more operands");
+    const f32 values[] = {static_cast<f32>(operands)...};
+    m_fValue = values[0];
+    for (const f32 v : values) m_fValue = m_fValue >= v ? m_fValue : v;
+  }
+  operator f32() const { return m_fValue; }
+
+private:
+  f32 m_fValue;
+};
+
+// The smallest of two to five values: ANDF(a, ANDF(b, ...)), a when a <= b.
+class FuzzyAndOf {
+public:
+  template <typename... T>
+  FuzzyAndOf(T... operands) {
+    static_assert(sizeof...(T) >= 2 && sizeof...(T) <= 5, "ANDF takes two to five operands");
+    const f32 values[] = {static_cast<f32>(operands)...};
+    constexpr int count = static_cast<int>(sizeof...(T));
+    m_fValue = values[count - 1];
+    for (int i = count - 2; i >= 0; --i) m_fValue = values[i] <= m_fValue ? values[i] : m_fValue;
+  }
+  operator f32() const { return m_fValue; }
+
+private:
+  f32 m_fValue;
+};
+
+// The sum of value times weight over two to six (value, weight) pairs, in
+// single precision, not normalised (the scripts' weights add up to 1).
+class FuzzyWeightedSum {
+public:
+  template <typename... T>
+  FuzzyWeightedSum(T... operands) {
+    static_assert(sizeof...(T) >= 4 && sizeof...(T) <= 12 && sizeof...(T) % 2 == 0,
+                  "WSUM takes two to six (value, weight) pairs");
+    const f32 values[] = {static_cast<f32>(operands)...};
+    m_fValue = 0.0f;
+    for (size_t i = 0; i < sizeof...(T); i += 2) m_fValue += values[i] * values[i + 1];
+  }
+  operator f32() const { return m_fValue; }
+
+private:
+  f32 m_fValue;
+};
+
+#define ORF(...) (static_cast<f32>(::FuzzyOrOf{__VA_ARGS__}))
+#define ANDF(...) (static_cast<f32>(::FuzzyAndOf{__VA_ARGS__}))
+#define WSUM(...) (static_cast<f32>(::FuzzyWeightedSum{__VA_ARGS__}))
+
+// 1 - a.
+inline f32 NOTF(f32 a) { return 1.0f - a; }
+// 1.0 when the comparison written in the script holds, else 0.0.
+inline f32 FBOOL(bool condition) { return condition ? 1.0f : 0.0f; }
+
+// ---- confidence scopes -------------------------------------------------------------------
+
+// Keeps a float and writes it back at the end of the scope: a script's
+// running confidence around a branch of a fuzzy IF.
+class SaveConfidence {
+public:
+  explicit SaveConfidence(f32* pVal) : m_fSavedVal(*pVal), m_pVal(pVal) {}
+  ~SaveConfidence() { *m_pVal = m_fSavedVal; }
+  SaveConfidence(const SaveConfidence&) = delete;
+  SaveConfidence& operator=(const SaveConfidence&) = delete;
+
+  f32 m_fSavedVal;
+  f32* m_pVal;
+};

@@ -7,6 +7,7 @@
 #include "global/src/ai/charactertemplates.h"
 #include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/formation.h"
+#include "global/src/ai/scripts/scriptquestioncache.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
@@ -63,6 +64,7 @@ void CreateGame() {
   cField::Init(g_pTeams[0]->m_pNet, g_pTeams[1]->m_pNet);
   // The formation sets, and both teams' first choice of formations.
   FormationManager::LoadFormationSets();
+  ScriptQuestionCache::CreateInstance();
   const GameInfoManager* info = GameInfoManager::s_pInstance;
   if (info != nullptr && info->GetGameplayOptions().SkillLevel == TRAINING) g_pGame->m_fGameDuration = GAME_TRAINING_DURATION;
 }
@@ -70,6 +72,7 @@ void CreateGame() {
 void DestroyGame() {
   if (g_pGame != nullptr && StatsTracker::s_pInstance != nullptr && Config::Global().Get<bool>("save_stats", false))
     StatsTracker::s_pInstance->WriteStats(g_pGame->m_fGameDuration, -1.0f, nullptr);
+  ScriptQuestionCache::DestroyInstance();
   delete g_pGame;
   g_pGame = nullptr;
   cField::mpNet[0] = cField::mpNet[1] = nullptr;

@@ -168,6 +168,7 @@ Goalie::~Goalie() {
   LooseBallAnims::muNumLooseBallAnims = 0;
   // The next match must not find the keeper of this one.
   if (pCurGoalie == this) pCurGoalie = nullptr;
+  ForgetSaveDebugControllers(this);
 }
 
 void Goalie::MeasureStepDistances() {
@@ -408,6 +409,8 @@ void Goalie::StartGoalieAnim(int nAnimID) {
     return;
   }
   cPN_SAnimController* controller = NewAnimController(nAnimID, false, false, nullptr, 0);
+  // A save tree in the layer goes: its controllers are no longer shown.
+  ForgetSaveDebugControllers(this);
   InsertAILayerNode(controller, m_pAnimInventory->m_pAnimProperties[nAnimID].blendAmount);
   m_pCurrentAnimController = controller;
   SetAnimID(nAnimID);

@@ -8,12 +8,13 @@
 //
 // The keeper positions itself between the ball and its goal and steps,
 // strafes, runs and turns there (goaliemove.cpp); holding the ball it walks
-// out and distributes, or a human moves it in its box.  What it does in the
-// other states is built with the saves, the distribution and loose balls and
-// the super-shot defence; until then those entries are interim stand-ins
-// (goalieinterim.cpp) that change nothing: the keeper never leaves
-// positioning for another state, never holds the ball and every ball
-// rebounds off it.
+// out and distributes, or a human moves it in its box.  A shot is met with a
+// save (goaliesaveaction.cpp): blended save clips that catch, parry, punch,
+// miss or stumble.  It throws and kicks the ball out, cuts out passes into its
+// box and pursues a carrier there (goaliedistribute.cpp), gathers loose balls
+// and pounces on a carrier or crouches for a shot (goalielooseball.cpp).  The
+// super-shot defence is still interim (goalieinterim.cpp): its entries change
+// nothing.
 //
 // Tests and tools that only place players make bare keepers: without a tuning
 // table a keeper keeps its timers and fatigue but takes no decision.
@@ -34,6 +35,7 @@ class PhysicsGoalie;
 class cFielder;
 class cPN_SAnimController;
 class cPN_SingleAxisBlender;
+class cPoseNode;
 struct dContact;
 
 // ---- loose-ball clips -------------------------------------------------------------------
@@ -60,18 +62,36 @@ struct LooseBallInfo {
   f32 mfAnimDuration = 0.0f;
 };
 
-// The class-wide loose-ball clip tables, measured once from a keeper's clips.
-// Interim, until the keeper's loose-ball play comes: Init measures nothing and
-// the tables stay empty.
+// The class-wide loose-ball clip tables, measured once from a keeper's clips
+// (the contact trigger's time and the ball joint there): the pickups, the
+// kicks of a loose ball, the trap that robs a carrier, the super-shot attack
+// and the two swats.
 class LooseBallAnims {
 public:
+  // Measures the tables from the keeper's clips unless they are built; a
+  // keeper without clips leaves them unbuilt.
   static void Init(cPlayer* pGoalie);
-  // The pickup table and its count.
+  // The trigger visitor of Init: the contact trigger's time and the clip's
+  // length into the record; true, so that every trigger is visited.
+  static bool LooseBallCallback(f32 fPhase, f32 fSeconds, u32 uHash, u32 uUnused, void* pRecord);
+  // The pickup table and its count (null and 0 until built).
   static LooseBallInfo* mpLooseBallInfo;
   static u32 muNumLooseBallAnims;
+  static LooseBallInfo mLooseBallKickInfo[2];
   // The trap that robs a ball carrier.
   static LooseBallInfo mTrapBallInfo;
+  static LooseBallInfo mAttackSTSInfo;
+  static LooseBallInfo mSwatSTSInfo[2];
 };
+
+// The clips of the tables: the eight pickups, the two kicks, the two swats.
+constexpr u32 GOALIE_NUM_LOOSEBALL_ANIMS = 8;
+extern const s32 gLooseBallAnims[GOALIE_NUM_LOOSEBALL_ANIMS];
+extern const s32 gLooseBallKickAnims[2];
+extern const s32 gSwatSTSAnim[2];
+
+// The contact trigger of the loose-ball and save clips.
+constexpr u32 GOALIE_CONTACT_TRIGGER = 0xCF84E7CDu;
 
 // ---- enums ------------------------------------------------------------------------------
 
@@ -181,6 +201,18 @@ extern f32 gfInnerGoalieDist;         // "Inner goalie dist" 4
 extern f32 gfGoalieUrgentDist;        // "Urgent threshold" 0.8
 extern f32 gfAttackCarrierDist;       // "Attack ball carrier dist" 4
 
+// The clearance's development dump (menu "MiscGoalie"): with "Debug Dump" a
+// clearance is aimed to land beside the other team's net, "Dump X Offset"
+// toward the pitch's centre and "Dump Y Offset" across, "Dump Time" seconds
+// after the kick.
+extern bool gbDumpEnabled;            // "Debug Dump" false
+extern f32 gfDumpOffsetX;             // "Dump X Offset" 2
+extern f32 gfDumpOffsetY;             // "Dump Y Offset" 0
+extern f32 gfDumpTime;                // "Dump Time" 3
+// A loose ball faster than this toward the goal is met with a save (menu
+// "Loose Ball").
+extern f32 gfLooseBallSaveSpeed;      // "Min Save Speed" 10
+
 // The development switches, read from the configuration when a keeper is
 // built (a missing key is stored with its default).
 extern bool gbMoveBall;               // "goalie_move_ball"
@@ -206,6 +238,78 @@ u16 GetSaveStartDirection();
 tzVector3 GetSaveStartPosition();
 extern u16 gaSaveStartDir;
 extern tzVector3 gv3SaveStartPos;
+
+// The save player's class-wide values (goaliesaveaction.cpp), shared by both
+// keepers: the adjusted time to contact the save states count down, the
+// blended start of the last save, and the four controllers of its blend
+// (recorded with save debugging on).
+extern f32 gfSaveDebugTime;
+extern f32 gfSaveAnimStartTime;
+extern cPN_SAnimController* gpAnimCtrl1;
+extern cPN_SAnimController* gpAnimCtrl2;
+extern cPN_SAnimController* gpAnimCtrl3;
+extern cPN_SAnimController* gpAnimCtrl4;
+// The keeper whose save tree the four controllers are in (null when none).
+extern const Goalie* gpAnimCtrlOwner;
+// The keeper's save tree leaves its AI layer: the four controllers are
+// forgotten when they are its.
+void ForgetSaveDebugControllers(const Goalie* pGoalie);
+// The save displays' switches: the ball trail of a save ("Anim Ball Trail")
+// and the start of a save recorded where the keeper stood ("Save Dbg
+// Relative"; else at its net).
+extern bool gbShowBallTrail;
+extern bool gbRelativePos;
+
+// The keepers' debug display (goaliedebug.cpp).  The tweaker's switches of
+// menu "Show Stuff" (the release program has no tweaker: they stay off
+// there), the ball mover's launch speed ("Ball Move Speed" 10) and the width
+// of the packed replay value (-1 until the first packing, 28 after).
+#if !TZ_RELEASE
+extern bool gbShowGoalieMainAnim;  // "Show Cur Anim"
+extern bool gbShowTargets;         // "Show targets"
+extern bool gbShowFatigueInfo;     // "Show Fatigue Info"
+extern bool gbShowLooseBallInfo;   // "Show Anim Info"
+extern f32 gfMoveSpeed;            // "Ball Move Speed"
+#else
+constexpr bool gbShowGoalieMainAnim = false;
+constexpr bool gbShowTargets = false;
+constexpr bool gbShowFatigueInfo = false;
+constexpr bool gbShowLooseBallInfo = false;
+constexpr f32 gfMoveSpeed = 10.0f;
+#endif
+extern int g_DebugGoalieReplayPackedBits;
+// The clips of the last blended save, with save debugging on.
+void DrawSaveAnimInfo();
+// The fields of a keeper's packed replay value, in their order.
+struct GoalieDebugState {
+  s32 substate = 0;
+  s32 state = 0;
+  s32 timeHundredths = 0;  // the clip's normalised time x 100, 0 to 500
+  s32 anim = 0;
+  s32 intercept = 0;
+  s32 holdsBall = 0;
+};
+int PackGoalieDebugState(const GoalieDebugState& state);
+GoalieDebugState UnpackGoalieDebugState(int value);
+// The ball mover's held point, armed launch and the seed of its spin.
+struct GoalieBallMover {
+  tzVector3 mv3Held = {};
+  bool mbArmed = false;
+  bool mbHeld = false;
+};
+extern GoalieBallMover gGoalieBallMover;
+
+// The save player's tuning (developer menu "Goalies", labels in quotes).
+extern f32 gfRepositionThreshold;            // "Reposition dist" 0.15
+extern f32 gfReposMult;                      // "Repos Mult" 1.8
+extern f32 gfGoalieInterceptForwardMultMin;  // "Forward Vel Mult Min" 1.0
+extern f32 gfGoalieInterceptForwardMultMax;  // "Forward Vel Mult Max" 2.0
+extern f32 gfGoalieInterceptVelMultMin;      // "Save Vel Mult Min" 0.75
+extern f32 gfGoalieInterceptVelMultMax;      // "Save Vel Mult Max" 1.5
+extern f32 gfGoalieInterceptZMin;            // "Z Vel Min" 3.0
+extern f32 gfGoalieInterceptZMax;            // "Z Vel Max" 5.0
+extern f32 gfGoalieInterceptSpinDamp;        // 0.6
+extern bool gbNoCatches;                     // "No Catch Saves"
 
 // ---- the goalkeeper -----------------------------------------------------------------------
 
@@ -243,6 +347,16 @@ public:
   // Back to positioning, idle (the keeper must not hold the ball).
   void InitActionMove();
 
+  // ---- the debug display (goaliedebug.cpp)
+
+  // The overlays of the keeper that acted last, both keepers' targets and
+  // energy, the ball mover and the nets; once per rendered frame.
+  static void DebugDraw();
+  // The state packed for the replay recorder's frame.
+  int GetDebugValue() override;
+  // The state text of a recorded value over the drawn character.
+  void ReplayDebugDraw(int nIndex, const DrawableCharacter& drawable) override;
+
   // The goalkeepers' game-event handler (group 1, while a match exists):
   // the end of a game, a goal and a kick-off.
   static void EventHandler(Event* event, void* param);
@@ -256,13 +370,13 @@ public:
 
   // Asked when the ball would pass through the keeper between two steps:
   // true when it is to rebound, false when the keeper takes it or lets it
-  // pass.  Interim, until the save execution comes: always true.
+  // pass (goaliesaveaction.cpp).
   virtual bool PreCollideWithBallCallback(const dContact& contact);
-  // The ball touched the keeper.  Interim, until the save execution comes:
-  // as any player's (every ball rebounds).
+  // The ball touched the keeper: the save's catch, parry or stun, and the
+  // other states' reactions (goaliesaveaction.cpp).
   void CollideWithBallCallback(cBall* pBall) override;
-  // Another player touched the keeper.  Interim, until the keeper's
-  // distribution and pursuits come: nothing, as any player's.
+  // Another player touched the keeper: by its state a pounce, a protect clip
+  // holding the ball, a tackle (goaliedistribute.cpp).
   void CollideWithCharacterCallback(CollisionPlayerPlayerData* pData) override;
 
   // ---- animation steps of every state
@@ -299,10 +413,11 @@ public:
   static void MoveWeightCB(std::uintptr_t nGoalie, cPN_SingleAxisBlender* pBlender);
   static void MoveDirectionCB(std::uintptr_t nGoalie, cPN_SingleAxisBlender* pBlender);
 
-  // ---- the other states (interim stand-ins in goalieinterim.cpp until their
-  // parts of the keeper come: each entry leaves the keeper as it is)
+  // ---- saves (goaliesaveaction.cpp)
 
-  // Saves.
+  // Plans the save of the ball coming (a shot, a re-plan, a loose ball) and
+  // enters the set-up, the reposition or the save (or the chip stumble, or
+  // back to positioning when the ball is not coming).
   void InitActionSaveSetup(bool bAllowReposition);
   void ActionSaveSetup(float dt);
   void ActionSaveReposition(float dt);
@@ -312,11 +427,100 @@ public:
   void ActionChipShotStumble(float dt);
   void InitActionDiveRecover();
   void ActionDiveRecover(float dt);
+  // The desired facing for a save against a ball at the target.
+  void SetDesiredSaveFacing(const tzVector3& v3Target);
+  // Chooses mpSaveData and mBlendInfo for a contact fContactTime seconds
+  // away; the adjusted time to contact, or -1 when no save fits (and
+  // neither a miss nor bForce asks for the failure clip).
+  f32 CalcSaveParameters(f32 fContactTime, unsigned int uTypeMask, bool bUseTakeoff, bool bForce);
+  // The clip of a move before the save (a run under a high ball, a step or
+  // strafe sideways), or -1.
+  int FindRepositionAnim();
+  // Builds and installs the blend tree of mBlendInfo, from fStartTime
+  // seconds into the blended timeline (nMilestone -1) or from a milestone.
   void PlayBlendedAnims(f32 fStartTime, int nMilestone);
-  // Whether point b lies within the tolerance of the plane through the ball
-  // and point a (false until the save execution comes).
+  // One pair of the blend tree: slots 0 and 1 (bPrimary) or 2 and 3.
+  cPoseNode* SetupBlender(bool bPrimary, const f32* pStartFraction, int nMainAnim, int nSegment);
+  // A blend controller's speed callback: the parameter is the keeper's
+  // address plus the controller's slot (0 to 3).
+  static void SaveBlendCallback(std::uintptr_t nParam, cPN_SAnimController* pController);
+  // A deflection on the way: negative when the ball no longer goes in (the
+  // keeper went back to positioning), 0 when nothing changed, else the time
+  // to the goal line (the shot's target moved to the new crossing).
+  f32 CheckForDelflectAwayFromNet();
+  // Keeps head and hands out of the goal beside its mouth.
+  void CheckForLimbEndZoneCollision();
+  // Whether point b lies within the tolerance of the vertical plane through
+  // the ball toward point a, measured along the swapped components (y, x) of
+  // that direction.
   bool IsCloseToPlane(const tzVector3& a, const tzVector3& b, f32 fTolerance);
-  // Super shots.
+
+  // ---- effects on another player (goaliesaveaction.cpp)
+
+  // A field player holding the ball lets it go and needs a new action.
+  void StealBall(cPlayer* pPlayer);
+  // A field player who is not down lets the ball go; a team-mate only needs
+  // a new action, an opponent is knocked over.
+  void TacklePlayer(cPlayer* pPlayer);
+
+  // ---- distribution, interceptions and the ball carrier (goaliedistribute.cpp)
+
+  // Serves a team-mate (throw or kick by its distance) or kicks long.
+  void InitActionPass(bool bToTeamMate);
+  void ActionPass(float dt);
+  // The ball leaves the keeper at the current clip's release trigger.
+  void DoPassRelease();
+  // Whether a save clip can take the current pass; on true the save, its
+  // blend, timing and facing are chosen.
+  bool CanInterceptPass();
+  void ActionPassIntercept(float dt);
+  // The team-mate to serve.
+  cPlayer* FindOpenPassTarget();
+  bool IsTargetViable(cPlayer* pTarget);
+  // The other team's field player nearest the point that is neither down
+  // nor frozen, within 100; null without one.
+  cPlayer* FindClosestThreat(const tzVector3& v3Point);
+  // The opposing carrier's breakaway measure, 0 to 1.
+  f32 IsSoloBreakaway();
+  bool IsOpponentBallCarrierInRange(f32 fRange);
+  void ActionPursueBallCarrier(float dt);
+
+  // ---- loose balls, pounce and crouch (goalielooseball.cpp)
+
+  bool IsLooseBallClose(f32 fMargin);
+  bool IsLooseBallTowardNet();
+  bool CheckForLooseBallShotInProgress();
+  void InitActionLooseBallSetup();
+  void ActionLooseBallSetup(float dt);
+  void ActionLooseBallCatch(float dt);
+  void InitActionLooseBallPickup(f32 fDistance, bool bStartNow);
+  void InitiatePickup();
+  void ActionLooseBallPickup(float dt);
+  void InitActionLooseBallPursueBouncing(const tzVector3& v3Point, f32 fTime);
+  void ActionLooseBallPursueBouncing(float dt);
+  void InitActionLooseBallPursueRolling();
+  void ActionLooseBallPursueRolling(float dt);
+  void ActionSnapBall(float dt);
+  // The ball's flight ends: shot, slow motion, trail and pass flags.
+  void EndBallFlight();
+  // The keeper takes the free ball: the sound, the pickup, the flight's
+  // end and, with bEffect, the catch effect.
+  void GoalieCatchBall(bool bEffect);
+  bool IsWithinPounceRange();
+  void InitActionPursueBallPounce();
+  void ActionPursueBallPounce(float dt);
+  // The pounce's contact with the carrier: knocked over where it can be
+  // (with bCheckReach only within the bodies' reach), else robbed.
+  void ExecutePounce(cPlayer* pPlayer, bool bCheckReach);
+  void InitActionPreCrouch();
+  void ActionPreCrouch(float dt);
+
+  // ---- the super-shot defence (interim stand-ins in goalieinterim.cpp until
+  // it comes: each entry leaves the keeper as it is)
+
+  void HandleSTSContact(cBall* pBall);
+  void HandleSTSSwat();
+  void WhackSTSPlayer(cPlayer* pPlayer);
   void InitActionSTSSetup();
   void ActionSTSSetup(float dt);
   void InitActionSTS();
@@ -328,33 +532,6 @@ public:
   void InitActionSTSAttack();
   void ActionSTSAttack(float dt);
   bool CheckForSTSAttack();
-  // Distribution, interceptions and the ball carrier.
-  void InitActionPass(bool bToTeamMate);
-  void ActionPass(float dt);
-  void ActionPassIntercept(float dt);
-  bool CanInterceptPass();
-  bool IsOpponentBallCarrierInRange(f32 fRange);
-  f32 IsSoloBreakaway();
-  void ActionPursueBallCarrier(float dt);
-  // Pounce and crouch.
-  void InitActionPreCrouch();
-  void ActionPreCrouch(float dt);
-  void InitActionPursueBallPounce();
-  void ActionPursueBallPounce(float dt);
-  bool IsWithinPounceRange();
-  // Loose balls.
-  bool IsLooseBallClose(f32 fMargin);
-  bool CheckForLooseBallShotInProgress();
-  void InitActionLooseBallSetup();
-  void ActionLooseBallSetup(float dt);
-  void ActionLooseBallCatch(float dt);
-  void InitActionLooseBallPickup(f32 fDistance, bool bStartNow);
-  void ActionLooseBallPickup(float dt);
-  void InitActionLooseBallPursueBouncing(const tzVector3& v3Point, f32 fTime);
-  void ActionLooseBallPursueBouncing(float dt);
-  void InitActionLooseBallPursueRolling();
-  void ActionLooseBallPursueRolling(float dt);
-  void ActionSnapBall(float dt);
 
   // ---- fields, in declaration order
 
@@ -418,6 +595,15 @@ private:
   void EnterGoalieAction(eGoalieActionState eState);
   // Measures the move thresholds from the step and strafe clips.
   void MeasureStepDistances();
+  // The save's game event (13) with its record's kind and worth.
+  void RaiseSaveEvent(cBall* pBall);
+  // The catch sound at the keeper's position.
+  void PlayCatchSound(f32 fVolume);
+  // The reaction of the save state to a touch of the ball; false when the
+  // touch ends there (no clean-up of the ball's shot or pass).
+  bool SaveContactOutcome(cBall* pBall);
+  // The first controller SetupBlender made for the blend being built.
+  cPN_SAnimController* mpBlendFirstController = nullptr;
   // The offplay state's update: dejected clips until another state.
   void ActionOffplay(float dt);
   // The development program's save-debug playback; true while its clip plays
@@ -441,7 +627,32 @@ private:
   void BuildMoveTree(bool bStrafe);
   void UpdateStrafeSpeed(f32 fDistance, float dt);
   void LeavePositioning();
+  // The pursuit set-up: pursuing the carrier with the trap clip, the deke
+  // rolled.
   void SetupPursuit();
+  // How far around its box a loose ball is the keeper's ("Loose Ball Chase
+  // Distance"; the release program has no row for it: 4).
+  f32 LooseBallChaseDistance() const;
+  // The turn-step rule: the actual and body facing turned toward aFacing
+  // with the seek speed and falloff.
+  void TurnStep(u16 aFacing, float dt, f32 fSeekSpeed, f32 fSeekFalloff);
+  // The run clip for a heading (maLocalAngle set): the position clip kept
+  // until late, straight on within the bearing, else the facing runs.
+  s32 ChooseRunClip(u16 aHeading);
+  // Starts the clip unless it is current and not done.
+  void KeepOrStartClip(s32 nAnimID);
+  // The pass interception's save starts now.
+  void StartPassSave();
+  // The team's field player nearest the point, neither down nor frozen,
+  // within 100.
+  static cPlayer* ClosestStandingFielder(const cTeam* pTeam, const tzVector3& v3Point);
+  // Runs at the point for this update (idle within 1).
+  void RunAt(const tzVector3& v3Point);
+  // Back to positioning, or to holding the ball when the keeper has it.
+  void BackToPositioning();
+  // The pass watch: mpPassTarget is the opponent a pass is played to whose
+  // reception lies in (or just around) the keeper's box, else null.
+  bool PassToOpponentInBox();
   // Holding the ball: a human's update, the computer's.
   void MoveWBHuman(float dt);
   void MoveWBComputer(float dt);

@@ -285,19 +285,19 @@ void Goalie::ActionMove(float dt) {
   LeavePositioning();
 }
 
-bool Goalie::WatchPassIntoBox() {
+bool Goalie::PassToOpponentInBox() {
   cPlayer* receiver = g_pBall != nullptr ? g_pBall->m_pPassTarget : nullptr;
   const bool opponent = receiver != nullptr && receiver->GetTeam() != nullptr && receiver->GetTeam() != m_pTeam;
   mpPassTarget = opponent && IsInGoalieBox(g_pBall->m_v3PassIntercept, kPassBoxMargin) ? receiver : nullptr;
-  if (mpPassTarget == nullptr || !CanInterceptPass()) return false;
+  return mpPassTarget != nullptr;
+}
+
+bool Goalie::WatchPassIntoBox() {
+  if (!PassToOpponentInBox() || !CanInterceptPass()) return false;
   pCurGoalie = this;
   EnterGoalieAction(GOALIEACTION_PASS_INTERCEPT);
   if (mfWaitTime <= kInterceptAtOnce) {
-    EnterGoalieAction(GOALIEACTION_SAVE);
-    PlayBlendedAnims(mBlendInfo.mfStartTime, -1);
-    if (PhysicsGoalie* body = GetPhysicsGoalie()) body->m_CanCollideWithBall = 1;
-    muBallDeflectCount = g_pBall->m_bBallDeflectCount;
-    mnOffplayPending = GOALIE_OFFPLAY_NONE;
+    StartPassSave();
   } else {
     mnSubstate = kInterceptWaiting;
   }
@@ -338,18 +338,9 @@ bool Goalie::RunToTarget(const tzVector3& v3Delta, const tzVector3& v3BallPoint,
   m_aDesiredFacingDirection = AngleOf(v3Delta.x, v3Delta.y);
   maLocalAngle = static_cast<s16>(Apart(m_aDesiredFacingDirection, m_aActualFacingDirection));
 
-  s32 clip;
-  const bool positionClip = m_eAnimID == GANIM_RUN_POSITION_FACING_R || m_eAnimID == GANIM_RUN_POSITION_FACING_L;
-  if (std::hypot(v3Delta.x, v3Delta.y) < gfGoalieStepDist + kRunEndMargin) {
-    clip = GANIM_IDLE;
-  } else if (positionClip && m_pCurrentAnimController != nullptr &&
-             m_pCurrentAnimController->m_fTime < kPositionClipKeep) {
-    clip = m_eAnimID;
-  } else if (Abs(maLocalAngle) <= kRunStraightBearing || m_eAnimID == GANIM_RUN_FORWARD) {
-    clip = GANIM_RUN_FORWARD;
-  } else {
-    clip = maLocalAngle > 0 ? GANIM_RUN_POSITION_FACING_L : GANIM_RUN_POSITION_FACING_R;
-  }
+  s32 clip = std::hypot(v3Delta.x, v3Delta.y) < gfGoalieStepDist + kRunEndMargin
+                 ? GANIM_IDLE
+                 : ChooseRunClip(m_aDesiredFacingDirection);
   // With the ball behind its way the keeper backs off facing it.
   if (clip != GANIM_IDLE && Dot(Minus(v3BallPoint, m_v3Position), v3Delta) < 0.0f &&
       (nSubstateBefore != GOALIEMOVE_RUN || m_eAnimID == GANIM_RUN_BACKWARD)) {
@@ -366,10 +357,27 @@ bool Goalie::RunToTarget(const tzVector3& v3Delta, const tzVector3& v3BallPoint,
   return true;
 }
 
+s32 Goalie::ChooseRunClip(u16 aHeading) {
+  maLocalAngle = static_cast<s16>(Apart(aHeading, m_aActualFacingDirection));
+  const bool positionClip = m_eAnimID == GANIM_RUN_POSITION_FACING_R || m_eAnimID == GANIM_RUN_POSITION_FACING_L;
+  if (positionClip && m_pCurrentAnimController != nullptr && m_pCurrentAnimController->m_fTime < kPositionClipKeep)
+    return m_eAnimID;
+  if (Abs(maLocalAngle) <= kRunStraightBearing || m_eAnimID == GANIM_RUN_FORWARD) return GANIM_RUN_FORWARD;
+  return maLocalAngle > 0 ? GANIM_RUN_POSITION_FACING_L : GANIM_RUN_POSITION_FACING_R;
+}
+
+void Goalie::KeepOrStartClip(s32 nAnimID) {
+  if (m_eAnimID != nAnimID || m_pCurrentAnimController == nullptr || IsGoalieAnimDone()) StartGoalieAnim(nAnimID);
+}
+
 void Goalie::TurnInPlace(u16 aFacing, float dt) {
+  TurnStep(aFacing, dt, m_pTweaks->fRunningDirectionSeekSpeed, m_pTweaks->fRunningDirectionSeekFalloff);
+}
+
+void Goalie::TurnStep(u16 aFacing, float dt, f32 fSeekSpeed, f32 fSeekFalloff) {
   const s32 e = Apart(aFacing, m_aActualFacingDirection);
   const f32 a = static_cast<f32>(Abs(e));
-  const f32 S = m_pTweaks->fRunningDirectionSeekSpeed, G = m_pTweaks->fRunningDirectionSeekFalloff;
+  const f32 S = fSeekSpeed, G = fSeekFalloff;
   const f32 turn = a < G ? dt * a * a / (dt * a + G * G / S) : dt * S;
   const s32 step = static_cast<s32>(turn);
   m_aPrevFacingDirection = m_aActualFacingDirection;
@@ -452,6 +460,7 @@ void Goalie::BuildMoveTree(bool bStrafe) {
   MoveWeightCB(self, sides[0]);
   MoveWeightCB(self, sides[1]);
   direction->m_fDesiredWeight = mv3LocalContactPosition.y < 0.0f ? 1.0f : 0.0f;
+  ForgetSaveDebugControllers(this);
   InsertAILayerNode(direction, kMoveTreeBlend);
   m_eMovementState = MOVEMENT_FROM_ANIM;
   m_nAnimTurnAdjust = 0;
@@ -464,12 +473,7 @@ void Goalie::BuildMoveTree(bool bStrafe) {
 void Goalie::LeavePositioning() {
   if (CheckForSTSAttack()) return;
   if (CheckForLooseBallShotInProgress()) return;
-#if TZ_RELEASE
-  const f32 chase = kLooseBallChaseDistance;
-#else
-  const f32 chase = GetGoalieTweaks()->fLooseBallChaseDistance;
-#endif
-  if (IsLooseBallClose(chase)) {
+  if (IsLooseBallClose(LooseBallChaseDistance())) {
     if (mpPassTarget == nullptr) InitActionLooseBallSetup();
     return;
   }
@@ -492,6 +496,14 @@ void Goalie::LeavePositioning() {
   } else if (!gbNoAttackCarrier) {
     SetupPursuit();
   }
+}
+
+f32 Goalie::LooseBallChaseDistance() const {
+#if TZ_RELEASE
+  return kLooseBallChaseDistance;
+#else
+  return GetGoalieTweaks()->fLooseBallChaseDistance;
+#endif
 }
 
 void Goalie::SetupPursuit() {

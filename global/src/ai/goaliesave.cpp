@@ -110,7 +110,7 @@ SaveData* gSaveData = nullptr;
 char gSaveName[100] = {};
 tzVector3 gv3SavePos = {};
 tzVector3 gv3ActualSavePos = {};
-tzListContainer<tzVector3*> gSaveBallList;
+tzDLListContainer<SaveBallData*> gSaveBallList;
 
 namespace {
 
@@ -181,7 +181,8 @@ SaveData* FollowToEnd(SaveData* save, eSaveConnectDir dir) {
   return save;
 }
 
-// Makes row `index` the debug selection.
+}  // namespace
+
 void SelectDebugSave(s32 index) {
   if (GoalieSave::mpSaveTable == nullptr || GoalieSave::muNumSaveEntries == 0) return;
   const s32 last = static_cast<s32>(GoalieSave::muNumSaveEntries) - 1;
@@ -193,6 +194,8 @@ void SelectDebugSave(s32 index) {
   gSaveName[sizeof gSaveName - 1] = '\0';
   gv3SavePos = gSaveData->mv3SavePos;
 }
+
+namespace {
 
 f32 FatigueOf(u32 type, const GoalieTweaks* t) {
   if (t == nullptr) return 0.0f;

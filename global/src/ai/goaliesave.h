@@ -15,9 +15,12 @@
 // the keeper's left, "right" in the links), z up, origin at the keeper's root.
 #pragma once
 
+#include <string>
+
 #include "engine/global/src/core/avltree.h"
 #include "engine/global/src/core/listcontainers.h"
 #include "engine/global/src/core/types.h"
+#include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/math/vector.h"
 
 class Goalie;
@@ -177,8 +180,10 @@ public:
   static void InitData(Goalie* pGoalie);
   // Frees everything; nothing when not built.
   static void ClearData();
-  // Once a frame (nothing to do).
-  static void Update(float dt) { (void)dt; }
+  // Once per rendered frame: the save debugging's displays and the stick's
+  // choice of a neighbouring save while it is on (goaliesavedebug.cpp), then
+  // the goalkeepers' debug display in every case.
+  static void Update(float dt);
 
   // The record of a save clip; null for a negative id (quietly) and for an
   // id not in the table.
@@ -253,4 +258,38 @@ extern SaveData* gSaveData;
 extern char gSaveName[100];
 extern tzVector3 gv3SavePos;
 extern tzVector3 gv3ActualSavePos;
-extern tzListContainer<tzVector3*> gSaveBallList;
+
+// One point of the ball trail: where the ball joint was, and how long the
+// point is still shown (seconds, 1 when recorded).  Only mv3PosMain and
+// mfTimeLeft are set.
+struct SaveBallData {
+  u32 muDrawFlags = 0;
+  tzVector3 mv3PosMain = {};
+  tzVector3 mv3Pos1 = {};
+  tzVector3 mv3Pos2 = {};
+  tzVector3 mv3Pos3 = {};
+  tzVector3 mv3Pos4 = {};
+  f32 mfTimeLeft = 1.0f;
+};
+// The trail of the save being played, newest first (each save search
+// empties it).
+extern tzDLListContainer<SaveBallData*> gSaveBallList;
+
+// Makes row index the selection (an index past either end wraps round);
+// nothing before the table is built.
+void SelectDebugSave(s32 index);
+// The tweaker's selection entry: left the row before, right the row after,
+// wrapping at both ends; other directions nothing.
+void TweakSaveToggle(eTweakDirection direction);
+// The grid's occupancy through the development print: a heading of the
+// columns, then a line per row from the bottom, "#" for a cell that holds a
+// save and "-" for an empty one.
+void PrintSaveGrid();
+// The text PrintSaveGrid prints.
+std::string SaveGridText();
+// The links of save to its neighbours, and theirs on to three links out,
+// never back along the link they came by (from; null at the start).
+void DrawConnections(SaveData* save, SaveData* from, int depth);
+// The save point of a record in the world: the debug save's start turned by
+// its start direction.
+tzVector3 DebugSaveWorldPoint(const tzVector3& v3SavePos);

@@ -15,6 +15,7 @@
 #include "global/src/ai/matchclock.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/scripts/fuzzytweaks.h"
+#include "global/src/ai/scripts/scriptcontext.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
@@ -27,7 +28,9 @@
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/render/presentation.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/electricfence.h"
+#include "global/src/gamerender/sidelineexplodable.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/world/stadium.h"
 
 s32 g_iMaxThoughtsPerGameUpdate = 1;
@@ -67,7 +70,7 @@ bool TimerRunning(const Timer& t) { return t.m_uPackedTime != 0; }
 
 BasicStadium* Stadium() { return BasicStadium::GetCurrentStadium(); }
 
-Grindel* StadiumGrindel() {
+Grindel* MatchStadiumGrindel() {
   BasicStadium* s = Stadium();
   return s != nullptr && s->mpNPCManager != nullptr ? s->mpNPCManager->mpGrindel : nullptr;
 }
@@ -193,16 +196,26 @@ void cGame::Update(float tick) {
 #endif
   }
 
-  // The team AI, home team first, then the players in their update order.
+  // The team AI, home team first, then the players in their update order,
+  // each with its script context (the cache lives for one update).
   for (cTeam* team : g_pTeams) {
-    if (team != nullptr) team->Update(tick);
+    if (team == nullptr) continue;
+    FuzzyScriptSetCurrentTeam(team);
+    team->Update(tick);
+    FuzzyScriptClearGlobals();
   }
   for (int i = 0; i < GAME_NUM_CHARACTERS; ++i) {
     cPlayer* p = m_pRandomPlayersArray[i];
     if (p == nullptr) continue;
     g_pCurrentlyUpdatingCharacter = p;
+    if (p->IsFielderType()) {
+      FuzzyScriptSetCurrentFielder(static_cast<cFielder*>(p));
+    } else {
+      FuzzyScriptSetCurrentTeam(p->GetTeam());
+    }
     g_pCurrentlyUpdatingTeam = p->GetTeam();
     p->Update(tick);
+    FuzzyScriptClearGlobals();
   }
   g_pCurrentlyUpdatingCharacter = nullptr;
 
@@ -240,7 +253,7 @@ void cGame::Update(float tick) {
       mGorathTimer.m_uPackedTime = 0;
     } else {
       bool biterOut = false;
-      if (Grindel* g = StadiumGrindel()) biterOut = !g->IsHidden();
+      if (Grindel* g = MatchStadiumGrindel()) biterOut = !g->IsHidden();
       for (const cTeam* team : g_pTeams) {
         for (int s = 0; team != nullptr && s < TEAM_POWERUP_SLOTS; ++s)
           biterOut = biterOut || team->m_ePowerupList[s].type == POWER_UP_GRINDEL;
@@ -417,7 +430,7 @@ void cGame::ResetForKickOff() {
   for (PowerupBase* item : g_pPowerups) {
     if (item != nullptr) item->Destroy(true);
   }
-  if (Grindel* g = StadiumGrindel()) g->Hide();
+  if (Grindel* g = MatchStadiumGrindel()) g->Hide();
   ResetScorerInfo();
   Gorath::SetTiltParameters(0.0f);
   ClearThoughts();
@@ -431,6 +444,9 @@ void cGame::ResetForKickOff() {
   cCameraManager::Remove(eCameraType_MatrixEffect);
   if (GameplayCamera* cam = TheGameplayCamera()) cam->m_ForceNeutralAndNearZoom = true;
   SidelineExplodableManager::DestroyAllActiveFragments(false);
+#if TZ_RELEASE
+  StopDisplayingElectricFence();
+#endif
 
   // The side that conceded kicks off: its captain runs with the ball.
   cTeam* kicking = g_pTeams[(m_nLastTeamToScore + 1) % 2];
@@ -511,6 +527,7 @@ void cGame::BeginGame(bool rematch, bool skipPresentation) {
     if (c != nullptr) c->m_Dirt = 0.0f;
   }
   SidelineExplodableManager::DestroyAllActiveFragments(true);
+  ReplayManager::Instance()->Flush();
   // The match's sound: a rematch restarts the crowd, a new game also starts
   // the audio's game flags afresh.
   if (rematch)

@@ -25,6 +25,7 @@
 #include "global/src/ai/headtracking.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/shotmeter.h"
+#include "global/src/ai/spacesearch.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/CharacterAudio.h"
 #include "global/src/audio/WorldAudio.h"
@@ -215,9 +216,8 @@ cPlayer::~cPlayer() {
   delete m_pTweaks;
   m_pTweaks = nullptr;
   if (m_pBall != nullptr) ReleaseBall();
-  // The space search is made by the lead-pass search; until it exists the
-  // player never holds one.
-  TZ_ASSERT(m_pSpaceSearch == nullptr);
+  // The search the player's last searching desire made.
+  delete m_pSpaceSearch;
   m_pSpaceSearch = nullptr;
 }
 

@@ -27,9 +27,9 @@
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/physics/physicsitems.h"
-#include "global/src/render/blinker.h"
+#include "global/src/gamerender/motionblur.h"
 #include "global/src/render/drawableobject.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/world/stadium.h"
 #include "global/src/world/worldmanager.h"
 
@@ -569,7 +569,7 @@ void PowerupBase::UpdateTransform() {
       const f32 whole = g_fNoHitTimer > 0.0f ? g_fNoHitTimer : 1.0f;
       m_scale = POWERUP_START_SCALE + (1.0f - left / whole) * (m_scale - POWERUP_START_SCALE);
       if (sphere != nullptr) sphere->SetRadius(m_scale * small);
-      if (m_pBlurHandler != nullptr && m_scale <= 1.0f) m_pBlurHandler->m_fWidth = m_scale * m_fBlurWidth;
+      if (m_pBlurHandler != nullptr && m_scale <= 1.0f) m_pBlurHandler->m_fLineWidth = m_scale * m_fBlurWidth;
     }
   }
   // The trail starts a moment after the throw; an item too slow for one

@@ -19,7 +19,7 @@
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/physics/physicsitems.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/world/stadium.h"
 
 namespace {

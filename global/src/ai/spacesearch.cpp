@@ -15,6 +15,7 @@
 #include "global/src/ai/net.h"
 #include "global/src/ai/player.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
+#include "global/src/ai/scripts/fuzzyramps.h"
 #include "global/src/ai/team.h"
 
 // ---- tunables --------------------------------------------------------------------

@@ -35,6 +35,7 @@ CROWD_AUDIO_INIT g_CrowdAudio = {CROWD_NO_ID, CROWD_NO_ID, CROWD_NO_ID, nullptr,
 CROWD_STATE g_CrowdState;
 bool g_Initd = false;
 bool g_twDoDecay = true;
+bool g_DoDecay = true;
 #if !TZ_RELEASE
 f32 g_twNeuBlend = 0.0f;
 u32 twAdjustments[CM_END] = {};
@@ -366,7 +367,7 @@ void SetCrowdVolume(unsigned long Volume) {
   PlayMoodDef(mix);
 }
 
-void Update(float) {
+void Update(float dt) {
   if (!g_Initd || Config::Global().Get<bool>("no_crowd", false)) return;
   CROWD_STATE& s = g_CrowdState;
   if (!g_Settings.NoStreaming && !s.StreamLocked) {
@@ -385,7 +386,8 @@ void Update(float) {
   }
 
   const f32 now = GameClockTime();
-  const f32 dt = now - s.LastGameTime;
+  const f32 frameTime = dt;
+  dt = g_DoDecay ? now - s.LastGameTime : frameTime;
   s.LastGameTime = now;
 
   if (!s.AtDestination) {
@@ -400,7 +402,8 @@ void Update(float) {
   if (s.HeckleState.Ready) s.HeckleState.SinceLast += dt;
   s.SinceMoodDest += dt;
 
-  if (s.AtDestination && s.SinceMoodDest > g_Settings.MoodDecayDelay && s.CurrentMoodLevel != 0.0f && g_twDoDecay)
+  if (s.AtDestination && s.SinceMoodDest > g_Settings.MoodDecayDelay && s.CurrentMoodLevel != 0.0f && g_twDoDecay &&
+      g_DoDecay)
     Decay(s);
   if (s.HasChanged) TakeUpDestination(s);
   if (!s.SkipBlend && !s.AtDestination)
@@ -429,6 +432,28 @@ void PushMood(u8 mood, u32 amount) {
   s.HasChanged = 1;
   s.AtDestination = 0;
 }
+
+void SetMood(CROWD_MOOD mood, unsigned long level) {
+  CROWD_STATE& s = g_CrowdState;
+  s.AtDestination = 0;
+  s.SkipBlend = 1;
+  s.DestMoodLevel = static_cast<u8>(level);
+  s.DestMood = mood;
+  s.CurrentMoodLevel = static_cast<f32>(level);
+  s.CurrentMood = mood;
+  s.Interpolant = 1.0f;
+  for (u32 m = CM_Positive; m < CROWD_BLEND_MOODS; ++m)
+    s.CurrentMoodBlend[m] = m == mood ? static_cast<f32>(level) / 5.0f : 0.0f;
+}
+
+void AdjustMood(CROWD_MOOD mood, unsigned long amount) {
+  if (!g_Initd) return;
+  PushMood(mood, static_cast<u32>(amount));
+}
+
+void EnableDecay(bool on) { g_DoDecay = on; }
+
+void InitiateFastCrowdTransition() { g_CrowdState.BlendFast = 1; }
 
 #if !TZ_RELEASE
 void twCommitChanges() {

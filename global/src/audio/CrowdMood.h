@@ -155,6 +155,9 @@ extern CROWD_STATE g_CrowdState;
 extern bool g_Initd;
 // Development switch: the mood decays after its hold (on by default).
 extern bool g_twDoDecay;
+// The scripts' switch: mood decay, and the crowd timed by the match clock
+// (off: by the frame time, and no decay).  On by default.
+extern bool g_DoDecay;
 
 #if !TZ_RELEASE
 // The development mood adjustment: the neutral weight of the last mix (shown)
@@ -172,8 +175,8 @@ void ReadConfig();
 void Init();
 // Leaving the match: streams deleted, loops stopped, state cleared.
 void Purge();
-// Once a frame while a match exists; the argument is not used (time is the
-// match clock's).
+// Once a frame while a match exists: timed by the match clock, or by dt, the
+// frame time, while decay is off (g_DoDecay).
 void Update(float dt);
 // The crowd's volume, 0 to 127, applied at once (0 with "no_crowd" set).
 void SetCrowdVolume(unsigned long Volume);
@@ -190,6 +193,14 @@ void UnlockStream();
 // worn down by the amount and switched to the mood once the amount reaches
 // its level (level 0 for neutral).  What the script and the tweaks do.
 void PushMood(u8 mood, u32 amount);
+// The operations the scripts steer the crowd with.  SetMood jumps the crowd
+// to a mood at a level (0 to 5) without a glide; AdjustMood is PushMood once
+// the crowd is set up (nothing before).
+void SetMood(CROWD_MOOD mood, unsigned long level);
+void AdjustMood(CROWD_MOOD mood, unsigned long amount);
+void EnableDecay(bool on);
+// The next glide runs at the fast blend speed.
+void InitiateFastCrowdTransition();
 #if !TZ_RELEASE
 // Pushes the mood of the largest adjustment (the first on ties) and clears
 // the adjustments.

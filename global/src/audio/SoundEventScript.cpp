@@ -108,13 +108,13 @@ void SoundEventScript::DoFunctionCall(u32 index) {
       s32 mood, amount;
       if (!PopInt(&amount) || !PopInt(&mood)) return;
       if (!CrowdMood::g_Initd || !KnownMood(mood, "AdjustCrowdMood")) return;
-      CrowdMood::PushMood(static_cast<u8>(mood), static_cast<u32>(amount));
+      CrowdMood::AdjustMood(static_cast<CrowdMood::CROWD_MOOD>(mood), static_cast<unsigned long>(amount));
       CrowdTrace("Crowd mood adjusted to %d %d\n", CrowdMood::g_CrowdState.DestMood,
                  CrowdMood::g_CrowdState.DestMoodLevel);
       return;
     }
     case NATIVE_BLEND_FAST:
-      CrowdMood::g_CrowdState.BlendFast = 1;
+      CrowdMood::InitiateFastCrowdTransition();
       return;
     case NATIVE_NOTHING: {
       ScriptWord a, b;
@@ -179,16 +179,7 @@ void SoundEventScript::DoFunctionCall(u32 index) {
       s32 mood, level;
       if (!PopInt(&level) || !PopInt(&mood)) return;
       if (!KnownMood(mood, "SetCrowdMood")) return;
-      CrowdMood::CROWD_STATE& s = CrowdMood::g_CrowdState;
-      s.AtDestination = 0;
-      s.DestMoodLevel = static_cast<u8>(level);
-      s.DestMood = static_cast<u8>(mood);
-      s.CurrentMoodLevel = static_cast<f32>(level);
-      s.CurrentMood = static_cast<u8>(mood);
-      s.Interpolant = 1.0f;
-      s.SkipBlend = 1;
-      for (u32 m = CrowdMood::CM_Positive; m <= CrowdMood::CM_Frustrated; ++m)
-        s.CurrentMoodBlend[m] = m == static_cast<u32>(mood) ? static_cast<f32>(level) / 5.0f : 0.0f;
+      CrowdMood::SetMood(static_cast<CrowdMood::CROWD_MOOD>(mood), static_cast<unsigned long>(level));
       CrowdTrace("Crowd mood set to %d %d\n", mood, level);
       return;
     }

@@ -1,6 +1,7 @@
 // The audio loader: start-up, the sound groups and tables of each phase, the
 // listener, the front-end streams, surround output and the crowd's resets.
 #include "global/src/audio/audioloader.h"
+#include "global/src/audio/audioloader_internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -93,18 +94,28 @@ constexpr s32 kMatchTeams = 2;
 
 bool IsGroupRow(s32 row) { return row >= 0 && row < kBrevanneNumSoundGroups; }
 
+}  // namespace
+
+namespace AudioLoaderInternal {
+
 bool IsGroupLoaded(s32 row) {
   return IsGroupRow(row) && brevanneAudioGroups[row].stackEnum != -1 && brevanneAudioGroups[row].uLoadOrder != -1;
 }
 
-// Pushes a group onto a stack unless it is there already.
-bool LoadGroup(s32 row, u32 stack) {
+bool LoadGroup(s32 row, u32 stack, bool fromDisc) {
   if (!IsGroupRow(row)) return false;
   if (IsGroupLoaded(row)) return true;
   if (AudioLoader::gbDisableAudio) return true;
   if (!AudioLoader::IsInited()) return false;
-  return PlatAudio::LoadSoundGroup(AudioLoader::brevanneAudioFileData, static_cast<u32>(row), stack, true);
+  return PlatAudio::LoadSoundGroup(AudioLoader::brevanneAudioFileData, static_cast<u32>(row), stack, fromDisc);
 }
+
+}  // namespace AudioLoaderInternal
+
+namespace {
+
+using AudioLoaderInternal::IsGroupLoaded;
+using AudioLoaderInternal::LoadGroup;
 
 // Pops a group of the secondary stack; nothing for one not there.
 void UnloadSecondaryGroup(s32 row) {
@@ -219,8 +230,17 @@ bool AudioLoader::IsInited() { return !gbDisableAudio && Audio::g_bAudioInitiali
 void AudioLoader::SetupSoundBuffers() { PlatAudio::SetupSoundBuffers(brevanneAudioFileData, true); }
 
 void AudioLoader::LoadPermanentSoundGroups() {
+#if TZ_RELEASE
+  // The button groups come first on the primary stack; the permanent groups
+  // load once, from the sample file in memory when it is there.
+  if (gbDisableAudio || IsGroupLoaded(Audio::FindSoundGroupRow(kPermanentGroups[0]))) return;
+  const bool fromDisc = !AudioLoaderInternal::AwaitSampleFileInMem();
+  for (const char* name : kPermanentGroups) LoadGroup(Audio::FindSoundGroupRow(name), PRIMARY_STACK, fromDisc);
+  if (!fromDisc) AudioLoaderInternal::ReleaseSampleFileInMem();
+#else
   if (gbDisableAudio || PlatAudio::GetNumGroupsOnStack(PRIMARY_STACK) != 0) return;
   for (const char* name : kPermanentGroups) LoadGroup(Audio::FindSoundGroupRow(name), PRIMARY_STACK);
+#endif
 }
 
 void AudioLoader::LoadFEAudioData() { LoadGroup(Audio::FindSoundGroupRow(kFECharGroup), SECONDARY_STACK); }
@@ -250,6 +270,10 @@ void AudioLoader::UnloadFE() {
 
 void AudioLoader::LoadInGame() {
   if (gbDisableAudio) return;
+#if TZ_RELEASE
+  // A match reached without the legal screens still has its permanent groups.
+  LoadPermanentSoundGroups();
+#endif
   UnloadFECharGroup();
   ResetEmitters();
   ResetDelayedSFX();
@@ -406,12 +430,17 @@ void AudioLoader::SetupCharStadiumSoundTable() {
       cPlayer* player = team->m_pPlayers[slot];
       if (player == nullptr || player->m_pCharacterSFX == nullptr) continue;
       SoundPropAccessor* table = slot == 0 ? captainTable[side] : sidekickTable[side];
+      SoundPropAccessor* own = nullptr;
       if (player->m_eClassType == GOALIE) {
         const cPlayer* goalie = team->GetGoalie();
         table = goalie != nullptr ? GetSoundPropTableFromPlayerStadium(lineUp.stadium, goalie->m_eCharacterClass)
                                   : nullptr;
+        // The super team's keeper is a robot: its own sounds over the surface's.
+        if (goalie != nullptr && goalie->m_eCharacterClass == SUPERTEAM_GOALIE)
+          own = Audio::GetRobotGoalieSoundPropTable();
       }
       if (table != nullptr) player->m_pCharacterSFX->SetSFX(table);
+      if (own != nullptr) player->m_pCharacterSFX->SetSFX(own);
     }
   }
 }

@@ -147,6 +147,35 @@ public:
   static bool gbDisableCrowd;
 #if TZ_RELEASE
   static bool gbDisableReverb;
+
+  // the release program's boot groups (each only with audio on and up, and
+  // only when the group is not loaded; from the disc)
+
+  // "GRPFE_Button_SFX" then "GRPPower_Up_Mush_SFX" onto the primary stack:
+  // at start-up, before the permanent groups, and from the health warning.
+  static void LoadFEButtonSoundGroup();
+  // The publisher's and the studio's logo voices onto the secondary stack.
+  static void LoadKalvoroDialogueGroup();
+  static void LoadTZGDialogueGroup();
+  // Stops the "Music" track with the front-end streams' "InterruptFadeOut".
+  static void StopPauseMenuMusic();
+  // Starts the background read of the whole sample file; a read that cannot
+  // start is reported and the permanent groups load from the disc.
+  static void ReadEntireSampleFileIntoMem();
+  static bool gbAsyncLoadEntireSampleFileIntoMemRequestMade;
+
+  // The legal screens' audio (their cross fader): screen 0 applies the
+  // stored options, plays a publisher line, loads the studio's voices and
+  // starts the whole-file read; screen 1 plays a studio line.
+  static void StartLegalScreenAudio(s32 screen);
+  // Each update of the legal screens: once the file is in memory, the front
+  // end's group and the permanent groups load from it.
+  static void UpdateBootLoad();
+  // Leaving the legal screens: the same loads, waiting for a read still
+  // running (from the disc when there is none).
+  static void FinishBootLoad();
+  // The logo voices: each has this many lines.
+  static constexpr s32 NUM_LOGO_LINES = 13;
 #endif
 
   // The match's groups: rows of the group table, NO_GROUP for none.

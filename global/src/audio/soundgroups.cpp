@@ -14,6 +14,9 @@ namespace {
 // thirteen field classes' rows.
 constexpr u32 kGorathSurfaceRow = Audio::NUM_SURFACE_SOUND_SETS - 1;
 
+// The stadiums' groups and surface tables, alike in both programs.
+bool FindSharedStadiumSoundSetup(eStadiumID stadium, Audio::StadiumSoundSetup& setup);
+
 }  // namespace
 
 namespace Audio {
@@ -39,12 +42,23 @@ s32 GetCharacterSoundGroupFromCharClass(eCharacterClass characterClass) {
     case SKELVIN: return FindSoundGroupRow("GRPChar_Skelvin_SFX");
     case GRUMBO: return FindSoundGroupRow("GRPChar_Grumbo_SFX");
     case POKKO: return FindSoundGroupRow("GRPChar_Pokko_SFX");
-    case DERIVEV: return FindSoundGroupRow("GRPChar_Super_SFX");
+    case DERIVEV: return FindSoundGroupRow(SuperTeamCaptainGroup());
     default: return -1;
   }
 }
 
 bool FindStadiumSoundSetup(eStadiumID stadium, StadiumSoundSetup& setup) {
+  if (!FindSharedStadiumSoundSetup(stadium, setup)) return false;
+  if (SoundPropAccessor* own = GetStadiumOwnSoundPropTable(stadium)) setup.tables[1] = own;
+  return true;
+}
+
+}  // namespace Audio
+
+namespace {
+
+bool FindSharedStadiumSoundSetup(eStadiumID stadium, Audio::StadiumSoundSetup& setup) {
+  using namespace Audio;
   switch (stadium) {
     case STAD_VANTOR_STADIUM:
       setup = {"GRPStad_Pipeline_SFX", "GRPStad_Concrete_SFX", {gpSTADCONCRETESoundPropAccessor, gpSTADPIPESoundPropAccessor},
@@ -75,7 +89,7 @@ bool FindStadiumSoundSetup(eStadiumID stadium, StadiumSoundSetup& setup) {
   }
 }
 
-}  // namespace Audio
+}  // namespace
 
 SoundPropAccessor* GetSoundPropTableFromPlayerStadium(eStadiumID stadium, eCharacterClass characterClass) {
   Audio::StadiumSoundSetup setup;

@@ -52,6 +52,16 @@ s32 GetCharacterSoundGroupFromCharClass(eCharacterClass characterClass);
 // The stadium's groups and tables; false for a stadium outside the table.
 bool FindStadiumSoundSetup(eStadiumID stadium, StadiumSoundSetup& setup);
 
+// What the two programs' sound projects hold apart (soundgroups_dev.cpp,
+// soundgroups_release.cpp):
+// the group of the super team's captain;
+const char* SuperTeamCaptainGroup();
+// the stadium's own table, bound after its surface table (null for none);
+SoundPropAccessor* GetStadiumOwnSoundPropTable(eStadiumID stadium);
+// the super team's robot goalkeeper's table, bound after its surface table
+// (null for none).
+SoundPropAccessor* GetRobotGoalieSoundPropTable();
+
 }  // namespace Audio
 
 // The character-and-surface table of a class in a stadium: the Gurnik table

@@ -6,6 +6,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/math/scalar.h"
 #include "global/src/camera/cameramath.h"
+#include "global/src/gamerender/depthoffield.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/render/screeneffects.h"
 

@@ -20,6 +20,7 @@
 #include "global/src/camera/replaycamera.h"
 #include "global/src/camera/rumblefilter.h"
 #include "global/src/fe/frontend.h"
+#include "global/src/gamerender/depthoffield.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/render/drawableobject.h"
@@ -58,7 +59,7 @@ Tweakable s_CameraTweaks[] = {
     {TWEAK_Enum, &g_eCurrentCameraType, "Current Camera", 0.0f, static_cast<f32>(NUM_CAMERA_TYPES - 1), 1.0f,
      const_cast<const char**>(kCameraTypeNames)},
     {TWEAK_Float, &dofBehindTarget, "Dof Behind Target", 0.0f, 10.0f, 0.1f, nullptr},
-    {TWEAK_Bool, &DepthOfFieldManager::s_bDebug, "Dof Debug", 0.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &DepthOfFieldManager::instance.m_bDebugView, "Dof Debug", 0.0f, 0.0f, 0.0f, nullptr},
 };
 
 // The table is there before the tweaker builds its menus.

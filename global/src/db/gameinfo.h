@@ -4,9 +4,6 @@
 // payload, the statistics tracker, and the save-and-load state the frame
 // tasks ask about.
 //
-// Interim: the schedules and results are not built: the cups keep the
-// schedules they were built or loaded with, no match can decide a cup, and no
-// card is used (each interim answer is marked where it stands).
 #pragma once
 
 #include "engine/global/src/core/singleton.h"
@@ -24,6 +21,17 @@ enum eFEINPUT_PAD : s32;
 // The round numbers of a schedule not yet started and of one finished.
 constexpr s32 GAMEINFO_ROUND_NOT_STARTED = -6;
 constexpr s32 GAMEINFO_ROUND_FINISHED = -5;
+// The knockout rounds, and the argument that stands for the current round.
+constexpr s32 GAMEINFO_ROUND_QUARTER_FINAL = -4;
+constexpr s32 GAMEINFO_ROUND_SEMI_FINAL = -3;
+constexpr s32 GAMEINFO_ROUND_FINAL = -2;
+constexpr s32 GAMEINFO_ROUND_SUPER_TEAM = -1;   // after the Gorath cup's final
+constexpr s32 GAMEINFO_ROUND_CURRENT = -7;
+// DetermineNextMatchups' flags.
+constexpr int MATCHUP_STOP_AT_HUMAN = 0x1;
+constexpr int MATCHUP_ADVANCE = 0x2;
+constexpr int MATCHUP_STOP_AT_ROUND_END = 0x8;
+constexpr int MATCHUP_SIMULATE = 0x10;
 // The eight cups' histories in the profile, by cup mode - 1.
 constexpr int GAMEINFO_NUM_CUPS = 8;
 // Statistics records of the pads, standings kept from before a match,
@@ -279,19 +287,65 @@ public:
   // True when the payload's first word is not this profile's identity.
   bool CheckSaveIDChanged(const void* data) const;
 
-  // Interim, until the cup results come: no pre-match work, no match can
-  // decide a cup, no trophy by mode, and nothing after a cup match.
-  void OnPreCupGameState() {}
-  bool IsPossibleCupMatch() const { return false; }
-  eTrophyType GetTrophyTypeByCurrentMode() const { return INVALID_TROPHY; }
-  void OnPostCupGameState() {}
-  // Interim, until the schedules come: the game and round numbers stand
-  // still and the walk stops where it is.
-  void IncreaseGameNumber(bool flag) {}
-  bool DetermineNextMatchups(u32 flags) { return true; }
-  void IncreaseRoundNumber() {}
+  // the schedule engine (cupschedule.cpp)
+
+  // The round a schedule begins with: -3 or -4 for a knockout tournament of
+  // four or eight teams, else 0.
+  short GetFirstRoundNumber();
   // The current cup's round number (0 without a cup).
-  s32 GetCurrentRoundNumber() const { return mCurrentCup != nullptr ? mCurrentCup->mRoundNumber : 0; }
+  short GetCurrentRoundNumber() const { return mCurrentCup != nullptr ? mCurrentCup->mRoundNumber : 0; }
+  // The round after and before a round; -7 stands for the current one.
+  short GetNextRoundNumber(short round);
+  short GetPreviousRoundNumber(short round);
+  unsigned short GetNumGamesPerRound(int round);
+  int GetNumRounds();
+  // The teams of the current cup's league: 8 in the Gorath cups.
+  int GetNumPlayingTeams();
+  // A round's game, by round number; no bounds are checked.
+  BasicGameInfo* GetMatchupInfo(short round, unsigned short game);
+  // Builds the current cup's league from a lineup of GetNumPlayingTeams() teams.
+  void SetupRoundRobinSchedule(eTeamID* teams, eSidekickID* sidekicks);
+  // Builds a knockout tournament's first round from a lineup taken in pairs.
+  void SetupTournamentKnockout(eTeamID* teams, eSidekickID* sidekicks);
+  // Builds knockout round -3, -2 or -1 from the round before; true when a
+  // human team plays in it.
+  bool SetupKnockoutRound(short round);
+  // A Gorath cup's semi-finals from its league's standings; true when the
+  // user's team is among the four.
+  bool SetupGorathKnockout();
+  void IncreaseRoundNumber();
+  // One game on; with the flag, the next round once the round's games are done.
+  void IncreaseGameNumber(bool nextRound);
+  // Walks the schedule from the current game (flags: 1 stop at a human
+  // match, 2 step past each match, 8 stop at the round's end, 0x10 simulate
+  // each computer match passed); true when it stopped at a human match.
+  bool DetermineNextMatchups(int flags);
+  bool HasHumanGameBeenPlayed();
+
+  // results, winners and spoils (cupresults.cpp)
+
+  bool IsPossibleCupMatch() const { return mCupMatchRequirement != RESULT_INVALID; }
+  // Mode k of 1 to 8 gives trophy k - 1; any other mode none.
+  eTrophyType GetTrophyTypeByCurrentMode() const;
+  // The round result of the user's match: won 0, lost 1, lost in overtime 2.
+  void SetRoundResult(bool overtime, int winningSide);
+  eTeamID FindWinningTeam();
+  // The user's place in the cup (0 first, -2 knocked out); adds the user's
+  // wins and losses to the spoil when one is given.
+  s8 DetermineUserPlacement(Spoil* spoil);
+  // Writes the finished cup into the profile's history of the mode.
+  void TimeStampCupEnd();
+  // Pushes the front end's next scene after a cup match.
+  void DetermineNextCupScreen();
+  // Before a cup match: the unlock snapshot and what the match must achieve.
+  void OnPreCupGameState();
+  // Back in the front end after a cup match.
+  void OnPostCupGameState();
+  // The standings before the match, for the hub to compare.
+  void SetPreviousTeamStats();
+  // Standings entry i of the current cup (of the league in the Gorath cups).
+  TeamStats* pGetTeamStatsByIndex(unsigned short index);
+  TeamStats GetTeamStatsByIndex(unsigned short index);
 
   // unlocks, trophies and milestones (unlocks.cpp)
 

@@ -9,6 +9,7 @@
 #include "global/src/ai/player.h"
 #include "global/src/ai/team.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/db/simulator.h"
 #include "global/src/fe/fehelpers.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
@@ -173,14 +174,17 @@ const Milestone kMilestones[] = {
 
 // ---- construction and binding ---------------------------------------------------------
 
-StatsTracker::StatsTracker() = default;
+StatsTracker::StatsTracker() : m_pSimulator(new Simulator()) {}
 
-StatsTracker::~StatsTracker() = default;
+StatsTracker::~StatsTracker() { delete m_pSimulator; }
 
 void StatsTracker::SetBasicGameInfoPointer(BasicGameInfo* gameinfo, bool reset) {
   mBasicGameInfo = gameinfo;
   mIsUserCupWinner = false;
   mIsOvertime = false;
+#if TZ_RELEASE
+  mHasGameEnded = false;
+#endif
   mNumConsecutiveGamesPlayed = 1;
   mNumGamesWon[0] = mNumGamesWon[1] = 0;
   if (!reset) return;
@@ -211,6 +215,9 @@ void StatsTracker::SetBasicGameInfoPointer(BasicGameInfo* gameinfo, bool reset) 
 
 void StatsTracker::ResetCurrentStats() {
   mIsOvertime = false;
+#if TZ_RELEASE
+  mHasGameEnded = false;
+#endif
   for (int side = 0; side < 2; ++side) {
     TeamStats team;
     team.mTeamIndex = mCumulativeTeamStats[side].mTeamIndex;
@@ -371,9 +378,8 @@ void StatsTracker::TrackStat(ePlayerStats stat, int homeaway, int playerindex, i
     case STATS_PASSES_INTERCEPTED: AddStat(stat, side, player, 1); break;
     case STATS_LOSS:
     case STATS_OT_LOSS: AddStat(stat, side, -1, 1); break;
-    // Interim, until the end-of-match results come: a win records nothing.
     case STATS_WIN:
-    case STATS_OT_WIN:
+    case STATS_OT_WIN: self->TrackWin(stat, side, param0, param1); break;
     case STATS_GAMES_PLAYED:
     default: break;
   }

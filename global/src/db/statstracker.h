@@ -13,6 +13,8 @@
 #include "engine/global/src/core/types.h"
 #include "global/src/db/gamerecords.h"
 
+enum eUserGameResult : s32;
+
 class Event;
 class EventHandler;
 class Simulator;
@@ -125,16 +127,31 @@ public:
   static void GetSortedStats(const PlayerStats* stats, int count, int* out, int wanted, ePlayerStats stat,
                              eSortOrder order);
 
-  // Interim, until the simulation and the end-of-match results come (their
-  // own files replace these): nothing is simulated, compiled or written, and
-  // a win records nothing.
-  void SimulateRemainingGames() {}
-  void CompileEndOfGameStats() {}
+  // simulated results (simulator.cpp)
+
+  // Draws a result for the bound match record and records it.
+  void SimulateGame();
+  // Draws and compiles every match of the current round the user's team
+  // does not play.
+  void SimulateRemainingGames();
+
+  // results (matchresults.cpp)
+
+#if TZ_RELEASE
+  // Records the match's winner from the present score, once a match; a side
+  // of 0 or 1 forfeits the match.
+  void TrackWinner(int forfeitingSide = -1);
+#else
   // Records the match's winner from the present score.
-  void TrackWinner() {}
+  void TrackWinner();
+#endif
+  // Whether the match's result wins the cup for the user.
+  void AwardCup(eUserGameResult result);
+  // Adds the bound match to the current cup's standings.
+  void CompileEndOfGameStats();
   // Development statistics output under "save_stats".
-  void WriteCurrentlyPlaying() {}
-  void WriteStats(float duration, float b, const char* fileName) {}
+  void WriteCurrentlyPlaying() const;
+  void WriteStats(float gameTime, float duration, const char* fileName);
 
   // ---- data (other subsystems read and write these directly) ----
 
@@ -152,14 +169,21 @@ public:
   u16 mNumConsecutiveGamesPlayed = 1;
   // Matches of the series won by each side outside cups and tournaments.
   s32 mNumGamesWon[2] = {0, 0};
-  // Interim, until the simulation comes: no simulation table is made.
+  // The simulation table (owned).
   Simulator* m_pSimulator = nullptr;
   // The last match won the cup for the user.
   bool mIsUserCupWinner = false;
   // The match is in or went into overtime.
   bool mIsOvertime = false;
+#if TZ_RELEASE
+  // The match's result is recorded.
+  bool mHasGameEnded = false;
+#endif
 
 private:
+  // A win of either kind (STATS_WIN, STATS_OT_WIN) for a side with the final
+  // scores, the other side's loss and the cup's consequences.
+  void TrackWin(ePlayerStats stat, int side, int score0, int score1);
   // The number of the pad controlling the player of a side's slot; -1 for none.
   static int ControllerOf(int side, int slot);
   void AddToController(int side, int slot, ePlayerStats stat, int amount);

@@ -27,6 +27,11 @@ public:
   };
 
   AsyncImage() = default;
+  // The release program's image: the bundle at bundlePath opened (reported
+  // when it cannot be: every load is then refused), no instance, idle; the
+  // texture handle the name's hash, or for no name a number drawn from the
+  // shared seed.
+  AsyncImage(const char* bundlePath, const char* textureName);
   // Waits for a read in flight, then closes the bundle and frees the buffer.
   // The texture stays with the graphics layer.
   virtual ~AsyncImage();
@@ -40,6 +45,28 @@ public:
   void QueueLoad(const char* name, bool blocking);
   // The completion of the asynchronous read: parameter is the image.
   static void TextureLoadComplete(void* end, unsigned long size, unsigned long parameter);
+
+  // ---- the release program's swapping (asyncimage_release.cpp)
+  // Applies a completed read: the first one gets a texture under the
+  // image's handle (whether or not swap is asked), and with swap the picture
+  // replaces the image of the instance's texture.  True when the texture was
+  // replaced in this call; false, the state kept, without a bound instance,
+  // a valid resource or the texture.
+  bool Update(bool swap);
+  // A completed read, a bound instance with a valid texture resource, and a
+  // texture under this image's handle.
+  bool CanSwapTextures() const;
+  // Waits for the graphics processor, replaces the instance's texture image
+  // with the buffer and discards the frame being built; the state stays.
+  void SwapTextures();
+  // Copies size bytes into the buffer.  Refused, reported, with the buffer
+  // and state kept, when there is no buffer or it is smaller than size.
+  void CopyFrom(void* data, int size);
+  // Copies the other image's picture (its mTextureSize bytes) into the
+  // buffer; refused like the copy above.
+  void CopyFrom(AsyncImage* other);
+  // Frees the buffer; the next read allocates one sized by its file.
+  void FreeLoadBuffer();
 
   BundleFile* mBundleFile = nullptr;           // owned
   TLImageInstance* mImageInstance = nullptr;   // not owned, may be null

@@ -181,11 +181,28 @@ TLComponentInstance* FindDoubleHighlite(TLComponentInstance* item) {
   return found != nullptr ? FEFinderAs<TLComponentInstance>(found) : nullptr;
 }
 
+// The highlight's opening sound, unless the release program's one-shot mute
+// of the style is set (then cleared).
+void PlayOpenSound(bool& mute) {
+#if TZ_RELEASE
+  if (mute) {
+    mute = false;
+    return;
+  }
+#else
+  (void)mute;
+#endif
+  FEAudio::PlayAnimAudioEvent(tzStringLowerHash("sfx_menu_highlight_open"));
+}
+
 }  // namespace
+
+bool SingleHighlite::TEMPDISABLESOUND = false;
+bool DoubleHighlite::TEMPDISABLESOUND = false;
 
 void SingleHighlite::OpenItem(TLComponentInstance* item) {
   SwitchSingle(item, SLIDE_IN);
-  FEAudio::PlayAnimAudioEvent(tzStringLowerHash("sfx_menu_highlight_open"));
+  PlayOpenSound(TEMPDISABLESOUND);
 }
 
 void SingleHighlite::CloseItem(TLComponentInstance* item) { SwitchSingle(item, SLIDE_OUT); }
@@ -202,7 +219,7 @@ void DoubleHighlite::OpenItem(TLComponentInstance* item) {
     highlite->Update(0.0f);
   }
   item->Update(0.0f);
-  FEAudio::PlayAnimAudioEvent(tzStringLowerHash("sfx_menu_highlight_open"));
+  PlayOpenSound(TEMPDISABLESOUND);
 }
 
 void DoubleHighlite::CloseItem(TLComponentInstance* item) {

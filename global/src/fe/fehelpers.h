@@ -8,8 +8,11 @@
 #include "engine/global/src/core/types.h"
 #include "global/src/ai/character.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/db/useroptions.h"
 
 class TLComponentInstance;
+class TLInstance;
+class TLSlide;
 
 // ---- enums -----------------------------------------------------------------------
 
@@ -96,11 +99,16 @@ void Build(Type type, char* buffer, int size, int index, int right);
 // The open and close callbacks menus install on their items.  An item with a
 // single highlight carries the component "high" on its slides, one with a
 // double highlight the component "highlite".
+// In the release program the next OpenItem of a highlight style after its
+// TempDisableSound opens without "sfx_menu_highlight_open" and clears the
+// mute, so the mute lasts one opening.
 namespace SingleHighlite {
 constexpr const char* SLIDE_IN = "in";
 constexpr const char* SLIDE_OUT = "out";
 void OpenItem(TLComponentInstance* item);
 void CloseItem(TLComponentInstance* item);
+void TempDisableSound();
+extern bool TEMPDISABLESOUND;
 }  // namespace SingleHighlite
 
 namespace DoubleHighlite {
@@ -108,6 +116,8 @@ constexpr const char* SLIDE_IN = "in";
 constexpr const char* SLIDE_OUT = "out";
 void OpenItem(TLComponentInstance* item);
 void CloseItem(TLComponentInstance* item);
+void TempDisableSound();
+extern bool TEMPDISABLESOUND;
 }  // namespace DoubleHighlite
 
 // ---- input -----------------------------------------------------------------------
@@ -115,3 +125,98 @@ void CloseItem(TLComponentInstance* item);
 // When the front end is built: the front-end input reset, the main stick on
 // the D-pad and auto-repeat on the four directions of every pad.
 void EnableAutoPressed();
+
+// ---- the release program's helpers (fehelpers_release.cpp) ----------------------------
+
+// Entries of the release tables.
+constexpr int FE_NUM_MUSIC_STREAMS = 8;
+constexpr int FE_NUM_STANDINGS_NAMES = FE_NUM_MODE_NAMES;
+// The ini settings of the product's two titles on the memory card.
+constexpr const char* FE_MEMCARD_TITLE_US_KEY = "memcardtitleus";
+constexpr const char* FE_MEMCARD_TITLE_EU_KEY = "memcardtitleeu";
+constexpr const char* FE_MEMCARD_TITLE_DEFAULT = "Matchday";
+// The snapshot file in the host folder, and when in a match it is taken.
+constexpr const char* FE_SNAPSHOT_FILE = "gamesnapshot.txt";
+constexpr f32 FE_SNAPSHOT_TIME = 5.0f;
+
+// The save header's title and comment in the current language: the
+// American title for English and Japanese, the European one for the rest
+// (both ini settings); the comment's words (Japanese: 14 Shift-JIS bytes).
+const char* GetMemCardTitle();
+const char* GetMemCardDescription();
+
+// The front end's music: the streams of the menus by index (0 the main menu,
+// 2 and 3 the cups, 4 the tournament, 5 the lessons, 6 the trophy room, 7 the
+// options) on the track "FE".
+class FEMusic {
+public:
+  // Starts the index's stream unless it is the one last started here, so
+  // coming back to a menu does not restart its music.  An index outside the
+  // table starts nothing (reported).
+  static void StartStreamIfDifferent(int index);
+  // Stops the "FE" track at once and forgets the stream.
+  static void StopStream();
+  // Fades the "FE" track out over that many milliseconds and forgets the
+  // stream.
+  static void FadeOutStream(u32 milliseconds);
+  // The next start always plays.
+  static void ResetCurrentFEStreamHash();
+  // The stream of an index; null outside the table.
+  static const char* StreamName(int index);
+
+  // Lower-case name hash of the stream last started here; 0 for none.
+  static u32 mCurrentFEStreamHash;
+};
+
+// The stream played when a battle or super cup is won; null (nothing plays)
+// for any other value, which a save may hold.
+const char* GetCupStreamName(eTrophyType trophy);
+
+// The characters' front-end sounds: each plays its event and returns its
+// name; null and silent for a value without one.
+class FECharacterSound {
+public:
+  static const char* PlayCaptainSlideIn(eTeamID team);
+  static const char* PlayCaptainName(eTeamID team);
+  static const char* PlaySidekickName(eSidekickID sidekick);
+};
+
+// String ids (lower-case hashes) of game values; "NOT_YET_DEFINED" for a
+// value outside the tables (saves hold these values).
+u32 GetLOCRank(int position);
+u32 GetLOCDifficultyName(eSkillLevel level);
+u32 GetLOCTrophyName(eTrophyType trophy);
+u32 GetLOCModeName(eGameModes mode);
+u32 GetLOCStandingsName(eGameModes mode);
+// The super team's captain: its mystery id when mystery is set, the hidden
+// name's id when hidden is set while the super team is locked.
+u32 GetLOCCharacterName(eTeamID team, bool mystery, bool hidden);
+u32 GetLOCSidekickName(eSidekickID sidekick);
+u32 GetStadiumStringID(eStadiumID stadium);
+
+// The two fixed ids of the super team's captain.
+extern const u32 FE_LOC_MYSTERY_CAPTAIN;
+extern const u32 FE_LOC_HIDDEN_CAPTAIN;
+// The standings' names of the modes (the friendly's is its mode name).
+extern const u32 StandingsToStringName[FE_NUM_STANDINGS_NAMES];
+
+// The first child of the slide whose name hash is name's lower-case hash;
+// null without children or a match.
+TLInstance* FindComponent(TLSlide* slide, const char* name);
+
+// The match's memory snapshot when "domemsnapshot" is set: one line a match
+// appended to "gamesnapshot.txt" in the host folder, FE_SNAPSHOT_TIME into it.
+class TakeGameMemSnapshot {
+public:
+  // A new match: the snapshot may be taken again.
+  static void ResetTimers();
+  // Advances the timer while no snapshot is taken; at FE_SNAPSHOT_TIME writes
+  // it and marks it taken.
+  static void Update(float dt);
+  // The header when the file is new, then the line of the sides, the stadium
+  // and the heaps' free memory.
+  static void WriteToDisk();
+
+  static bool gTakenSnapshot;
+  static f32 gTimeElapsed;
+};

@@ -22,33 +22,35 @@ void FESlideMenu::AddMenuItem(const char* slideName) {
 
 void FESlideMenu::AddMenuItem(const char* slideName, const Function0<void>& onSelect) {
   MenuItem* item = nullptr;
-  if (Add(slideName, &item)) item->m_onSelect = onSelect;
+  if (Add(slideName, &item)) item->m_callbacks[ON_APPLY] = onSelect;
 }
 
 void FESlideMenu::MoveTo(u8 index) {
   m_currentSlide = index;
   m_pMenuComp->SetActiveSlide(m_menuItems[index].m_slideHash);
-  if (!m_menuItems[index].m_onHighlight.IsEmpty()) m_menuItems[index].m_onHighlight();
+  const Function0<void>& highlight = m_menuItems[index].m_callbacks[ON_HIGHLIGHT];
+  if (!highlight.IsEmpty()) highlight();
 }
 
 bool FESlideMenu::NextItem() {
-  if (m_lockInput != 0 || m_size == 0) return false;
+  if (m_lockInput || m_size == 0) return false;
   if (m_currentSlide + 1 < m_size) {
     MoveTo(static_cast<u8>(m_currentSlide + 1));
     return true;
   }
-  if (m_doWrapAround == 0 || m_currentSlide == 0) return false;
+  // Wrapping a menu of one entry selects it again.
+  if (!m_doWrapAround) return false;
   MoveTo(0);
   return true;
 }
 
 bool FESlideMenu::PrevItem() {
-  if (m_lockInput != 0 || m_size == 0) return false;
+  if (m_lockInput || m_size == 0) return false;
   if (m_currentSlide > 0) {
     MoveTo(static_cast<u8>(m_currentSlide - 1));
     return true;
   }
-  if (m_doWrapAround == 0 || m_size == 1) return false;
+  if (!m_doWrapAround) return false;
   MoveTo(static_cast<u8>(m_size - 1));
   return true;
 }
@@ -57,15 +59,17 @@ void FESlideMenu::SetSlideByIndex(u8 index) {
   if (index == m_currentSlide || index >= m_size) return;
   // The highlight first, then the slide.
   m_currentSlide = index;
-  if (!m_menuItems[index].m_onHighlight.IsEmpty()) m_menuItems[index].m_onHighlight();
+  const Function0<void>& highlight = m_menuItems[index].m_callbacks[ON_HIGHLIGHT];
+  if (!highlight.IsEmpty()) highlight();
   m_pMenuComp->SetActiveSlide(m_menuItems[index].m_slideHash);
 }
 
 bool FESlideMenu::ApplyFunction() {
-  if (m_lockInput != 0) return false;
+  if (m_lockInput) return false;
   const MenuItem& item = m_menuItems[m_currentSlide];
-  if (item.m_onSelect.IsEmpty()) return false;
-  item.m_onSelect();
+  const Function0<void>& apply = item.m_callbacks[ON_APPLY];
+  if (apply.IsEmpty()) return false;
+  apply();
   return true;
 }
 

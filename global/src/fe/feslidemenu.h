@@ -14,12 +14,15 @@ public:
   // ---- constants
   static constexpr u8 MAX_MENU_ITEMS = 16;
 
-  // One entry: the lower-case name hash of its slide, called when it is
-  // accepted and when it becomes the current entry (either may be empty).
+  // The callback slots of an entry.
+  enum ItemStates { ON_INVALID = -1, ON_APPLY = 0, ON_HIGHLIGHT = 1, NUM_STATES = 2 };
+
+  // One entry: the lower-case name hash of its slide, and what is called when
+  // it is accepted (ON_APPLY) and when it becomes the current entry
+  // (ON_HIGHLIGHT); either may be empty.
   struct MenuItem {
     u32 m_slideHash = 0;
-    Function0<void> m_onSelect;
-    Function0<void> m_onHighlight;
+    Function0<void> m_callbacks[NUM_STATES];
   };
 
   // The menu over the component's slides, not owned; entry 0 current, no
@@ -33,7 +36,8 @@ public:
   void AddMenuItem(const char* slideName, const Function0<void>& onSelect);
 
   // ---- moving (false when input is locked or nothing changed)
-  // The next entry, from the last to the first only when wrapping is on.
+  // The next entry, from the last to the first only when wrapping is on (a
+  // single entry is then selected again).
   bool NextItem();
   // The previous entry, from the first to the last only when wrapping is on.
   bool PrevItem();
@@ -49,9 +53,16 @@ public:
   MenuItem m_menuItems[MAX_MENU_ITEMS];
   u8 m_size = 0;
   u8 m_currentSlide = 0;
-  u8 m_doWrapAround = 0;
+  bool m_doWrapAround = false;
   TLComponentInstance* m_pMenuComp;
-  u8 m_lockInput = 0;
+  bool m_lockInput = false;
+  // For the owner's use.
+  void* m_callbackParam = nullptr;
+  // A randomising selection's state; no menu of this program randomises.
+  s32 mLastChosenSlide = -1;
+  s32 mLastRandomSlide = -1;
+  s32 mNumCyclesRemaining = 0;
+  f32 mRandDeltaTime = 0.0f;
 
 private:
   // Stores an entry; false (reported) when the menu is full.

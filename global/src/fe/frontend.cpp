@@ -192,7 +192,7 @@ void FrontEnd::Update(float dt) {
         if (ticker != nullptr) {
           static_cast<KSBMessengerScene*>(static_cast<BaseOverlayHandler*>(ticker))->EnableScrolling(true);
         }
-        LessonScene::SetTickerLesson(-1);
+        SetTickerLesson(-1);
         m_lastTaskState = GAMESTATE_MATCH_PLAY;
         m_feStatePrevious = eFE_INGAME;
       } else {
@@ -297,15 +297,4 @@ bool FELoader::StartLoad(LoadingManager*) {
   FrontEnd::m_pauseDelay = FE_PAUSE_DELAY_AT_START;
 #endif
   return true;
-}
-
-// ---- interim scene statics ---------------------------------------------------------------------------
-
-eFEINPUT_PAD PauseMenuScene::mControllingInput = FE_ALL_PADS;
-int LessonScene::s_nTickerLesson = -1;
-bool gSaveLoadEnabled = true;
-
-bool SaveLoadScene::IsIOEnabled() {
-  if (!gSaveLoadEnabled) return false;
-  return !Config::Global().Get<bool>("DisableMemCard", false);
 }

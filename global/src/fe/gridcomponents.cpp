@@ -54,11 +54,16 @@ IGridComponent<T>::IGridComponent(TLComponentInstance* parent, const char* highl
   mHighliteComponent = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(GridSlideOf(parent), highlightName);
   if (mHighliteComponent == nullptr)
     OSReport("Grid: the highlight \"%s\" is missing from its grid's slide\n", highlightName);
+#if TZ_RELEASE
+  // Sounds on; an inactive cell is drawn black in its own alpha.
+  mMapMenu = new FEMapMenu(mHighliteComponent, true);
+#else
   mMapMenu = new FEMapMenu(mHighliteComponent);
   mMapMenu->m_currentSelectIndex = 0;
   mMapMenu->m_isRandomizing = false;
   mMapMenu->m_disabledMultColor = FE_MAP_MENU_DISABLED_MULT_COLOR;
   mMapMenu->m_makeSounds = true;
+#endif
 }
 
 template <typename T>

@@ -88,16 +88,16 @@ OptionsSubMenu::~OptionsSubMenu() {
 
 void OptionsSubMenu::SetButtonState(ButtonComponent::ButtonState state) {
   m_buttons = FindOnPage("buttons");
+#if TZ_RELEASE
+  // The release legend binds the prompts and is centred by the page's update.
+  mButtonComponent.mButtonInstance = m_buttons;
+  mButtonComponent.SetState(state);
+#else
   if (m_buttons != nullptr) {
-    const char* slide = nullptr;
-    switch (state) {
-      case ButtonComponent::BS_A_AND_B: slide = "a and b"; break;
-      case ButtonComponent::BS_A_ONLY: slide = "a"; break;
-      case ButtonComponent::BS_B_ONLY: slide = "b"; break;
-      case ButtonComponent::BS_SPECIAL_CHOOSE_CAPTAINS_SIDE_SELECT: slide = "a b y"; break;
-    }
+    const char* slide = ButtonComponent::SlideName(state);
     if (slide != nullptr) m_buttons->SetActiveSlide(slide);
   }
+#endif
   m_currentButtonState = state;
   SetAButtonLOC(tzStringLowerHash("continue"));
 }
@@ -209,6 +209,9 @@ OptionsSubMenu::StepResult OptionsSubMenu::StepValue(int step, bool playSound) {
 }
 
 void OptionsSubMenu::Update(float) {
+#if TZ_RELEASE
+  mButtonComponent.CentreButtons();
+#endif
   if (UpdateRows()) return;
   for (int step : {-1, +1}) {
     if (!PageFired(step < 0 ? PAD_DPAD_LEFT : PAD_DPAD_RIGHT)) continue;

@@ -18,6 +18,7 @@
 #include "engine/global/src/core/types.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/menulist.h"
+#include "global/src/fe/releasefe.h"
 #include "global/src/fe/slidemenulist.h"
 
 class FEPresentation;
@@ -51,16 +52,6 @@ constexpr s32 OptionsGameTimes[OPTIONS_NUM_GAME_TIMES] = {120, 180, 240, 300, 60
 constexpr int OPTIONS_NUM_GAME_TIMES = 4;
 constexpr s32 OptionsGameTimes[OPTIONS_NUM_GAME_TIMES] = {120, 300, 600, 900};
 #endif
-
-// The button prompts' states.
-struct ButtonComponent {
-  enum ButtonState : s32 {
-    BS_A_AND_B = 0,
-    BS_A_ONLY = 1,
-    BS_B_ONLY = 2,
-    BS_SPECIAL_CHOOSE_CAPTAINS_SIDE_SELECT = 3,
-  };
-};
 
 // ---- the page ----------------------------------------------------------------------
 
@@ -99,6 +90,9 @@ public:
   FEPresentation* m_pres;
   TLComponentInstance* m_buttons = nullptr;
   ButtonComponent::ButtonState m_currentButtonState = ButtonComponent::BS_A_AND_B;
+#if TZ_RELEASE
+  ButtonComponent mButtonComponent;
+#endif
   MenuList<TLComponentInstance> mMenuItems;
   SlideMenuList* mSlideMenuLists[OPTIONS_MAX_VALUE_LISTS] = {};
   u32 mSettingsCRC = 0;

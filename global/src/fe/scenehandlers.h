@@ -3,7 +3,9 @@
 //
 // Interim: most scenes and overlays themselves are not built yet (the HUD,
 // goal, statistics, text, winner and demonstration overlays have their own
-// headers in overlay/, the others' included here).  Each interim class
+// headers in overlay/, the friendly set-up's, the choose-sides and the
+// loading scenes theirs in friendly/ and beside this file, the others'
+// included here).  Each interim class
 // stands here under its own name with its arguments, its starting members
 // and the members the game frame and the front end's state machine use; it
 // runs its package's time lines as any scene does and reads no input.
@@ -19,54 +21,23 @@
 #include "global/src/fe/overlay/overlayslides.h"
 #include "global/src/fe/overlay/summaryoverlay.h"
 #include "global/src/fe/overlay/winneroverlay.h"
+#include "global/src/fe/choosesidesscene.h"
+#include "global/src/fe/cup/cupcheaterscene.h"
+#include "global/src/fe/cup/cuphubscene.h"
+#include "global/src/fe/friendly/choosecaptainsscene.h"
+#include "global/src/fe/friendly/stadiumselectscene.h"
+#include "global/src/fe/lessonscenes.h"
+#include "global/src/fe/mainmenu.h"
 #include "global/src/fe/messenger.h"
+#include "global/src/fe/optionsscene.h"
+#include "global/src/fe/pausemenu.h"
 #include "global/src/fe/popupmenu.h"
+#include "global/src/fe/saveloadscene.h"
 #include "global/src/fe/scenelist.h"
-
-// ---- constructor arguments -----------------------------------------------------------
-
-enum eCSContext : s32 { FRIENDLY = 0, CUP = 1, SUPERCUP = 2, TOURNAMENT = 3, PAUSE = 4 };
-enum SceneType : s32 { ST_CHOOSE_CAPTAINS = 0, ST_CHOOSE_SIDES = 1 };
-enum eSaveLoad : s32 { ST_SAVE = 0, ST_LOAD = 1, ST_ASK_SAVE = 5, ST_ASK_LOAD = 6 };
-enum ScreenContext : s32 { SC_REGULAR_PAUSE = 0, SC_101_PAUSE = 1 };
-enum Mode : s32 { MODE_AUDIO = 0, MODE_VISUAL = 1 };
-
-// A time line's play mode as a background scene asks for it.
-constexpr s32 PM_USE_SLIDE_DEFAULT = 3;
-
-// The loading scene's direction: into a match from the front end, or out of
-// it over the starting match.
-enum eTransitionType : s32 { TT_IN = 0, TT_OUT = 1 };
+#include "global/src/fe/superloadingscene.h"
+#include "global/src/fe/titlescenes.h"
 
 // ---- the front end's scenes ----------------------------------------------------------------
-
-class BackgroundScene : public BaseSceneHandler {
-public:
-  s32 mPlayMode = PM_USE_SLIDE_DEFAULT;
-  s32 mDesiredPlayMode = PM_USE_SLIDE_DEFAULT;
-};
-
-class TitleScene : public BaseSceneHandler {
-public:
-  f32 m_fTimeElapsed = 0.0f;
-};
-
-class SHMainMenu : public BaseSceneHandler {};
-
-class SHChooseSides2 : public BaseSceneHandler {
-public:
-  explicit SHChooseSides2(eCSContext context) : mContext(context) {}
-  eCSContext mContext;
-};
-
-class ChooseCaptainsSceneV2 : public BaseSceneHandler {
-public:
-  explicit ChooseCaptainsSceneV2(SceneType type) : mSceneType(type) {}
-  SceneType mSceneType;
-};
-
-class StadiumSelectSceneV2 : public BaseSceneHandler {};
-class CupCheaterScene : public BaseSceneHandler {};
 
 class ChooseCupSceneV2 : public BaseSceneHandler {
 public:
@@ -80,53 +51,12 @@ public:
   bool mIsSuperCup;
 };
 
-class CupHubScene : public BaseSceneHandler {
-public:
-  CupHubScene(bool doAnimations, bool allKnockoutAnimations)
-      : mDoAnimations(doAnimations), mAllKnockoutAnimations(allKnockoutAnimations) {}
-  bool mDoAnimations;
-  bool mAllKnockoutAnimations;
-};
-
 class SuperTeamScene : public BaseSceneHandler {};
 class SpoilsScene : public BaseSceneHandler {};
 
-class SaveLoadScene : public BaseSceneHandler {
-public:
-  explicit SaveLoadScene(eSaveLoad type) : mType(type) {}
-  // False while saving is switched off or "DisableMemCard" is set.
-  static bool IsIOEnabled();
-
-  eSaveLoad mType;
-  SceneList mNextScene = SCENE_INVALID;
-  // An automatic save: set by its pusher.
-  bool mIsAutoSaving = false;
-};
-
-// Saving can be switched off by the developer tools.
-extern bool gSaveLoadEnabled;
 
 class TournSetParamsScene : public BaseSceneHandler {};
 class TournTeamSetupSceneV2 : public BaseSceneHandler {};
-class OptionsScene : public BaseSceneHandler {
-public:
-  // The scene's pages (the names are the messengers' states' too, so they
-  // stand in the class).
-  enum eMenuState : s32 { MS_INVALID = -1, MS_MAIN = 0, MS_AUDIO = 1, MS_VISUAL = 2, MS_GAMEPLAY = 3,
-                          MS_CHEATS = 4, MS_SAVE_LOAD = 5, MS_NUMMENUSTATES = 6 };
-  // The page shown (the pop-up that asks whether to undo its changes names it).
-  eMenuState m_curMenuState = MS_INVALID;
-};
-
-class CrossFaderScene : public BaseSceneHandler {
-public:
-  enum FadeState : s32 { FS_INVALID = -1 };
-  s32 mNumImages = 0;
-  s32 mCurrentImage = 0;
-  void* mImageInstances = nullptr;
-  f32 mTimer = 0.0f;
-  FadeState mFadeState = FS_INVALID;
-};
 
 class CupOptionsScene : public BaseSceneHandler {
 public:
@@ -136,79 +66,49 @@ public:
   SceneList m_forwardScene;
 };
 
-class SuperLoadingScene : public BaseSceneHandler {
-public:
-  // Over a starting match (TT_OUT) the interim loading scene stays
-  // invisible, so the match shows from its first frame.
-  void SetTransitionType(eTransitionType type) {
-    mType = type;
-    if (type == TT_OUT) SetVisible(false);
-  }
-  eTransitionType mType = TT_IN;
-};
-
 class CupTrophyScene : public BaseSceneHandler {};
-class MilestoneTrophyScene : public BaseSceneHandler {};
+// Interim, until the milestone trophy scene comes: it keeps what it was
+// created with.
+class MilestoneTrophyScene : public BaseSceneHandler {
+public:
+  // The milestone trophy to show, the button legend's state and whether it
+  // was just reached.
+  void CreateTrophyScene(s32 trophy, s32 buttons, bool isNew) {
+    mTrophy = trophy;
+    mButtonState = buttons;
+    mIsNew = isNew;
+    mCreated = true;
+  }
+  s32 mTrophy = -1;
+  s32 mButtonState = 0;
+  bool mIsNew = false;
+  bool mCreated = false;
+};
 class BraggingRightsScene : public BaseSceneHandler {};
 
+// Interim, until the in-game awards come: the first update returns to the
+// front end as the awards do when they are left.
 class BraggingRightsOverlay : public BaseSceneHandler {
 public:
+  void Update(float dt) override;
   bool mIsTournamentScene = false;
-};
-
-class MoviePlayerScene : public BaseSceneHandler {
-public:
-  SceneList mNextScene = SCENE_INVALID;
-  bool mPushWithPop = true;
-  bool mWithSound = false;
-  bool mLoopMovie = false;
-};
-
-class QuickGameplayOptionsScene : public BaseSceneHandler {
-public:
-  void* m_gameplayMenu = nullptr;
-};
-
-class LoadingTransitionScene : public BaseSceneHandler {};
-
-// ---- the in-game menus -----------------------------------------------------------------------
-
-class PauseMenuScene : public BaseSceneHandler {
-public:
-  explicit PauseMenuScene(ScreenContext context) : mContext(context) {}
-  ScreenContext mContext;
-  // The pad (or every pad) whose input every pause menu reads.
-  static eFEINPUT_PAD mControllingInput;
-};
-
-class PauseOptionsScene : public BaseSceneHandler {
-public:
-  explicit PauseOptionsScene(Mode mode) : mMode(mode) {}
-  Mode mMode;
-};
-
-class PausePostGameScene : public BaseSceneHandler {};
-
-class LessonScene : public BaseSceneHandler {
-public:
-  // The lesson ticker's tip: a lesson's (0 to 11) once, or random tips
-  // (negative).
-  static void SetTickerLesson(int lesson) { s_nTickerLesson = lesson; }
-  static int s_nTickerLesson;
-};
-
-class LessonSelectScene : public BaseSceneHandler {
-public:
-  bool mDoSlideIn = true;
+  bool mLeft = false;
 };
 
 #if TZ_RELEASE
 // ---- the release program's scenes -------------------------------------------------------------
 
-class HealthWarningSceneV2 : public BaseSceneHandler {};
+// Interim until the boot screens: the first update ends the boot screens.
+class BootScreenInterim : public BaseSceneHandler {
+public:
+  void Update(float dt) override;
+  bool mRequested = false;
+};
+
+class HealthWarningSceneV2 : public BootScreenInterim {};
 class CreditScene : public BaseSceneHandler {};
 
-class ProgressiveScanScene : public BaseSceneHandler {
+class ProgressiveScanScene : public BootScreenInterim {
 public:
   explicit ProgressiveScanScene(bool euroRgb60) : mIsEuroRGB60(euroRgb60) {}
   bool mIsEuroRGB60;
@@ -216,12 +116,12 @@ public:
 
 class TZGLogoMovieScene : public MoviePlayerScene {
 public:
-  TZGLogoMovieScene() { mNextScene = SCENE_CREDITS; mWithSound = true; }
+  TZGLogoMovieScene() { Configure("movies/tzglogo.qmv", true, false, SCENE_CREDITS); }
 };
 
 class IntroMovieScene : public MoviePlayerScene {
 public:
-  IntroMovieScene() { mNextScene = SCENE_TITLE; mWithSound = true; }
+  IntroMovieScene() { Configure(INTRO_MOVIE_FILE, true, false, SCENE_TITLE); }
 };
 
 class LessonMoviePlayerScene : public MoviePlayerScene {

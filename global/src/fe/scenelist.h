@@ -155,11 +155,13 @@ extern const SceneEntry SceneEntryTable[NUM_SCENES + 1];
 // True for the values a push may take: scenes and overlays, not the markers.
 bool IsPushableScene(SceneList scene);
 
+// The trade-show build (both programs read it).
+extern bool g_e3_Build;
+
 #if TZ_RELEASE
 // The release program's alternative packages: the title of the European and
 // show builds, and the show build's captain choice.
 extern bool g_Europe;
-extern bool g_e3_Build;
 constexpr const char* TITLE_EUROPE_PACKAGE = "art/fe/start_screen_v2_german.fen";
 constexpr const char* CHOOSE_CAPTAINS_SHOW_PACKAGE = "art/fe/choose_captains_vLeeptsig.fen";
 #endif

@@ -9,6 +9,7 @@
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/gltexture.h"
 #include "engine/global/src/glu/glanim.h"
+#include "engine/global/src/glu/glinventory.h"
 
 const f32 BlinkTimes[NUM_BLINK_STATES] = {1.25f, 1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 60.0f};
 
@@ -41,6 +42,11 @@ Blinker::Blinker(const char* szBaseName, u32 model0Hash, const GLMaterialList* p
   const char* name = szBaseName != nullptr ? szBaseName : "";
   for (int i = 0; i < NUM_BLINK_STATES; ++i) m_fBlinkTimes[i] = BlinkTimes[i];
 
+  for (int i = 0; i < 2; ++i) {
+    if (m_pMats[i] == nullptr) continue;
+    m_uMatsHash[i] = m_pMats[i]->m_uHashID;
+    m_bInventoryMats[i] = glInventory.GetMaterialList(m_uMatsHash[i]) == m_pMats[i];
+  }
   m_pEyes[0] = pMaterials0 != nullptr ? pMaterials0->FindMaterial(eyesHash) : nullptr;
   if (m_pEyes[0] == nullptr) {
     tDebugPrintManager::Print(DC_RENDER, "%s has no eyes on material 0\n", name);
@@ -94,7 +100,13 @@ void Blinker::Update(f32 dt) {
 
 void Blinker::Blink(glModel* model) {
   if (!m_bValid || model == nullptr) return;
-  const GLMaterialEntry* eyes = model->id == m_uModel0Hash ? m_pEyes[0] : m_pEyes[1];
+  // The eye entry is found in its list each time, and an inventory's list in
+  // the inventory: its level may have been dropped and loaded again since the
+  // blinker was made, so what was kept from then may be freed.
+  const int which = model->id == m_uModel0Hash ? 0 : 1;
+  const GLMaterialList* materials = m_pMats[which];
+  if (materials != nullptr && m_bInventoryMats[which]) materials = glInventory.GetMaterialList(m_uMatsHash[which]);
+  const GLMaterialEntry* eyes = materials != nullptr ? materials->FindMaterial(m_uEyesHash) : nullptr;
   if (eyes == nullptr) return;
   const u32 texture = m_Textures[m_State];
   // Disc data may name packets past the model's end: only the model's own

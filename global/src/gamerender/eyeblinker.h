@@ -38,6 +38,11 @@ public:
 
   u32 m_uModel0Hash = 0;
   const GLMaterialList* m_pMats[2] = {};
+  // Whether each list is the graphics inventory's: such a list goes when its
+  // level is dropped and may come back anew, so it is found again by its hash
+  // at each blink.
+  bool m_bInventoryMats[2] = {};
+  u32 m_uMatsHash[2] = {};
   const GLMaterialEntry* m_pEyes[2] = {};
   u32 m_uEyesHash = 0;
   u32 m_Textures[NUM_BLINK_STATES] = {};

@@ -1,6 +1,7 @@
 // The packet attach policy: the passes of glossy, shadow-mapped and
 // environment-lit packets, the view moves of translucent world packets, the
 // movie's three planes, and the application's user-data blocks.
+#include "global/src/gamerender/shoottoscoremeter.h"
 #include "global/src/glapp/glapp.h"
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include "engine/global/src/debug/devtools.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "global/src/debug/fpehandler.h"
+#include "global/src/debug/profiledisplay.h"
 #include "global/src/main/commandline.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/gameclock.h"
@@ -36,7 +37,9 @@ void ChooseFirstStateAndTraps() {
 
 void RunOneFrame() {
   tzTaskManager::RunAllTasks();
+#if !TZ_RELEASE
   UpdateProfile();
+#endif
 }
 
 int StartProgram(int argc, char** argv) {

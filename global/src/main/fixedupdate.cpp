@@ -16,7 +16,8 @@
 #include "global/src/physics/physicsball.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/presentation.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/sidelineexplodable.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/world/stadium.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // The frame tasks of the game frame and their registration.
+#include "global/src/gamerender/depthoffield.h"
 #include "global/src/main/frametasks.h"
 
 #include <unistd.h>
@@ -32,9 +33,11 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/debug/fpehandler.h"
+#include "global/src/debug/framecounter.h"
 #include "global/src/gamerender/crowd.h"
 #include "global/src/main/commandline.h"
 #include "global/src/main/devtasks.h"
+#include "global/src/main/testtask.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/main/gamerendertask.h"
 #include "global/src/main/gameframe.h"
@@ -106,7 +109,6 @@ EndFrameTask s_EndFrameTask;
 StatsGatherer s_StatsGatherer;
 #endif
 ComUpdateTask s_ComUpdateTask;
-TestTask s_TestTask;
 
 #if TZ_RELEASE
 // Seconds each pad has held the reset combination.
@@ -256,10 +258,10 @@ void RegisterDiscResetCheck() {
 // ---- begin frame -----------------------------------------------------------------
 
 void BeginFrameTask::Run(float dt) {
-  FrameCounter::StartTimer(0);
+  g_FrameCounter.StartTimer(0);
   // The memory card's completions and the save's disc reads land here.
   SaveLoad::PollDevices();
-  if (g_bFrameSmiler) FrameCounter::DisplayFrameSmiler();
+  if (g_bFrameSmiler) g_FrameCounter.DisplayFrameSmiler();
   NisPlayer::Instance()->Update(dt);
   if (!(FixedUpdateTask::mfFrameLockTime > 0.0f)) cCameraManager::Update(dt);
   if (CurrentGameState() == GAMESTATE_CUTSCENE)
@@ -496,16 +498,14 @@ void AudioUpdateTask::Run(float dt) { Audio::Update(dt); }
 
 void EndFrameTask::Run(float) {
   glEndFrame();
-  FrameCounter::StartTimer(1);
+  g_FrameCounter.StartTimer(1);
   glSendFrame();
-  // The frame's debug shapes are done with.
-  g_ShapeRenderer.EndFrame();
-  FrameCounter::FinishTiming();
+  g_FrameCounter.FinishTiming();
 }
 
 // ---- registration ------------------------------------------------------------------------
 
-void RegisterFrameTasks(bool comListener, bool testTask) {
+void RegisterFrameTasks(bool comListener, bool withTestTask) {
   tzTaskManager::AddTask(&s_ResetTask, TASKPRI_RESET, GAMESTATE_MASK_ALL);
   tzTaskManager::AddTask(&s_BeginFrameTask, TASKPRI_BEGIN_FRAME, GAMESTATE_MASK_ALL);
   tzTaskManager::AddTask(&s_DispatchEventsTask, TASKPRI_DISPATCH_EVENTS, GAMESTATE_MASK_ALL);
@@ -529,7 +529,7 @@ void RegisterFrameTasks(bool comListener, bool testTask) {
   tzTaskManager::AddTask(&s_StatsGatherer, TASKPRI_STATS_GATHERER, GAMESTATE_MASK_STATS_GATHERER);
 #endif
   if (comListener) tzTaskManager::AddTask(&s_ComUpdateTask, TASKPRI_COM_UPDATE, GAMESTATE_MASK_ALL);
-  if (testTask) tzTaskManager::AddTask(&s_TestTask, TASKPRI_TEST, GAMESTATE_MASK_ALL);
+  if (withTestTask) tzTaskManager::AddTask(&testTask, TASKPRI_TEST, GAMESTATE_MASK_ALL);
 }
 
 // ---- development switches -----------------------------------------------------------------
@@ -594,9 +594,9 @@ const Tweakable kFrameTaskTweaks[] = {
 const Tweakable kGeneralTweaks[] = {
     {TWEAK_Title, nullptr, "General", 1.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Func, &s_InstallFPEHandler, "Install Floating Point Exception Handler", 0.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &g_bProfiling, "g_bProfiling", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_Int, &gProfileFrequency, "Profile Frequency", 1.0f, 15.0f, 1.0f, nullptr},
     {TWEAK_Func, &s_DumpProfileData, "Dump profile data to file", 0.0f, 0.0f, 1.0f, nullptr},
-    {TWEAK_MembFunc, &s_DisplayFrameRate, "Display Frame Rate", 0.0f, 0.0f, 1.0f, nullptr},
-    {TWEAK_MembFunc, &s_DisplayFrameTicker, "Draw Frame Ticker", 0.0f, 0.0f, 1.0f, nullptr},
     {TWEAK_Func, &s_ShowGraphicsStatistics, "Graphics Statistics", 0.0f, 0.0f, 1.0f, nullptr},
     {TWEAK_Func, &s_ToggleGameState, "Toggle Game State", 0.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Bool, &cPlatPad::m_bDisableRumble, "Disable Pad Rumble", 0.0f, 1.0f, 1.0f, nullptr},
@@ -604,9 +604,12 @@ const Tweakable kGeneralTweaks[] = {
     {TWEAK_Float, &g_fSimulationTick, "Simulation Tick", 0.005f, 0.1f, 0.001f, nullptr},
 };
 
-// The begin-frame task's row in "Render".
+// The frame counter's rows in "Render": the begin-frame task's smiler, and the
+// rate text and ticker drawn every frame while on.
 const Tweakable beginFrameTweaks[] = {
     {TWEAK_Bool, &g_bFrameSmiler, "frame smiler", 0.0f, 1.0f, 1.0f, nullptr},
+    {TWEAK_MembFunc, &s_DisplayFrameRate, "Display Frame Rate", 0.0f, 0.0f, 1.0f, nullptr},
+    {TWEAK_MembFunc, &s_DisplayFrameTicker, "Draw Frame Ticker", 0.0f, 0.0f, 1.0f, nullptr},
 };
 
 const bool s_bBeginFrameTweaksRegistered =

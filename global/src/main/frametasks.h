@@ -193,8 +193,8 @@ void RegisterFrameTaskTweaks();
 #endif
 
 // Start-up step 19: registers every frame task in the table's order.  The
-// host-link task only with comListener, the test task only with testTask.
-void RegisterFrameTasks(bool comListener, bool testTask);
+// host-link task only with comListener, the test task only with withTestTask.
+void RegisterFrameTasks(bool comListener, bool withTestTask);
 
 // "wait_vblank": "never" and "always" as they read, anything else the default.
 eWaitMode WaitModeFromConfigValue(const char* value);

@@ -11,3 +11,5 @@ f32 FixedUpdateClock::mTimeScale = FIXED_UPDATE_NORMAL_TIME_SCALE;
 f32 FixedUpdateClock::mfFrameLockTime = 0.0f;
 
 float FixedUpdateClock::GetPhysicsUpdateTick() { return g_fSimulationTick; }
+
+bool g_bRenderWorld = true;

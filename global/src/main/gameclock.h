@@ -75,3 +75,7 @@ public:
   // While above 0 the cameras are not updated; the match render task runs it down.
   static f32 mfFrameLockTime;
 };
+
+// Whether the match render task draws the world; a lesson movie turns it off
+// while it plays.
+extern bool g_bRenderWorld;

@@ -1,4 +1,8 @@
 // The match render task.
+#include "global/src/gamerender/depthoffield.h"
+#include "global/src/gamerender/indicators.h"
+#include "global/src/gamerender/motionblur.h"
+#include "global/src/gamerender/shoottoscoremeter.h"
 #include "global/src/main/gamerendertask.h"
 
 #include <cmath>
@@ -16,6 +20,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/goaliesave.h"
 #include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/electricfence.h"
 #include "global/src/gamerender/lighteffects.h"
 #include "global/src/gamerender/jumbotron.h"
 #include "global/src/main/fixedupdate.h"
@@ -28,7 +33,6 @@
 #include "global/src/world/worldmanager.h"
 #include "sdk/os/os.h"
 
-bool g_bRenderWorld = true;
 s32 g_LightMult = 2;
 f32 g_WarbleDivisor = 32.0f;
 s32 g_nShadowPreview = -1;
@@ -111,12 +115,12 @@ void GameRenderTask::AdvanceAnimations(u32 state, float dt) {
   static f32 s_LastPlaybackTime = 0.0f;
   const u32 previous = tzTaskManager::m_pInstance->m_PrevState;
   const u32 tick = OSGetTick();
-  const f32 playback = ReplayManager::Instance()->GetPlaybackTime();
+  const f32 playback = ReplayManager::Instance()->mTime;
   if (state == GAMESTATE_MATCH_PLAY || (state == GAMESTATE_PAUSED && previous == GAMESTATE_MATCH_PLAY)) {
     glInventory.Update(dt);
     if (g_pGame == nullptr || !g_pGame->mbCaptainShotToScoreOn) UpdateAndRenderIndicators(dt);
     WorldDarkening::UpdateAndRender(dt);
-    ShootToScoreMeter::UpdateAndRender(dt);
+    ShootToScoreMeter::instance.UpdateAndRender(dt);
   } else if (state == GAMESTATE_CUTSCENE) {
     glInventory.Update(static_cast<f32>(tick - s_LastCutsceneTick) * kMillisecondsPerTick * 0.001f);
   } else {
@@ -183,4 +187,7 @@ void GameRenderTask::Run(float dt) {
   if (state != GAMESTATE_AUTO_REPLAY && state != GAMESTATE_USER_REPLAY) BlurManager::Update(dt);
   DrawWarble();
   PhotoFlash::Render(dt);
+#if TZ_RELEASE
+  UpdateElectricFence(dt);
+#endif
 }

@@ -20,8 +20,8 @@ constexpr f32 GAME_RENDER_SHADOW_ALPHA = 64.0f;
 
 // ---- switches ----------------------------------------------------------------------
 
-// Development switches of the task (none is read from a file).
-extern bool g_bRenderWorld;
+// Development switches of the task (none is read from a file); the world's
+// switch, g_bRenderWorld, stands with the game's states (gameclock.h).
 extern s32 g_LightMult;
 extern f32 g_WarbleDivisor;
 extern s32 g_nShadowPreview;

@@ -20,6 +20,7 @@
 #include "engine/global/src/math/random.h"
 #include "engine/global/src/transitions/modeledtransition.h"
 #include "engine/lunabox/src/card/memcard.h"
+#include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/com/comlistener.h"
 #include "engine/lunabox/src/pad/platpad.h"
 #include "global/src/ai/game.h"
@@ -30,10 +31,12 @@
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/depthoffield.h"
 #include "global/src/gamerender/lighteffects.h"
 #include "global/src/glapp/glapp.h"
 #include "global/src/main/commandline.h"
 #include "global/src/main/devtasks.h"
+#include "global/src/main/testtask.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/transitiontask.h"
@@ -46,6 +49,9 @@
 #include "sdk/os/os.h"
 #if TZ_RELEASE
 #include "engine/lunabox/src/glplat/glxtexture.h"
+#else
+#include "engine/lunabox/src/glplat/glxframe.h"
+#include "engine/lunabox/src/qnw_screenshot/screenshot.h"
 #endif
 
 std::thread::id g_MainThread;
@@ -119,9 +125,22 @@ void StartAudio() {
   if (AudioLoader::gbDisableAudio) return;
   AudioLoader::Initialize();
   AudioLoader::SetupSoundBuffers();
+#if TZ_RELEASE
+  // The whole sample file goes into what graphics memory has free while the
+  // legal screens run; the button groups come first, the permanent groups
+  // behind the legal screens (at once when the front end is skipped).
+  PlatAudio::gGraphicsMemory = {glxResourceFree, glResourceMark,
+                                [](u32 size) { return glResourceAlloc(size, GLM_TextureData); }, glResourceRelease};
+  AudioLoader::LoadFEButtonSoundGroup();
+  const bool skipFrontEnd = Config::Global().Get<bool>("skipfe", false);
+  if (skipFrontEnd) AudioLoader::LoadPermanentSoundGroups();
+  Audio::InitStreaming();
+  if (skipFrontEnd) AudioLoader::LoadFEAudioData();
+#else
   AudioLoader::LoadPermanentSoundGroups();
   Audio::InitStreaming();
   AudioLoader::LoadFEAudioData();
+#endif
 }
 
 void StartInput() {
@@ -241,10 +260,10 @@ void Initialize() {
   const bool comListener = !config.Get<bool>("DisableComListener", false);
   if (comListener) {
     CreateComListener();
-    RegisterComTool(COM_TOOL_RELOAD, ComReloadTool);
+    if (g_pComListener != nullptr) g_pComListener->registerTool(COM_TOOL_RELOAD, ReloaderCallback);
   }
   g_TransitionTask.m_pLoadingManager = g_pTheLoadingManagerTask;
-  TestTask::Initialize();
+  testTask.Initialize();
 
   // 17-18: localisation, the game database.
   tzLocalization::Initialize();
@@ -258,8 +277,12 @@ void Initialize() {
 
   // 20: views and the tools and effects that draw into them.
   SetupViews();
-  ShapeRender::Initialize();
+  g_ShapeRenderer.Initialize();
 #if !TZ_RELEASE
+  // The network screenshot server answers through the frame send.
+  static const glxScreenshotHooks screenshotHooks = {ScreenshotIsActive, ScreenshotService,
+                                                     ScreenshotSetVideoFrameBufferBytes, ScreenshotSetViewport};
+  glxSetScreenshotHooks(&screenshotHooks);
   // The game frame's own tables join the tree that InitializeTweaker builds.
   RegisterFrameTaskTweaks();
   RegisterWorldTweaks();

@@ -1,4 +1,5 @@
 // The transition task: building and tearing down the front end and the match.
+#include "global/src/gamerender/motionblur.h"
 #include "global/src/main/transitiontask.h"
 
 #include <cstdio>
@@ -21,28 +22,33 @@
 #include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/pad/platpad.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
+#include "global/src/ai/fuzzydebugger.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/audio/AudioScriptEventMgr.h"
 #include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
+#include "global/src/camera/matrixeffectcam.h"
 #include "global/src/db/gameinfo.h"
 #include "engine/global/src/fe/fescene.h"
 #include "engine/global/src/fe/feresourcemanager.h"
+#include "global/src/fe/cup/cuphubscene.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/electricfence.h"
 #include "global/src/gamerender/lighteffects.h"
 #include "global/src/gamerender/graphicsloader.h"
 #include "global/src/gamerender/jumbotron.h"
+#include "global/src/gamerender/sidelineexplodable.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/presentation.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/world/worldmanager.h"
 #include "sdk/os/os.h"
 #if TZ_RELEASE
@@ -302,18 +308,27 @@ void TransitionTask::InitializeFEState() {
       PushGameScene(SCENE_TITLE);
       info->SetMode(GM_INVALID);
     } else if (info->IsInCupOrTournamentMode()) {
+#if !TZ_RELEASE
+      // The release program compiled the match with its result.
       StatsTracker::s_pInstance->CompileEndOfGameStats();
+#endif
       if (info->IsInTournamentMode()) {
         info->IncreaseGameNumber(true);
         while (info->GetCurrentRoundNumber() != GAMEINFO_ROUND_FINISHED) {
           if (info->DetermineNextMatchups(TOURNAMENT_MATCHUP_FLAGS)) break;
           info->IncreaseRoundNumber();
         }
+#if TZ_RELEASE
+        // The hub saves once its captain picture is in.
+        BaseSceneHandler* hub = PushGameScene(SCENE_TOURNAMENT_STANDINGS_ANIM);
+        if (hub != nullptr) static_cast<CupHubScene*>(hub)->mDoAutoSave = true;
+#else
         PushGameScene(SCENE_TOURNAMENT_STANDINGS_ANIM);
         if (SaveLoadScene::IsIOEnabled()) {
           BaseSceneHandler* save = PushGameScene(SCENE_SAVE);
           if (save != nullptr) static_cast<SaveLoadScene*>(save)->mIsAutoSaving = true;
         }
+#endif
         AudioLoader::StartFEStream("FE_Custom", true, "FE");
       } else {
         info->OnPostCupGameState();
@@ -401,6 +416,11 @@ void TransitionTask::DestroyGameState() {
   if (g_pLocalization != nullptr) g_pLocalization->Free();
   glResourceRelease(s_FontResourceMark);
 
+  // The stack's shutdown deletes the goal's camera effect when it is still
+  // stacked; the match then has none left to free.
+  if (g_pGame != nullptr && g_pGame->m_pGoalEffectCam != nullptr &&
+      cCameraManager::HasCamera(g_pGame->m_pGoalEffectCam))
+    g_pGame->m_pGoalEffectCam = nullptr;
   cCameraManager::Shutdown();
 
   if (m_pAIHandler != nullptr) g_pEventManager->RemoveEventHandler(m_pAIHandler);

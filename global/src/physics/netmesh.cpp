@@ -15,6 +15,7 @@
 #include "engine/global/src/gl/glmodel.h"
 #include "engine/global/src/physics/physicsshapes.h"
 #include "engine/lunabox/src/glplat/glxdisplaylist.h"
+#include "engine/global/src/gl/glfont.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/net.h"
@@ -650,7 +651,6 @@ namespace {
 // The radius of the pinned particles' circles.
 constexpr f32 kFixedParticleCircle = 0.1f;
 constexpr f32 kCircleHeight = 0.001f;
-constexpr int kCircleSegments = 8;
 constexpr tzColour kConstraintColour = {{255, 255, 255, 255}};
 constexpr tzColour kFixedColour = {{255, 0, 0, 255}};
 constexpr tzColour kClosestColour = {{0, 255, 0, 255}};
@@ -665,7 +665,7 @@ void Circle(const tzVector3& at, const tzColour& colour) {
   tzMatrix4 m;
   m.SetIdentity();
   m.SetTranslation(at);
-  g_ShapeRenderer.DrawFlatCylinderPrimitive(m, kFixedParticleCircle, kCircleHeight, colour, kCircleSegments);
+  g_ShapeRenderer.DrawFlatCylinderPrimitive(m, kFixedParticleCircle, kCircleHeight, colour, SHAPE_AXIS_Z);
 }
 
 }  // namespace
@@ -700,7 +700,9 @@ void DrawNumAffectedParticles() {
   const int positive = positiveNet != nullptr ? positiveNet->m_numAffectedParticles : 0;
   char text[64];
   std::snprintf(text, sizeof(text), "Net Motion %5d %5d", negative, positive);
-  g_ShapeRenderer.Draw2dText(kTextLeft, kTextTop, kConstraintColour, text);
+  glFontBegin(/*shadow=*/false);
+  glFontPrint(GLV_Debug, kTextLeft, kTextTop, kConstraintColour, text);
+  glFontEnd();
 }
 
 void DrawMotionText() {
@@ -708,11 +710,13 @@ void DrawMotionText() {
   f32 y = kTextTop + kTextLine;
   const std::pair<const char*, const NetMesh*> nets[] = {{"neg", NetMesh::spNegativeXNetMesh},
                                                          {"pos", NetMesh::spPositiveXNetMesh}};
+  glFontBegin(/*shadow=*/false);
   for (const auto& [label, net] : nets) {
     std::snprintf(text, sizeof(text), "%s %5.4f", label, net != nullptr ? static_cast<double>(net->mfMotion) : 0.0);
-    g_ShapeRenderer.Draw2dText(kTextLeft, y, kConstraintColour, text);
+    glFontPrint(GLV_Debug, kTextLeft, y, kConstraintColour, text);
     y += kTextLine;
   }
+  glFontEnd();
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/math/random.h"
 #include "engine/global/src/math/scalar.h"
+#include "engine/global/src/gl/glfont.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
@@ -376,7 +377,10 @@ int PhysicsAIBall::Contact(PhysicsObject* other, dContact* contacts, int count) 
 void PhysicsAIBall::Draw(const tzColour& colour) {
   PhysicsSphere::Draw(colour);
 #if !TZ_RELEASE
-  if (m_goalieContactFramesAgo >= 0 && m_goalieContactFramesAgo < BALL_GOALIE_CONTACT_TEXT_STEPS)
-    g_ShapeRenderer.Draw2dText(kContactTextX, kContactTextY, kContactTextColour, "Ball-Goalie Contact .");
+  if (m_goalieContactFramesAgo >= 0 && m_goalieContactFramesAgo < BALL_GOALIE_CONTACT_TEXT_STEPS) {
+    glFontBegin(/*shadow=*/false);
+    glFontPrint(GLV_Debug, kContactTextX, kContactTextY, kContactTextColour, "Ball-Goalie Contact .");
+    glFontEnd();
+  }
 #endif
 }

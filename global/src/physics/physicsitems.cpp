@@ -18,7 +18,7 @@
 #include "global/src/physics/physicshelpers.h"
 #include "global/src/physics/physicsnet.h"
 #include "global/src/physics/physicsworld.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
 
 using namespace physicshelpers;
 

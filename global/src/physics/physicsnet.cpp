@@ -78,7 +78,6 @@ const bool s_bPhysicsNetTweaksRegistered =
 
 constexpr tzColour kPostColour = {{250, 250, 50, 255}};
 constexpr tzColour kWallColour = {{50, 250, 250, 255}};
-constexpr int kPostSegments = 12;
 #endif
 
 }  // namespace
@@ -240,7 +239,7 @@ void PhysicsNet::DrawPosts() {
       m.SetIdentity();
       m.SetTranslation(at);
       g_ShapeRenderer.DrawFlatCylinderPrimitive(m, cNet::m_fNetPostRadius, cNet::m_fNetHeight, kPostColour,
-                                                kPostSegments);
+                                                SHAPE_AXIS_Z);
     }
   }
 }

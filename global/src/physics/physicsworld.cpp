@@ -30,6 +30,7 @@ PhysicsWorld* g_PhysicsWorld = nullptr;
 SimpleCollisionSpace* g_CollisionSpace = nullptr;
 tzListContainer<PhysicsObject*> g_StaticPhysicsPrimitives;
 PhysicsRoundedCorner* g_PhysicsRoundedCorners[MATCH_PHYSICS_NUM_CORNERS] = {};
+tzListContainer<CornerSegment> g_CornerSegments;
 #if TZ_RELEASE
 tzListContainer<PhysicsObject*> g_NetPhysicsObjects;
 bool sbNonMovingAABBsInitialized = false;
@@ -181,6 +182,24 @@ void PhysicsUpdate(PhysicsWorld* world, float dt) {
 
 // ---- set-up ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The corner's quarter circle as chords, from its start angle round to its end
+// (the last corner's end angle is 0, a whole turn on from its start).
+void AddCornerSegments(const sCornerSegment& corner) {
+  const u16 sweep = static_cast<u16>(corner.thetaEnd - corner.thetaStart);
+  const f32 start = tzAngleToRadians(corner.thetaStart);
+  const f32 step = tzAngleToRadians(sweep) / static_cast<f32>(MATCH_PHYSICS_SEGMENTS_PER_CORNER);
+  auto pointAt = [&](int i) {
+    const f32 angle = start + step * static_cast<f32>(i);
+    return tzVector2{{{corner.vCenter.x + corner.fRadius * std::cos(angle),
+                       corner.vCenter.y + corner.fRadius * std::sin(angle)}}};
+  };
+  for (int i = 0; i < MATCH_PHYSICS_SEGMENTS_PER_CORNER; ++i) g_CornerSegments.AddEnd(CornerSegment{pointAt(i), pointAt(i + 1)});
+}
+
+}  // namespace
+
 bool PhysicsLoader::StartLoad(LoadingManager* manager) {
   PhysicsStartup();
   dSetAllocHandler(&ODEAlloc);
@@ -202,6 +221,7 @@ bool PhysicsLoader::StartLoad(LoadingManager* manager) {
     const sCornerSegment& corner = cField::mCorners[i];
     g_PhysicsRoundedCorners[i] = new PhysicsRoundedCorner(space, corner.vCenter, corner.fRadius,
                                                           corner.vCenter.x > 0.0f, corner.vCenter.y > 0.0f);
+    AddCornerSegments(corner);
   }
 
   PhysicsNet::spPhysNetPositiveX = new PhysicsNet(g_CollisionSpace, true);
@@ -262,6 +282,7 @@ void PhysicsLoader::DestroyPhysics() {
     delete corner;
     corner = nullptr;
   }
+  while (!g_CornerSegments.IsEmpty()) g_CornerSegments.RemoveStart();
 #if TZ_RELEASE
   while (!g_NetPhysicsObjects.IsEmpty()) g_NetPhysicsObjects.RemoveStart();
   sbNonMovingAABBsInitialized = false;

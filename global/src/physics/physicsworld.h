@@ -27,6 +27,8 @@ constexpr f32 MATCH_PHYSICS_CFM = 0.00001f;
 constexpr f32 MATCH_PHYSICS_ERP = 0.2f;
 // The pitch's corners.
 constexpr int MATCH_PHYSICS_NUM_CORNERS = 4;
+// Chords along each rounded corner's quarter circle in g_CornerSegments.
+constexpr int MATCH_PHYSICS_SEGMENTS_PER_CORNER = 8;
 // A static finite plane faces away from the centre line when its normal's x
 // is beyond this, on its own side of the line.
 constexpr f32 MATCH_PHYSICS_FACING_AWAY_X = 0.01f;
@@ -44,6 +46,15 @@ extern SimpleCollisionSpace* g_CollisionSpace;
 extern tzListContainer<PhysicsObject*> g_StaticPhysicsPrimitives;
 // The four rounded corners in the pitch's corner order (owned).
 extern PhysicsRoundedCorner* g_PhysicsRoundedCorners[MATCH_PHYSICS_NUM_CORNERS];
+// The rounded corners as chords in the ground plane: each corner's arc from
+// its start angle to its end angle in MATCH_PHYSICS_SEGMENTS_PER_CORNER equal
+// steps, the corners in the pitch's order; filled with the corners, emptied
+// with them.
+struct CornerSegment {
+  tzVector2 start;
+  tzVector2 end;
+};
+extern tzListContainer<CornerSegment> g_CornerSegments;
 #if TZ_RELEASE
 // The static primitives outside the space, and whether their bounding boxes
 // have been computed since the last load.

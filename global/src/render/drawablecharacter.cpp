@@ -20,7 +20,7 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/render/projectedshadow.h"
 #include "global/src/render/renderunit.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/world/world.h"
 #include "global/src/world/worldmanager.h"
 

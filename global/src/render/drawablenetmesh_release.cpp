@@ -4,6 +4,7 @@
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/lunabox/src/glplat/glxmeshwriter.h"
+#include "global/src/gamerender/shoottoscoremeter.h"
 #include "global/src/physics/netmesh.h"
 #include "global/src/render/drawablenetmesh.h"
 #include "global/src/render/screeneffects.h"

@@ -1,21 +1,21 @@
-// The match's presentation (interim: nothing runs or draws; a game's start
-// and each goal go straight to the kick-off).
+// The match's presentation (interim: no choreography, script or cut-scene runs; a game's start
+// and each goal go straight to the kick-off, and the end of a game ends the presentation at
+// once: the end-of-match event and the paused state).
 #include "global/src/render/presentation.h"
 
 #include <cstring>
 
+#include "engine/global/src/core/taskman.h"
 #include "engine/global/src/eventman/eventman.h"
 #include "global/src/gevent/gameevents.h"
+#include "global/src/main/gameclock.h"
 
 namespace {
-ReplayManager s_ReplayManager;
 ReplayChoreo s_ReplayChoreo;
 NisPlayer s_NisPlayer;
 Presentation s_Presentation;
 }  // namespace
 
-ReplayManager* ReplayManager::Instance() { return &s_ReplayManager; }
-void ReplayManager::EventHandler(Event*, void*) {}
 ReplayChoreo* ReplayChoreo::Instance() { return &s_ReplayChoreo; }
 void ReplayChoreo::EventHandler(Event*, void*) {}
 NisPlayer* NisPlayer::Instance() { return &s_NisPlayer; }
@@ -40,5 +40,7 @@ void Presentation::CallScriptFunction(const char* name, const char* argument) {
     mbKickOffPending = true;
   } else if (std::strcmp(name, "EndOfGame") == 0) {
     ++m_nEndOfGameCalls;
+    if (g_pEventManager != nullptr) g_pEventManager->CreateValidEvent(GE_PRESENTATION_FINISHED, EVENT_PAYLOAD_OFFSET);
+    tzTaskManager::SetNextState(GAMESTATE_PAUSED);
   }
 }

@@ -1,8 +1,8 @@
-// The match's presentation: the replay manager, the replay choreography, the
-// cut-scene player and the presentation script, each a singleton whose event
-// handler hears every group.
+// The match's presentation: the replay manager (replaymanager.h), the replay
+// choreography, the cut-scene player and the presentation script, each a
+// singleton whose event handler hears every group.
 //
-// Interim: no replay is recorded, no script or cut-scene runs; the calls keep
+// Interim: no replay choreography, script or cut-scene runs; the calls keep
 // their places in the frame and the transitions.
 #pragma once
 
@@ -10,56 +10,10 @@
 #include "engine/global/src/math/vector.h"
 #include "global/src/render/drawableball.h"
 #include "global/src/render/drawablecharacter.h"
+#include "global/src/render/replaymanager.h"
+#include "global/src/render/rendersnapshot.h"
 
 class Event;
-
-// Characters a frame records: the match's ten, by character index (0 to 3
-// the home field players, 4 to 7 the away field players, 8 and 9 the home and
-// away goalkeepers).
-constexpr int RENDER_SNAPSHOT_NUM_CHARACTERS = 10;
-
-// One recorded frame of the match as drawn.
-class RenderSnapshot {
-public:
-  // The drawn objects a camera may pick: the ten characters by index, then
-  // the ball.
-  int NumDrawableObjects() const { return RENDER_SNAPSHOT_NUM_CHARACTERS + 1; }
-  // The object's recorded position; the origin for an index out of range.
-  tzVector3 GetPositionForDrawableObject(int i) const {
-    if (i >= 0 && i < RENDER_SNAPSHOT_NUM_CHARACTERS) return mCharacters[i].mPosition;
-    if (i == RENDER_SNAPSHOT_NUM_CHARACTERS) return mBall.mPosition;
-    return tzVector3{};
-  }
-
-  DrawableBall mBall;
-  DrawableCharacter mCharacters[RENDER_SNAPSHOT_NUM_CHARACTERS];
-};
-
-class ReplayManager {
-public:
-  static ReplayManager* Instance();
-  static void EventHandler(Event* event, void* param);
-
-  void Initialize() {}
-  void Uninitialize() {}
-  void InitializeSnapshots() {}
-  void ResetSnapshots() {}
-  void PrepareForRecording() {}
-  // One snapshot per fixed sub-step.
-  void GrabSnapshot() { ++m_nSnapshotsGrabbed; }
-  // Draws the frame between the last two snapshots (nothing is recorded, so
-  // nothing is drawn); counts the calls.
-  void RenderSnapshotAt(float dt) { ++m_nSnapshotsRendered; }
-  // Seconds into the replay being played back.
-  f32 GetPlaybackTime() const { return m_fPlaybackTime; }
-
-  u32 m_nSnapshotsRendered = 0;
-  f32 m_fPlaybackTime = 0.0f;
-
-  u32 m_nSnapshotsGrabbed = 0;
-  // The replay frame being drawn, or null.
-  RenderSnapshot* mRender = nullptr;
-};
 
 class ReplayChoreo {
 public:

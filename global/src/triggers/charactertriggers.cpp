@@ -30,9 +30,10 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/pad/rumbleactions.h"
-#include "global/src/render/blinker.h"
+#include "global/src/gamerender/motionblur.h"
 #include "global/src/render/drawablecharacter.h"
 #include "global/src/render/presentation.h"
+#include "global/src/gamerender/electricfence.h"
 #include "global/src/render/screeneffects.h"
 #include "sdk/os/os.h"
 

@@ -38,7 +38,7 @@ tzVector3 Vec(f32 x, f32 y, f32 z);
 // The power-up throw, the speed boost, the keeper's pass release and the
 // shoot-to-score result are the field-player and goalkeeper AI's; the field
 // player has the throw and the result (which stays "saved" until the super
-// shot comes) and the keeper none of them, and each call binds once its
+// shot comes) and the keeper its pass release, and each call binds once its
 // operation exists.
 template <class F>
 void FielderThrowsPowerup(F* f) {

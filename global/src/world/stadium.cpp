@@ -30,7 +30,8 @@
 #include "global/src/physics/physicsnet.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/planarshadow.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/modelexplodables.h"
+#include "global/src/gamerender/npcmanager.h"
 
 bool g_GoalLightEnabled = false;
 u32 cupTrophyHash = 0;
@@ -225,7 +226,7 @@ bool BasicStadium::DoLoad() {
   }
   if (trophy[0] != '\0') {
     u32 hash = 0, count = 0;
-    if (!LoadGeometry(trophy, true, true, &hash, &count)) return false;
+    if (!LoadGeometry(trophy, true, true, &hash, &count, 1)) return false;
     if (count > 0) {
       cupTrophyHash = hash;
       if (DrawableObject* drawable = FindDrawableObject(hash)) drawable->m_uObjectFlags &= ~DRAWABLE_FLAG_VISIBLE;
@@ -236,7 +237,7 @@ bool BasicStadium::DoLoad() {
   if (gbLoadOtherBallModels) {
     for (int i = 0; i < STADIUM_NUM_ALTERNATIVE_BALLS; ++i) {
       u32 hash = 0, count = 0;
-      if (!LoadGeometry(kAlternativeBalls[i], true, false, &hash, &count)) return false;
+      if (!LoadGeometry(kAlternativeBalls[i], true, false, &hash, &count, 1)) return false;
       g_AlternativeBallHashes[i] = count > 0 ? hash : 0;
       if (DrawableObject* drawable = count > 0 ? FindDrawableObject(hash) : nullptr) {
         drawable->m_uObjectFlags &= ~DRAWABLE_FLAG_VISIBLE;

@@ -84,7 +84,8 @@ void World::Update(float dt) {
 
 // ---- geometry files ------------------------------------------------------------------------
 
-bool World::LoadGeometry(const char* name, bool createObjects, bool useModelMatrix, u32* hashes, u32* count) {
+bool World::LoadGeometry(const char* name, bool createObjects, bool useModelMatrix, u32* hashes, u32* count,
+                         u32 room) {
   char file[256];
   std::snprintf(file, sizeof file, "%s.glt", name);
   glLoadTextureBundle(file);
@@ -115,6 +116,11 @@ bool World::LoadGeometry(const char* name, bool createObjects, bool useModelMatr
     HandleObjectCreation(&data);
     DrawableObject* drawable = FindDrawableObject(model.id);
     if (drawable == nullptr) continue;
+    if (hashes != nullptr && made >= room) {
+      OSReport("Error: \"%s\" holds more than the %u models it may\n", file, room);
+      if (count != nullptr) *count = made;
+      return false;
+    }
     drawable->m_uObjectFlags |= DRAWABLE_FLAG_DYNAMIC;
     DrawableObject::AABBDimensions box;
     drawable->GetAABBDimensions(box);

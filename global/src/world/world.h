@@ -193,8 +193,10 @@ public:
 
   // Loads "<name>.glt" and "<name>.glg"; with createObjects, one drawable per
   // model (its hash into hashes[i] and the number made into count, each when
-  // given).  True when the model file loaded.
-  bool LoadGeometry(const char* name, bool createObjects, bool useModelMatrix, u32* hashes, u32* count);
+  // given).  True when the model file loaded; false, naming the file, when it
+  // makes more drawables than `room` hashes fit in.
+  bool LoadGeometry(const char* name, bool createObjects, bool useModelMatrix, u32* hashes, u32* count,
+                    u32 room = 0xFFFFFFFFu);
   // Reads "art/<name>.wld"; false when it does not load or is malformed.
   bool LoadObjectData(const char* name);
   // The same over a file already in memory (on a 32-byte boundary), named

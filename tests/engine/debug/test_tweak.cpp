@@ -1,6 +1,5 @@
 // Developer tool hooks: tweak-table registration and the profiler brackets.
 #include "engine/global/src/debug/tweak.h"
-#include "engine/global/src/debug/profile.h"
 
 #include <gtest/gtest.h>
 
@@ -140,14 +139,6 @@ TEST(TweakTypes, AMemberFunctionRecordCallsItsObject) {
   TweakMemberFuncBase& base = record;
   base.Call();
   EXPECT_EQ(counter.hits, 1);
-}
-
-TEST(Profile, BracketsHaveNoEffect) {
-  CProfileManager::Start_Profile("Team::Update");
-  CProfileManager::Start_Profile("Team::AssignMarks");
-  CProfileManager::Stop_Profile();
-  CProfileManager::Stop_Profile();
-  SUCCEED();
 }
 
 }  // namespace

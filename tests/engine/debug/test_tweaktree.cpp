@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/global/src/core/config.h"
+#include "engine/global/src/debug/scrollinggraph.h"
 #include "sdk/hostio/hostio.h"
 #include "tests/support/scratch_folder.h"
 
@@ -145,12 +146,35 @@ TEST_F(TweakTree, FunctionRowsRunOnceOrEveryFrame) {
 }
 
 TEST_F(TweakTree, AGraphRowStaysOffWhileNoGraphCanBeMade) {
+  ScrollingGraph& graphs = ScrollingGraph::GetInstance();
+  std::vector<int> taken;
+  for (int h = graphs.NewGraph("taken", ""); h >= 0; h = graphs.NewGraph("taken", "")) taken.push_back(h);
   f32 value = 1.0f;
   Tweakable graph[] = {{TWEAK_GraphFloat, &value, "Speed", 0, 0, 0, nullptr}};
   ToggleTweakGraph(&graph[0]);
   EXPECT_EQ(graph[0].increment, 0.0f);
   EXPECT_EQ(sGraphedTweakableListHead, nullptr);
   CompactTweakerSlotPools();
+  EXPECT_EQ(sGraphedTweakableListHead, nullptr);
+  for (int h : taken) graphs.RemoveGraph(h);
+}
+
+TEST_F(TweakTree, AGraphRowFeedsItsGraphEveryFrameUntilSwitchedOff) {
+  ScrollingGraph& graphs = ScrollingGraph::GetInstance();
+  ASSERT_EQ(graphs.m_numActiveGraphs, 0);
+  f32 value = 2.0f;
+  Tweakable graph[] = {{TWEAK_GraphFloat, &value, "Speed", 0, 0, 0, nullptr}};
+  ToggleTweakGraph(&graph[0]);
+  EXPECT_EQ(graph[0].increment, 1.0f);
+  ASSERT_EQ(graphs.m_numActiveGraphs, 1);
+  EXPECT_STREQ(graphs.m_graphNames[0], "Speed");
+  ExecuteTweakerFunctions(nullptr);
+  ExecuteTweakerFunctions(nullptr);
+  EXPECT_EQ(graphs.m_numDataElements[0], 2u);
+  EXPECT_EQ(graphs.m_dataSets[0][1], 2.0f);
+  ToggleTweakGraph(&graph[0]);
+  EXPECT_EQ(graph[0].increment, 0.0f);
+  EXPECT_EQ(graphs.m_numActiveGraphs, 0);
   EXPECT_EQ(sGraphedTweakableListHead, nullptr);
 }
 

@@ -22,9 +22,11 @@ TEST(GLRenderBufferTest, TheGlobalBufferStartsEmptyAndDisabled) {
 TEST(GLRenderBufferTest, TheTweakTableIsRegisteredUnderRender) {
   const t_tweakInitRecord* record = nullptr;
   for (s32 i = 0; i < numInitRecords; ++i) {
-    // Other tables may sit under "Render" too: this one starts with "Engine".
+    // Other tables may sit under "Render" too, some starting with "Engine":
+    // this one's folder is "GLRenderBuffer".
     const t_tweakInitRecord& r = gTweakerInitRecords[i];
-    if (std::strcmp(r.parent, "Render") == 0 && r.numTweaks > 0 && std::strcmp(r.pTweaks[0].name, "Engine") == 0)
+    if (std::strcmp(r.parent, "Render") == 0 && r.numTweaks > 1 && std::strcmp(r.pTweaks[0].name, "Engine") == 0 &&
+        std::strcmp(r.pTweaks[1].name, "GLRenderBuffer") == 0)
       record = &r;
   }
   ASSERT_NE(record, nullptr);

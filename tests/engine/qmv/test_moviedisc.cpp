@@ -76,16 +76,30 @@ std::vector<s16> Track(const std::string& file) {
 // written to the result file.  Never returns.
 [[noreturn]] void PlayInChild(const ScratchFolder& scratch, const std::string& result) {
   const std::string host = (scratch / "host").string();
-  std::filesystem::copy(MD_HOST_DIR, host, std::filesystem::copy_options::recursive);
+  CopyHostFolder(MD_HOST_DIR, host);
   int exitCode = 0;
+  // The front end moves on to its title while the movies play: its music
+  // streams stay off, and the memory card too (the power-on's question would
+  // open with its sound), so that the output is the movies' sound alone.
   if (!headlessmatch::Start({"matchday", "--disc", MD_DISC_DIR, "--host", host, "--headless", "--fixed-frame",
-                             "--audio-out", (scratch / "movies.wav").string()},
+                             "--audio-out", (scratch / "movies.wav").string(), "no_stream=true",
+                             "DisableMemCard=true"},
                             0x5EED0001u, exitCode)) {
     std::fprintf(stderr, "the program stopped before its first frame (%d)\n", exitCode);
     _exit(3);
   }
   // The front end's first frames: the program settles before the movies.
-  for (int i = 0; i < 30; ++i) RunOneFrame();
+  // In the development program the legal screens end near frame 380, where
+  // the front end's own movie scene tries the intro: that falls in the middle
+  // of the first lesson, so its start is refused and it ends at once.  The
+  // release program's legal screens speak the publisher's and the studio's
+  // lines: the movies wait until they are over and the title is up.
+#if TZ_RELEASE
+  constexpr int kSettleFrames = 720;
+#else
+  constexpr int kSettleFrames = 90;
+#endif
+  for (int i = 0; i < kSettleFrames; ++i) RunOneFrame();
   std::ofstream out(result);
   for (const std::string& path : MoviePaths()) {
     const bool started = MovieStart(path.c_str(), true, false);
@@ -106,7 +120,7 @@ std::vector<s16> Track(const std::string& file) {
     for (std::size_t i = 0; i < shown.size(); ++i) inOrder = inOrder && shown[i] == s32(i);
     out << " shown " << shown.size() << " inorder " << inOrder << " calls " << frames << " blocks " << firstBlock
         << " " << lastBlock << " stopped " << MovieStop() << "\n";
-    for (int i = 0; i < 10; ++i) RunOneFrame();
+    for (int i = 0; i < 36; ++i) RunOneFrame();
   }
   AIHostFlush();
   out.close();

@@ -10,7 +10,7 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/replay/replayframe.h"
 #include "global/src/physics/netmesh.h"
-#include "global/src/render/replaydrawables.h"
+#include "global/src/render/rendersnapshot.h"
 
 namespace {
 
@@ -390,7 +390,7 @@ TEST(ReplayDrawables, PowerupAndFragmentRoundTrip) {
   LoadFrame load = buffer.Load(3);
   Replayable<0>(load, p);
   Replayable<0>(load, f);
-  EXPECT_EQ(p.mVisible, 1);
+  EXPECT_TRUE(p.mVisible);
   EXPECT_EQ(p.mType, 4);
   EXPECT_EQ(p.mOrientation, 0x4000);
   EXPECT_EQ(p.mPosition.z, 3.0f);
@@ -413,7 +413,7 @@ TEST(ReplayDrawables, ReadingAHiddenItemKeepsItsOtherFields) {
   shown.mScale = 3.0f;
   LoadFrame load = buffer.Load(3);
   Replayable<0>(load, shown);
-  EXPECT_EQ(shown.mVisible, 0);
+  EXPECT_FALSE(shown.mVisible);
   EXPECT_EQ(shown.mScale, 3.0f);
   EXPECT_EQ(load.mStream.mStorage, buffer.bytes + 1);
 }

@@ -269,8 +269,8 @@ TEST(DiscCharacterSets, EveryFieldClassRetargetsTheSharedClipsOntoItsOwnSkeleton
 
 }  // namespace
 
-// The keeper's save clips meet the ball between the hands (the leg save with
-// its foot): at the frame of each clip's ball point, played mirrored or not.
+// The keeper's save and loose-ball clips meet the ball between the hands (the
+// leg save and the kicks with the foot): at the frame of each clip's ball point, played mirrored or not.
 TEST(DiscCharacterSets, TheKeepersSaveClipsMeetTheirBallPointWithTheHands) {
   LoadedFile skeletonFile(DiscFile(std::string("art/animation/") + kKeeper + ".shier"));
   cSHierarchy* s = cSHierarchy::Initialize(skeletonFile.TopChunk(0), kKeeper);
@@ -306,7 +306,8 @@ TEST(DiscCharacterSets, TheKeepersSaveClipsMeetTheirBallPointWithTheHands) {
       // mirror does not carry them across (the ball joint's track it does).
       if (mirror) continue;
       tzVector3 reach;
-      if (name == "right_leg_low") {
+      if (name == "right_leg_low" || name == "kick_long" || name == "kick_goal" || name == "kick_goal_fast" ||
+          name == "foot_flick_fwd") {
         reach = PosedJoint(s, a, t, false, "bip01 r foot");
       } else {
         const tzVector3 l = PosedJoint(s, a, t, false, "bip01 l hand");
@@ -319,7 +320,8 @@ TEST(DiscCharacterSets, TheKeepersSaveClipsMeetTheirBallPointWithTheHands) {
     ++saves;
   }
   // The 36 clips of the 61 ordinary saves and the seven super-shot and
-  // chip clips.
-  EXPECT_EQ(saves, 43);
+  // chip clips; the eight pickups, the trap, the snap, the swat and the
+  // three kicks (at the foot).
+  EXPECT_EQ(saves, 54);
   delete s;
 }

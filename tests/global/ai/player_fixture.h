@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "engine/global/src/eventman/eventman.h"
@@ -16,6 +18,7 @@
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/ai/scripts/fuzzytweaks.h"
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/gevent/eventdata.h"
@@ -46,6 +49,8 @@ inline FielderTweaks* MakeFielderTweaks() {
   t->fPhysCapsuleRadius = 0.4f;
   t->fJoggingSpeed = 2.0f;
   t->fRunningSpeed = 6.0f;
+  // The shooting rating the shot meter weighs into a shot's score.
+  t->fShooting = 0.5f;
   // Movement and shots (the interim play reads them).
   t->fRunningDirectionSeekSpeed = t->fRunningWBDirectionSeekSpeed = 40000.0f;
   t->fRunningDirectionSeekFalloff = t->fRunningWBDirectionSeekFalloff = 3000.0f;
@@ -69,6 +74,8 @@ inline FielderTweaks* MakeFielderTweaks() {
   t->fShotWindupDecel = 10.0f;
   t->fShotMinSpeed = 18.0f;
   t->fShotMaxSpeed = 24.0f;
+  t->fShotChipMinSpeed = 9.0f;
+  t->fShotChipMaxSpeed = 12.0f;
   t->fPassGroundSpeedMin = 8.0f;
   t->fPassGroundSpeedMax = 16.0f;
   t->fPassVolleySpeedMin = 10.0f;
@@ -85,6 +92,16 @@ class PlayerMatch : public TuningFolder {
 protected:
   void SetUp() override {
     TuningFolder::SetUp();
+#ifdef MD_FUZZYTWEAKS_INI
+    // The questions' tuning of the default disc: the release program expects
+    // every key in the file.
+    {
+      std::ifstream in(MD_FUZZYTWEAKS_INI, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      WriteIni(FUZZYTWEAKS_FILE_NAME, text.str());
+    }
+#endif
     m_Ball = matchworld::SeatBareMatch(m_Teams, MakeFielderTweaks);
     for (int side = 0; side < 2; ++side) {
       for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {

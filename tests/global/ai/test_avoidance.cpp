@@ -11,7 +11,8 @@
 #include "global/src/ai/field.h"
 #include "global/src/ai/powerup.h"
 #include "global/src/ai/skilltweaks.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
+#include "tests/support/npcfixture.h"
 #include "global/src/world/stadium.h"
 #include "tests/global/ai/player_fixture.h"
 
@@ -595,7 +596,7 @@ TEST_F(AvoidTest, UnderTheStarOnlyKeepersAndSideLinesCountAndOutOfActionNothingD
 
 TEST_F(AvoidTest, TheBossRepelsOnlyInTheReleaseProgram) {
   BasicStadium stadium("Grumbo_Stadium");
-  stadium.mpNPCManager = new NPCManager();
+  stadium.mpNPCManager = npcfixture::MakeBareNPCManager();
   Gorath& boss = *stadium.mpNPCManager->mpGorath;
   boss.meGorathState = static_cast<eGorathState>(1);
   boss.mv3Position = V(5, 0, 0);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/global/src/core/strings.h"
 #include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/math/random.h"
 #include "engine/global/src/pad/padmanager.h"
@@ -28,7 +29,7 @@
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsball.h"
 #include "global/src/physics/physicsworld.h"
-#include "global/src/render/blinker.h"
+#include "global/src/gamerender/motionblur.h"
 #include "tests/support/matchworld.h"
 
 // Named, so that a unity batch keeps these helpers apart from the other files'.
@@ -512,13 +513,13 @@ TEST_F(BallTest, TheTrailByEffectType) {
   for (const Case& c : cases) {
     ball_->InitiateBallBlur(c.type, &sidekick);
     ASSERT_NE(ball_->m_pBlurHandler, nullptr);
-    EXPECT_STREQ(ball_->m_pBlurHandler->m_szTexture, c.texture);
+    EXPECT_EQ(ball_->m_pBlurHandler->m_uTexHashID, tzStringLowerHash(c.texture));
     EXPECT_EQ(ball_->m_pBlurHandler->m_bAdditive, c.additive);
   }
-  EXPECT_FLOAT_EQ(ball_->m_pBlurHandler->m_fWidth, g_pGame->m_pGameTweaks->fShootToScoreBallBlurWidth);
+  EXPECT_FLOAT_EQ(ball_->m_pBlurHandler->m_fLineWidth, g_pGame->m_pGameTweaks->fShootToScoreBallBlurWidth);
   Place(V(1.0f, 2.0f, 0.5f), V(1.0f, 0.0f, 0.0f));
   ball_->PostPhysicsUpdate(kTick);
-  EXPECT_EQ(ball_->m_pBlurHandler->m_nPoints, 1u);
+  EXPECT_EQ(ball_->m_pBlurHandler->NumStoredPoints(), 1);
   ball_->KillBlurHandler();
   EXPECT_EQ(ball_->m_pBlurHandler, nullptr);
 }
@@ -693,7 +694,7 @@ TEST_F(CarrierTest, ATurboRunLosesTheBallOnlyInItsLooseStride) {
     }
     owner_.m_eActionState = ACTION_RUNNING_WB_TURBO;
     owner_.m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
-    owner_.m_Interim.nBallKnocks = 0;
+    ball_->m_v3Velocity = V(0.0f, 0.0f, 0.0f);
     owner_.m_tNoPickupTimer.SetSeconds(0.0f);
     p_.m_tNoPickupTimer.SetSeconds(0.0f);
     run.m_fTime = c.stride;
@@ -706,9 +707,12 @@ TEST_F(CarrierTest, ATurboRunLosesTheBallOnlyInItsLooseStride) {
     EXPECT_EQ(ball_->m_pOwner, c.loose ? (c.taken ? &p_ : nullptr) : &owner_);
     EXPECT_EQ(SlideContacts(&p_, &owner_), c.taken ? 1 : 0);
     EXPECT_EQ(owner_.m_eFielderDesireState, c.loose ? FIELDERDESIRE_FINISH_ACTION : FIELDERDESIRE_NEED_DESIRE);
-    EXPECT_EQ(owner_.m_Interim.nBallKnocks, c.loose && !c.taken ? 1 : 0);
     if (c.loose && !c.taken) {
-      EXPECT_FLOAT_EQ(owner_.m_Interim.v3BallKnockVelocity.x, -3.0f);
+      // Knocked on along the runner's push, and lifted.
+      const f32 speed = gfReleaseBallSpeed + owner_.m_fActualSpeed;
+      EXPECT_NEAR(ball_->m_v3Velocity.x, -speed, 1e-4f);
+      EXPECT_NEAR(ball_->m_v3Velocity.y, 0.0f, 1e-4f);
+      EXPECT_FLOAT_EQ(ball_->m_v3Velocity.z, gfReleaseBallSpeedZ);
       EXPECT_NEAR(owner_.m_tNoPickupTimer.GetSeconds(), 0.33f, 1e-3f);
       EXPECT_NEAR(p_.m_tNoPickupTimer.GetSeconds(), 0.33f, 1e-3f);
     }

@@ -21,9 +21,10 @@
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/headtracking.h"
 #include "global/src/audio/CharacterAudio.h"
+#include "global/src/camera/cameramanager.h"
+#include "global/src/gamerender/motionblur.h"
 #include "global/src/physics/characterphysicsdata.h"
 #include "global/src/physics/physicscharacter.h"
-#include "global/src/render/blinker.h"
 #include "global/src/render/drawablecharacter.h"
 #include "tests/global/ai/tuning_fixture.h"
 #include "tests/support/matchworld.h"
@@ -627,27 +628,40 @@ TEST_F(CharacterTest, TheBlurTrailFollowsTheLeftFootOrUnderTheMushroomTheSpine) 
   fielder.m_pPoseAccumulator->GetNodeMatrix(Node("bip01 spine1")).SetTranslation(V(1.0f, 2.0f, 1.0f));
   fielder.m_v3Position = V(1.0f, 1.0f, 0.0f);
   fielder.m_v3PrevPosition = V(0.5f, 1.0f, 0.0f);
-  BlurHandler* trail = new BlurHandler;
+  // The trail's newest point stands across the motion about the followed
+  // point (the camera looks down -z).
+  const tzMatrix4 savedView = cCameraManager::m_matView;
+  cCameraManager::m_matView.SetIdentity();
+  BlurHandler* trail = BlurManager::GetNewHandler("global/mushroomstreak", 0.25f, 3.2f, false);
   fielder.m_pBlurHandler = trail;
+  auto followed = [&](const tzVector3& point, const tzVector3& direction) {
+    const BlurPointEntry& p = trail->m_pointFinal;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(0.5f * (p.v3Top.e[k] + p.v3Bottom.e[k]), point.e[k], 1e-5f) << k;
+    f32 along = 0.0f, half = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+      const f32 d = 0.5f * (p.v3Top.e[k] - p.v3Bottom.e[k]);
+      along += d * direction.e[k];
+      half += d * d;
+    }
+    EXPECT_NEAR(along, 0.0f, 1e-5f) << "across the motion";
+    EXPECT_NEAR(std::sqrt(half), 0.25f, 1e-5f);
+  };
   // The shared point starts at the first character's position.
   fielder.Update(kTick);
-  EXPECT_EQ(trail->m_nPoints, 1u);
-  EXPECT_EQ(trail->m_v3LastPoint.y, 2.0f);
-  EXPECT_EQ(trail->m_v3LastDirection.x, 0.0f);
-  EXPECT_EQ(trail->m_v3LastDirection.y, 1.0f);
-  EXPECT_FLOAT_EQ(trail->m_v3LastDirection.z, 0.1f);
+  EXPECT_EQ(trail->NumStoredPoints(), 1);
+  followed(V(1.0f, 2.0f, 0.1f), V(0.0f, 1.0f, 0.1f));
   fielder.m_pPoseAccumulator->GetNodeMatrix(Node("bip01 l foot")).SetTranslation(V(1.5f, 2.0f, 0.1f));
   fielder.Update(kTick);
-  EXPECT_EQ(trail->m_v3LastDirection.x, 0.5f);
-  EXPECT_EQ(trail->m_v3LastDirection.y, 0.0f);
+  followed(V(1.5f, 2.0f, 0.1f), V(0.5f, 0.0f, 0.0f));
   // Under the mushroom: the spine, along the last step.
   fielder.m_ePowerup = POWER_UP_MUSHROOM;
   fielder.Update(kTick);
-  EXPECT_EQ(trail->m_v3LastPoint.z, 1.0f);
-  EXPECT_EQ(trail->m_v3LastDirection.x, 0.5f);
-  EXPECT_EQ(trail->m_v3LastDirection.z, 0.0f);
+  followed(V(1.0f, 2.0f, 1.0f), V(0.5f, 0.0f, 0.0f));
+  cCameraManager::m_matView = savedView;
   fielder.EndBlur();
   EXPECT_EQ(fielder.m_pBlurHandler, nullptr);
+  EXPECT_TRUE(trail->m_bDying) << "left to fade";
+  BlurManager::Shutdown();
 }
 
 // A sound player that keeps the requests it is given.

@@ -25,7 +25,7 @@
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
-#include "global/src/ai/scripts/aiplay.h"
+#include "global/src/ai/aiplay.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/team.h"
 #include "global/src/fe/fehelpers.h"

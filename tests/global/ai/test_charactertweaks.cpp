@@ -46,6 +46,24 @@ TEST_F(CharacterTweaksTest, AMissingFileLeavesEveryValueAtItsDefault) {
 #endif
 }
 
+TEST_F(CharacterTweaksTest, AShotSpeedOfZeroOrLessIsReportedByFileAndKey) {
+  WriteIni("vantor.ini", "Shot Min Speed = 18\nShot Max Speed = 0\nChip Shot Min Speed = -2\nChip Shot Max Speed = 9\n");
+  testing::internal::CaptureStderr();
+  FielderTweaks fielder("vantor.ini");
+  fielder.Init();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("\"vantor.ini\" gives \"Shot Max Speed\" = 0"), std::string::npos) << said;
+  EXPECT_NE(said.find("\"Chip Shot Min Speed\" = -2"), std::string::npos) << said;
+  EXPECT_EQ(said.find("\"Shot Min Speed\""), std::string::npos) << said;
+  EXPECT_EQ(said.find("\"Chip Shot Max Speed\""), std::string::npos) << said;
+  // Every speed above 0: nothing to say.
+  WriteIni("vantor.ini", "Shot Min Speed = 18\nShot Max Speed = 24\nChip Shot Min Speed = 9\nChip Shot Max Speed = 12\n");
+  testing::internal::CaptureStderr();
+  FielderTweaks good("vantor.ini");
+  good.Init();
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("shot speed"), std::string::npos);
+}
+
 TEST_F(CharacterTweaksTest, MovementValuesComeFromTheBuiltInRecordWhateverTheFileSays) {
   WriteIni("vantor.ini", "Running Accel = 99\nRunning Turn Speed = 90000\n");
   FielderTweaks fielder("vantor.ini");

@@ -14,7 +14,8 @@
 #include "global/src/audio/CharacterAudio.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/pad/rumbleactions.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
+#include "tests/support/npcfixture.h"
 #include "global/src/world/stadium.h"
 #include "tests/global/ai/match_test.h"
 #include "tests/global/ai/trigger_recorder.h"
@@ -60,6 +61,8 @@ TEST_F(FielderTest, AFrozenFielderStaysWhereItWasRunsNoAIYetCountsItsTimers) {
   f->m_eActionState = ACTION_PASS;
   m_Clips.Play(f, ANIM_PASS_1200, 0.5f, 0.48f);
   f->m_fDesiredSpeed = 3.0f;
+  // A desire with time left: nothing new is chosen.
+  f->m_eFielderDesireState = FIELDERDESIRE_FINISH_ACTION;
   f->m_DesireCommonVars.tMiscTimer.SetSeconds(1.0f);
   f->m_tDesireDuration.SetSeconds(1.0f);
   f->mtKickOffWaitTimer.SetSeconds(1.0f);
@@ -545,7 +548,7 @@ TEST_F(FielderTest, TheHeadLooksWhereTheActionSays) {
   cFielder* f = m_Fielders[0][1];
   f->m_pHeadTrack = new cHeadTrack();
   BasicStadium stadium("Grumbo_Stadium");
-  stadium.mpNPCManager = new NPCManager();
+  stadium.mpNPCManager = npcfixture::MakeBareNPCManager();
   Grindel& biter = *stadium.mpNPCManager->mpGrindel;
   biter.mv3Position = V(7.0f, 7.0f, 0.0f);
   PlaceBall(V(1.0f, 2.0f, BALL_RADIUS));

@@ -593,7 +593,7 @@ TEST_F(GoalieHoldTest, AHumanKeeperIsHeldInsideItsBox) {
   }
 }
 
-// A human's buttons kick or throw at once; a human who stands still facing
+// A human's buttons start a kick or a throw at once; a human who stands still facing
 // the pitch waves; a human who does nothing has the ball distributed by the
 // computer after the keeper's ball time.
 TEST_F(GoalieHoldTest, AHumanKeeperPassesWavesOrHasTheBallPlayedForIt) {
@@ -603,9 +603,16 @@ TEST_F(GoalieHoldTest, AHumanKeeperPassesWavesOrHasTheBallPlayedForIt) {
     m_Pad.m_nJustPressed = press;
     g->UpdateActionState(kTick);
     m_Pad.m_nJustPressed = PAD_NONE;
-    EXPECT_EQ(g->GetBall(), nullptr) << press;
-    EXPECT_EQ(g->mGoalieActionState, GOALIEACTION_MOVE) << press;
+    // The distribution's clip starts; the ball leaves at its release.
+    EXPECT_EQ(g->mGoalieActionState, GOALIEACTION_PASS) << press;
+    EXPECT_EQ(g->GetBall(), m_Ball) << press;
+    if (press == PAD_SHOOT) {
+      EXPECT_EQ(g->m_eAnimID, GANIM_KICK_LONG);
+      EXPECT_EQ(g->mpPassTarget, nullptr);
+    }
     EXPECT_EQ(g->m_eLastPadAction, PAD_NONE);
+    g->DoPassRelease();
+    EXPECT_EQ(g->GetBall(), nullptr) << press;
   }
   Goalie* g = Holding(V(-18.0f, 0.0f, 0.0f), true);
   g->m_aActualFacingDirection = 0x1000;
@@ -647,9 +654,10 @@ TEST_F(GoalieHoldTest, TheComputerWalksOutFacingTheCentreThenPasses) {
       continue;
     }
     g->UpdateActionState(kTick);
+    EXPECT_EQ(g->mGoalieActionState, GOALIEACTION_PASS);
+    g->DoPassRelease();
     EXPECT_EQ(g->GetBall(), nullptr);
     EXPECT_EQ(m_Ball->m_pPrevOwner, g);
-    EXPECT_EQ(g->mGoalieActionState, GOALIEACTION_MOVE);
   }
 }
 

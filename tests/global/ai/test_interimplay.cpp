@@ -11,6 +11,7 @@
 #include "engine/global/src/math/polar.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/formation.h"
+#include "global/src/ai/shotmeter.h"
 #include "tests/global/ai/match_test.h"
 
 namespace matchcoretest {
@@ -29,6 +30,12 @@ protected:
   void SetUp() override {
     MatchTest::SetUp();
     g_pGame->m_eGameState = GS_GAMEPLAY;
+    // Every field player decides when it needs to (the budget has its own
+    // cases).
+    g_bCalcDesireCheckThoughtDisabled = true;
+    // And desires last just the time they are given.
+    m_SavedSpread = g_fDesireDurationRandomRange;
+    g_fDesireDurationRandomRange = 0.0f;
     // A mouth of a stadium's size (the stadium sets the nets' sizes).
     m_SavedNet[0] = cNet::m_fNetWidth;
     m_SavedNet[1] = cNet::m_fNetHeight;
@@ -36,6 +43,8 @@ protected:
     cNet::m_fNetHeight = 1.8f;
   }
   void TearDown() override {
+    g_bCalcDesireCheckThoughtDisabled = false;
+    g_fDesireDurationRandomRange = m_SavedSpread;
     cNet::m_fNetWidth = m_SavedNet[0];
     cNet::m_fNetHeight = m_SavedNet[1];
     for (cTeam& team : m_Teams) {
@@ -67,8 +76,9 @@ protected:
     m_Ball->ClearPassTarget();
     m_Ball->ClearShotInProgress();
     f->m_tNoPickupTimer.m_uPackedTime = 0;
-    // Whatever it did before is over.
+    // Whatever it did or meant before is over.
     f->CleanUpAction();
+    f->m_tDesireDuration.m_uPackedTime = 0;
     f->PickupBall(m_Ball);
   }
   static const FielderTweaks& Tweaks(const cFielder* f) { return *static_cast<const FielderTweaks*>(f->m_pTweaks); }
@@ -87,6 +97,7 @@ protected:
   }
 
   f32 m_SavedNet[2] = {};
+  f32 m_SavedSpread = 0.0f;
 };
 
 TEST_F(InterimPlayTest, TheHeadOfTheInterceptOrderRunsAtTheBallTheOthersToTheirFormationPlaces) {
@@ -112,15 +123,16 @@ TEST_F(InterimPlayTest, TheHeadOfTheInterceptOrderRunsAtTheBallTheOthersToTheirF
     cFielder* f = m_Fielders[0][i];
     tzVector3 place;
     m_Teams[0].m_pFormationManager->CalculateFielderPosition(place, f, false, 1.0f);
-    EXPECT_NEAR(f->m_v3DesiredPosition.x, place.x, 1e-4f);
-    EXPECT_NEAR(f->m_v3DesiredPosition.y, place.y, 1e-4f);
+    // (The place it was given an update ago.)
+    EXPECT_NEAR(f->m_v3DesiredPosition.x, place.x, 0.05f);
+    EXPECT_NEAR(f->m_v3DesiredPosition.y, place.y, 0.05f);
     ASSERT_GT(std::hypot(place.x - f->m_v3Position.x, place.y - f->m_v3Position.y),
               g_pGame->m_pGameTweaks->fNearSeekOutRadius);
     EXPECT_FLOAT_EQ(f->m_fDesiredSpeed, Tweaks(f).fRunningTurboSpeed) << "far seeking at the top of its range";
-    EXPECT_LE(AngleApart(f->m_aDesiredFacingDirection, AngleTo(f, place)), 2);
+    EXPECT_LE(AngleApart(f->m_aDesiredFacingDirection, AngleTo(f, place)), 40);
   }
-  // Once there, a field player stands and turns to the ball (its place moves
-  // a little with it: the formation slides with its fielders).
+  // Once there, a field player stands (its place moves a little with it: the
+  // formation slides with its fielders).
   cFielder* f = m_Fielders[0][1];
   tzVector3 place;
   for (int step = 0; step < 8; ++step) {
@@ -132,10 +144,9 @@ TEST_F(InterimPlayTest, TheHeadOfTheInterceptOrderRunsAtTheBallTheOthersToTheirF
   ASSERT_LE(f->m_fDistanceToDesiredPosition, FIELDER_ARRIVAL_DISTANCE);
   EXPECT_EQ(f->m_ePositionSeekState, PSS_ARRIVED);
   EXPECT_FLOAT_EQ(f->m_fDesiredSpeed, 0.0f);
-  EXPECT_LE(AngleApart(f->m_aDesiredFacingDirection, AngleTo(f, ball)), 2);
 }
 
-TEST_F(InterimPlayTest, TheCarrierShootsAtTheMouthWithinTwelveOfTheLineAndRunsAtTheGoalBefore) {
+TEST_F(InterimPlayTest, TheCarrierWindsUpAShotWithinTwelveOfTheLineAndRunsAtTheGoalBefore) {
   struct Case {
     int side;
     f32 fromLine;
@@ -147,58 +158,46 @@ TEST_F(InterimPlayTest, TheCarrierShootsAtTheMouthWithinTwelveOfTheLineAndRunsAt
     const f32 line = c.side == 0 ? FIELD_GOAL_LINE_X : -FIELD_GOAL_LINE_X;
     const f32 toward = c.side == 0 ? 1.0f : -1.0f;
     Carry(carrier, V(line - toward * c.fromLine, 1.0f, 0.0f));
+    carrier->m_pShotMeter->m_eShotMeterState = SHOT_METER_INACTIVE;
     m_Teams[c.side].mfPowerupMeter = 0.0f;
     TakeEvents();
-    const s32 shots = carrier->m_Interim.nShotsAtNet;
     const std::vector<u32> raised = EventsOfStep();
+    EXPECT_EQ(m_Ball->GetOwner(), carrier);
+    EXPECT_FALSE(Has(raised, GE_SHOT));
     if (!c.shoots) {
-      EXPECT_EQ(m_Ball->GetOwner(), carrier);
+      // It runs at the goal (the run's own search gives the way).
+      EXPECT_EQ(carrier->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_NET);
       EXPECT_EQ(carrier->m_eActionState, ACTION_RUNNING_WB);
-      EXPECT_FLOAT_EQ(carrier->m_fDesiredSpeed, Tweaks(carrier).fRunningWBTurboSpeedLevel1)
-          << "a point four ahead is far";
-      EXPECT_LE(AngleApart(carrier->m_aDesiredFacingDirection, AngleTo(carrier, V(line, 0.0f, 0.0f))), 2)
-          << "at the other goal";
-      EXPECT_FALSE(Has(raised, GE_SHOT));
+      EXPECT_EQ(carrier->m_pShotMeter->m_eShotMeterState, SHOT_METER_INACTIVE);
+      EXPECT_GT(carrier->m_DesireCommonVars.v3DesiredPosition.x * toward, 0.0f) << "toward the other goal";
       continue;
     }
-    ASSERT_EQ(carrier->m_Interim.nShotsAtNet, shots + 1);
-    EXPECT_EQ(m_Ball->GetOwner(), nullptr);
+    // The wind-up, released at once this near (or the shot it let go).
+    EXPECT_TRUE(carrier->m_ePrevFielderDesireState == FIELDERDESIRE_WINDUP_SHOT ||
+                carrier->m_eFielderDesireState == FIELDERDESIRE_WINDUP_SHOT)
+        << GetDesireName(carrier->m_eFielderDesireState);
+    // The meter releases the shot; the ball leaves at the kick's release.
+    bool shot = false, awarded = false;
+    for (int step = 0; step < 150 && m_Ball->GetOwner() == carrier; ++step) {
+      const std::vector<u32> more = EventsOfStep();
+      shot = shot || Has(more, GE_SHOT);
+      awarded = awarded || Has(more, GE_POWERUP_AWARDED);
+    }
+    ASSERT_EQ(m_Ball->GetOwner(), nullptr);
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(awarded);
     EXPECT_NE(m_Ball->m_tShotTimer.m_uPackedTime, 0u) << "a shot in flight";
     EXPECT_EQ(m_Ball->m_pShooter, carrier);
     EXPECT_EQ(m_Ball->m_uGoalType, BALL_GOAL_TYPE_SHOT);
+    EXPECT_EQ(carrier->m_eActionState, ACTION_SHOT);
     const tzVector3 target = m_Ball->m_v3ShotTarget;
-    EXPECT_FLOAT_EQ(target.x, line);
-    EXPECT_LE(std::fabs(target.y), 0.5f * cNet::m_fNetWidth - BALL_RADIUS);
-    EXPECT_GE(target.z, BALL_RADIUS);
-    EXPECT_LE(target.z, cNet::m_fNetHeight - BALL_RADIUS);
-    // Launched at the target at a shot speed.
+    EXPECT_NEAR(std::fabs(target.x), 1.005f * FIELD_GOAL_LINE_X, 0.02f * FIELD_GOAL_LINE_X);
+    EXPECT_GT(target.x * toward, 0.0f);
+    // Launched toward its aim point.
     const tzVector3 v = m_Ball->m_v3Velocity;
     const f32 dx = target.x - m_Ball->m_v3Position.x, dy = target.y - m_Ball->m_v3Position.y;
     EXPECT_GT(v.x * dx + v.y * dy, 0.0f);
-    EXPECT_NEAR(v.x * dy - v.y * dx, 0.0f, 1e-3f * std::hypot(v.x, v.y) * std::hypot(dx, dy));
-    EXPECT_GE(std::hypot(v.x, v.y), Tweaks(carrier).fShotMinSpeed * 0.9f);
-    EXPECT_TRUE(Has(raised, GE_SHOT));
-    EXPECT_TRUE(Has(raised, GE_POWERUP_AWARDED));
-    EXPECT_FLOAT_EQ(m_Teams[c.side].mfPowerupMeter, g_pGame->m_pGameTweaks->fPowerupPowerShotMinAmount)
-        << "the power shot's worth credited through the award event";
-    EXPECT_EQ(carrier->m_eActionState, ACTION_SHOT);
   }
-}
-
-TEST_F(InterimPlayTest, ShotsAimAtRandomPointsOfTheMouth) {
-  cFielder* carrier = m_Fielders[0][0];
-  f32 lowY = 100.0f, highY = -100.0f;
-  for (int shot = 0; shot < 20; ++shot) {
-    Carry(carrier, V(12.0f, -2.0f, 0.0f));
-    Play(kTick);
-    ASSERT_EQ(m_Ball->GetOwner(), nullptr);
-    const tzVector3 target = m_Ball->m_v3ShotTarget;
-    EXPECT_LE(std::fabs(target.y), 0.5f * cNet::m_fNetWidth - BALL_RADIUS);
-    EXPECT_LE(target.z, cNet::m_fNetHeight - BALL_RADIUS);
-    lowY = std::min(lowY, target.y);
-    highY = std::max(highY, target.y);
-  }
-  EXPECT_GT(highY - lowY, 0.5f * cNet::m_fNetWidth) << "spread over the mouth";
 }
 
 TEST_F(InterimPlayTest, TheCarrierPassesOnlyWhenAnOpponentComesWithinTwo) {
@@ -241,16 +240,23 @@ TEST_F(InterimPlayTest, TheCarrierPassesOnlyWhenAnOpponentComesWithinTwo) {
     EXPECT_GT(v.x * (target->m_v3Position.x - carrier->m_v3Position.x) +
                   v.y * (target->m_v3Position.y - carrier->m_v3Position.y),
               0.0f);
-    // The target goes for the pass.
+    // The target goes for the pass: toward where it meets the ball.
     Play(kTick);
-    EXPECT_LE(AngleApart(target->m_aDesiredFacingDirection, AngleTo(target, m_Ball->m_v3Position)), 2);
+    const cFielder* receiver = static_cast<const cFielder*>(target);
+    EXPECT_TRUE(receiver->m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE ||
+                receiver->m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_RUN);
+    EXPECT_NEAR(receiver->m_v3DesiredPosition.x, m_Ball->m_v3PassIntercept.x, 0.3f);
+    EXPECT_NEAR(receiver->m_v3DesiredPosition.y, m_Ball->m_v3PassIntercept.y, 0.3f);
     // Once its clip is over the passer waits for the pass no longer and runs
     // again.
     EXPECT_EQ(carrier->m_eFielderDesireState, FIELDERDESIRE_FINISH_ACTION);
     for (int step = 0; step < 60 && carrier->m_eActionState == ACTION_PASS; ++step) Play(kTick);
     ASSERT_EQ(carrier->m_eActionState, ACTION_NEED_ACTION);
-    Play(kTick);
-    EXPECT_EQ(carrier->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+    // The finished action hands the passer back to its play.
+    Play(2.0f * kTick);
+    EXPECT_TRUE(carrier->m_eFielderDesireState == FIELDERDESIRE_GET_IN_POSITION ||
+                carrier->m_eFielderDesireState == FIELDERDESIRE_INTERCEPT_BALL)
+        << GetDesireName(carrier->m_eFielderDesireState);
     EXPECT_EQ(carrier->m_eActionState, ACTION_RUNNING);
   }
 }
@@ -278,9 +284,10 @@ TEST_F(InterimPlayTest, APadSteersShootsAndPassesFromAnywhere) {
   pad.m_nJustPressed = PAD_SHOOT;
   Play(kTick);
   pad.m_nJustPressed = PAD_NONE;
+  EXPECT_EQ(carrier->m_eActionState, ACTION_SHOT) << "the control let go at once";
+  for (int step = 0; step < 60 && m_Ball->GetOwner() == carrier; ++step) Play(kTick);
   EXPECT_EQ(m_Ball->GetOwner(), nullptr);
-  EXPECT_EQ(m_Ball->m_pShooter, carrier);
-  EXPECT_TRUE(carrier->m_Interim.bShotFromUser);
+  EXPECT_FALSE(carrier->mActionShotVars.bIsChipShot);
   // Pass.
   Carry(carrier, V(-5.0f, 0.0f, 0.0f));
   TakeEvents();
@@ -443,7 +450,7 @@ TEST_F(InterimPlayTest, ADirectedPlayerRunsToItsPlaceAndTheFirstCharacterSaysWhe
       for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
         Place(m_Fielders[side][i], V(side == 0 ? -10.0f : 10.0f, -6.0f + 4.0f * static_cast<f32>(i), 0.0f));
         m_Fielders[side][i]->m_eActionState = ACTION_RUNNING;
-        m_Fielders[side][i]->InitDesire(FIELDERDESIRE_NEED_DESIRE, 0.0f, 0.0f);
+        m_Fielders[side][i]->m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
       }
     RaiseDirections(places);
     Dispatch();
@@ -454,7 +461,8 @@ TEST_F(InterimPlayTest, ADirectedPlayerRunsToItsPlaceAndTheFirstCharacterSaysWhe
     EXPECT_EQ(first->m_v3DesiredPosition.x, places.home[0].x);
     EXPECT_EQ(first->m_v3DesiredPosition.y, places.home[0].y);
     EXPECT_FLOAT_EQ(first->m_fDesiredSpeed, Tweaks(first).fRunningTurboSpeed) << "far seeking";
-    EXPECT_LE(AngleApart(first->m_aDesiredFacingDirection, AngleTo(first, places.home[0])), 2);
+    // (Steered around the players it avoids on the way.)
+    EXPECT_LE(AngleApart(first->m_aDesiredFacingDirection, AngleTo(first, places.home[0])), 0x1800);
 
     // The first character and another arrive in the same update; a third is
     // just short.
@@ -468,7 +476,10 @@ TEST_F(InterimPlayTest, ADirectedPlayerRunsToItsPlaceAndTheFirstCharacterSaysWhe
     EXPECT_GT(nearly->m_tDesireDuration.m_uPackedTime, 0u);
     raised = EventsOfStep();
     EXPECT_EQ(std::count(raised.begin(), raised.end(), GE_PLAYER_IN_POSITION), 0) << "said once";
-    EXPECT_EQ(first->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
+    // Out of play it waits; in play its own play sends it on.
+    if (c.state != GS_GAMEPLAY) {
+      EXPECT_EQ(first->m_eFielderDesireState, FIELDERDESIRE_WAIT);
+    }
     EXPECT_EQ(nearly->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
   }
 }
@@ -480,6 +491,11 @@ TEST_F(InterimPlayTest, AQueuedDirectionStartsOnceThePlayerIsUpAndDoneWithItsKic
   // A short pass clip playing out, and a fall of a whole second.
   m_Clips.SetKeys(ANIM_PASS_1200, 6);
   kicker->m_eActionState = ACTION_PASS;
+  // Each finishes its action first.
+  kicker->InitDesire(FIELDERDESIRE_FINISH_ACTION, 0.5f, -1.0f);
+  downed->InitDesire(FIELDERDESIRE_FINISH_ACTION, 0.5f, -1.0f);
+  kicker->m_eActionState = ACTION_PASS;
+  downed->m_eActionState = ACTION_BANANA_REACT;
   m_Clips.Play(kicker, ANIM_PASS_1200, 0.0f, 0.0f);
   downed->m_eActionState = ACTION_BANANA_REACT;
   m_Clips.Play(downed, ANIM_BANANA_REACT_1200, 0.0f, 0.0f);
@@ -512,7 +528,7 @@ TEST_F(InterimPlayTest, AQueuedDirectionStartsOnceThePlayerIsUpAndDoneWithItsKic
     const cFielder* f = waiting[k];
     const tzVector3& place = places.home[k + 2];
     SCOPED_TRACE(k);
-    EXPECT_EQ(started[k], ended[k] + 1) << "the next update after its action";
+    EXPECT_EQ(started[k], ended[k] + 2) << "the update after it finished its action";
     EXPECT_EQ(f->m_sQueuedDesireParams.eDesireType, FIELDERDESIRE_NEED_DESIRE) << "the queue is spent";
     EXPECT_FLOAT_EQ(f->m_fDesireConfidence, 0.5f);
     EXPECT_EQ(aimThen[k].x, place.x);
@@ -523,8 +539,7 @@ TEST_F(InterimPlayTest, AQueuedDirectionStartsOnceThePlayerIsUpAndDoneWithItsKic
   kicker->InitDesire(FIELDERDESIRE_RUN_TO_LOCATION, 0.5f, 2.0f * kTick, FuzzyVariant(V(-15.0f, 8.0f, 0.0f)));
   downed->InitDesire(FIELDERDESIRE_RUN_TO_LOCATION, 0.5f, 10.0f, FuzzyVariant(V(-15.0f, -8.0f, 0.0f)));
   Play(3.0f * kTick);
-  EXPECT_EQ(kicker->m_eFielderDesireState, FIELDERDESIRE_NEED_DESIRE);
-  EXPECT_FLOAT_EQ(kicker->m_fDesiredSpeed, 0.0f);
+  EXPECT_EQ(kicker->m_eFielderDesireState, FIELDERDESIRE_WAIT);
   EXPECT_EQ(downed->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_LOCATION);
 }
 

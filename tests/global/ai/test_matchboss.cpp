@@ -7,7 +7,8 @@
 #include "engine/global/src/core/config.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/ai/goalie.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
+#include "tests/support/npcfixture.h"
 #include "global/src/world/stadium.h"
 #include "tests/global/ai/match_test.h"
 
@@ -51,7 +52,7 @@ TEST_F(MatchTest, GorathRepeatGivesFourSeconds) {
 
 TEST_F(MatchTest, TheBossAttacksWhenItsCountdownEndsAndHidesAtTheKickOff) {
   BasicStadium stadium("Grumbo_Stadium");
-  stadium.mpNPCManager = new NPCManager();
+  stadium.mpNPCManager = npcfixture::MakeBareNPCManager();
   Gorath& boss = *stadium.mpNPCManager->mpGorath;
   g_pGame->m_eGameState = GS_GAMEPLAY;
   g_pGame->m_pGameTweaks->fGorathEndTime = -1.0f;

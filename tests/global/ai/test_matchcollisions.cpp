@@ -17,7 +17,12 @@
 #include "engine/global/src/effects/particlesystem.h"
 #include "global/src/audio/CharacterAudio.h"
 #include "global/src/db/gameinfo.h"
-#include "global/src/render/screeneffects.h"
+#include "engine/global/src/gl/glmatrix.h"
+#include "engine/global/src/gl/glstate.h"
+#include "engine/global/src/gl/glview.h"
+#include "engine/lunabox/src/glplat/glxmemory.h"
+#include "global/src/gamerender/electricfence.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "tests/global/ai/match_test.h"
 
 namespace matchcoretest {
@@ -420,37 +425,71 @@ TEST_F(MatchTest, AShellOrBananaOnATeammateGivesNoStatistic) {
   EXPECT_TRUE(m_Stats.empty());
 }
 
+// The fence effects of an owner now playing, and the place of the last.
+int FenceEffectsOf(u32 owner, tzVector3* at) {
+  int n = 0;
+  const EffectsGroup* group = fxGetGroupOrEmpty(ELECTRIC_FENCE_GROUP);
+  efList<EmissionController>& effects = EmissionManager::GetContainer();
+  for (EmissionController* c = effects.Head(); c != nullptr; c = efList<EmissionController>::Next(c)) {
+    if (c->m_pGroup != group || c->m_uUserData != owner) continue;
+    ++n;
+    *at = c->GetPosition();
+  }
+  return n;
+}
+
+// The fence draws a patch as soon as its spark starts: the GL core's memory,
+// state, matrices and views, started once.
+void StartFenceDrawing() {
+  static const bool started = [] {
+    glxInitMemory();
+    gl_StateStartup();
+    gl_MatrixStartup();
+    gl_ViewStartup();
+    return true;
+  }();
+  (void)started;
+  gl_ViewReset();
+}
+
 TEST_F(MatchTest, TheFenceSparksWhereTheBallOrAnItemMeetsTheWall) {
+  StartFenceDrawing();
+  EffectGroups groups({ELECTRIC_FENCE_GROUP});
   PowerupBase* shell = Item(POWER_UP_GREEN_SHELL, m_Fielders[0][0], 0);
   struct Case {
     u32 event;
-    const void* owner;
+    u32 owner;
     tzVector3 at;
   };
-  for (const Case c : {Case{GE_BALL_WALL_COLLISION, m_Ball, V(20.6f, 3.0f, 0.5f)},
-                       Case{GE_POWERUP_WALL_COLLISION, shell, V(-4.0f, -12.08f, 0.3f)}}) {
-    const u32 before = g_nElectricFenceBallEffects;
-    if (c.event == GE_BALL_WALL_COLLISION) {
-      CollisionBallWallData* d = GameEvents::Raise<CollisionBallWallData>(c.event);
-      d->pBall = m_Ball;
-      d->position = c.at;
-      d->normal = V(-1.0f, 0.0f, 0.0f);
-    } else {
-      CollisionPowerupWallData* d = GameEvents::Raise<CollisionPowerupWallData>(c.event);
-      d->pPowerup = shell;
-      d->position = c.at;
-      d->normal = V(0.0f, 1.0f, 0.0f);
+  for (const Case c : {Case{GE_BALL_WALL_COLLISION, ElectricFenceOwnerOfBall(), V(20.6f, 3.0f, 0.5f)},
+                       Case{GE_POWERUP_WALL_COLLISION, ElectricFenceOwnerOfItem(shell->m_nIndex),
+                            V(-4.0f, -12.08f, 0.3f)}}) {
+    tzVector3 at = {};
+    const int before = FenceEffectsOf(c.owner, &at);
+    for (int hit = 0; hit < 2; ++hit) {
+      if (c.event == GE_BALL_WALL_COLLISION) {
+        CollisionBallWallData* d = GameEvents::Raise<CollisionBallWallData>(c.event);
+        d->pBall = m_Ball;
+        d->position = c.at;
+        d->normal = V(-1.0f, 0.0f, 0.0f);
+      } else {
+        CollisionPowerupWallData* d = GameEvents::Raise<CollisionPowerupWallData>(c.event);
+        d->pPowerup = shell;
+        d->position = c.at;
+        d->normal = V(0.0f, 1.0f, 0.0f);
+      }
+      Dispatch();
     }
-    Dispatch();
-    EXPECT_EQ(g_nElectricFenceBallEffects, before + 1) << c.event;
-    EXPECT_EQ(g_pLastElectricFenceBallEffectOwner, c.owner) << c.event;
-    EXPECT_EQ(g_v3LastElectricFenceBallEffect.y, c.at.y) << c.event;
+    // One spark per owner while it plays, however often it hits.
+    EXPECT_EQ(FenceEffectsOf(c.owner, &at), before + 1) << c.event;
+    EXPECT_EQ(at.y, c.at.y) << c.event;
   }
   // A contact whose payload is missing sparks nothing.
-  const u32 before = g_nElectricFenceBallEffects;
+  const int records = GetNumActiveElectricFences();
   GameEvents::Raise(GE_POWERUP_WALL_COLLISION);
   Dispatch();
-  EXPECT_EQ(g_nElectricFenceBallEffects, before);
+  EXPECT_EQ(GetNumActiveElectricFences(), records);
+  gl_ViewReset();
 }
 
 TEST_F(MatchTest, ABombSparesPlayersInReactionsItCannotBreak) {

@@ -7,7 +7,8 @@
 #include "engine/global/src/debug/tweak.h"
 #include "global/src/ai/ailoader.h"
 #include "global/src/ai/goalie.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
+#include "tests/support/npcfixture.h"
 #include "global/src/world/stadium.h"
 #include "tests/global/ai/match_test.h"
 
@@ -29,21 +30,22 @@ TEST_F(MatchTest, TheMatchMenusAreRegisteredInTheirOrder) {
       {"Game", "Ball", "Air Resist", 4},
       {"Game", "Ball", "Pass Counting", 2},
       {"Render", "ElectricFence", "Electric Fence Debug", 4},
+      {"Game", "Fuzziness", "Desire Select Method", 2},
       {"", "Field", "Goal Line X", 3},
       {"Game", "Formations", "Formation Debug On", 12},
       {"Game", "TWEAKING", "Reload Character Tweaks", 8},
       {"Clock", "GameClock", "Stop Clock", 4},
       {"Game", "Goalies", nullptr, 1},
-      {"Goalies", "Goal Saves", nullptr, 1},
-      {"Goalies", "Intercept", nullptr, 1},
-      {"Goalies", "Show Stuff", "Show State", 2},
-      {"Goalies", "MiscGoalie", "Ball Move", 9},
+      {"Goalies", "Goal Saves", "Save Dbg Relative", 2},
+      {"Goalies", "Intercept", "Forward Vel Mult Min", 7},
+      {"Goalies", "Show Stuff", "Show State", 6},
+      {"Goalies", "MiscGoalie", "Ball Move", 16},
       {"Goalies", "Positioning", "Goalie Control", 13},
-      {"Goalies", "Loose Ball", nullptr, 1},
+      {"Goalies", "Loose Ball", "Min Save Speed", 3},
       {"Goalies", "STS", nullptr, 1},
       {"Goalies", "Goal Saves", nullptr, 1},
       {"Goalies", "Positioning", "Step threshold", 6},
-      {"Goalies", "Goal Saves", "Save Debug", 3},
+      {"Goalies", "Goal Saves", "Save Debug", 6},
       {"Game", "Nets", "Show AI Nets", 7},
       {"Game", "Team", "Display Role Names", 22},
   };
@@ -66,7 +68,7 @@ TEST_F(MatchTest, TheMatchMenusAreRegisteredInTheirOrder) {
 
 TEST_F(MatchTest, TheMenusHooksStartInactiveAndCallTheirFunctions) {
   BasicStadium stadium("Grumbo_Stadium");
-  stadium.mpNPCManager = new NPCManager();
+  stadium.mpNPCManager = npcfixture::MakeBareNPCManager();
   const Tweakable* rows = nullptr;
   s32 count = 0;
   for (s32 i = 0; i < numInitRecords; ++i) {
@@ -134,6 +136,13 @@ TEST_F(MatchTest, TheGoalkeepersRowsTuneTheirValues) {
       {"No Saves", &gbNoSaves, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
       {"Save Debug", &gbSaveDebug, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
       {"Vert Only", &gbVertEdgeOnly, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
+      {"Anim Ball Trail", &gbShowBallTrail, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
+      {"Save Dbg Relative", &gbRelativePos, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
+      {"Show Cur Anim", &gbShowGoalieMainAnim, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
+      {"Show targets", &gbShowTargets, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
+      {"Show Fatigue Info", &gbShowFatigueInfo, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
+      {"Show Anim Info", &gbShowLooseBallInfo, TWEAK_Bool, 0.0f, 1.0f, 1.0f},
+      {"Ball Move Speed", &gfMoveSpeed, TWEAK_Float, 0.0f, 50.0f, 0.5f},
   };
   for (const Row& want : rows) {
     SCOPED_TRACE(want.label);
@@ -150,6 +159,20 @@ TEST_F(MatchTest, TheGoalkeepersRowsTuneTheirValues) {
     EXPECT_FLOAT_EQ(found->maximum, want.maximum);
     EXPECT_FLOAT_EQ(found->increment, want.increment);
   }
+  // The save selection's row is labelled by the selected save's name and
+  // steps it; "Print Grid" prints the grid.
+  const Tweakable* table = nullptr;
+  for (s32 i = 0; i < numInitRecords; ++i)
+    if (std::strcmp(gTweakerInitRecords[i].parent, "Goalies") == 0 && gTweakerInitRecords[i].numTweaks == 6 &&
+        std::strcmp(gTweakerInitRecords[i].pTweaks[1].name, "Save Debug") == 0)
+      table = gTweakerInitRecords[i].pTweaks;
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table[4].type, TWEAK_ParmFunc);
+  EXPECT_EQ(table[4].name, gSaveName);
+  EXPECT_EQ(static_cast<TweakCParmFunc*>(table[4].pointer)->function, &TweakSaveToggle);
+  EXPECT_EQ(table[5].type, TWEAK_Func);
+  EXPECT_STREQ(table[5].name, "Print Grid");
+  EXPECT_EQ(table[5].GetCFunc()->function, &PrintSaveGrid);
 }
 
 #endif

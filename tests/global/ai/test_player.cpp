@@ -290,13 +290,13 @@ TEST_F(PlayerTest, LosingThePadWhileChargingFiresTheShot) {
                {SHOT_METER_STS_TRANSISTION, 1}, {SHOT_METER_RELEASED, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.state));
-    f->m_Interim.nShots = 0;
+    f->CleanUpAction();
     f->SetAIPad(Pad(0));
     meter.m_eShotMeterState = c.state;
     f->SetAIPad(nullptr);
-    EXPECT_EQ(f->m_Interim.nShots, c.shots);
+    EXPECT_EQ(f->m_eActionState == ACTION_SHOT ? 1 : 0, c.shots);
     if (c.shots > 0) {
-      EXPECT_FALSE(f->m_Interim.bShotFromUser);
+      EXPECT_FALSE(f->mActionShotVars.bIsChipShot);
       EXPECT_EQ(meter.m_eShotMeterState, SHOT_METER_RELEASED);
       EXPECT_EQ(f->m_eActionState, ACTION_SHOT);
     }

@@ -15,6 +15,10 @@
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
+#include "engine/global/src/gl/glmatrix.h"
+#include "engine/global/src/gl/glstate.h"
+#include "engine/global/src/gl/glview.h"
+#include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/global/src/math/random.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/charactertweaks.h"
@@ -28,7 +32,8 @@
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/physics/physicsitems.h"
 #include "global/src/render/drawableobject.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
+#include "tests/support/npcfixture.h"
 #include "global/src/world/stadium.h"
 #include "global/src/world/worldmanager.h"
 #include "sdk/dvd/dvd.h"
@@ -102,6 +107,7 @@ protected:
     }
   }
   void TearDown() override {
+    gbNoAIPlay = false;
     DestroyPowerups();
     WorldManager::s_World = nullptr;
     for (int side = 0; side < 2; ++side) {
@@ -228,7 +234,7 @@ TEST_F(PowerupTest, NoBiterWhileOneIsOutQueuedOrTheBossAttacks) {
   Tweaks().nChanceForGreenShell = 1;
   m_Teams[1].m_nScore = 3;   // the home side trails: the biter is likely
   BasicStadium stadium("Grumbo_Stadium");
-  stadium.mpNPCManager = new NPCManager();
+  stadium.mpNPCManager = npcfixture::MakeBareNPCManager();
   EXPECT_TRUE(Kinds(50).count(POWER_UP_GRINDEL) > 0) << "the biter comes while nothing holds it";
 
   m_Teams[1].m_ePowerupList[1] = tPowerupSlot{POWER_UP_GRINDEL, 1};
@@ -866,6 +872,16 @@ TEST_F(PowerupTest, TheInterimPlayerThrowsAtTheThrowMomentAndHoldsItsEffects) {
 // ---- a match that throws everything -----------------------------------------------------------------------------
 
 TEST_F(PowerupTest, EveryKindThrownByInterimPlayersEnds) {
+  // An item's wall hit lights the fence, whose patch takes frame memory: the
+  // GL core's memory, state, matrices and views, started once.
+  static const bool s_GLStarted = [] {
+    glxInitMemory();
+    gl_StateStartup();
+    gl_MatrixStartup();
+    gl_ViewStartup();
+    return true;
+  }();
+  (void)s_GLStarted;
   m_Events->AddEventHandler(AIEventHandler, nullptr, EVENT_ALL_GROUPS);
   struct Kind {
     ePowerUpType type;
@@ -894,6 +910,10 @@ TEST_F(PowerupTest, EveryKindThrownByInterimPlayersEnds) {
     thrown = Occupied();
   }
   EXPECT_GE(thrown, 6);
+  // The players stand while the items fly: this fixture has no frame to draw
+  // a ball's wall effects in, nor the keepers' sounds a carrier's contact
+  // plays, and the computer's play would take the ball to both.
+  gbNoAIPlay = true;
   int steps = 0;
   const int limit = static_cast<int>(30.0f / kTick);
   // The players run no faster than their tuning lets them, and the items fly

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "global/src/ai/formation.h"
-#include "global/src/ai/scripts/aiplay.h"
+#include "global/src/ai/aiplay.h"
+#include "global/src/ai/decisionentity.h"
+#include "global/src/ai/scripts/fuzzystate.h"
 #include "global/src/ai/scripts/fuzzystrategy.h"
 #include "global/src/db/gameinfo.h"
 #include "tests/global/ai/player_fixture.h"
@@ -100,11 +102,19 @@ TEST_F(TeamTest, APassToAFielderNotReceivingIsCancelledAndAPassToAKeeperIsPosses
 }
 
 TEST_F(TeamTest, AnUpdateCutsThePlaysEverySecondAndCancelsABadPass) {
+  // Without a root strategy, so that a cut play stays cut.
+  cDecisionEntity* strategy = GetDecisionEntity(DECISION_ENTITY_STRATEGY, 0);
+  const DecisionFunction savedStrategy = strategy->m_pDTF;
+  strategy->m_pDTF = nullptr;
   // The home field players' own plays.
   AIPlay* plays[g_nNumFieldersPerTeam];
   for (int i = 0; i < g_nNumFieldersPerTeam; ++i) plays[i] = m_Fielders[0][i]->m_pCurrentPlay;
   auto setPlays = [&] {
-    for (AIPlay* play : plays) play->meCurrentPlay = static_cast<eAIPlay>(3);
+    for (AIPlay* play : plays) {
+      play->meCurrentPlay = static_cast<eAIPlay>(3);
+      play->mfPlayDuration = 10.0f;
+      play->mpPlayDE = GetDecisionEntity(DECISION_ENTITY_PLAY, 3);
+    }
   };
   setPlays();
   Home().meCurrentTeamStyle = TEAM_STYLE_PASSIVE;
@@ -128,6 +138,7 @@ TEST_F(TeamTest, AnUpdateCutsThePlaysEverySecondAndCancelsABadPass) {
   EXPECT_EQ(m_Ball->m_pPassTarget, nullptr);
   EXPECT_EQ(Home().mpCurrentSituation, SITUATION_LOOSE);
   EXPECT_EQ(g_pCurrentlyUpdatingTeam, &Home());
+  strategy->m_pDTF = savedStrategy;
 }
 
 TEST_F(TeamTest, InterceptTimesAreZeroOnTheBallAndHugeForARunawayBall) {
@@ -147,8 +158,9 @@ TEST_F(TeamTest, InterceptTimesAreZeroOnTheBallAndHugeForARunawayBall) {
   EXPECT_EQ(Home().m_pBallInterceptOrderedFielders[0], m_Fielders[0][0]);
   EXPECT_EQ(Home().m_pBallInterceptOrderedFielders[3], m_Fielders[0][1]);
   EXPECT_EQ(Fuzzy::GetBestBallInterceptor(&Home()).mData.pPlayer, m_Fielders[0][0]);
-  EXPECT_FLOAT_EQ(AbleToInterceptBall(m_Fielders[0][1]), 0.0f);
-  EXPECT_FLOAT_EQ(AbleToInterceptBall(m_Fielders[0][2]), 0.75f);
+  // Half the time share, half the distance share: 3 s and 12 m; 0.75 s and 6 m.
+  EXPECT_NEAR(AbleToInterceptBall(m_Fielders[0][1]), 0.5f * 0.0f + 0.5f * 13.0f / 25.0f, 1e-5f);
+  EXPECT_NEAR(AbleToInterceptBall(m_Fielders[0][2]), 0.5f * 0.75f + 0.5f * 19.0f / 25.0f, 1e-5f);
 
   // A ball running away faster than the players run: no positive root.
   m_Ball->m_v3Velocity = V(-20, 0, 0);

@@ -107,6 +107,7 @@ protected:
   void TearDown() override {
     CrowdMood::Purge();
     CrowdMood::g_twDoDecay = true;
+    CrowdMood::g_DoDecay = true;
     SoundEventScript::UnloadInstance();
     AudioScriptEventMgr::Purge();
     m_Priority->m_IdleCallback = Function<void (*)()>();

@@ -22,14 +22,8 @@ fail=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-run() {   # run <name> <log> <program> <args...>
-  local name=$1 log=$2
-  shift 2
-  if ! timeout 300 "$@" >"$log" 2>&1; then
-    echo "FAIL: $name exited with $? ($*)"; tail -20 "$log"; fail=1; return 1
-  fi
-  echo "ok: $name"
-}
+# shellcheck source=../../support/run_program.sh
+source "$(dirname "$0")/../../support/run_program.sh"
 
 # The whistle's start in the WAV (block 406 of 160 frames at 32 kHz) and one
 # frame later.

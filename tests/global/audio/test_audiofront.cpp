@@ -20,6 +20,7 @@
 #include "global/src/audio/CharacterAudio.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audio.h"
+#include "global/src/audio/soundgroups.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/audio/soundtables.h"
 #include "global/src/audio/streamsetup.h"
@@ -108,10 +109,14 @@ protected:
 
 TEST_F(AudioFrontTest, StartingTwiceKeepsOneRecordPerNameAndResolvesGroupsWithoutRegardToCase) {
   ASSERT_TRUE(Initialize(false));
-  EXPECT_EQ(AudioLoader::gSonoraSoundDefineMap.CountElements(), 844u);
+  EXPECT_EQ(AudioLoader::gSonoraSoundDefineMap.CountElements(), TZ_RELEASE ? 1063u : 844u);
   EXPECT_EQ(AudioLoader::gCharSoundDefineMap.CountElements(), 107u);
   EXPECT_EQ(AudioLoader::gWorldSoundDefineMap.CountElements(), 163u);
-  EXPECT_EQ(brevanneAudioGroups[20].groupID, 20) << brevanneAudioGroups[20].szGroupName;
+  const s32 vantor = FindSoundGroupRow("GRPChar_VANTOR_SFX");
+  ASSERT_EQ(vantor, TZ_RELEASE ? 24 : 20);
+  EXPECT_EQ(brevanneAudioGroups[vantor].groupID, 20) << brevanneAudioGroups[vantor].szGroupName;
+  for (s32 g = 0; g < kBrevanneNumSoundGroups; ++g)
+    EXPECT_NE(brevanneAudioGroups[g].groupID, 0xFFFF) << "every row resolves: " << brevanneAudioGroups[g].szGroupName;
   EXPECT_EQ(FindWorldSFXType("WORLDSFX_NONE"), 0u);
   EXPECT_EQ(FindWorldSFXType("stadsfx_pipe_steam_loop"), 162u);
   EXPECT_EQ(FindWorldSFXType("NUM_WORLDSFX"), 0xFFFFFFFFu);

@@ -4,7 +4,11 @@
 // loading screen's loop, surround output, the crowd's resets and "no_audio".
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -44,6 +48,14 @@ using namespace Audio;
 using AudioStreamTrack::StreamTrack;
 
 using Groups = std::vector<std::string>;
+
+// The super team's captain's group: the release program plays it from the
+// mystery character's.
+#if TZ_RELEASE
+constexpr const char* kSuperCaptainGroup = "GRPChar_Derivev_SFX";
+#else
+constexpr const char* kSuperCaptainGroup = "GRPChar_Super_SFX";
+#endif
 
 const Groups kPermanent = {
     "GRPCrowd_Gen_SFX",          "GRPStad_Gen_SFX",           "GRPChar_Gen_SFX",
@@ -125,7 +137,17 @@ protected:
       PlatAudio::ReleaseKitAndMemory();
     }
     for (PlatAudio::STACK& stack : PlatAudio::stack_list) stack.numGroupsOnStack = 0;
-    for (s32 g = 0; g < kBrevanneNumSoundGroups; ++g) brevanneAudioGroups[g].stackEnum = brevanneAudioGroups[g].uLoadOrder = -1;
+    for (s32 g = 0; g < kBrevanneNumSoundGroups; ++g) {
+      brevanneAudioGroups[g].stackEnum = brevanneAudioGroups[g].uLoadOrder = -1;
+#if TZ_RELEASE
+      brevanneAudioGroups[g].loadType = SND_GROUP_LOAD_NOT_LOADED;
+#endif
+    }
+#if TZ_RELEASE
+    PlatAudio::PurgeSampleFileBuffer();
+    PlatAudio::gGraphicsMemory = {};
+    AudioLoader::gbAsyncLoadEntireSampleFileIntoMemRequestMade = false;
+#endif
     AudioFileData& project = AudioLoader::brevanneAudioFileData;
     for (u8** buffer : {&project.pool_buffer, &project.proj_buffer, &project.sdir_buffer, &project.samp_buffer}) {
       tzFree(*buffer);
@@ -230,7 +252,7 @@ TEST_F(AudioLoaderTest, AMatchPushesItsGroupsInOrderAndPopsThemInExactReverse) {
       {"the same captain and sidekick on both sides", TEAM_FENNET, TEAM_FENNET, SK_SNOUTA, SK_SNOUTA, STAD_HG_FENNET,
        {"GRPHUD_In_Game_FE_SFX", "GRPStad_Wood_SFX", "GRPStad_Ruvva_SFX", "GRPChar_Fennet_SFX", "GRPChar_Snouta_SFX"}},
       {"the forbidden dome", TEAM_DERIVEV, TEAM_HULGAR, SK_CLANGOS, SK_NIBBET, STAD_FORBIDDEN_DOME,
-       {"GRPHUD_In_Game_FE_SFX", "GRPStad_Concrete_SFX", "GRPStad_Underground_SFX", "GRPChar_Super_SFX",
+       {"GRPHUD_In_Game_FE_SFX", "GRPStad_Concrete_SFX", "GRPStad_Underground_SFX", kSuperCaptainGroup,
         "GRPChar_HG_SFX", "GRPChar_Cln_SFX", "GRPChar_Nibbet_SFX"}},
       {"the grumbo stadium", TEAM_GRUMBO, TEAM_SKELVIN, SK_DRUBBLE, SK_CLANGOS, STAD_GRUMBO_STADIUM,
        {"GRPHUD_In_Game_FE_SFX", "GRPStad_Metal_SFX", "GRPStad_Underground_SFX", "GRPChar_Grumbo_SFX",
@@ -383,7 +405,7 @@ TEST(AudioLoaderTables, EveryFieldCharacterHasItsGroupRow) {
                         Case{VANTOR, "GRPChar_VANTOR_SFX"}, Case{QUERRA, "GRPChar_Querra_SFX"},
                         Case{NIBBET, "GRPChar_Nibbet_SFX"}, Case{SKELVIN, "GRPChar_Skelvin_SFX"},
                         Case{GRUMBO, "GRPChar_Grumbo_SFX"}, Case{POKKO, "GRPChar_Pokko_SFX"},
-                        Case{DERIVEV, "GRPChar_Super_SFX"}}) {
+                        Case{DERIVEV, kSuperCaptainGroup}}) {
     const s32 row = GetCharacterSoundGroupFromCharClass(c.cc);
     ASSERT_GE(row, 0) << c.group;
     EXPECT_STREQ(brevanneAudioGroups[row].szGroupName, c.group);
@@ -445,7 +467,15 @@ TEST_F(AudioLoaderCharactersTest, EachPlayerIsBoundToItsSurfaceTableOfTheStadium
     EXPECT_EQ(RunTable(m_Fielders[1][id]), gpCLANGOSCONCRETESoundPropAccessor) << id;
   }
   EXPECT_EQ(RunTable(m_Goalies[0]), gpGURNIKCONCRETESoundPropAccessor);
+#if TZ_RELEASE
+  // The super team's robot keeper: its own table over the surface's.
+  EXPECT_EQ(RunTable(m_Goalies[1]), gpGURNIKROBOTSoundPropAccessor);
+  const SoundStrToIDNode* land = m_Goalies[1].m_pCharacterSFX->GetEntry(CHARSFX_LAND);
+  ASSERT_NE(land, nullptr);
+  EXPECT_STREQ(land->sonoraStr, "SFXCHAR_SUPER_Land");
+#else
   EXPECT_EQ(RunTable(m_Goalies[1]), gpGURNIKCONCRETESoundPropAccessor);
+#endif
 
   SetLineUp(TEAM_POKKO, TEAM_FENNET, SK_SNOUTA, SK_DRUBBLE, STAD_HG_FENNET);
   SetClasses(0, POKKO, SNOUTA, POKKO_GOALIE);
@@ -669,5 +699,244 @@ TEST_F(AudioLoaderBase, GroupsAreNotPushedBeforeTheAudioIsUp) {
   EXPECT_FALSE(AudioLoader::LoadInGameAudioData());
   EXPECT_EQ(Stack(1), Groups{});
 }
+
+
+#if TZ_RELEASE
+// ---- the release program's boot groups and the sample file in memory ------------------------------
+
+// Graphics resource memory as the sample file's first part sees it: a block
+// of the test's own with a free figure, one mark level.
+struct FakeGraphicsMemory {
+  static inline std::vector<u8> block;
+  static inline u32 bytes = 0;
+  static inline u32 used = 0;
+  static inline u32 marks = 0;
+  static inline u32 releases = 0;
+  // 32-byte aligned, as resource memory is.
+  static u8* Base() {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block.data());
+    return block.data() + ((32 - at % 32) % 32);
+  }
+  static u32 Free() { return bytes - used; }
+  static u64 Mark() { ++marks; return used; }
+  static void* Alloc(u32 size) {
+    if (size > Free()) return nullptr;
+    void* at = Base() + used;
+    used += (size + 31u) & ~31u;
+    return at;
+  }
+  static void Release(u64 mark) { ++releases; used = static_cast<u32>(mark); }
+  static void Install(u32 size) {
+    block.assign(size + 32u, 0);
+    bytes = size;
+    used = marks = releases = 0;
+    PlatAudio::gGraphicsMemory = {Free, Mark, Alloc, Release};
+  }
+};
+
+std::string DiscFile(const char* path) {
+  std::string bytes;
+  if (tzFile* f = tzOpen(path)) {
+    bytes.resize(tzFileSize(f, nullptr));
+    tzRead(f, bytes.data(), static_cast<unsigned>(bytes.size()));
+    tzClose(f);
+  }
+  return bytes;
+}
+
+// Services the disc until the whole-file read has landed.
+void AwaitWholeFile() {
+  for (int i = 0; i < 100000 && PlatAudio::IsEntireSampleFileReadPending(); ++i) tzServiceFileSystem();
+}
+
+class ReleaseBootTest : public AudioLoaderBase {
+protected:
+  void SetUp() override {
+    AudioLoaderBase::SetUp();
+    ASSERT_TRUE(AudioLoader::Initialize());
+    AudioLoader::SetupSoundBuffers();
+  }
+};
+
+TEST_F(ReleaseBootTest, TheButtonAndLogoLoadersPushTheirGroupsOnceOnTheirStacks) {
+  AudioLoader::LoadFEButtonSoundGroup();
+  EXPECT_EQ(Stack(0), (Groups{"GRPFE_Button_SFX", "GRPPower_Up_Mush_SFX"}));
+  AudioLoader::LoadFEButtonSoundGroup();
+  EXPECT_EQ(Stack(0), (Groups{"GRPFE_Button_SFX", "GRPPower_Up_Mush_SFX"})) << "a loaded group is not pushed twice";
+  AudioLoader::LoadKalvoroDialogueGroup();
+  AudioLoader::LoadTZGDialogueGroup();
+  AudioLoader::LoadKalvoroDialogueGroup();
+  EXPECT_EQ(Stack(1), (Groups{"GRPFE_Char_Kalvoro_SFX", "GRPFE_Char_TZG_SFX"}));
+
+  // The permanent groups follow the button groups; the power-up group is there already.
+  AudioLoader::LoadPermanentSoundGroups();
+  Groups expected{"GRPFE_Button_SFX", "GRPPower_Up_Mush_SFX"};
+  for (const std::string& g : kPermanent)
+    if (g != "GRPPower_Up_Mush_SFX") expected.push_back(g);
+  EXPECT_EQ(Stack(0), expected);
+  for (s32 g = 0; g < kBrevanneNumSoundGroups; ++g) {
+    if (brevanneAudioGroups[g].stackEnum >= 0) {
+      EXPECT_EQ(brevanneAudioGroups[g].loadType, SND_GROUP_LOAD_FROM_DISC) << brevanneAudioGroups[g].szGroupName;
+    }
+  }
+
+  // A whole stack unloaded: its rows not loaded, the other stack's kept.
+  ASSERT_TRUE(PlatAudio::UnloadAllSoundGroupsOnStack(AudioLoader::brevanneAudioFileData, 1));
+  EXPECT_EQ(Stack(1), Groups{});
+  EXPECT_EQ(PlatAudio::GetNumGroupsOnStack(1), 0u);
+  const SndGroupData& tzg = brevanneAudioGroups[FindSoundGroupRow("GRPFE_Char_TZG_SFX")];
+  EXPECT_EQ(tzg.stackEnum, -1);
+  EXPECT_EQ(tzg.uLoadOrder, -1);
+  EXPECT_EQ(tzg.loadType, SND_GROUP_LOAD_NOT_LOADED);
+  EXPECT_EQ(Stack(0), expected);
+  EXPECT_FALSE(PlatAudio::UnloadAllSoundGroupsOnStack(AudioLoader::brevanneAudioFileData, 2));
+}
+
+TEST_F(ReleaseBootTest, NoGroupLoadsWithAudioOff) {
+  AudioLoader::gbDisableAudio = true;
+  AudioLoader::LoadFEButtonSoundGroup();
+  AudioLoader::LoadKalvoroDialogueGroup();
+  EXPECT_EQ(Stack(0), Groups{});
+  EXPECT_EQ(Stack(1), Groups{});
+}
+
+TEST_F(ReleaseBootTest, TheWholeFileIsReadInTwoPartsAndCopiedAcrossTheirBoundaryByteForByte) {
+  const std::string file = DiscFile(AudioLoader::brevanneAudioFileData.szSampleFile);
+  ASSERT_GT(file.size(), 300000u);
+  // The first part: the free graphics memory less 1024 bytes.
+  const u32 first = 200000;
+  FakeGraphicsMemory::Install(first + 1024);
+  ASSERT_TRUE(PlatAudio::ReadEntireSampleFileIntoMem(AudioLoader::brevanneAudioFileData.szSampleFile));
+  EXPECT_TRUE(PlatAudio::IsEntireSampleFileReadPending());
+  AwaitWholeFile();
+  ASSERT_TRUE(PlatAudio::IsEntireSampleFileInMem());
+  EXPECT_EQ(PlatAudio::gEntireSampleFileFirstHalfAllocSize, first);
+  EXPECT_EQ(PlatAudio::JRAMTransferHelperLoadEntireFile::m_uFileSize, file.size());
+  EXPECT_EQ(FakeGraphicsMemory::used, first);
+
+  ASSERT_TRUE(PlatAudio::BeginMemoryGroupLoad());
+  struct Chunk {
+    u32 offset, length, copied;
+  };
+  const u32 size = static_cast<u32>(file.size());
+  const Chunk chunks[] = {
+      {0, 4096, 4096},                                   // first part only
+      {first - 100, 300, 300},                           // straddles the parts
+      {first, 65536, 65536},                             // second part from its start
+      {size - 10, 10, 10},                               // the file's last bytes
+      {0, PLATAUDIO_TRANSFER_BLOCK_SIZE + 5, PLATAUDIO_TRANSFER_BLOCK_SIZE},   // at most one block
+  };
+  for (const Chunk& c : chunks) {
+    const u8* out = static_cast<const u8*>(PlatAudio::JRAMTransferHelperLoadEntireFile::sndPushGroupCallback(c.offset, c.length));
+    ASSERT_NE(out, nullptr) << c.offset;
+    EXPECT_EQ(std::memcmp(out, file.data() + c.offset, c.copied), 0) << c.offset;
+  }
+  // Outside the file: refused, nothing copied.
+  for (const Chunk& c : {Chunk{size - 10, 11, 0}, Chunk{size + 1, 1, 0}, Chunk{0xFFFFFFF0u, 0x20u, 0}})
+    EXPECT_EQ(PlatAudio::JRAMTransferHelperLoadEntireFile::sndPushGroupCallback(c.offset, c.length), nullptr)
+        << c.offset;
+  PlatAudio::EndMemoryGroupLoad();
+
+  PlatAudio::PurgeSampleFileBuffer();
+  EXPECT_FALSE(PlatAudio::IsEntireSampleFileInMem());
+  EXPECT_EQ(FakeGraphicsMemory::releases, 1u);
+  EXPECT_EQ(FakeGraphicsMemory::used, 0u) << "graphics memory is back at its mark";
+  EXPECT_EQ(PlatAudio::gpEntireSampleFileBufferFirstHalf, nullptr);
+  EXPECT_EQ(PlatAudio::gpEntireSampleFileBufferSecondHalf, nullptr);
+}
+
+TEST_F(ReleaseBootTest, TheFirstPartIsCappedAtTheFileAndNeverBelowNothing) {
+  const u32 size = static_cast<u32>(DiscFile(AudioLoader::brevanneAudioFileData.szSampleFile).size());
+  struct Case {
+    u32 graphicsFree, first;
+  };
+  for (const Case& c : {Case{size + 50000, size}, Case{1000, 0}, Case{1024, 0}, Case{1025, 1}}) {
+    FakeGraphicsMemory::Install(c.graphicsFree);
+    ASSERT_TRUE(PlatAudio::ReadEntireSampleFileIntoMem(AudioLoader::brevanneAudioFileData.szSampleFile));
+    AwaitWholeFile();
+    EXPECT_TRUE(PlatAudio::IsEntireSampleFileInMem()) << c.graphicsFree;
+    EXPECT_EQ(PlatAudio::gEntireSampleFileFirstHalfAllocSize, c.first) << c.graphicsFree;
+    PlatAudio::PurgeSampleFileBuffer();
+  }
+}
+
+TEST_F(ReleaseBootTest, AMissingFileIsReportedAndTheGroupsLoadFromTheDisc) {
+  FakeGraphicsMemory::Install(1 << 20);
+  EXPECT_FALSE(PlatAudio::ReadEntireSampleFileIntoMem("/audio/data/nothing.samp"));
+  EXPECT_FALSE(PlatAudio::IsEntireSampleFileInMem());
+  EXPECT_FALSE(PlatAudio::IsEntireSampleFileReadPending());
+  EXPECT_EQ(FakeGraphicsMemory::used, 0u);
+
+  // The loader's read of a file it cannot open leaves nothing to wait for.
+  const char* sample = AudioLoader::brevanneAudioFileData.szSampleFile;
+  AudioLoader::brevanneAudioFileData.szSampleFile = "/audio/data/nothing.samp";
+  AudioLoader::ReadEntireSampleFileIntoMem();
+  AudioLoader::brevanneAudioFileData.szSampleFile = sample;
+  EXPECT_FALSE(AudioLoader::gbAsyncLoadEntireSampleFileIntoMemRequestMade);
+  AudioLoader::LoadPermanentSoundGroups();
+  EXPECT_EQ(Stack(0), kPermanent);
+  EXPECT_EQ(brevanneAudioGroups[FindSoundGroupRow("GRPCrowd_Gen_SFX")].loadType, SND_GROUP_LOAD_FROM_DISC);
+}
+
+TEST_F(ReleaseBootTest, AnEmptyFileIsReadAtOnceWithNothingInMemory) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("md_empty_samp_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  { std::ofstream(folder / "empty.samp", std::ios::binary); }
+  ASSERT_TRUE(DVDSetRoot(folder.c_str()));
+  FakeGraphicsMemory::Install(1 << 20);
+  const bool started = PlatAudio::ReadEntireSampleFileIntoMem("/empty.samp");
+  ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(started);
+  EXPECT_FALSE(PlatAudio::IsEntireSampleFileReadPending());
+  EXPECT_FALSE(PlatAudio::IsEntireSampleFileInMem());
+  EXPECT_EQ(FakeGraphicsMemory::marks, 0u) << "nothing is read";
+}
+
+TEST_F(ReleaseBootTest, ThePermanentGroupsComeFromMemoryOnceTheFileIsThereAndItsMemoryGoesBack) {
+  FakeGraphicsMemory::Install(300000);
+  AudioLoader::LoadFEButtonSoundGroup();
+  AudioLoader::ReadEntireSampleFileIntoMem();
+  EXPECT_TRUE(AudioLoader::gbAsyncLoadEntireSampleFileIntoMemRequestMade);
+  // A permanent-group load while the read runs waits for it.
+  AudioLoader::LoadPermanentSoundGroups();
+  EXPECT_FALSE(AudioLoader::gbAsyncLoadEntireSampleFileIntoMemRequestMade);
+  EXPECT_FALSE(PlatAudio::IsEntireSampleFileInMem()) << "purged once the groups are in";
+  EXPECT_EQ(FakeGraphicsMemory::used, 0u);
+  for (const std::string& g : kPermanent) {
+    const SndGroupData& row = brevanneAudioGroups[FindSoundGroupRow(g.c_str())];
+    EXPECT_EQ(row.stackEnum, 0) << g;
+    EXPECT_EQ(row.loadType, g == "GRPPower_Up_Mush_SFX" ? SND_GROUP_LOAD_FROM_DISC : SND_GROUP_LOAD_FROM_SAMPLE_FILE_IN_MEM)
+        << g;
+  }
+  EXPECT_EQ(brevanneAudioGroups[FindSoundGroupRow("GRPFE_Button_SFX")].loadType, SND_GROUP_LOAD_FROM_DISC);
+}
+
+TEST(ReleaseSoundTables, EachReleaseStadiumBindsItsOwnTableAfterItsSurfaceTable) {
+  struct Case {
+    eStadiumID stadium;
+    SoundPropAccessor* surface;
+    SoundPropAccessor* own;
+  };
+  const Case cases[] = {
+      {STAD_QUERRA_NIBBET_STADIUM, gpSTADGRASSSoundPropAccessor, gpSTADPALACESoundPropAccessor},
+      {STAD_HG_FENNET, gpSTADWOODSoundPropAccessor, gpSTADRUVVASoundPropAccessor},
+      {STAD_GRUMBO_STADIUM, gpSTADMETALSoundPropAccessor, gpSTADUNDERSoundPropAccessor},
+      {STAD_POKKO_STADIUM, gpSTADGRASSSoundPropAccessor, gpSTADCRATERSoundPropAccessor},
+      {STAD_SUPER_STADIUM, gpSTADRUBBERSoundPropAccessor, gpSTADGORATHSoundPropAccessor},
+      {STAD_FORBIDDEN_DOME, gpSTADCONCRETESoundPropAccessor, gpSTADBATTLESoundPropAccessor},
+      {STAD_VANTOR_STADIUM, gpSTADCONCRETESoundPropAccessor, gpSTADPIPESoundPropAccessor},
+  };
+  for (const Case& c : cases) {
+    StadiumSoundSetup setup;
+    ASSERT_TRUE(FindStadiumSoundSetup(c.stadium, setup)) << c.stadium;
+    EXPECT_EQ(setup.tables[0], c.surface) << c.stadium;
+    EXPECT_EQ(setup.tables[1], c.own) << c.stadium;
+  }
+  EXPECT_EQ(GetRobotGoalieSoundPropTable(), gpGURNIKROBOTSoundPropAccessor);
+  EXPECT_STREQ(brevanneAudioGroups[GetCharacterSoundGroupFromCharClass(DERIVEV)].szGroupName, "GRPChar_Derivev_SFX");
+}
+#endif
 
 }  // namespace

@@ -26,6 +26,9 @@ TEST(AudioTweaksRelease, TheReleaseProgramHasNeitherTable) {
 
 #include <cstdarg>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,11 @@ int CapturePrintf(const char* format, ...) {
   va_end(args);
   g_Printed += line;
   return n;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -717,6 +725,67 @@ TEST_F(AudioTweakReloadTest, TablesRebuiltBeforeAMissingFileKeepTheirNewRows) {
   EXPECT_FALSE(rebuilt->IsReloaded());
   EXPECT_EQ(m_Player.mpSFX[first].fVolume, 0.125f);
   EXPECT_STREQ(m_Player.mpSFX[first].sonoraStr, "SFXBALL_Chest");
+}
+
+
+// The development disc carries every property table as its HTML page, and
+// reading each back gives the compiled rows.
+TEST_F(AudioTweakReloadTest, EveryTableOfTheDevelopmentDiscReloadsToItsCompiledRows) {
+  ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
+  std::vector<const SoundProperties*> compiled(kNumSoundPropTables);
+  for (u32 t = 0; t < kNumSoundPropTables; ++t) compiled[t] = gSoundPropAccessors[t]->GetSoundPropTable();
+  std::vector<bool> checked(kNumSoundPropTables, false);
+  for (u32 t = 0; t < kNumSoundPropTables; ++t) {
+    SoundPropAccessor* accessor = gSoundPropAccessors[t];
+    m_Player.SetSFX(accessor);
+    ReloadSoundProperties(&m_Player);
+    EXPECT_EQ(g_Printed, "") << accessor->GetHTMLFileName();
+    g_Printed.clear();
+    for (u32 u = 0; u < kNumSoundPropTables; ++u) {
+      SoundPropAccessor* reloaded = gSoundPropAccessors[u];
+      if (reloaded->IsUsingOrigTable()) continue;
+      checked[u] = true;
+      const SoundProperties* rows = reloaded->GetSoundPropTable();
+      for (u32 r = 0; r < reloaded->GetNumSFX(); ++r) {
+        const SoundProperties& want = compiled[u][r];
+        const SoundProperties& got = rows[r];
+        const std::string where = std::string(reloaded->GetHTMLFileName()) + " row " + std::to_string(r);
+        EXPECT_STREQ(got.typeStr, want.typeStr) << where;
+        EXPECT_STREQ(got.sonoraStr, want.sonoraStr) << where;
+        EXPECT_EQ(got.fVolume, want.fVolume) << where;
+        EXPECT_EQ(got.fDelay, want.fDelay) << where;
+        EXPECT_EQ(got.fVolReverb, want.fVolReverb) << where;
+        EXPECT_EQ(got.volumeGroup, want.volumeGroup) << where;
+        EXPECT_EQ(got.priority, want.priority) << where;
+      }
+      reloaded->ResetSoundPropTable();
+    }
+  }
+  // The world's, the crowd's, the power-ups' and the stadiums' tables bind
+  // to no character: their pages are read with the same reader.
+  for (u32 t = 0; t < kNumSoundPropTables; ++t) {
+    if (checked[t]) continue;
+    SoundPropAccessor* accessor = gSoundPropAccessors[t];
+    const std::string page = ReadWholeFile(std::string(MD_DISC_DIR) + "/audio/" + accessor->GetHTMLFileName());
+    ASSERT_FALSE(page.empty()) << accessor->GetHTMLFileName();
+    std::string text;
+    EXPECT_EQ(ReadSoundPropertyHtml(page.data(), static_cast<int>(page.size()), text), accessor->GetNumSFX());
+    std::istringstream values(text);
+    for (u32 r = 0; r < accessor->GetNumSFX(); ++r) {
+      const SoundProperties& want = compiled[t][r];
+      std::string type, sound;
+      float volume = 0, delay = 0, reverb = 0;
+      s32 group = 0;
+      values >> type >> sound >> volume >> delay >> reverb >> group;
+      const std::string where = std::string(accessor->GetHTMLFileName()) + " row " + std::to_string(r);
+      EXPECT_EQ(type, want.typeStr) << where;
+      EXPECT_EQ(sound, want.sonoraStr) << where;
+      EXPECT_EQ(volume, want.fVolume) << where;
+      EXPECT_EQ(delay, want.fDelay) << where;
+      EXPECT_EQ(reverb, want.fVolReverb) << where;
+      EXPECT_EQ(group, want.volumeGroup) << where;
+    }
+  }
 }
 
 }  // namespace

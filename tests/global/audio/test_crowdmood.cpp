@@ -117,6 +117,76 @@ TEST_F(CrowdMoodTest, PushesWearTheDestinationDownBeforeSwitchingIt) {
   EXPECT_FLOAT_EQ(g_CrowdState.DestinationMood[CM_Positive], 1.0f);
 }
 
+TEST_F(CrowdMoodTest, TheScriptsSetAndAdjustTheMoodOnlyOnceTheCrowdIsUp) {
+  // Before the crowd is set up an adjustment does nothing.
+  g_CrowdState.DestMood = CM_Positive;
+  g_CrowdState.DestMoodLevel = 3;
+  AdjustMood(CM_Negative, 1);
+  EXPECT_EQ(g_CrowdState.DestMoodLevel, 3);
+  EXPECT_FALSE(g_CrowdState.HasChanged);
+
+  StartCrowd(kChantingNeutral);
+  struct Case {
+    u8 destMood, level;
+    CROWD_MOOD mood;
+    u32 amount;
+    u8 wantMood, wantLevel;
+  } const cases[] = {
+      {CM_Positive, 4, CM_Negative, 1, CM_Positive, 3},   // a smaller amount only lowers the level
+      {CM_Positive, 2, CM_Negative, 5, CM_Negative, 3},   // a larger one starts the mood at the difference
+      {CM_Positive, 2, CM_Neutral, 5, CM_Neutral, 0},     // neutral at 0
+      {CM_Bored, 1, CM_Bored, 2, CM_Bored, 3},
+  };
+  for (const Case& c : cases) {
+    g_CrowdState.DestMood = c.destMood;
+    g_CrowdState.DestMoodLevel = c.level;
+    g_CrowdState.AtDestination = 1;
+    AdjustMood(c.mood, c.amount);
+    EXPECT_EQ(g_CrowdState.DestMood, c.wantMood) << int(c.level) << " by " << c.amount;
+    EXPECT_EQ(g_CrowdState.DestMoodLevel, c.wantLevel) << int(c.level) << " by " << c.amount;
+    EXPECT_FALSE(g_CrowdState.AtDestination);
+  }
+
+  // A jump: the crowd at the mood at once, with no glide.
+  SetMood(CM_Bored, 5);
+  EXPECT_EQ(g_CrowdState.DestMood, CM_Bored);
+  EXPECT_EQ(g_CrowdState.CurrentMood, CM_Bored);
+  EXPECT_EQ(g_CrowdState.DestMoodLevel, 5);
+  EXPECT_FLOAT_EQ(g_CrowdState.Interpolant, 1.0f);
+  EXPECT_TRUE(g_CrowdState.SkipBlend);
+  EXPECT_FALSE(g_CrowdState.AtDestination);
+  for (u32 m = 0; m < CROWD_BLEND_MOODS; ++m)
+    EXPECT_FLOAT_EQ(g_CrowdState.CurrentMoodBlend[m], m == CM_Bored ? 1.0f : 0.0f) << m;
+  SetMood(CM_Positive, 2);
+  EXPECT_FLOAT_EQ(g_CrowdState.CurrentMoodBlend[CM_Positive], 0.4f);
+  EXPECT_FLOAT_EQ(g_CrowdState.CurrentMoodBlend[CM_Bored], 0.0f);
+
+  g_CrowdState.BlendFast = 0;
+  InitiateFastCrowdTransition();
+  EXPECT_TRUE(g_CrowdState.BlendFast);
+}
+
+TEST_F(CrowdMoodTest, WithDecayOffTheCrowdRunsOnFrameTimeAndNeverDecays) {
+  StartCrowd(kChantingNeutral);
+  CROWD_STATE& s = g_CrowdState;
+  EnableDecay(false);
+  PushMood(CM_Positive, 5);
+  Frames(2);
+  ASSERT_FALSE(s.AtDestination);
+  const f32 glide = s.Interpolant;
+  Frames(5, /*clockRunning=*/false);
+  EXPECT_NEAR(s.Interpolant, glide + 5 * kTick / 1.0f, 1e-4f) << "the glide goes on by frame time with the clock stopped";
+  Frames(60, false);
+  ASSERT_TRUE(s.AtDestination);
+  const f32 held = s.SinceMoodDest;
+  Frames(100, false);
+  EXPECT_NEAR(s.SinceMoodDest, held + 100 * kTick, 1e-3f);
+  EXPECT_FLOAT_EQ(s.CurrentMoodLevel, 1.0f) << "no decay past the hold";
+  EnableDecay(true);
+  Frames(100, false);
+  EXPECT_NEAR(s.SinceMoodDest, held + 100 * kTick, 1e-3f) << "back on the stopped match clock";
+}
+
 TEST_F(CrowdMoodTest, AGlideBetweenTwoMoodsBendsThroughNeutralAndEndsExactlyAtTheDestination) {
   StartCrowd(std::string(kChantingNeutral) + "BlendStrictness = 0\n");
   CROWD_STATE& s = g_CrowdState;

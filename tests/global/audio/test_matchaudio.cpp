@@ -265,9 +265,10 @@ protected:
       k = next;
       if (together.empty()) continue;
       count += static_cast<int>(together.size());
-      // A block raised within two frames of the one before it of its kind
-      // overlaps it in the mix: where it starts cannot be told apart.
-      const bool overlaps = lastAt >= 0 && r.at - lastAt < 2 * kFrameSamples;
+      // A block raised within the search's reach of the one before it of its
+      // kind may be matched on that one's samples (the same footstep two
+      // runners apart): where it starts cannot be told apart.
+      const bool overlaps = lastAt >= 0 && r.at - lastAt <= kSearchBefore;
       lastAt = r.at;
       if (overlaps) continue;
       ++blocks;

@@ -13,6 +13,14 @@
 
 namespace {
 
+// Each program's project: its defines (groups, then sounds), groups, sounds
+// and tables.
+#if TZ_RELEASE
+constexpr u32 kProjectDefines = 1063, kProjectGroups = 46, kProjectSounds = 1017, kProjectTables = 107;
+#else
+constexpr u32 kProjectDefines = 844, kProjectGroups = 42, kProjectSounds = 802, kProjectTables = 100;
+#endif
+
 const SoundPropAccessor* Table(const std::string& name) {
   for (u32 i = 0; i < kNumSoundPropTables; ++i)
     if (name == gSoundPropAccessors[i]->GetSoundPropTableName()) return gSoundPropAccessors[i];
@@ -36,38 +44,67 @@ u32 U32(const std::string& s, std::size_t at) {
 u16 U16(const std::string& s, std::size_t at) { return u16(u8(s[at]) << 8 | u8(s[at + 1])); }
 
 TEST(SoundDefines, TheTableHoldsTheGroupsThenTheSoundsUnderDistinctHashes) {
-  ASSERT_EQ(GetNumSoundDefines(), 844u);
+  ASSERT_EQ(GetNumSoundDefines(), kProjectDefines);
   std::set<u32> hashes;
   for (u32 i = 0; i < GetNumSoundDefines(); ++i) {
     EXPECT_TRUE(hashes.insert(tzStringLowerHash(BrevanneSoundDefines[i].name)).second) << BrevanneSoundDefines[i].name;
     EXPECT_EQ(BrevanneSoundDefines[i].reserved, 0u);
-    if (i >= 42) {
-      EXPECT_EQ(BrevanneSoundDefines[i].ID, i - 42) << BrevanneSoundDefines[i].name;
+    if (i >= kProjectGroups) {
+      EXPECT_EQ(BrevanneSoundDefines[i].ID, i - kProjectGroups) << BrevanneSoundDefines[i].name;
     }
   }
+#if TZ_RELEASE
+  // The super team's set is the mystery captain's; the release sounds follow
+  // the shared ones.
+  EXPECT_EQ(DefineID("GRPChar_Super_SFX"), 0xFFFFFFFFu);
+  EXPECT_EQ(DefineID("GRPChar_Derivev_SFX"), 46u);
+  EXPECT_EQ(DefineID("SFXCHAR_SUPER_Leg_Right"), 798u);
+  EXPECT_NE(DefineID("SFXBALL_Post_Metal"), 0xFFFFFFFFu);
+  EXPECT_NE(DefineID("SFXFE_TZG_Logo_13"), 0xFFFFFFFFu);
+  const std::pair<const char*, u32> groups[] = {{"GRPFE_Main_SFX", 30},   {"GRPChar_Vantor_SFX", 20},
+                                                {"GRPFE_Button_SFX", 42}, {"GRPStad_Metal_SFX", 1},
+                                                {"GRPFE_Char_SFX", 41},   {"GRPHUD_In_Game_FE_SFX", 28}};
+#else
   EXPECT_EQ(DefineID("SFXCHAR_SUPER_EFFORTS_Attack_01"), 0u);
   EXPECT_EQ(DefineID("SFXFE_Accept_Cln"), 801u);
   EXPECT_EQ(DefineID("SFXCROWD_GEN_Goal_Home"), 557u);
   const std::pair<const char*, u32> groups[] = {{"GRPFE_Main_SFX", 30},   {"GRPChar_Vantor_SFX", 20},
                                                 {"GRPChar_Super_SFX", 0}, {"GRPStad_Metal_SFX", 1},
                                                 {"GRPFE_Char_SFX", 41},   {"GRPHUD_In_Game_FE_SFX", 28}};
+#endif
   for (const auto& [name, id] : groups) EXPECT_EQ(DefineID(name), id) << name;
 }
 
-TEST(SoundDefines, TheGroupTableHas42RowsAndAnEmptyEndRow) {
-  ASSERT_EQ(kBrevanneNumSoundGroups, 42);
+TEST(SoundDefines, TheGroupTableHasItsRowsInOrderAndAnEmptyEndRow) {
+  ASSERT_EQ(kBrevanneNumSoundGroups, static_cast<s32>(kProjectGroups));
+#if TZ_RELEASE
+  const char* const order[46] = {
+      "GRPFE_Main_SFX", "GRPFE_Char_SFX", "GRPFE_Button_SFX", "GRPFE_Char_Kalvoro_SFX", "GRPFE_Char_TZG_SFX",
+      "GRPCrowd_Gen_SFX", "GRPStad_Gen_SFX", "GRPStad_Palace_SFX", "GRPStad_Pipeline_SFX", "GRPStad_Underground_SFX",
+      "GRPStad_Ruvva_SFX", "GRPStad_Pokko_SFX", "GRPStad_Super_SFX", "GRPStad_Derivev_SFX", "GRPStad_Grass_SFX",
+      "GRPStad_Metal_SFX", "GRPStad_Concrete_SFX", "GRPStad_Rubber_SFX", "GRPStad_Wood_SFX", "GRPChar_Gen_SFX",
+      "GRPChar_Gurnik_SFX", "GRPChar_Fennet_SFX", "GRPChar_HG_SFX", "GRPChar_Belmo_SFX", "GRPChar_VANTOR_SFX",
+      "GRPChar_Querra_SFX", "GRPChar_Skelvin_SFX", "GRPChar_Grumbo_SFX", "GRPChar_Pokko_SFX", "GRPChar_Derivev_SFX",
+      "GRPChar_Snouta_SFX", "GRPChar_Drubble_SFX", "GRPChar_Nibbet_SFX", "GRPChar_Cln_SFX", "GRPChar_Gorath_SFX",
+      "GRPPower_Up_Gen_SFX", "GRPPower_Up_Bana_SFX", "GRPPower_Up_Bomb_SFX", "GRPPower_Up_Mush_SFX",
+      "GRPPower_Up_Shell_Freeze_SFX", "GRPPower_Up_Shell_Green_SFX", "GRPPower_Up_Shell_Red_SFX",
+      "GRPPower_Up_Shell_Quillo_SFX", "GRPPower_Up_Star_SFX", "GRPPower_Up_Grindel_SFX", "GRPHUD_In_Game_FE_SFX"};
+  for (s32 g = 0; g < 46; ++g) EXPECT_STREQ(brevanneAudioGroups[g].szGroupName, order[g]) << g;
+  for (s32 g = 0; g <= 46; ++g) EXPECT_EQ(brevanneAudioGroups[g].loadType, SND_GROUP_LOAD_NOT_LOADED);
+#else
   EXPECT_STREQ(brevanneAudioGroups[0].szGroupName, "GRPFE_Main_SFX");
   EXPECT_STREQ(brevanneAudioGroups[20].szGroupName, "GRPChar_VANTOR_SFX");
   EXPECT_STREQ(brevanneAudioGroups[41].szGroupName, "GRPHUD_In_Game_FE_SFX");
-  EXPECT_STREQ(brevanneAudioGroups[42].szGroupName, "");
-  for (s32 g = 0; g <= 42; ++g) {
+#endif
+  EXPECT_STREQ(brevanneAudioGroups[kProjectGroups].szGroupName, "");
+  for (s32 g = 0; g <= static_cast<s32>(kProjectGroups); ++g) {
     EXPECT_EQ(brevanneAudioGroups[g].groupID, 0xFFFF);
     EXPECT_EQ(brevanneAudioGroups[g].stackEnum, -1);
     EXPECT_EQ(brevanneAudioGroups[g].uLoadOrder, -1);
     // Every row's name is a define, matched without regard to case.
-    if (g < 42) {
+    if (g < static_cast<s32>(kProjectGroups)) {
       bool found = false;
-      for (u32 i = 0; i < 42; ++i)
+      for (u32 i = 0; i < kProjectGroups; ++i)
         found |= tzStringLowerHash(BrevanneSoundDefines[i].name) == tzStringLowerHash(brevanneAudioGroups[g].szGroupName);
       EXPECT_TRUE(found) << brevanneAudioGroups[g].szGroupName;
     }
@@ -79,8 +116,8 @@ TEST(SoundDefines, TheDiscsProjectHoldsEveryDefineUnderItsID) {
   const std::string proj = DiscFile("audio/data/brevanne.proj");
   ASSERT_GE(pool.size(), 16u);
   ASSERT_GE(proj.size(), 16u);
-  ASSERT_EQ(U32(pool, 8), 802u);
-  for (u32 i = 0; i < 802; ++i) EXPECT_EQ(U16(pool, 16 + 16 * i), i);
+  ASSERT_EQ(U32(pool, 8), kProjectSounds);
+  for (u32 i = 0; i < kProjectSounds; ++i) EXPECT_EQ(U16(pool, 16 + 16 * i), i);
   std::map<u16, u32> groupSounds;
   std::set<u16> listed;
   for (u32 g = 0; g < U32(proj, 8); ++g) {
@@ -89,8 +126,8 @@ TEST(SoundDefines, TheDiscsProjectHoldsEveryDefineUnderItsID) {
     groupSounds[U16(proj, e)] = count;
     for (u32 k = 0; k < count; ++k) EXPECT_TRUE(listed.insert(U16(proj, offset + 2 * k)).second);
   }
-  EXPECT_EQ(listed.size(), 802u) << "every sound is in exactly one group";
-  for (u32 i = 0; i < 42; ++i) EXPECT_EQ(groupSounds.count(u16(BrevanneSoundDefines[i].ID)), 1u) << i;
+  EXPECT_EQ(listed.size(), kProjectSounds) << "every sound is in exactly one group";
+  for (u32 i = 0; i < kProjectGroups; ++i) EXPECT_EQ(groupSounds.count(u16(BrevanneSoundDefines[i].ID)), 1u) << i;
   EXPECT_EQ(groupSounds.at(u16(DefineID("GRPStad_Palace_SFX"))), 0u);
   EXPECT_GT(groupSounds.at(u16(DefineID("GRPChar_Vantor_SFX"))), 30u);
 }
@@ -98,7 +135,7 @@ TEST(SoundDefines, TheDiscsProjectHoldsEveryDefineUnderItsID) {
 // ---- the property tables ---------------------------------------------------------------------
 
 TEST(SoundPropertyTables, EachTableHasItsRowsAndFileName) {
-  ASSERT_EQ(kNumSoundPropTables, 100u);
+  ASSERT_EQ(kNumSoundPropTables, kProjectTables);
   const std::pair<const char*, u32> rows[] = {{"VANTOR", 65},      {"BELMO", 63},   {"SUPER", 65},  {"NIBBET", 71},
                                               {"CLANGOS", 71},     {"GORATH", 45},  {"GORATHGRASS", 18},
                                               {"GORATHWOOD", 18},  {"GURNIK", 59},  {"GURNIKMETAL", 17},
@@ -117,6 +154,60 @@ TEST(SoundPropertyTables, EachTableHasItsRowsAndFileName) {
   EXPECT_STREQ(Table("PWRUP")->GetHTMLFileName(), "powerupsoundproperties.htm");
   EXPECT_EQ(gpSTADPIPESoundPropAccessor->GetSoundProperty(1), nullptr);
 }
+
+#if TZ_RELEASE
+TEST(SoundPropertyTables, TheReleaseTablesHoldTheRobotKeeperAndTheStadiumsPosts) {
+  struct Own {
+    const SoundPropAccessor* table;
+    const char* name;
+    const char* file;
+    u32 rows;
+  };
+  const Own own[] = {
+      {gpGURNIKROBOTSoundPropAccessor, "GURNIKROBOT", "gurnikrobotsoundproperties.htm", 46},
+      {gpSTADPALACESoundPropAccessor, "STADPALACE", "stadpalacesoundproperties.htm", 1},
+      {gpSTADRUVVASoundPropAccessor, "STADRUVVA", "stadruvvasoundproperties.htm", 1},
+      {gpSTADUNDERSoundPropAccessor, "STADUNDER", "stadundersoundproperties.htm", 1},
+      {gpSTADCRATERSoundPropAccessor, "STADCRATER", "stadcratersoundproperties.htm", 1},
+      {gpSTADGORATHSoundPropAccessor, "STADGORATH", "stadgorathsoundproperties.htm", 1},
+      {gpSTADBATTLESoundPropAccessor, "STADBATTLE", "stadbattlesoundproperties.htm", 1},
+  };
+  for (const Own& t : own) {
+    EXPECT_STREQ(t.table->GetSoundPropTableName(), t.name);
+    EXPECT_STREQ(t.table->GetHTMLFileName(), t.file) << t.name;
+    EXPECT_EQ(t.table->GetNumSFX(), t.rows) << t.name;
+    EXPECT_EQ(t.table->GetSoundProperty(t.rows), nullptr) << t.name;
+    EXPECT_TRUE(t.table->IsUsingOrigTable()) << t.name;
+  }
+  const SoundProperties* servo = gpGURNIKROBOTSoundPropAccessor->GetSoundProperty(45);
+  ASSERT_NE(servo, nullptr);
+  EXPECT_STREQ(servo->typeStr, "CHARSFX_SUPER_RIGHT_LEG_SERVO");
+  EXPECT_STREQ(servo->sonoraStr, "SFXCHAR_SUPER_Leg_Right");
+  EXPECT_FLOAT_EQ(servo->fVolume, 0.3f);
+  EXPECT_EQ(servo->volumeGroup, 1);
+  // Efforts and calls in the voices' group, movement in the effects'.
+  for (u32 r = 0; r < 46; ++r) {
+    const SoundProperties* p = gpGURNIKROBOTSoundPropAccessor->GetSoundProperty(r);
+    const std::string type = p->typeStr;
+    const bool voice = type.find("EFFORTS") != std::string::npos || type.find("CALL") != std::string::npos;
+    EXPECT_EQ(p->volumeGroup, voice ? 4 : 1) << type;
+    EXPECT_FLOAT_EQ(p->fVolReverb, 0.5f) << type;
+  }
+  EXPECT_STREQ(gpGURNIKROBOTSoundPropAccessor->GetSoundProperty(0)->sonoraStr, "SFXCHAR_SUPER_Walk_01");
+  EXPECT_STREQ(gpGURNIKROBOTSoundPropAccessor->GetSoundProperty(30)->typeStr, "CHARSFX_EFFORTS_PAIN_05");
+  const std::pair<const SoundPropAccessor*, const char*> posts[] = {
+      {gpSTADPALACESoundPropAccessor, "SFXBALL_Post_Concrete"}, {gpSTADUNDERSoundPropAccessor, "SFXBALL_Post_Concrete"},
+      {gpSTADRUVVASoundPropAccessor, "SFXBALL_Post_Metal"},     {gpSTADCRATERSoundPropAccessor, "SFXBALL_Post_Metal"},
+      {gpSTADGORATHSoundPropAccessor, "SFXBALL_Post_Metal"},    {gpSTADBATTLESoundPropAccessor, "SFXBALL_Post_Metal"}};
+  for (const auto& [table, sound] : posts) {
+    const SoundProperties* p = table->GetSoundProperty(0);
+    EXPECT_STREQ(p->typeStr, "STADSFX_BALL_HITS_POST");
+    EXPECT_STREQ(p->sonoraStr, sound) << table->GetSoundPropTableName();
+    EXPECT_FLOAT_EQ(p->fVolume, 0.8f);
+    EXPECT_FLOAT_EQ(p->fVolReverb, 0.5f);
+  }
+}
+#endif
 
 TEST(SoundPropertyTables, RowsCarryTheirSoundsAndValues) {
   struct Row {

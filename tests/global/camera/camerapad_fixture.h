@@ -20,6 +20,7 @@
 #include "global/src/camera/cameramanager.h"
 #include "global/src/render/presentation.h"
 #include "tests/global/camera/camera_fixture.h"
+#include "tests/support/debugdrawrecord.h"
 
 namespace cameratest {
 
@@ -87,10 +88,10 @@ protected:
     }
     g_pBall = &m_Ball;
     ReplayManager::Instance()->mRender = nullptr;
-    g_ShapeRenderer.EndFrame();
+    m_Draw.Clear();
   }
   void TearDown() override {
-    g_ShapeRenderer.EndFrame();
+    m_Draw.Clear();
     ReplayManager::Instance()->mRender = nullptr;
     g_pBall = nullptr;
     for (int side = 0; side < 2; ++side) {
@@ -117,11 +118,7 @@ protected:
   }
 
   // The texts drawn since the frame began.
-  static std::vector<std::string> Texts() {
-    std::vector<std::string> texts;
-    for (int i = 0; i < g_ShapeRenderer.m_nTexts; ++i) texts.emplace_back(g_ShapeRenderer.m_aTexts[i].text);
-    return texts;
-  }
+  std::vector<std::string> Texts() const { return m_Draw.Texts(); }
 
   static bool IsFinite(const tzMatrix4& m) {
     for (const f32 e : m.e) {
@@ -141,6 +138,7 @@ protected:
   static tzVector3 ViewDirection(const tzMatrix4& view) { return Vec(-view.m13, -view.m23, -view.m33); }
 
   CasePad m_Pad;
+  DebugDrawRecording m_Draw;
   cGlobalPad* m_SavedPads[PAD_MAX_PADS] = {};
   const u32* m_SavedRemap = nullptr;
   cTeam m_Teams[2];

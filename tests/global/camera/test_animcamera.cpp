@@ -9,6 +9,7 @@
 
 #include "engine/global/src/gl/glmatrix.h"
 #include "global/src/camera/animcamera.h"
+#include "global/src/gamerender/depthoffield.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/render/screeneffects.h"
 #include "tests/global/camera/anim_test_files.h"

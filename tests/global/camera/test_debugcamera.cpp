@@ -188,17 +188,17 @@ TEST_F(DebugCameraTest, LockedControlsChangeNothingAndShowOnlyTheLockText) {
   m_Pad.m_Held = PAD_BUTTON_X;   // held alone: no toggle
   cDebugCamera::sfDebugCamFOV = 100.0f;
   cDebugCamera::sbRenderTarget = false;
-  g_ShapeRenderer.EndFrame();
+  m_Draw.Clear();
   camera.Update(0.02f);
 
 #if !TZ_RELEASE
   ASSERT_EQ(Texts(), std::vector<std::string>{kLockText});
-  EXPECT_EQ(g_ShapeRenderer.m_aTexts[0].x, 0.0f);
-  EXPECT_EQ(g_ShapeRenderer.m_aTexts[0].y, 38.0f);
+  EXPECT_EQ(m_Draw.Prints()[0].x, 0.0f);
+  EXPECT_EQ(m_Draw.Prints()[0].y, 38.0f);
 #else
   EXPECT_TRUE(Texts().empty());
 #endif
-  EXPECT_EQ(g_ShapeRenderer.m_nLines, 0);
+  EXPECT_EQ(m_Draw.NumLines(), 0);
   EXPECT_EQ(camera.m_fRadius, radius);
   EXPECT_EQ(camera.m_fAzimuth, azimuth);
   EXPECT_EQ(camera.m_fTheta, theta);
@@ -212,7 +212,7 @@ TEST_F(DebugCameraTest, LockedControlsChangeNothingAndShowOnlyTheLockText) {
   m_Pad.Press(PAD_BUTTON_Y);
   m_Pad.NextSample();
   m_Pad.Press(PAD_BUTTON_X);
-  g_ShapeRenderer.EndFrame();
+  m_Draw.Clear();
   camera.Update(0.02f);
   EXPECT_TRUE(camera.m_bEnableControls);
   EXPECT_TRUE(Texts().empty());
@@ -228,11 +228,13 @@ TEST_F(DebugCameraTest, LockedControlsChangeNothingAndShowOnlyTheLockText) {
 
 // ---- the target marker -----------------------------------------------------------------
 
+// The lines are read from the development program's record of the renderer's calls.
+#if !TZ_RELEASE
 TEST_F(DebugCameraTest, TheTargetMarkerIsThreeRedLinesAndTwoBlueOnTheGround) {
   cDebugCamera camera;
   camera.m_vecTarget = Vec(1.0f, 2.0f, 0.0f);
   camera.m_fHeight = 3.0f;
-  g_ShapeRenderer.EndFrame();
+  m_Draw.Clear();
   camera.Update(0.02f);
   struct Line {
     tzVector3 from, to;
@@ -244,10 +246,10 @@ TEST_F(DebugCameraTest, TheTargetMarkerIsThreeRedLinesAndTwoBlueOnTheGround) {
       {Vec(0.8f, 2.0f, 0.0f), Vec(1.2f, 2.0f, 0.0f), 0x00, 0xFF},
       {Vec(1.0f, 1.8f, 0.0f), Vec(1.0f, 2.2f, 0.0f), 0x00, 0xFF},
   };
-  ASSERT_EQ(g_ShapeRenderer.m_nLines, 5);
+  ASSERT_EQ(m_Draw.NumLines(), 5);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    const ShapeRenderLine& line = g_ShapeRenderer.m_aLines[i];
+    const ShapeRenderLine& line = m_Draw.Lines()[i];
     ExpectNear(line.from, expected[i].from.x, expected[i].from.y, expected[i].from.z, 1e-6f, "from");
     ExpectNear(line.to, expected[i].to.x, expected[i].to.y, expected[i].to.z, 1e-6f, "to");
     EXPECT_EQ(line.colour.c[0], expected[i].r);
@@ -257,10 +259,11 @@ TEST_F(DebugCameraTest, TheTargetMarkerIsThreeRedLinesAndTwoBlueOnTheGround) {
   }
 
   cDebugCamera::sbRenderTarget = false;
-  g_ShapeRenderer.EndFrame();
+  m_Draw.Clear();
   camera.Update(0.02f);
-  EXPECT_EQ(g_ShapeRenderer.m_nLines, 0);
+  EXPECT_EQ(m_Draw.NumLines(), 0);
 }
+#endif
 
 // ---- "Point debug cam at net" ----------------------------------------------------------
 

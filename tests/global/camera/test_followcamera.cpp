@@ -194,7 +194,7 @@ TEST_F(FollowCameraTest, XAndYLockTheZoomAndTheDeveloperDisplaysStopIt) {
     EXPECT_FALSE(camera.m_bControlsLocked);
   }
   m_Pad.Release();
-  g_ShapeRenderer.EndFrame();
+  m_Draw.Clear();
 
   // X held, Y pressed: locked; the stick no longer zooms, the orbit still turns.
   m_Pad.Press(PAD_BUTTON_X);
@@ -208,8 +208,8 @@ TEST_F(FollowCameraTest, XAndYLockTheZoomAndTheDeveloperDisplaysStopIt) {
   EXPECT_NE(camera.m_aFacingDirection, facing);
 #if !TZ_RELEASE
   ASSERT_EQ(Texts(), std::vector<std::string>{kZoomLockText});
-  EXPECT_EQ(g_ShapeRenderer.m_aTexts[0].x, 0.0f);
-  EXPECT_EQ(g_ShapeRenderer.m_aTexts[0].y, 38.0f);
+  EXPECT_EQ(m_Draw.Prints()[0].x, 0.0f);
+  EXPECT_EQ(m_Draw.Prints()[0].y, 38.0f);
 #endif
 
   // Y held, X pressed: unlocked, zooming again.
@@ -217,7 +217,7 @@ TEST_F(FollowCameraTest, XAndYLockTheZoomAndTheDeveloperDisplaysStopIt) {
   m_Pad.Press(PAD_BUTTON_Y);
   m_Pad.NextSample();
   m_Pad.Press(PAD_BUTTON_X);
-  g_ShapeRenderer.EndFrame();
+  m_Draw.Clear();
   camera.Update(0.02f);
   EXPECT_FALSE(camera.m_bControlsLocked);
   EXPECT_FLOAT_EQ(camera.m_fOOIDistance, distance + 0.5f);
@@ -283,6 +283,9 @@ TEST_F(FollowCameraTest, TheSelectableObjectStepsAndWraps) {
   RenderSnapshot frame;
   for (int i = 0; i < RENDER_SNAPSHOT_NUM_CHARACTERS; ++i) frame.mCharacters[i].mPosition = Vec(f32(i), 1.0f, 0.0f);
   frame.mBall.mPosition = Vec(0.0f, 0.0f, 0.5f);
+  // No biter, boss or item in this frame: the ball and the ten characters.
+  frame.mGrindel.mVisible = false;
+  frame.mGorath.mVisible = false;
   ReplayManager::Instance()->mRender = &frame;
   const int count = frame.NumDrawableObjects();
   ASSERT_EQ(count, 11);
@@ -315,8 +318,8 @@ TEST_F(FollowCameraTest, TheSelectableObjectStepsAndWraps) {
     ExpectNear(camera.m_v3OOI, expected.x, expected.y, expected.z, 0.0f, "followed");
   }
   g_bTweaking = false;
-  // The last object is the ball.
-  cFollowCamera::s_nSelectedObject = count - 1;
+  // The first object is the ball.
+  cFollowCamera::s_nSelectedObject = 0;
   m_Pad.Release();
   camera.Update(0.02f);
   ExpectNear(camera.m_v3OOI, 0.0f, 0.0f, 0.5f, 0.0f, "the ball");

@@ -8,12 +8,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/global/src/core/strings.h"
 #include "engine/global/src/fe/fepackage.h"
 #include "engine/global/src/gl/gltexture.h"
 #include "engine/global/src/loader/bundle.h"
+#include "engine/global/src/math/random.h"
 #include "engine/lunabox/src/glplat/glxtexformat.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "global/src/fe/asyncimage.h"
@@ -166,5 +169,137 @@ TEST_F(AsyncImageTest, FaultsLeaveTheImageIdleAndAreReported) {
   EXPECT_TRUE(Shows(large->mTextureHandle, kLarge));
   delete large;
 }
+
+#if TZ_RELEASE
+
+// ---- the release program's form ---------------------------------------------------------
+
+TEST_F(AsyncImageTest, TheReleaseImageNamesItsHandleOrDrawsOne) {
+  AsyncImage named(kBundle, "fe/test/async_named");
+  EXPECT_EQ(named.mTextureHandle, tzStringHash("fe/test/async_named"));
+  EXPECT_EQ(named.mLoadState, AsyncImage::LS_IDLE);
+  EXPECT_EQ(named.mImageInstance, nullptr);
+  EXPECT_EQ(named.mTextureMemory, nullptr);
+  const u32 seed = tzDefaultSeed;
+  AsyncImage first(kBundle, nullptr);
+  AsyncImage second(kBundle, nullptr);
+  EXPECT_NE(tzDefaultSeed, seed) << "drawn from the shared seed";
+  EXPECT_NE(first.mTextureHandle, second.mTextureHandle);
+  first.QueueLoad(kOne, true);
+  EXPECT_EQ(first.mLoadState, AsyncImage::LS_LOAD_COMPLETE) << "the bundle is open";
+}
+
+TEST_F(AsyncImageTest, TheFirstCompletedReadCreatesAndFillsInOneUpdateAndLaterOnesReplaceInPlace) {
+  AsyncImage image(kBundle, "fe/test/async_first");
+  image.QueueLoad(kOne, true);
+  EXPECT_FALSE(image.Update(true)) << "no instance bound";
+  EXPECT_EQ(image.mLoadState, AsyncImage::LS_LOAD_COMPLETE) << "kept";
+  EXPECT_FALSE(glTextureLoad(image.mTextureHandle)) << "nothing made without an instance";
+
+  image.mImageInstance = &m_Instance;
+  EXPECT_TRUE(image.Update(true));
+  EXPECT_EQ(image.mLoadState, AsyncImage::LS_IDLE);
+  EXPECT_EQ(m_Resource.m_glTextureHandle, image.mTextureHandle);
+  EXPECT_TRUE(Shows(image.mTextureHandle, kOne));
+  PlatTexture* texture = glx_GetTex(image.mTextureHandle, false, false);
+  EXPECT_FALSE(image.Update(true)) << "nothing completed";
+
+  // Queued, and a second request while it runs is ignored.
+  image.QueueLoad(kTwo, false);
+  image.QueueLoad(kThree, false);
+  EXPECT_FALSE(image.Update(true)) << "still reading";
+  ServiceReads();
+  EXPECT_TRUE(image.Update(true));
+  EXPECT_TRUE(Shows(image.mTextureHandle, kTwo));
+  EXPECT_EQ(glx_GetTex(image.mTextureHandle, false, false), texture) << "the same texture";
+}
+
+TEST_F(AsyncImageTest, WithoutSwapTheReadWaitsForTheCallersSwap) {
+  AsyncImage image(kBundle, "fe/test/async_wait");
+  image.mImageInstance = &m_Instance;
+  image.QueueLoad(kOne, true);
+  EXPECT_FALSE(image.Update(false));
+  EXPECT_EQ(m_Resource.m_glTextureHandle, image.mTextureHandle) << "bound all the same";
+  EXPECT_TRUE(glTextureLoad(image.mTextureHandle));
+  EXPECT_EQ(image.mLoadState, AsyncImage::LS_LOAD_COMPLETE);
+  EXPECT_TRUE(image.CanSwapTextures());
+  m_Resource.m_bValid = 0;
+  EXPECT_FALSE(image.CanSwapTextures()) << "an invalid resource";
+  EXPECT_FALSE(image.Update(true));
+  EXPECT_EQ(image.mLoadState, AsyncImage::LS_LOAD_COMPLETE);
+  m_Resource.m_bValid = 1;
+
+  // A later picture swapped by the caller: the state is the caller's.
+  image.mLoadState = AsyncImage::LS_IDLE;
+  image.QueueLoad(kThree, true);
+  ASSERT_TRUE(image.CanSwapTextures());
+  image.SwapTextures();
+  EXPECT_TRUE(Shows(image.mTextureHandle, kThree));
+  EXPECT_EQ(image.mLoadState, AsyncImage::LS_LOAD_COMPLETE);
+  image.mLoadState = AsyncImage::LS_IDLE;
+  EXPECT_FALSE(image.CanSwapTextures()) << "no completed read";
+}
+
+TEST_F(AsyncImageTest, BuffersAreCopiedBetweenImagesAndOversizeCopiesRefused) {
+  AsyncImage shown(kBundle, "fe/test/async_carousel");
+  shown.mImageInstance = &m_Instance;
+  shown.QueueLoad(kOne, true);
+  ASSERT_TRUE(shown.Update(true));
+
+  AsyncImage spare(kBundle, nullptr);
+  spare.QueueLoad(kTwo, true);
+  shown.CopyFrom(&spare);
+  shown.SwapTextures();
+  EXPECT_TRUE(Shows(shown.mTextureHandle, kTwo)) << "the other's picture";
+
+  AsyncImage large(kBundle, nullptr);
+  large.QueueLoad(kLarge, true);
+  ASSERT_GT(large.mTextureSize, shown.mTextureSize);
+  const std::vector<u8> before(static_cast<u8*>(shown.mTextureMemory),
+                               static_cast<u8*>(shown.mTextureMemory) + shown.mTextureSize);
+  AsyncImage empty(kBundle, nullptr);
+  std::vector<u8> bytes(shown.mTextureSize + 1, 0xAB);
+  struct Case {
+    const char* what;
+    AsyncImage* into;
+    std::function<void()> copy;
+  };
+  const Case cases[] = {
+      {"a larger image", &shown, [&] { shown.CopyFrom(&large); }},
+      {"one byte too many", &shown, [&] { shown.CopyFrom(bytes.data(), static_cast<int>(bytes.size())); }},
+      {"a negative size", &shown, [&] { shown.CopyFrom(bytes.data(), -1); }},
+      {"an image without a picture", &shown, [&] { shown.CopyFrom(&empty); }},
+      {"into no buffer", &empty, [&] { empty.CopyFrom(&spare); }},
+  };
+  for (const Case& c : cases) {
+    const AsyncImage::LoadState state = c.into->mLoadState;
+    testing::internal::CaptureStderr();
+    c.copy();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("refused"), std::string::npos) << c.what;
+    EXPECT_EQ(c.into->mLoadState, state) << c.what;
+  }
+  EXPECT_EQ(std::memcmp(shown.mTextureMemory, before.data(), before.size()), 0) << "the buffer kept";
+  EXPECT_EQ(empty.mTextureMemory, nullptr);
+
+  // An exact-size copy is taken.
+  shown.CopyFrom(bytes.data(), static_cast<int>(shown.mTextureSize));
+  EXPECT_EQ(static_cast<u8*>(shown.mTextureMemory)[0], 0xAB);
+}
+
+TEST_F(AsyncImageTest, AFreedBufferIsSizedAnewByTheNextRead) {
+  AsyncImage image(kBundle, nullptr);
+  image.QueueLoad(kOne, true);
+  const u32 small = image.mTextureSize;
+  image.FreeLoadBuffer();
+  EXPECT_EQ(image.mTextureMemory, nullptr);
+  image.FreeLoadBuffer();   // twice is harmless
+  image.mLoadState = AsyncImage::LS_IDLE;
+  image.QueueLoad(kLarge, true);
+  EXPECT_EQ(image.mLoadState, AsyncImage::LS_LOAD_COMPLETE) << "not refused as larger than the old buffer";
+  EXPECT_EQ(image.mTextureSize, static_cast<u32>(Member(kLarge).size()));
+  EXPECT_GT(image.mTextureSize, small);
+}
+
+#endif  // TZ_RELEASE
 
 }  // namespace

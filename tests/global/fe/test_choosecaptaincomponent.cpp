@@ -276,10 +276,12 @@ TEST_F(CaptainTest, SideOneChoosingMatchesTheReference) {
   ASSERT_EQ(Phase(1), IChooseCaptain::PHASE_CHOOSING_CAPTAIN);
   ASSERT_TRUE(m_Choose->mDidSwapCaptains[0]);
   const tests::image::Image shot = Shot();
-  const std::string reference = std::string(MD_TEST_SOURCE_DIR) + "/reference/choose_captain.png";
 #if TZ_RELEASE
+  // The release grid draws its locked cells black.
+  const std::string reference = std::string(MD_TEST_SOURCE_DIR) + "/reference/choose_captain_release.png";
   const std::string stem = std::string(MD_TEST_BINARY_DIR) + "/choose_captain_release";
 #else
+  const std::string reference = std::string(MD_TEST_SOURCE_DIR) + "/reference/choose_captain.png";
   const std::string stem = std::string(MD_TEST_BINARY_DIR) + "/choose_captain";
 #endif
   const tests::image::CompareResult result = tests::image::CompareToReference(shot, reference, stem);

@@ -245,6 +245,34 @@ TEST_F(HighlightTest, AnItemWithoutItsHighlightOnlySwitchesSlides) {
   DoubleHighlite::OpenItem(nullptr);
 }
 
+#if TZ_RELEASE
+TEST_F(HighlightTest, AMuteSilencesExactlyTheNextOpeningOfItsOwnStyle) {
+  TLComponentInstance* single = Item("single");
+  TLComponentInstance* dbl = Item("double");
+  SingleHighlite::TempDisableSound();
+  EXPECT_TRUE(SingleHighlite::TEMPDISABLESOUND);
+  DoubleHighlite::OpenItem(dbl);
+  EXPECT_EQ(heard::WorldPlays(), std::vector<std::string>{"hl_open"}) << "the other style keeps its sound";
+  heard::Clear();
+  SingleHighlite::CloseItem(single);
+  EXPECT_TRUE(SingleHighlite::TEMPDISABLESOUND) << "closing does not use the mute";
+  SingleHighlite::OpenItem(single);
+  EXPECT_TRUE(heard::Sounds().empty());
+  EXPECT_EQ(single->GetActiveSlide()->m_hashID, tzStringLowerHash("in")) << "it still opens";
+  EXPECT_FALSE(SingleHighlite::TEMPDISABLESOUND);
+  SingleHighlite::OpenItem(single);
+  EXPECT_EQ(heard::WorldPlays(), std::vector<std::string>{"hl_open"}) << "one opening only";
+
+  heard::Clear();
+  DoubleHighlite::TempDisableSound();
+  DoubleHighlite::OpenItem(dbl);
+  EXPECT_TRUE(heard::Sounds().empty());
+  EXPECT_FALSE(DoubleHighlite::TEMPDISABLESOUND);
+  DoubleHighlite::OpenItem(dbl);
+  EXPECT_EQ(heard::WorldPlays(), std::vector<std::string>{"hl_open"});
+}
+#endif
+
 // ---- auto-repeat -----------------------------------------------------------------------------
 
 TEST(FEHelpersTest, AutoRepeatIsSetOnTheFourDirectionsOfEveryPad) {

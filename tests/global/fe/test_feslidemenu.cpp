@@ -35,7 +35,7 @@ protected:
     m_pMenu = new FESlideMenu(m_pComponent);
     for (int i = 0; i < kEntries; ++i) {
       m_pMenu->AddMenuItem(("entry" + std::to_string(i + 1)).c_str());
-      m_pMenu->m_menuItems[i].m_onHighlight = Function0<void>(&Highlighted);
+      m_pMenu->m_menuItems[i].m_callbacks[FESlideMenu::ON_HIGHLIGHT] = Function0<void>(&Highlighted);
     }
     s_Highlights = 0;
   }
@@ -70,7 +70,7 @@ TEST_F(SlideMenuTest, NextAndPreviousWrapOnlyWhenAsked) {
   EXPECT_EQ(m_pMenu->m_currentSlide, kEntries - 1);
   EXPECT_EQ(s_Highlights, 0);
 
-  m_pMenu->m_doWrapAround = 1;
+  m_pMenu->m_doWrapAround = true;
   m_pComponent->m_fCurrentTime = 0.4f;
   EXPECT_TRUE(m_pMenu->NextItem());
   EXPECT_EQ(m_pMenu->m_currentSlide, 0);
@@ -80,13 +80,13 @@ TEST_F(SlideMenuTest, NextAndPreviousWrapOnlyWhenAsked) {
 
   EXPECT_TRUE(m_pMenu->PrevItem()) << "and back from the first to the last";
   EXPECT_EQ(m_pMenu->m_currentSlide, kEntries - 1);
-  m_pMenu->m_doWrapAround = 0;
+  m_pMenu->m_doWrapAround = false;
   m_pMenu->SetSlideByIndex(0);
   EXPECT_FALSE(m_pMenu->PrevItem());
   EXPECT_TRUE(m_pMenu->NextItem());
   EXPECT_EQ(Shown(), Entry(1));
 
-  m_pMenu->m_lockInput = 1;
+  m_pMenu->m_lockInput = true;
   EXPECT_FALSE(m_pMenu->NextItem());
   EXPECT_FALSE(m_pMenu->PrevItem());
   EXPECT_EQ(m_pMenu->m_currentSlide, 1);
@@ -114,7 +114,7 @@ TEST_F(SlideMenuTest, ApplyFunctionCallsTheSelectCallbackOnly) {
   s_Selected = 0;
   EXPECT_TRUE(menu.ApplyFunction());
   EXPECT_EQ(s_Selected, 1);
-  menu.m_lockInput = 1;
+  menu.m_lockInput = true;
   EXPECT_FALSE(menu.ApplyFunction());
   EXPECT_EQ(s_Selected, 1);
 }
@@ -128,6 +128,44 @@ TEST_F(SlideMenuTest, ASeventeenthEntryIsRefused) {
   EXPECT_EQ(menu.m_size, FESlideMenu::MAX_MENU_ITEMS);
   EXPECT_NE(report.find("\"entry2\" refused"), std::string::npos) << report;
   EXPECT_EQ(menu.m_menuItems[FESlideMenu::MAX_MENU_ITEMS - 1].m_slideHash, tzStringLowerHash("entry1"));
+}
+
+TEST_F(SlideMenuTest, OneEntryWithWrappingIsSelectedAgain) {
+  FESlideMenu menu(m_pComponent);
+  menu.AddMenuItem("entry5");
+  menu.m_menuItems[0].m_callbacks[FESlideMenu::ON_HIGHLIGHT] = Function0<void>(&Highlighted);
+  EXPECT_FALSE(menu.NextItem()) << "no wrapping: refused";
+  EXPECT_FALSE(menu.PrevItem());
+  EXPECT_EQ(s_Highlights, 0);
+  menu.m_doWrapAround = true;
+  m_pComponent->SetActiveSlide("entry1");
+  EXPECT_TRUE(menu.NextItem());
+  EXPECT_EQ(menu.m_currentSlide, 0);
+  EXPECT_EQ(Shown(), Entry(4));
+  EXPECT_EQ(s_Highlights, 1);
+  EXPECT_TRUE(menu.PrevItem());
+  EXPECT_EQ(s_Highlights, 2) << "highlighted again";
+}
+
+// What the highlight callback found shown when it ran.
+u32 s_ShownAtHighlight = 0;
+TLComponentInstance* s_pWatched = nullptr;
+void NoteShown() {
+  s_ShownAtHighlight = s_pWatched->GetActiveSlide() == nullptr ? 0 : s_pWatched->GetActiveSlide()->m_hashID;
+}
+
+TEST_F(SlideMenuTest, SetSlideByIndexHighlightsBeforeTheSlideAndSteppingAfterIt) {
+  s_pWatched = m_pComponent;
+  for (int i = 0; i < kEntries; ++i) m_pMenu->m_menuItems[i].m_callbacks[FESlideMenu::ON_HIGHLIGHT] = Function0<void>(&NoteShown);
+  m_pMenu->UpdatePresentation();
+  ASSERT_EQ(Shown(), Entry(0));
+  m_pMenu->SetSlideByIndex(4);
+  EXPECT_EQ(s_ShownAtHighlight, Entry(0)) << "the highlight ran before the slide changed";
+  EXPECT_EQ(Shown(), Entry(4));
+  EXPECT_TRUE(m_pMenu->NextItem());
+  EXPECT_EQ(s_ShownAtHighlight, Entry(5)) << "stepping shows the slide first";
+  EXPECT_TRUE(m_pMenu->PrevItem());
+  EXPECT_EQ(s_ShownAtHighlight, Entry(4));
 }
 
 }  // namespace

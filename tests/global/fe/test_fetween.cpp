@@ -197,4 +197,49 @@ TEST(TweenFunctionsTest, ElasticCurvesHitTheirEndsExactlyAndOvershootBetween) {
   EXPECT_NEAR(TweenFunctions::easeinelastic(0.03f * d, b, c, d), b, 0.02f * c);
 }
 
+TEST_F(TweenTest, ALinearSecondInQuartersEndsOnTheFifthUpdateAndAFollowOnKeepsTheClock) {
+  Target a, b;
+  FETweener* first = Tween(&a, 0.0f, 1.0f, 1.0f, 0.0f, &TweenFunctions::linear);
+  FETweener* second = Tween(&b, 0.0f, 1.0f, 1.0f, 0.0f, &TweenFunctions::linear);
+  first->setNextTween(second);
+  first->setDoneCallFunc(&Done, const_cast<char*>("first"));
+  second->setDoneCallFunc(&Done, const_cast<char*>("second"));
+  m_manager.startTween(first);
+  const f32 expected[] = {0.25f, 0.5f, 0.75f, 1.0f};
+  for (f32 value : expected) {
+    m_manager.Update(0.25f);
+    EXPECT_NEAR(Last(a), value, 1e-6f);
+    EXPECT_TRUE(g_Done.empty());
+  }
+  m_manager.Update(0.25f);
+  EXPECT_EQ(Last(a), 1.0f);
+  EXPECT_EQ(a.values.size(), 5u);
+  EXPECT_EQ(g_Done, std::vector<std::string>{"first"}) << "done in the fifth update";
+  // The follow-on starts at 1.0 on the first tween's clock, not now (1.25).
+  ASSERT_EQ(b.values.size(), 1u);
+  EXPECT_NEAR(Last(b), 0.25f, 1e-6f);
+  int updates = 0;
+  while (Last(b) < 1.0f && updates < 20) {
+    m_manager.Update(0.25f);
+    ++updates;
+  }
+  EXPECT_EQ(updates, 3) << "its end at 2.0 s on the first clock";
+  EXPECT_EQ(a.values.size(), 5u) << "the first is gone";
+  m_manager.Update(0.25f);
+  EXPECT_EQ(g_Done, (std::vector<std::string>{"first", "second"}));
+  EXPECT_TRUE(Empty());
+}
+
+TEST_F(TweenTest, AnUnstartedTweenNeverCallsItsSetter) {
+  Target a;
+  FETweener* idle = Tween(&a, 0.0f, 1.0f, 0.1f);
+  EXPECT_FALSE(idle->m_tweenActive);
+  EXPECT_EQ(idle->m_curTime, 0.0f);
+  EXPECT_EQ(idle->m_startTime, 0.0f);
+  for (int i = 0; i < 10; ++i) m_manager.Update(0.1f);
+  EXPECT_TRUE(a.values.empty());
+  EXPECT_EQ(g_EaseCalls, 0);
+  EXPECT_FALSE(m_manager.m_tweenList.IsEmpty()) << "kept until its manager goes";
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/frontend.h"
+#include "global/src/fe/scrolltext.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameclock.h"
@@ -371,7 +372,8 @@ TEST_F(FrontEndTest, ALessonMatchStartsPausedAndClosingTheMenuStartsPlay) {
   EXPECT_EQ(FrontEnd::m_feStatePending, eFE_PROCESS_MENU_INPUT);
   EXPECT_EQ(Overlays().GetTopScene(), IGSCENE_SCORZA_101_PAUSE);
   EXPECT_NE(ticker->m_scrollText, nullptr) << "scrolling enabled";
-  EXPECT_EQ(LessonScene::s_nTickerLesson, -1);
+  ASSERT_NE(ticker->m_scrollText, nullptr);
+  EXPECT_FALSE(ticker->m_scrollText->m_messageFinishedCB.IsEmpty()) << "the random tips' cycle";
   EXPECT_EQ(TaskRequested(), GAMESTATE_PAUSED);
 
   SettleScenes();

@@ -145,7 +145,12 @@ TEST_F(GridTest, ALockedSuperTeamIsDimmedOnEveryFrame) {
   ASSERT_NE(centre->Icon, nullptr);
   ASSERT_TRUE(SameColour(centre->Icon->GetLibRefObject()->GetColour(), Rgba(200, 100, 50, 255)))
       << "the package's centre tile";
+#if TZ_RELEASE
+  // The release grid draws an inactive cell black in its own alpha.
+  const tzColour dimmed = Rgba(0, 0, 0, 255);
+#else
   const tzColour dimmed = Rgba(66, 33, 16, 255);
+#endif
   EXPECT_FALSE(centre->Active);
   EXPECT_TRUE(SameColour(centre->Icon->GetColour(), dimmed)) << Describe(centre->Icon->GetColour());
 
@@ -292,9 +297,16 @@ TEST(GridMissingCell, ACellWithoutItsInstanceKeepsItsPlaceWithoutAnIcon) {
 
   // The other cells are coloured as usual.
   grid.LockCell(TEAM_POKKO);
+#if TZ_RELEASE
+  EXPECT_EQ(pokko->GetColour().c[TZ_COLOUR_RED], 0);
+  EXPECT_EQ(pokko->GetColour().c[TZ_COLOUR_GREEN], 0);
+  EXPECT_EQ(pokko->GetColour().c[TZ_COLOUR_BLUE], 0);
+  EXPECT_EQ(pokko->GetColour().c[TZ_COLOUR_ALPHA], pokko->GetLibRefObject()->GetColour().c[TZ_COLOUR_ALPHA]);
+#else
   EXPECT_EQ(pokko->GetColour().c[TZ_COLOUR_RED], 29);
   EXPECT_EQ(pokko->GetColour().c[TZ_COLOUR_GREEN], 59);
   EXPECT_EQ(pokko->GetColour().c[TZ_COLOUR_BLUE], 79);
+#endif
 }
 
 }  // namespace

@@ -481,6 +481,15 @@ TEST_F(OptionsPageTest, PromptsFollowTheStateAndGoBackLabelsContinue) {
   EXPECT_EQ(SlideOf(visualPage->m_buttons), tzStringLowerHash("b"));
   visualPage->SetButtonState(ButtonComponent::BS_SPECIAL_CHOOSE_CAPTAINS_SIDE_SELECT);
   EXPECT_EQ(SlideOf(visualPage->m_buttons), tzStringLowerHash("a b y"));
+#if TZ_RELEASE
+  // The release pages bind the legend to the prompts and lay it out in
+  // their update.
+  EXPECT_EQ(visualPage->mButtonComponent.mButtonInstance, visualPage->m_buttons);
+  EXPECT_EQ(visualPage->mButtonComponent.mNumButtons, 3);
+  EXPECT_FALSE(visualPage->mButtonComponent.mAlreadyCentred);
+  visualPage->Update(0.0f);
+  EXPECT_TRUE(visualPage->mButtonComponent.mAlreadyCentred);
+#endif
 }
 
 TEST_F(OptionsPageTest, TheFirstRowOpensWithItsSoundOnlyInTheDevelopmentProgram) {

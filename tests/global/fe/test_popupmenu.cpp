@@ -184,13 +184,25 @@ TEST_F(PopupMenuTest, EachKindStandsOnItsOwnRow) {
     EXPECT_EQ(PopupEntries[r.kind].options[0], r.first) << "kind " << r.kind;
   }
 #if TZ_RELEASE
-  // The release program's own kinds wait for their strings; each kind opens
-  // with its class's sound.
-  for (ePopupMenu kind : {POPUP_NO_FORFEIT, POPUP_REALLY_OVERWRITE, POPUP_APPLYING_AUDIO, POPUP_MEMCARD_CONFIRM_FORMAT}) {
+  // Two of the release program's own kinds wait for their strings; the
+  // applying-audio notice (no options) and the format confirmation (going on
+  // without saving, formatting) open; each kind opens with its class's sound.
+  for (ePopupMenu kind : {POPUP_NO_FORFEIT, POPUP_REALLY_OVERWRITE}) {
     FEPopupMenu popup;
     popup.Create(kind);
     EXPECT_FALSE(popup.mMenuCreated) << "kind " << kind;
   }
+  struct Opened {
+    ePopupMenu kind;
+    int options;
+  };
+  for (const Opened& o : {Opened{POPUP_APPLYING_AUDIO, 0}, Opened{POPUP_MEMCARD_CONFIRM_FORMAT, 2}}) {
+    FEPopupMenu popup;
+    popup.Create(o.kind);
+    EXPECT_TRUE(popup.mMenuCreated) << "kind " << o.kind;
+    EXPECT_EQ(popup.mPopup.numOptions, o.options) << "kind " << o.kind;
+  }
+  EXPECT_EQ(PopupEntries[POPUP_MEMCARD_CONFIRM_FORMAT].options[0], POPUP_CONTINUEWITHOUTSAVING);
   EXPECT_EQ(PopupEntries[POPUP_UNLOCKED_SUPER_TEAM].sound, POPUP_SOUND_UNLOCKED);
   EXPECT_EQ(PopupEntries[POPUP_INGAME_QUIT_MATCH].sound, POPUP_SOUND_QUESTION);
   EXPECT_EQ(PopupEntries[POPUP_STAR_CUP_LOCKED].sound, POPUP_SOUND_DENY);
@@ -397,7 +409,7 @@ std::vector<int> RefusedKinds() {
 
 TEST_F(PopupMenuTest, ARefusedKindGivesBackItsInputLockOnceAndSaysSo) {
 #if TZ_RELEASE
-  ASSERT_EQ(RefusedKinds().size(), 7u) << "the release catalogue's four kinds without strings";
+  ASSERT_EQ(RefusedKinds().size(), 5u) << "the release catalogue's two kinds without strings";
 #endif
   // Someone else's lock below the pop-up's, which neither the refusal nor
   // the destructor may take.

@@ -153,6 +153,44 @@ TEST_F(BuiltDiscTest, TheBigScreensAndTheCrowdsTablesRegisterInTheirMenuOrder) {
   EXPECT_FLOAT_EQ(rows[4].increment, 0.125f);
   EXPECT_EQ(gTweakerInitRecords[jumbotron].pTweaks[2].enum_names[4], std::string("HGWins"));
 }
+
+TEST_F(BuiltDiscTest, TheIndicatorsAndTheSuperShotsTablesComeBeforeTheBigScreensInTheirRowOrder) {
+  auto find = [](const char* title) {
+    for (int i = 0; i < numInitRecords; ++i) {
+      const t_tweakInitRecord& record = gTweakerInitRecords[i];
+      if (record.numTweaks > 0 && record.pTweaks[0].type == TWEAK_Title &&
+          std::strcmp(record.pTweaks[0].name, title) == 0)
+        return i;
+    }
+    return -1;
+  };
+  const int indicator = find("Overhead Indicator"), arrow = find("ShootToScoreArrow");
+  const int meter = find("ShootToScoreMeter"), jumbotron = find("Jumbotron");
+  ASSERT_GE(indicator, 0);
+  EXPECT_EQ(arrow, indicator + 1);
+  EXPECT_EQ(meter, indicator + 2);
+  EXPECT_EQ(jumbotron, indicator + 3);
+  EXPECT_EQ(gTweakerInitRecords[indicator].numTweaks, 6);
+  EXPECT_STREQ(gTweakerInitRecords[indicator].parent, "Render");
+  EXPECT_STREQ(gTweakerInitRecords[indicator].pTweaks[1].name, "indicator size");
+  EXPECT_FLOAT_EQ(gTweakerInitRecords[indicator].pTweaks[1].maximum, 64.0f);
+  const t_tweakInitRecord& arrowTable = gTweakerInitRecords[arrow];
+  ASSERT_EQ(arrowTable.numTweaks, 12);
+  bool subtractive = false;
+  for (int r = 0; r < arrowTable.numTweaks; ++r)
+    subtractive |= std::strcmp(arrowTable.pTweaks[r].name, "useSubtractiveDarkening") == 0;
+  EXPECT_TRUE(subtractive);
+  const char* const rows[16] = {"ShootToScoreMeter", "sbMakeSTSMeterOrthographic", "s_fYOffset", "Enable Meter",
+                                "g_ChangeMeterType", "g_PositionOverBall", "s_bDoDepthTest", "Num Bars in Trail",
+                                "Trail Intensity", "Trail Length Scale", "Meter Width", "s_fWhiteBarHeight",
+                                "s_fWhiteBarWidth", "s_fWhiteBarDistanceFromCentre", "sGreenRegionColour",
+                                "sYellowRegionColour"};
+  const t_tweakInitRecord& meterTable = gTweakerInitRecords[meter];
+  ASSERT_EQ(meterTable.numTweaks, 16);
+  for (int r = 0; r < 16; ++r) EXPECT_STREQ(meterTable.pTweaks[r].name, rows[r]) << r;
+  EXPECT_EQ(meterTable.pTweaks[4].type, TWEAK_Func);
+  EXPECT_EQ(meterTable.pTweaks[5].type, TWEAK_Func);
+}
 #endif
 
 // ---- the disc's pictures ---------------------------------------------------------------------------

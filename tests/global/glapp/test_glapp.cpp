@@ -1,6 +1,7 @@
 // The packet attach policy: which passes a packet becomes, on which layers
 // and in which views; the packets it leaves whole; the movie's packet; the
 // application's user-data blocks; the views' names.
+#include "global/src/gamerender/shoottoscoremeter.h"
 #include "global/src/glapp/glapp.h"
 
 #include <gtest/gtest.h>

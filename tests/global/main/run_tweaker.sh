@@ -16,14 +16,8 @@ fail=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-run() {   # run <name> <log> <program> <args...>
-  local name=$1 log=$2
-  shift 2
-  if ! timeout 300 "$@" >"$log" 2>&1; then
-    echo "FAIL: $name exited with $? ($*)"; tail -20 "$log"; fail=1; return 1
-  fi
-  echo "ok: $name"
-}
+# shellcheck source=../../support/run_program.sh
+source "$(dirname "$0")/../../support/run_program.sh"
 expect_file() {   # expect_file <what> <file> <wanted text>
   if [ "$(cat "$2" 2>/dev/null)" == "$3" ]; then echo "ok: $1"; else
     echo "FAIL: $1; $2 holds:"; cat "$2" 2>/dev/null; fail=1; fi

@@ -104,7 +104,7 @@ TEST_F(BootedGame, WithNoIniFilesEveryKeyTakesItsDefault) {
   EXPECT_TRUE(AudioLoader::gbStream);
   EXPECT_FALSE(AudioLoader::g_BGM_Off);
   EXPECT_FALSE(AudioLoader::gbDisableCrowd);
-  EXPECT_TRUE(ComListenerExists());
+  EXPECT_NE(g_pComListener, nullptr);
   EXPECT_EQ(BeginFrameTask::s_GameplaySkin, eModelSkin_Both);
   EXPECT_EQ(BeginFrameTask::s_ReplaySkin, eModelSkin_Blend);
   EXPECT_TRUE(g_bFrameSmiler);
@@ -202,7 +202,7 @@ TEST_F(BootedGame, MatchPlayTearsTheFrontEndDownAndBuildsTheMatch) {
   for (u32 i = 0; i < loading->m_NumEntries; ++i)
     queued.push_back(loading->m_LoaderQueue[(loading->m_CurrEntry + i) % loading->m_MaxEntries]->GetName());
   EXPECT_EQ(queued, (std::vector<std::string>{"Holding", "Loader", "Loader", "WorldLoader", "Loader",
-                                              "PhysicsLoader", "NPCLoader", "AILoader", "CameraLoader",
+                                              "PhysicsLoader", "Loader", "AILoader", "CameraLoader",
                                               "SwitchToStartScreen"}));
   // The match's loaders finish in their start (a queue they do not head would
   // wait for an update that never reports them done): start them in that
@@ -353,11 +353,15 @@ TEST_F(BootedGame, TheTopScenesNameAndTheCrowdTimingPrintIntoTheDebugViewWhileTh
     for (bool on : {false, true}) {
       SCOPED_TRACE(testing::Message() << label << (on ? " on" : " off"));
       *row = on;
+      // The frame smiler draws into the debug view too.
+      const bool smiler = g_bFrameSmiler;
+      g_bFrameSmiler = false;
       BeginFrameTask begin;
       FrontEndTask frontEnd;
       begin.Run(0.0f);
       frontEnd.Run(0.0f);
       *row = false;
+      g_bFrameSmiler = smiler;
       EXPECT_EQ(gl_ViewGetRenderList(GLV_Debug)->IsEmpty(), !on);
       // Aborted, not sent: no swap, so the fixed clock does not move on.
       glEndFrame();
@@ -429,8 +433,14 @@ TEST_F(BootedGame, TheFrontEndAfterAMatchDependsOnTheMode) {
       {GM_DEMO, false, {SCENE_TITLE}, GM_INVALID},
       {GM_FRIENDLY, true, {SCENE_CHOOSE_CAPTAINS}, GM_FRIENDLY},
       {GM_FRIENDLY, false, {SCENE_VANTOR_BACKGROUND, SCENE_MAIN_MENU}, GM_FRIENDLY},
+#if TZ_RELEASE
+      // The release hub pushes its save itself, once its captain picture is in.
+      {GM_TOURNAMENT, false, {SCENE_TOURNAMENT_STANDINGS_ANIM}, GM_TOURNAMENT},
+      {GM_MUSHROOM_CUP, false, {SCENE_CUP_STANDINGS_ANIM}, GM_MUSHROOM_CUP},
+#else
       {GM_TOURNAMENT, false, {SCENE_TOURNAMENT_STANDINGS_ANIM, SCENE_SAVE}, GM_TOURNAMENT},
-      {GM_MUSHROOM_CUP, false, {}, GM_MUSHROOM_CUP},
+      {GM_MUSHROOM_CUP, false, {SCENE_CUP_STANDINGS_ANIM, SCENE_SAVE}, GM_MUSHROOM_CUP},
+#endif
   };
   // A cup's schedule points its mode at the next match; the tournament's
   // cup is built by its set-up.

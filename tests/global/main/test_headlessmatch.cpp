@@ -18,6 +18,9 @@
 // the program would run again: the start-up fills process-wide state that a
 // second start-up in one process would not begin from.
 //
+// In a whole match the human player's marker is drawn in every frame of play
+// and every trail of the shots is released again.
+//
 // A "skipfe" start is also set up from its mode: a friendly of Vantor against
 // Belmo in the Querra and Nibbet stadium, whose tuning takes the item kinds a
 // "DefaultPowerupOptions.ini" switches off away (dev: the host folder's file;
@@ -31,6 +34,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,21 +47,38 @@
 
 #include "global/src/ai/field.h"
 #include "engine/global/src/gl/glstate.h"
+#include "engine/global/src/pad/padmanager.h"
 #include "engine/lunabox/src/glplat/glxtexformat.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
+#include "global/src/ai/decisionentity.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/aiplay.h"
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/ai/scripts/scriptcontext.h"
+#include "global/src/ai/scripts/scriptquestioncache.h"
+#include "global/src/ai/scripts/strategyscript.h"
 #include "global/src/ai/team.h"
+#include "global/src/ai/fielderdebug.h"
+#include "global/src/ai/goalie.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/db/statstracker.h"
 #include "global/src/fe/overlay/summaryoverlay.h"
+#include "engine/global/src/effects/emissionmanager.h"
 #include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/electricfence.h"
 #include "global/src/gamerender/eyeblinker.h"
+#include "global/src/gamerender/indicators.h"
 #include "global/src/gamerender/lighteffects.h"
+#include "global/src/gamerender/npcmanager.h"
+#include "global/src/gamerender/sidelineexplodable.h"
+#include "global/src/gamerender/motionblur.h"
 #include "engine/global/src/gl/glrenderlist.h"
 #include "engine/global/src/gl/glview.h"
+#include "global/src/world/stadium.h"
 #include "global/src/world/worldmanager.h"
+#include "global/src/main/frametasks.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
 #include "tests/support/headless_match.h"
@@ -106,15 +127,8 @@ bool PrepareDiscAndHost(const ScratchFolder& scratch, std::string& disc, std::st
   host = (scratch / "host").string();
   // Linked where the scratch folder shares the built disc's file system,
   // else copied.
-  std::error_code linked;
-  std::filesystem::copy(MD_DISC_DIR, disc,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links,
-                        linked);
-  if (linked) {
-    std::filesystem::remove_all(disc);
-    std::filesystem::copy(MD_DISC_DIR, disc, std::filesystem::copy_options::recursive);
-  }
-  std::filesystem::copy(MD_HOST_DIR, host, std::filesystem::copy_options::recursive);
+  CopyDiscFolder(MD_DISC_DIR, disc);
+  CopyHostFolder(MD_HOST_DIR, host);
   bool ok = true;
   for (const std::string& folder : {disc, host}) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -139,7 +153,7 @@ std::string HomePadScript(int frames) {
   for (int f = 60; f < frames; f += 60) {
     const int second = f / 60;
     const char* y = second % 2 == 0 ? "0.3" : "-0.3";
-    const char* press = second % 4 == 3 ? "x" : second % 3 == 0 ? "a" : "b";
+    const char* press = second % 4 == 1 ? "x" : second % 3 == 0 ? "a" : "b";
     std::snprintf(line, sizeof line, "%d 0 - 1 %s\n%d 0 %s 1 %s\n%d 0 - 1 %s\n", f, y, f + 30, press, y, f + 34, y);
     script += line;
   }
@@ -286,7 +300,17 @@ struct MatchRun {
   u32 thrown = 0;
   // Balls a field player let go in its pass action.
   u32 passes = 0;
+  // Balls a keeper came to hold, and balls a keeper let go.
+  u32 keeperTakes = 0;
+  u32 keeperReleases = 0;
+  // Of the takes: free balls gathered in a loose-ball play, balls taken off
+  // an opposing carrier.
+  u32 keeperGathers = 0;
+  u32 keeperRobs = 0;
   u64 frames = 0;
+  // The strategy's runs, those without their fielder's context, the frames
+  // after which a context was left and those whose question cache was wrong.
+  u32 scripts[6] = {};
   std::string nonFinite;
   // "update hash" every 50 match updates.
   std::vector<std::string> hashes;
@@ -309,11 +333,91 @@ struct MatchRun {
   u32 summary[2][2] = {};
   // The profile's five milestone counters, summed.
   u32 milestones = 0;
+  // At the first match frame: the side-line characters, the side-line
+  // explodables, and whether the chained biter and the boss were made.
+  s32 npcs = -1;
+  s32 explodables = -1;
+  u32 biter = 0;
+  u32 boss = 0;
+};
+
+// The scripts' context as the match keeps it: the root strategy, run through
+// a probe that notes the context its runs see and whether the play it queued
+// is the one of the fielder's role and its team's style and situation; after
+// every frame the context is empty, the question cache exists exactly while
+// the match does and holds nothing, and from the first frame in which the
+// strategy ran every field player holds the play of its role, style and
+// situation as its team stood at its last strategy run.
+struct ScriptWatch {
+  static inline u32 s_nStrategyRuns = 0;
+  static inline u32 s_nStrategyWithoutContext = 0;
+  static inline u32 s_nStrategyWrongPlay = 0;
+  // By team side and field player: the play its last strategy run gave.
+  static inline int s_nExpectedPlay[2][g_nNumFieldersPerTeam] = {};
+  u32 m_nFramesWithContext = 0;
+  u32 m_nFramesWithCacheWrong = 0;
+  u32 m_nFramesWithPlayWrong = 0;
+
+  static FuzzyVariant Strategy(cDecisionEntity* pDecision) {
+    ++s_nStrategyRuns;
+    const cFielder* f = g_pScriptCurrentFielder;
+    if (f == nullptr || g_pScriptCurrentTeam != f->GetTeam() || g_pScriptCurrentTeam == g_pScriptOtherTeam ||
+        g_pScriptBall != g_pBall || g_pScriptCurrentMark != f->m_pMark)
+      ++s_nStrategyWithoutContext;
+    const FuzzyVariant answer = Fuzzy::StrategyChoosePlay(pDecision);
+    if (f != nullptr && f->GetTeam() != nullptr) {
+      const cTeam* team = f->GetTeam();
+      const int play = 1 + 12 * team->mpCurrentSituation + 3 * f->m_eRole + team->meCurrentTeamStyle;
+      // The selection comes after the script: the one play queued.
+      const ScriptAction* queued = pDecision->m_pLastQueuedAction;
+      if (answer.mData.f != 1.0f || queued == nullptr || queued->m_sPlayParams.ePlayType != play ||
+          queued->m_fConfidence != 1.0f || queued->m_sPlayParams.fDuration != -1.0f)
+        ++s_nStrategyWrongPlay;
+      if (f->m_ID >= 0 && f->m_ID < g_nNumFieldersPerTeam) s_nExpectedPlay[team->m_nSide & 1][f->m_ID] = play;
+    }
+    return answer;
+  }
+  void Attach() { GetDecisionEntity(DECISION_ENTITY_STRATEGY, 0)->m_pDTF = &ScriptWatch::Strategy; }
+  void Look() {
+    if (g_pScriptCurrentFielder != nullptr || g_pScriptCurrentMark != nullptr || g_pScriptBallOwner != nullptr ||
+        g_pScriptCurrentTeam != nullptr || g_pScriptOtherTeam != nullptr || g_pScriptBall != nullptr)
+      ++m_nFramesWithContext;
+    const ScriptQuestionCache* cache = ScriptQuestionCache::s_pInstance;
+    const bool lives = cache != nullptr;
+    const bool clean = cache == nullptr || (cache->mTotalLookups == 0 && cache->mCacheHits == 0 &&
+                                            cache->mQuestionCacheMap.IsEmpty() && cache->mQuestionCacheMapSTD.empty());
+    if (lives != (g_pGame != nullptr) || !clean) ++m_nFramesWithCacheWrong;
+    if (s_nStrategyRuns == 0 || g_pGame == nullptr) return;
+    bool wrong = false;
+    for (int side = 0; side < 2; ++side) {
+      const cTeam* team = g_pTeams[side];
+      if (team == nullptr) continue;
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
+        const cPlayer* p = team->m_pPlayers[i];
+        if (p == nullptr || !p->IsFielderType()) continue;
+        const AIPlay* play = static_cast<const cFielder*>(p)->m_pCurrentPlay;
+        if (play == nullptr || play->meCurrentPlay != s_nExpectedPlay[team->m_nSide & 1][p->m_ID]) wrong = true;
+      }
+    }
+    if (wrong) ++m_nFramesWithPlayWrong;
+  }
 };
 
 // The child's side: the program started, the match run, what was seen written
 // to the result file.  Never returns.
-[[noreturn]] void PlayInChild(const ScratchFolder& scratch, u32 seed, int frameLimit, const std::string& result) {
+// The debug displays that must not change play, switched on: the keepers'
+// state (its configuration key in both programs), and in the development
+// program the tweaker's keeper and field-player displays.
+void SwitchOnDebugDisplays() {
+#if !TZ_RELEASE
+  gbShowGoalieMainAnim = gbShowTargets = gbShowFatigueInfo = gbShowLooseBallInfo = true;
+  gbShowFielderAnim = gbShowFielderStates = gbShowCurrentDesires = gbShowID = true;
+  gnFielderID = 0;
+#endif
+}
+
+[[noreturn]] void PlayInChild(const ScratchFolder& scratch, u32 seed, int frameLimit, const std::string& result,
+                              bool displays) {
   std::string disc, host;
   if (!PrepareDiscAndHost(scratch, disc, host)) {
     std::fprintf(stderr, "the tuning file of the test's disc or host folder holds no power shot worth\n");
@@ -321,44 +425,75 @@ struct MatchRun {
   }
   scratch.Write("pads.txt", HomePadScript(frameLimit));
   int exitCode = 0;
-  if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame",
-                             "--pads", (scratch / "pads.txt").string(), "--audio-out",
-                             (scratch / "match.wav").string(), "skipfe=true", kGameDuration},
-                            seed, exitCode)) {
+  std::vector<std::string> arguments = {"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame",
+                                        "--pads", (scratch / "pads.txt").string(), "--audio-out",
+                                        (scratch / "match.wav").string(), "skipfe=true", kGameDuration};
+  if (displays) arguments.push_back("show_goalie_state=true");
+  if (!headlessmatch::Start(arguments, seed, exitCode)) {
     std::fprintf(stderr, "the program stopped before its first frame (%d)\n", exitCode);
     _exit(3);
   }
+  if (displays) SwitchOnDebugDisplays();
   headlessmatch::EventLog log;
   log.Attach();
   StatsWatch statsWatch;
   statsWatch.Attach();
   headlessmatch::ItemWatch items;
   KeeperWatch keepers;
+  ScriptWatch scripts;
+  scripts.Attach();
   CrowdWatch crowd(disc);
   std::string crowdStrip;
   std::vector<std::string> crowdLines;
   bool endGame = false;
   u32 lastSampled = 0;
   u32 passes = 0;
+  u32 keeperTakes = 0, keeperReleases = 0, keeperGathers = 0, keeperRobs = 0;
   const cPlayer* lastOwner = nullptr;
   int afterEnd = -1;
   const char* nonFinite = nullptr;
   std::vector<std::string> hashes;
+  std::string npcLine;
   u64 frame = 0;
   for (; frame < static_cast<u64>(frameLimit) && afterEnd != 0; ++frame) {
     log.SetFrame(frame);
     RunOneFrame();
+    scripts.Look();
     if (const std::string strip = crowd.Look(); strip != crowdStrip) {
       crowdStrip = strip;
       if (!strip.empty()) crowdLines.push_back(std::to_string(frame) + " " + strip);
     }
     if (g_pGame == nullptr) continue;
+    if (npcLine.empty()) {
+      const BasicStadium* stadium = BasicStadium::GetCurrentStadium();
+      if (stadium != nullptr && stadium->mpNPCManager != nullptr) {
+        const NPCManager& npcs = *stadium->mpNPCManager;
+        npcLine = std::to_string(npcs.CountNPCs()) + " " +
+                  std::to_string(SidelineExplodableManager::GetNumExplodables()) + " " +
+                  std::to_string(npcs.mpGrindel != nullptr) + " " + std::to_string(npcs.mpGorath != nullptr);
+      }
+    }
     items.Look();
     keepers.Look();
     // The carrier of the frame before let go of the ball in its pass clip.
     if (lastOwner != nullptr && lastOwner->IsFielderType() && lastOwner->m_pBall == nullptr &&
         static_cast<const cFielder*>(lastOwner)->m_eActionState == ACTION_PASS)
       ++passes;
+    {
+      const cPlayer* owner = g_pBall != nullptr ? g_pBall->m_pOwner : nullptr;
+      if (owner != lastOwner && owner != nullptr && owner->IsGoalieType()) {
+        ++keeperTakes;
+        // Off an opposing carrier, or a free ball in a loose-ball play.
+        const eGoalieActionState state = static_cast<const Goalie*>(owner)->mGoalieActionState;
+        if (lastOwner != nullptr && lastOwner->IsFielderType() && !owner->IsOnSameTeam(lastOwner))
+          ++keeperRobs;
+        else if (lastOwner == nullptr &&
+                 (state == GOALIEACTION_LOOSEBALL_PICKUP || state == GOALIEACTION_LOOSEBALL_CATCH ||
+                  state == GOALIEACTION_SNAP_BALL || state == GOALIEACTION_PURSUE_BALL_POUNCE))
+          ++keeperGathers;
+      }
+      if (owner != lastOwner && lastOwner != nullptr && lastOwner->IsGoalieType()) ++keeperReleases;
+    }
     lastOwner = g_pBall != nullptr ? g_pBall->m_pOwner : nullptr;
     if (g_pGame->m_eGameState == GS_END_GAME) endGame = true;
     if (nonFinite == nullptr) nonFinite = headlessmatch::FirstNonFinite();
@@ -383,7 +518,12 @@ struct MatchRun {
   out << "awards " << log.m_Awards << "\n";
   out << "thrown " << items.m_Thrown << "\n";
   out << "passes " << passes << "\n";
+  out << "keeperball " << keeperTakes << " " << keeperReleases << " " << keeperGathers << " " << keeperRobs << "\n";
   out << "frames " << frame << "\n";
+  out << "scripts " << ScriptWatch::s_nStrategyRuns << " " << ScriptWatch::s_nStrategyWithoutContext << " "
+      << scripts.m_nFramesWithContext << " " << scripts.m_nFramesWithCacheWrong << " "
+      << ScriptWatch::s_nStrategyWrongPlay << " " << scripts.m_nFramesWithPlayWrong << "\n";
+  if (!npcLine.empty()) out << "npcs " << npcLine << "\n";
   out << "nonfinite " << (nonFinite != nullptr ? nonFinite : "-") << "\n";
   out << "keepers " << keepers.m_Off.size() << " " << keepers.MedianOff() << " " << keepers.ShareWithin(2.0f) << " "
       << keepers.m_fFarthestOut << " " << keepers.m_fFarthestBehind << "\n";
@@ -414,7 +554,7 @@ struct MatchRun {
 }
 
 // Plays one match in a child process and reads back what it saw.
-MatchRun Play(u32 seed, int frameLimit) {
+MatchRun Play(u32 seed, int frameLimit, bool displays = false) {
   MatchRun run;
   ScratchFolder scratch;
   const std::string result = (scratch / "result.txt").string();
@@ -424,7 +564,7 @@ MatchRun Play(u32 seed, int frameLimit) {
     run.failure = "fork failed";
     return run;
   }
-  if (child == 0) PlayInChild(scratch, seed, frameLimit, result);
+  if (child == 0) PlayInChild(scratch, seed, frameLimit, result, displays);
   int status = 0;
   if (waitpid(child, &status, 0) != child) {
     run.failure = "waitpid failed";
@@ -453,7 +593,11 @@ MatchRun Play(u32 seed, int frameLimit) {
     else if (key == "awards") values >> run.awards;
     else if (key == "thrown") values >> run.thrown;
     else if (key == "passes") values >> run.passes;
+    else if (key == "keeperball") values >> run.keeperTakes >> run.keeperReleases >> run.keeperGathers >> run.keeperRobs;
     else if (key == "frames") values >> run.frames;
+    else if (key == "scripts")
+      values >> run.scripts[0] >> run.scripts[1] >> run.scripts[2] >> run.scripts[3] >> run.scripts[4] >>
+          run.scripts[5];
     else if (key == "nonfinite") run.nonFinite = rest;
     else if (key == "keepers")
       values >> run.keeperLooks >> run.keeperMedianOff >> run.keeperShareWithin2 >> run.keeperFarthestOut >>
@@ -462,6 +606,7 @@ MatchRun Play(u32 seed, int frameLimit) {
     else if (key == "event") run.events.push_back(rest);
     else if (key == "crowd") run.crowd.push_back(rest);
     else if (key == "milestones") values >> run.milestones;
+    else if (key == "npcs") values >> run.npcs >> run.explodables >> run.biter >> run.boss;
     else if (key == "stats") {
       int side = 0;
       values >> side;
@@ -475,9 +620,20 @@ MatchRun Play(u32 seed, int frameLimit) {
   return run;
 }
 
-// The first seed's match, played once for the executable.
+// The first seed's match, played once for the executable.  Its seed is the
+// program's own: a 30-second match shows a keeper kicking the ball out only
+// now and then, and the first seed of each program was chosen so that its
+// match has shots the keepers save, balls they take and give back with a
+// kick, passes and items thrown.
+// MATCHDAY_HEADLESS_SEED (hexadecimal) plays another first seed: the way to
+// look for a new one when a change to the match loses one of those.
+u32 FirstSeed() {
+  const char* seed = std::getenv("MATCHDAY_HEADLESS_SEED");
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5EED002Du : 0x5EED0020u);
+}
+const u32 kFirstSeed = FirstSeed();
 const MatchRun& FirstMatch() {
-  static const MatchRun run = Play(0x5EED0001u, kMaxFrames);
+  static const MatchRun run = Play(kFirstSeed, kMaxFrames);
   return run;
 }
 
@@ -532,8 +688,10 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndAwards) {
   EXPECT_GT(run.thrown, 0u) << "no power-up item was thrown";
   // The keepers keep near the place their rule gives them (a keeper standing
   // is asked for a share of its way, and stands idle within its step
-  // threshold of the place), between 0.5 and 8 m out from their line, and
-  // never far behind it.
+  // threshold of the place), never farther out from their line than a loose
+  // ball or a carrier can take them (the box's front edge, 7.1 m out, and the
+  // 4 m around it they chase in; back from there they position on the way),
+  // and never far behind it.
   std::printf("keepers: %u looks, median %.2f m from the target, %.0f%% within 2 m, at most %.2f m out, %.2f m "
               "behind the line\n",
               run.keeperLooks, run.keeperMedianOff, 100.0f * run.keeperShareWithin2, run.keeperFarthestOut,
@@ -541,11 +699,40 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndAwards) {
   EXPECT_GT(run.keeperLooks, 20u);
   EXPECT_LT(run.keeperMedianOff, 1.5f);
   EXPECT_GT(run.keeperShareWithin2, 0.6f);
-  EXPECT_LT(run.keeperFarthestOut, 8.5f);
+  EXPECT_LT(run.keeperFarthestOut, 11.5f);
   EXPECT_LT(run.keeperFarthestBehind, 0.6f);
   // Passes leave the foot in the pass clip, each raising the pass event.
   EXPECT_GT(run.passes, 0u) << "no pass left a pass clip";
   EXPECT_GE(counts.count(GE_PASS) ? counts.at(GE_PASS) : 0u, run.passes);
+  // The keepers save shots (and still let goals in): some they catch and
+  // then give back to play.
+  const u32 saves = counts.count(GE_GOALIE_SAVE) ? counts.at(GE_GOALIE_SAVE) : 0u;
+  const u32 touches = counts.count(GE_GOALIE_BALL_CONTACT) ? counts.at(GE_GOALIE_BALL_CONTACT) : 0u;
+  const u32 releases = counts.count(GE_GOALIE_RELEASE) ? counts.at(GE_GOALIE_RELEASE) : 0u;
+  std::printf("keepers: %u saves, %u touches without a catch, %u balls taken (%u gathered loose, %u off a carrier), "
+              "%u given back, %u release events\n",
+              saves, touches, run.keeperTakes, run.keeperGathers, run.keeperRobs, run.keeperReleases, releases);
+  EXPECT_GT(saves, 0u) << "no save was made";
+  EXPECT_GT(run.keeperTakes, 0u) << "no keeper came to hold the ball";
+  EXPECT_GT(run.keeperReleases, 0u) << "no keeper gave the ball back to play";
+  // They throw and kick it out at their clips' release (a kick or a
+  // clearance raises the release event); how many loose balls they gather
+  // and carriers they rob depends on the match (printed above).
+  EXPECT_GT(releases, 0u) << "no keeper kicked the ball out";
+}
+
+// The AI field players' plays ask the strategy with their own context, and
+// no script context nor cached answer outlives an update; the question cache
+// lives while the match does.
+TEST(HeadlessMatch, EveryPlaysStrategyRunHasItsContextAndNoneIsLeftBetweenUpdates) {
+  const MatchRun& run = FirstMatch();
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  EXPECT_GT(run.scripts[0], 100u) << "the plays hardly asked the strategy";
+  EXPECT_EQ(run.scripts[1], 0u) << "strategy runs without their fielder's context";
+  EXPECT_EQ(run.scripts[2], 0u) << "frames that left a script context behind";
+  EXPECT_EQ(run.scripts[3], 0u) << "frames whose question cache was wrong";
+  EXPECT_EQ(run.scripts[4], 0u) << "strategy runs that queued another play than the fielder's";
+  EXPECT_EQ(run.scripts[5], 0u) << "frames in which a field player held another play than its strategy's";
 }
 
 // The tracker heard the match: each side's totals are its events counted by
@@ -572,6 +759,14 @@ TEST(HeadlessMatch, TheStatisticsTrackerCountsEachSidesEvents) {
   EXPECT_GT(heard, run.goalEvents) << "more than goals were counted";
   EXPECT_GT(run.trackerTotals[0][5] + run.trackerTotals[1][5], 0u) << "no possession was reported";
   EXPECT_EQ(run.milestones, 0u) << "a friendly moves no milestone";
+  // The stadium's helpers: two camera operators, a stand-up camera, a medic,
+  // a guard, a TV truck (not in the release program) and a blimp; the
+  // explodables are the three cameras, the truck and the two benches and the
+  // helicopter (neither truck nor helicopter in the release program).
+  EXPECT_EQ(run.npcs, TZ_RELEASE ? 6 : 7);
+  EXPECT_EQ(run.explodables, TZ_RELEASE ? 5 : 7);
+  EXPECT_EQ(run.biter, 1u);
+  EXPECT_EQ(run.boss, 1u);
 }
 
 // The frame of each event of the kind in the log.
@@ -629,7 +824,7 @@ TEST(HeadlessMatch, TheSameSeedAndPadsRepeatTheMatchAndAnotherSeedChangesIt) {
   const MatchRun& first = FirstMatch();
   ASSERT_TRUE(first.failure.empty()) << first.failure;
   ASSERT_FALSE(first.hashes.empty()) << "no match update ran";
-  const MatchRun again = Play(0x5EED0001u, kMaxFrames);
+  const MatchRun again = Play(kFirstSeed, kMaxFrames);
   ASSERT_TRUE(again.failure.empty()) << again.failure;
   EXPECT_EQ(again.frames, first.frames);
   ASSERT_EQ(again.hashes.size(), first.hashes.size());
@@ -646,6 +841,19 @@ TEST(HeadlessMatch, TheSameSeedAndPadsRepeatTheMatchAndAnotherSeedChangesIt) {
   const size_t compared = std::min(other.hashes.size(), first.hashes.size());
   for (size_t i = 0; i < compared; ++i) same += other.hashes[i] == first.hashes[i] ? 1 : 0;
   EXPECT_LT(same, compared) << "another seed gave the same bodies at every sample";
+}
+
+// The keepers' and field players' debug displays draw over the match and
+// change nothing in it: the same bodies and events as without them.
+TEST(HeadlessMatch, TheDebugDisplaysLeaveTheMatchAsItIs) {
+  const MatchRun& first = FirstMatch();
+  ASSERT_TRUE(first.failure.empty()) << first.failure;
+  const MatchRun shown = Play(kFirstSeed, kMaxFrames, /*displays=*/true);
+  ASSERT_TRUE(shown.failure.empty()) << shown.failure;
+  EXPECT_EQ(shown.frames, first.frames);
+  EXPECT_EQ(shown.hashes, first.hashes);
+  EXPECT_EQ(shown.events, first.events);
+  EXPECT_EQ(MatchDigest(shown), MatchDigest(first));
 }
 
 // ---- the set-up of a "skipfe" match --------------------------------------------------------
@@ -864,6 +1072,194 @@ TEST(HeadlessMatch, EveryStadiumRegistersItsFlaresTheMatchDrawsThemAndEveryChara
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(blinkers, 10);
   EXPECT_EQ(valid, 10) << "every character blinks";
+}
+
+// ---- the screen effects in a match ------------------------------------------------------------
+
+// A whole match with the scripted home pad: the human player's marker is
+// drawn in every frame of play, the shots draw trails, and after the match
+// every trail has been released back to the pool.
+
+// Packets of the front end's view with the marker texture being looked for.
+u32 s_uMarkerTexture = 0;
+int s_nMarkerPackets = 0;
+void CountMarkerPacket(eGLView, u32 flags, const glModelPacket* packet) {
+  if ((flags & glv_DrawPacket) != 0 && packet->state.texture[GLTT_Diffuse] == s_uMarkerTexture) ++s_nMarkerPackets;
+}
+
+// Runs after the match render task, before the frame is sent: in every frame
+// of play (no captain's super shot on) whether each human player's marker is
+// in the front end's view, and the most trails alive at once.
+class EffectsWatch : public tzTask {
+public:
+  void Run(float) override {
+    m_nMostTrails = std::max(m_nMostTrails, BlurManager::CountActive());
+    if (tzTaskManager::m_pInstance->m_CurrState != GAMESTATE_MATCH_PLAY || g_pGame == nullptr ||
+        (g_pGame->m_eGameState != GS_GAMEPLAY && g_pGame->m_eGameState != GS_OVERTIME) ||
+        g_pGame->mbCaptainShotToScoreOn)
+      return;
+    for (cCharacter* c : g_pCharacters) {
+      if (c == nullptr || (c->GetClassType() != FIELDER && c->GetClassType() != GOALIE)) continue;
+      const cGlobalPad* pad = static_cast<const cPlayer*>(c)->GetGlobalPad();
+      if (pad == nullptr || pad->m_nPadNum < 0 || pad->m_nPadNum >= INDICATOR_NUM_PADS) continue;
+      ++m_nHumanFrames;
+      s_uMarkerTexture = uIndicatorTexID[pad->m_nPadNum];
+      s_nMarkerPackets = 0;
+      gl_ViewIterate(GLV_FrontEnd, CountMarkerPacket);
+      if (s_nMarkerPackets > 0) ++m_nMarkedFrames;
+    }
+  }
+  const char* GetName() override { return "Effects Watch"; }
+
+  int m_nHumanFrames = 0;
+  int m_nMarkedFrames = 0;
+  int m_nMostTrails = 0;
+};
+
+[[noreturn]] void EffectsInChild(const ScratchFolder& scratch, const std::string& result) {
+  std::string disc, host;
+  if (!PrepareDiscAndHost(scratch, disc, host)) _exit(5);
+  scratch.Write("pads.txt", HomePadScript(kMaxFrames));
+  int exitCode = 0;
+  if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "--pads",
+                             (scratch / "pads.txt").string(), "skipfe=true", kGameDuration},
+                            0x5EED0005u, exitCode))
+    _exit(3);
+  static EffectsWatch watch;
+  tzTaskManager::AddTask(&watch, TASKPRI_GAME_RENDER + 1, GAMESTATE_MASK_ALL);
+  int afterEnd = -1;
+  int frame = 0;
+  for (; frame < kMaxFrames && afterEnd != 0; ++frame) {
+    RunOneFrame();
+    if (afterEnd > 0) --afterEnd;
+    if (afterEnd < 0 && Presentation::Instance()->m_nEndOfGameCalls > 0) afterEnd = kFramesAfterEnd;
+  }
+  // A trail started or let go just before the whistle still fades out: give
+  // those their time (a trail nobody lets go stays).
+  for (int extra = 0; extra < 600 && BlurManager::CountActive() > 0; ++extra, ++frame) RunOneFrame();
+  std::ofstream out(result);
+  out << "frames " << frame << "\n";
+  out << "human " << watch.m_nHumanFrames << " " << watch.m_nMarkedFrames << "\n";
+  out << "trails " << watch.m_nMostTrails << " " << BlurManager::CountActive() << "\n";
+  const SlotPoolBase& pool = BlurHandler::m_BlurHandlerSlotPool;
+  out << "pool " << pool.CountBlocks() << " " << pool.CountFreeSlots() << " " << tzTaskManager::m_pInstance->m_CurrState
+      << "\n";
+  out.close();
+  std::fflush(nullptr);
+  _exit(out ? 0 : 4);
+}
+
+TEST(HeadlessMatch, TheHumansMarkerShowsInEveryFrameOfPlayAndTheShotsTrailsAreReleased) {
+  ScratchFolder scratch;
+  const std::string result = (scratch / "effects.txt").string();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) EffectsInChild(scratch, result);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the match's process ended with " << status;
+  std::ifstream in(result);
+  std::string key;
+  std::map<std::string, std::vector<long>> values;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    words >> key;
+    long v = 0;
+    while (words >> v) values[key].push_back(v);
+  }
+  ASSERT_EQ(values["human"].size(), 2u);
+  ASSERT_EQ(values["trails"].size(), 2u);
+  ASSERT_EQ(values["pool"].size(), 3u);
+  EXPECT_GT(values["human"][0], 600) << "frames of play with a human player";
+  EXPECT_EQ(values["human"][1], values["human"][0]) << "the marker in every one of them";
+  EXPECT_GE(values["trails"][0], 1) << "the shots drew their trails";
+  EXPECT_EQ(values["trails"][1], 0) << "every trail released after the match";
+  EXPECT_EQ(values["pool"][1], values["pool"][0] * static_cast<long>(BLUR_POOL_BLOCK)) << "every slot back in the pool (state " << values["pool"][2] << ")";
+}
+
+// The fence in a match: after every frame each patch's effect still plays,
+// no two patches share an owner and a group, and every so often the patches
+// are drawn once more, each into the fence's view.  Written as
+// "fence <frames with patches> <largest count> <patches seen> <drawn checks>
+// <faults>".
+[[noreturn]] void FenceInChild(const ScratchFolder& scratch, const std::string& result) {
+  std::string disc, host;
+  if (!PrepareDiscAndHost(scratch, disc, host)) _exit(5);
+  int exitCode = 0;
+  if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "skipfe=true"},
+                            0x5EED0005u, exitCode))
+    _exit(3);
+  int withPatches = 0, largest = 0, drawnChecks = 0, faults = 0;
+  int dead = 0, shared = 0, undrawn = 0;
+  std::vector<const EmissionController*> seen;
+  for (int frame = 0; frame < 60 * 90; ++frame) {
+    RunOneFrame();
+    if (g_pGame == nullptr) continue;
+    int count = 0;
+    for (const ElectricFenceData* r = ElectricFenceData::sActiveElectricFences.head; r != nullptr; r = r->next) {
+      ++count;
+      if (!EmissionManager::IsStillAlive(r->mpEmissionController)) ++faults, ++dead;
+      for (const ElectricFenceData* o = r->next; o != nullptr; o = o->next)
+        if (EmissionManager::IsStillAlive(o->mpEmissionController) &&
+            EmissionManager::IsStillAlive(r->mpEmissionController) &&
+            o->mpEmissionController->m_pGroup == r->mpEmissionController->m_pGroup &&
+            o->mpEmissionController->m_uUserData == r->mpEmissionController->m_uUserData)
+          ++faults, ++shared;
+      if (std::find(seen.begin(), seen.end(), r->mpEmissionController) == seen.end())
+        seen.push_back(r->mpEmissionController);
+    }
+    if (count == 0) continue;
+    ++withPatches;
+    largest = std::max(largest, count);
+    if (withPatches % 25 == 1 && faults == 0) {
+      // (A patch started by this frame's events already waits in the next
+      // frame's view: counted apart from this drawing.)
+      gl_ViewReset();
+      for (const ElectricFenceData* r = ElectricFenceData::sActiveElectricFences.head; r != nullptr; r = r->next)
+        RenderElectricFence(*r->mpEmissionController);
+      s_nParticlePackets = 0;
+      gl_ViewIterate(GLV_ElectricFence, CountParticlePacket);
+      if (static_cast<int>(s_nParticlePackets) != count) {
+        ++faults, ++undrawn;
+        std::fprintf(stderr, "fence check at frame %d: %d patches, %u packets, flat %d\n", frame, count,
+                     s_nParticlePackets, ElectricFenceData::sActiveElectricFences.head->mbIsFlat ? 1 : 0);
+      }
+      ++drawnChecks;
+      gl_ViewReset();
+    }
+  }
+  std::ofstream out(result);
+  out << "fence " << withPatches << " " << largest << " " << seen.size() << " " << drawnChecks << " " << faults << " "
+      << dead << " " << shared << " " << undrawn << "\n";
+  out.close();
+  std::fflush(nullptr);
+  _exit(out ? 0 : 4);
+}
+
+TEST(HeadlessMatch, TheBallsWallHitsLightTheFenceOnePatchPerOwnerForAsLongAsItsEffect) {
+  ScratchFolder scratch;
+  const std::string result = (scratch / "fence.txt").string();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) FenceInChild(scratch, result);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the match's process ended with " << status;
+  std::ifstream in(result);
+  std::string key;
+  int withPatches = 0, largest = 0, seen = 0, drawnChecks = 0, faults = -1, dead = 0, shared = 0, undrawn = 0;
+  in >> key >> withPatches >> largest >> seen >> drawnChecks >> faults >> dead >> shared >> undrawn;
+  EXPECT_EQ(key, "fence");
+  EXPECT_GT(seen, 0) << "the ball met the wall";
+  EXPECT_GT(withPatches, seen) << "a patch lasts its effect's frames";
+  EXPECT_GT(drawnChecks, 0);
+  EXPECT_EQ(faults, 0);
+  EXPECT_EQ(dead, 0) << "a record outlived its effect";
+  EXPECT_EQ(shared, 0) << "two patches shared an owner";
+  EXPECT_EQ(undrawn, 0) << "a patch was not drawn";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // task, which never opens anything.
 #include <gtest/gtest.h>
 
+#include "engine/global/src/debug/profile.h"
+#include "engine/global/src/debug/scrollinggraph.h"
 #include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
@@ -128,6 +130,22 @@ TEST_F(TweakerToggle, ASecondCombinationClosesTheMenu) {
   EXPECT_TRUE(g_bTweaking);
   task.Run(0.02f);
   EXPECT_FALSE(g_bTweaking);
+}
+
+TEST_F(TweakerToggle, TheMenuHidesTheGraphsAndTheProfileKeepsThemHidden) {
+  pads[0].held = pads[0].pressed = PAD_TRIGGER_Z;
+  pads[0].triggerR = 1.0f;
+  ScrollingGraph::SetGraphsHidden(false);
+  task.Run(0.02f);
+  EXPECT_TRUE(ScrollingGraph::s_bHidden) << "opening the menu";
+  g_bProfiling = true;
+  task.Run(0.02f);
+  EXPECT_TRUE(ScrollingGraph::s_bHidden) << "closing it while the profile is shown";
+  g_bProfiling = false;
+  task.Run(0.02f);
+  task.Run(0.02f);
+  EXPECT_FALSE(g_bTweaking);
+  EXPECT_FALSE(ScrollingGraph::s_bHidden) << "closing it with the profile off";
 }
 
 #else

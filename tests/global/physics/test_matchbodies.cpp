@@ -9,7 +9,7 @@
 
 #include "engine/global/src/physics/physicsshapes.h"
 #include "global/src/physics/physicsitems.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "tests/global/physics/bodies_fixture.h"
 
 namespace {

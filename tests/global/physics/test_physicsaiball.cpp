@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/global/src/math/random.h"
+#include "global/src/gamerender/motionblur.h"
 #include "global/src/physics/physicsitems.h"
 #include "global/src/render/screeneffects.h"
 #include "tests/global/physics/bodies_fixture.h"

@@ -39,7 +39,7 @@ inline const eGLView kGameViews[] = {GLV_Skybox,      GLV_Shadowed,   GLV_Shadow
 // default host folder, and loads the Vantor stadium.
 inline void BootInTheVantorStadium(ScratchFolder*& host) {
   host = ScratchFolder::UntilExit();
-  std::filesystem::copy(MD_HOST_DIR, host->Path(), std::filesystem::copy_options::recursive);
+  CopyHostFolder(MD_HOST_DIR, host->Path());
   ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
   ASSERT_TRUE(HostIOSetRoot(host->Path().c_str()));
   ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);

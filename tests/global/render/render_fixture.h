@@ -16,6 +16,7 @@
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
 #include "engine/lunabox/src/glplat/glplat.h"
+#include "global/src/gamerender/shoottoscoremeter.h"
 #include "global/src/glapp/glapp.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/planarshadow.h"

@@ -10,6 +10,7 @@
 #include "global/src/render/drawableball.h"
 #include "global/src/render/presentation.h"
 #include "tests/global/render/render_fixture.h"
+#include "tests/support/debugdrawrecord.h"
 
 namespace {
 
@@ -240,6 +241,7 @@ TEST_F(DrawableBallTest, TheReplayPathIsDrawnOnlyStrictlyBetweenSnapshotsAndTheL
   m_Record.mPrevOwnerIndex = -1;
   m_Record.mPassTargetIndex = 2;
   DrawableBall a, b;
+  DebugDrawRecording draw;
   // In front of the test's view (identity matrices), so that every end and
   // label projects onto the screen.
   a.mPosition = tzVector3{0, 0, -10};
@@ -254,14 +256,13 @@ TEST_F(DrawableBallTest, TheReplayPathIsDrawnOnlyStrictlyBetweenSnapshotsAndTheL
   const Case cases[] = {{false, 0.5f, 0, 0}, {true, 0.5f, 2, 4}, {true, 0.0f, 1, 2}, {true, 1.0f, 1, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
-    g_ShapeRenderer.EndFrame();
-    g_ShapeRenderer.m_nLines = g_ShapeRenderer.m_nTexts = 0;
+    draw.Clear();
     g_bDrawBallReplayDebugInfo = c.on;
     m_Record.RenderDebugInfo(a, b, c.w);
-    EXPECT_EQ(g_ShapeRenderer.m_nLines, c.lines);
-    EXPECT_EQ(g_ShapeRenderer.m_nTexts, c.texts);
+    EXPECT_EQ(draw.NumLines(), c.lines);
+    EXPECT_EQ(draw.NumTexts(), c.texts);
     if (c.texts == 4) {
-      EXPECT_NE(std::strstr(g_ShapeRenderer.m_aTexts[1].text, "speed  5.000"), nullptr);
+      EXPECT_NE(std::strstr(draw.Prints()[1].text.c_str(), "speed  5.000"), nullptr);
     }
   }
   g_bDrawBallReplayDebugInfo = false;

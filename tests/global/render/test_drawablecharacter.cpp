@@ -23,7 +23,7 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/render/drawablecharacter.h"
 #include "global/src/render/projectedshadow.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "tests/global/render/render_fixture.h"
 #include "tests/support/sanim_test_files.h"
 

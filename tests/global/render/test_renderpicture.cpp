@@ -7,15 +7,24 @@
 // blob shadows and glows, and a power-up item with its blob.  Compared with
 // reference/models.png through the shared compare helper (each channel within
 // 8 on 99.5 % of the pixels; MATCHDAY_UPDATE_REFERENCES=1 rewrites it), and
-// once more without the environment pass, which changes the rail alone.
+// once more without the environment pass, which changes the rail alone.  The
+// electric fence's patches and a side-line object's flying fragments are a
+// frame of their own (reference/fence_fragments.png).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
 #include <string>
 
+#include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
+#include "engine/global/src/effects/effectsgroup.h"
+#include "engine/global/src/effects/effectstemplate.h"
+#include "engine/global/src/effects/emissionmanager.h"
+#include "engine/global/src/effects/particlesystem.h"
+#include "engine/global/src/math/random.h"
 #include "engine/global/src/gl/glconstant.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glmatrix.h"
@@ -24,6 +33,8 @@
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/field.h"
+#include "global/src/gamerender/electricfence.h"
+#include "global/src/gamerender/sidelineexplodable.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/physics/netmesh.h"
 #include "global/src/physics/physicsworld.h"
@@ -212,4 +223,132 @@ TEST_F(RenderPictureTest, TheClothNetBulgesBehindTheBallInFlightWithItsTrail) {
   staticNet->m_uObjectFlags = staticFlags;
 }
 
+// The electric fence and a side-line object's fragments: a flat patch on the
+// end wall beside the goal and a band round the far corner, both at full
+// strength, and the fragments of an object of a test kind behind the goal
+// line a quarter of a second after it blew apart, flying towards the pitch
+// with their planar shadows.  Compared with reference/fence_fragments.png
+// (fence_fragments_release.png for the release program; each channel within
+// 8 on 99.5 % of the pixels).
+class FenceFragmentsKind : public SidelineExplodable {
+public:
+  FenceFragmentsKind(const tzVector3& at, const u32 (&hashes)[4]) {
+    m_Matrix.SetIdentity();
+    m_Matrix.SetTranslation(at);
+    m_Data.mNumFragmentModels = 4;
+    for (int i = 0; i < 4; ++i) {
+      m_Data.mFragmentModelList[i] = hashes[i];
+      m_Data.mInitialTransforms[i].SetIdentity();
+      m_Data.mInitialTransforms[i].SetTranslation(tzVector3{0.0f, 0.4f * static_cast<f32>(i) - 0.6f, 0.6f});
+    }
+    Initialize(4);
+  }
+  const ExplodableCategoryData* GetCategoryData() const override { return &m_Data; }
+  void SetUnexplodedModelVisibility(bool) override {}
+  const tzMatrix4& GetWorldMatrix() const override { return m_Matrix; }
+  ExplodableCategoryData m_Data;
+  tzMatrix4 m_Matrix;
+};
+
+// The release program's patches are smaller and on its own grid texture.
+#if TZ_RELEASE
+constexpr const char* kFencePicture = "fence_fragments_release";
+#else
+constexpr const char* kFencePicture = "fence_fragments";
+#endif
+
+TEST_F(RenderPictureTest, FencePatchesAndFlyingFragmentsWithTheirShadows) {
+  World* world = WorldManager::s_World;
+  DrawableObject* shell = Find("gameplay/greenshell");
+  ASSERT_NE(shell, nullptr);
+  // The fragments' drawables: copies of the item's model.
+  u32 hashes[4];
+  for (int i = 0; i < 4; ++i) {
+    hashes[i] = tzStringLowerHash("fence_picture_fragment") + static_cast<u32>(i);
+    DrawableObject* copy = shell->Clone();
+    ASSERT_NE(copy, nullptr);
+    copy->m_uHashID = hashes[i];
+    copy->m_uObjectFlags &= ~(DRAWABLE_FLAG_VISIBLE | DRAWABLE_FLAG_NOT_DRAWN);
+    ASSERT_TRUE(world->AddDrawableObject(hashes[i], copy));
+  }
+  // Effects that play for a second: the patches are at full strength.
+  const bool ownGroups = !fxGroupsLoaded();
+  const bool ownParticles = fxParticlePoolSize() == 0;
+  if (ownParticles) fxParticleStartup(64);
+  EmissionManager::Startup(GLV_Particles);
+  if (ownGroups) {
+    const std::string templates = "begin fence_picture_glow\nnumber 1 0\nparticlelife 0.05 0\nfountainlife 1\nend\n";
+    std::string scripts;
+    for (const char* g : {ELECTRIC_FENCE_CHARACTER_GROUP, ELECTRIC_FENCE_GROUP, "explosion_smoke",
+                          "explosion_fragment_smoke"})
+      scripts += std::string("begin ") + g + "\nplay fence_picture_glow at emitter\nend\n";
+    for (const std::string* text : {static_cast<const std::string*>(&templates), static_cast<const std::string*>(&scripts)}) {
+      void* block = tzMalloc(u32(text->size()));
+      std::memcpy(block, text->data(), text->size());
+      if (text == &templates)
+        fxLoadTemplateBundle(block, u32(text->size()), "templates");
+      else
+        fxLoadGroupBundle(block, u32(text->size()), "scripts.fx");
+    }
+  }
+  PhysicsWorld physics;
+  SimpleCollisionSpace space(&physics);
+  g_PhysicsWorld = &physics;
+  g_CollisionSpace = &space;
+  tzDefaultSeed = 7001u;
+  const f32 X = cField::GetGoalLineX(1u), Y = cField::GetSidelineY(1u);
+  {
+    FenceFragmentsKind* object = new FenceFragmentsKind(tzVector3{X + 1.5f, 5.5f, 0.0f}, hashes);
+    SidelineExplodableManager::Update(0.02f);
+    object->Explode();
+    ASSERT_EQ(object->mNumActiveFragments, 4);
+    for (int step = 0; step < 12; ++step) PhysicsUpdate(&physics, 0.02f);
+
+    EmitElectricFenceCharacterEffect(tzVector3{X, -4.5f, 1.5f}, tzVector3{-1, 0, 0}, 1);
+    EmitElectricFenceCharacterEffect(tzVector3{X - 2.0f, Y - 2.0f, 1.2f}, tzVector3{-1, -1, 0}, 2);
+    ASSERT_EQ(GetNumActiveElectricFences(), 2);
+    auto frame = [&]() {
+      picturetest::BeginFrameFrom(kEye, kTarget);
+      // What the effects' update does each frame.
+      for (const ElectricFenceData* r = ElectricFenceData::sActiveElectricFences.head; r != nullptr; r = r->next)
+        RenderElectricFence(*r->mpEmissionController);
+      for (int i = 0; i < 4; ++i) {
+        const ExplosionFragment* f = SidelineExplodableManager::GetFragmentFromHandle(static_cast<u16>(i));
+        DrawableObject* d = world->FindDrawableObject(f->mFragmentModelHash);
+        f->GetRotation(&d->m_worldMatrix);
+        d->m_worldMatrix.SetTranslation(f->GetPosition());
+        d->m_worldMatrixUpToDate = 1;
+        d->m_uObjectFlags |= DRAWABLE_FLAG_VISIBLE;
+      }
+      world->Render();
+      glEndFrame();
+      glx_ScreenShot = true;
+      glSendFrame();
+      tests::image::Image image;
+      std::string error;
+      char name[16];
+      std::snprintf(name, sizeof name, "shot%03d.tga", s_Shots++);
+      EXPECT_TRUE(tests::image::ReadImage((*s_Host / name).string(), &image, &error)) << error;
+      return image;
+    };
+    frame();
+    const tests::image::Image shot = frame();
+    EXPECT_EQ(GetNumActiveElectricFences(), 2);
+    const tests::image::CompareResult result = tests::image::CompareToReference(
+        shot, std::string(MD_REFERENCE_DIR) + "/" + kFencePicture + ".png",
+        std::string(MD_TEST_BINARY_DIR) + "/" + kFencePicture);
+    EXPECT_TRUE(result.passed) << result.message;
+    for (u32 hash : hashes) world->FindDrawableObject(hash)->m_uObjectFlags &= ~DRAWABLE_FLAG_VISIBLE;
+  }
+  EmissionManager::Shutdown();
+  FreeElectricFence();
+  SidelineExplodableManager::CleanUp();
+  g_PhysicsWorld = nullptr;
+  g_CollisionSpace = nullptr;
+  if (ownGroups) {
+    fxUnloadGroups();
+    fxUnloadTemplates();
+  }
+  if (ownParticles) fxParticleShutdown();
+}
 }  // namespace

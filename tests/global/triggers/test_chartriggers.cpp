@@ -34,11 +34,15 @@
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/pad/rumbleactions.h"
-#include "global/src/render/blinker.h"
+#include "global/src/gamerender/motionblur.h"
 #include "global/src/render/drawablecharacter.h"
 #include "global/src/render/presentation.h"
 #include "global/src/triggers/animtagscriptinterpreter.h"
 #include "global/src/triggers/charactertriggers.h"
+#include "engine/global/src/gl/glmatrix.h"
+#include "engine/global/src/gl/glstate.h"
+#include "engine/global/src/gl/glview.h"
+#include "engine/lunabox/src/glplat/glxmemory.h"
 #include "tests/support/animtag_test_util.h"
 
 using namespace Audio;
@@ -846,7 +850,22 @@ void RunBlink(const EmissionController* effect, int n, std::vector<bool>* states
   }
 }
 
+// The fence draws its patch as soon as it starts: the GL core's memory,
+// state, matrices and views, started once.
+void StartFencePatchDrawing() {
+  static const bool started = [] {
+    glxInitMemory();
+    gl_StateStartup();
+    gl_MatrixStartup();
+    gl_ViewStartup();
+    return true;
+  }();
+  (void)started;
+  gl_ViewReset();
+}
+
 TEST_F(CharacterTriggers, ElectrocutionSoundsOnceAndBlinksBelowTheTweak) {
+  StartFencePatchDrawing();
   CharacterElectrocutionEffect(&m_Fielders[1], V(0, 12, 1), V(0, -1, 0));
   EXPECT_EQ(Heard(), (std::vector<Sound>{Play(CHARSFX_ELECTROCUTED), Say(CHAR_DIALOGUE_ELECTROCUTE)}));
   EXPECT_EQ(m_Audio.lastDelay, 0.3f);

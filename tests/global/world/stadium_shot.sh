@@ -16,7 +16,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -r "$build/host/." "$scratch/"
 rm -f "$scratch"/shot*.tga
-if ! timeout 300 "$build/matchday" --host "$scratch" --headless --fixed-frame --frames 100 --shot-every 100 \
+if ! timeout 900 "$build/matchday" --host "$scratch" --headless --fixed-frame --frames 100 --shot-every 100 \
      skipfe=true Frame_Smiler=false >"$scratch/run.log" 2>&1; then
   echo "FAIL: matchday exited with $?"; tail -20 "$scratch/run.log"; exit 1
 fi

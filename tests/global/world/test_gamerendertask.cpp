@@ -7,7 +7,9 @@
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/gl/glconstant.h"
 #include "global/src/gamerender/crowd.h"
+#include "global/src/gamerender/indicators.h"
 #include "global/src/gamerender/jumbotron.h"
+#include "global/src/gamerender/motionblur.h"
 #include "global/src/main/fixedupdate.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/main/gamerendertask.h"
@@ -66,21 +68,30 @@ TEST_F(GameRenderTaskTest, PausedTheBigScreenAndCrowdFreezeWhileThePresentationR
   EXPECT_FLOAT_EQ(Presentation::Instance()->m_fTimeUpdated, before + 0.25f);
 
   InState(GAMESTATE_MATCH_PLAY);
-  const u32 snapshots = ReplayManager::Instance()->m_nSnapshotsRendered;
-  const u32 blurs = BlurManager::s_nUpdates, indicators = g_nIndicatorUpdates;
+  // The frame draws the match from the replay manager's snapshot.
+  ReplayManager::Instance()->mRender = nullptr;
+  // A dying trail fades only while the trails update; the carrier's pulse
+  // steps only while the indicators do.
+  BlurHandler* trail = BlurManager::GetNewHandler("global/shotstreak", 0.1f, 3.2f, false);
+  BlurManager::DestroyHandler(trail, 1.0f);
+  s_fGlowIntensityScale = 0.0f;
+  s_bGlowIsRising = true;
   m_Task.Run(0.25f);
   EXPECT_FLOAT_EQ(screen.m_fTime, 0.25f);
   EXPECT_FLOAT_EQ(crowd.m_fTime, 0.25f * 0.25f);
   screen = savedScreen;
   crowd = savedCrowd;
-  EXPECT_EQ(ReplayManager::Instance()->m_nSnapshotsRendered, snapshots + 1);
-  EXPECT_EQ(BlurManager::s_nUpdates, blurs + 1);
-  EXPECT_EQ(g_nIndicatorUpdates, indicators + 1);
+  EXPECT_NE(ReplayManager::Instance()->mRender, nullptr);
+  EXPECT_FLOAT_EQ(trail->m_fDyingTimer, 0.75f);
+  EXPECT_FLOAT_EQ(s_fGlowIntensityScale, 0.5f);
 
   InState(GAMESTATE_AUTO_REPLAY);
   m_Task.Run(0.25f);
-  EXPECT_EQ(BlurManager::s_nUpdates, blurs + 1) << "no blur update in the replays";
-  EXPECT_EQ(g_nIndicatorUpdates, indicators + 1);
+  EXPECT_FLOAT_EQ(trail->m_fDyingTimer, 0.75f) << "no trail update in the replays";
+  EXPECT_FLOAT_EQ(s_fGlowIntensityScale, 0.5f);
+  BlurManager::Shutdown();
+  s_fGlowIntensityScale = 0.0f;
+  s_bGlowIsRising = false;
 }
 
 TEST_F(GameRenderTaskTest, TheShadowColourIsReadEveryFrame) {

@@ -1,6 +1,7 @@
 // The reference picture of the gameplay camera over the generated stadium
 // (which stadium_shot holds every build's picture to) shows the pitch, the
-// boards and the stands where they project through that camera, as a match
+// boards and the stands where they project through that camera (and two of
+// the side-line characters at the far side line, with their shadows), as a match
 // of the booted program sees it after the same 100 frames: booted as the
 // program boots for the shot (the front end skipped, the default host
 // folder's tuning files, so the same stadium, teams and kick-off places), it

@@ -60,7 +60,7 @@ protected:
 #ifdef MD_HOST_DIR
     // A case that plays the program's match boots over its default host
     // folder too: its tuning files, the kick-off formations among them.
-    std::filesystem::copy(MD_HOST_DIR, s_Host->Path(), std::filesystem::copy_options::recursive);
+    CopyHostFolder(MD_HOST_DIR, s_Host->Path());
 #endif
     ASSERT_TRUE(DVDSetRoot(s_Disc->Path().c_str()));
     ASSERT_TRUE(HostIOSetRoot(s_Host->Path().c_str()));

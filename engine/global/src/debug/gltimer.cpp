@@ -1,7 +1,10 @@
-// GL timers: hooks that keep nothing until the developer tools provide them.
+// GL timers: the timers' names, the same in both programs.
 #include "engine/global/src/debug/gltimer.h"
 
-void gl_TimerStartup() {}
-void glTimerReset() {}
-void glTimerAdd(eGLTimer, float) {}
-void glTimerDump() {}
+namespace {
+
+const char* const kTimerNames[GLTimer_Num] = {"Begin/End", "Draw2", "Draw3", "PlatSend"};
+
+}  // namespace
+
+const char* gld_TimerName(int timer) { return timer >= 0 && timer < GLTimer_Num ? kTimerNames[timer] : ""; }

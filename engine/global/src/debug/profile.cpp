@@ -1,6 +1,5 @@
-// The profiler's named brackets.
+// The profiler's switches, read by both programs.
 #include "engine/global/src/debug/profile.h"
 
-void CProfileManager::Start_Profile(const char* name) {}
-
-void CProfileManager::Stop_Profile() {}
+bool g_bProfiling = false;
+s32 gProfileFrequency = 1;

@@ -173,6 +173,15 @@ void EmissionManager::Destroy(u32 userData, const EffectsGroup* group) {
   }
 }
 
+void EmissionManager::DestroyAll(bool spareNoEvict) {
+  const s8 view = static_cast<s8>(GetDefaultView());
+  for (EmissionController* c = State().controllers.Head(); c != nullptr;) {
+    EmissionController* next = efList<EmissionController>::Next(c);
+    if (c->m_GlView == view && !(spareNoEvict && c->m_uUserData == FX_USERDATA_NO_EVICT)) DestroyController(c);
+    c = next;
+  }
+}
+
 bool EmissionManager::IsPlaying(u32 userData, const EffectsGroup* group) {
   for (const EmissionController* c = State().controllers.Head(); c != nullptr;
        c = efList<EmissionController>::Next(c)) {

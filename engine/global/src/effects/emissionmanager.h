@@ -207,6 +207,9 @@ public:
   static void Kill(u32 userData, const EffectsGroup* group);
   // Destroys every controller with that user data (and group, when given) at once.
   static void Destroy(u32 userData, const EffectsGroup* group);
+  // Destroys every controller of the default view at once, sparing those of
+  // user data 0xDEADBEEF when asked.
+  static void DestroyAll(bool spareNoEvict);
   // Some controller matches: user data 0 matches any, a null group any group.
   static bool IsPlaying(u32 userData, const EffectsGroup* group);
   // The controller is still in the list (ask before using a held pointer).

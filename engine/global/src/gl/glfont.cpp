@@ -104,7 +104,14 @@ void glFontEnd() {
   // drawer sets its own, so there is nothing to undo.
 }
 
+#if !TZ_RELEASE
+glFontRecord* g_pglFontRecord = nullptr;
+#endif
+
 int glFontPrint(eGLView view, f32 x, f32 y, const tzColour& colour, const char* text) {
+#if !TZ_RELEASE
+  if (g_pglFontRecord != nullptr && text != nullptr) g_pglFontRecord->prints.push_back({view, x, y, colour, text});
+#endif
   if (!s_bEnabled || text == nullptr || text[0] == '\0') return 0;
   if (s_bVirtual) glFontVirtualPosToScreenCoordPos(x, y, x, y);
 

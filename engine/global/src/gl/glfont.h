@@ -10,6 +10,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "engine/global/src/core/colour.h"
 #include "engine/global/src/core/types.h"
@@ -85,3 +87,25 @@ bool glFontVirtualCoordinates(bool on);
 // Between character cells and screen units.
 void glFontVirtualPosToScreenCoordPos(f32 vx, f32 vy, f32& sx, f32& sy);
 void glFontScreenCoordPosToVirtualPos(f32 sx, f32 sy, f32& vx, f32& vy);
+
+#if !TZ_RELEASE
+// ---- the record of prints, for the debug views' tests -------------------------------------
+
+// One glFontPrint call as asked for (before virtual coordinates are applied).
+struct glFontPrintCall {
+  eGLView view;
+  f32 x;
+  f32 y;
+  tzColour colour;
+  std::string text;
+};
+
+// Every glFontPrint call and its arguments, in order, whether or not the
+// font is enabled.  Recorded only while a test has pointed g_pglFontRecord
+// at one; the program never does.
+struct glFontRecord {
+  std::vector<glFontPrintCall> prints;
+};
+
+extern glFontRecord* g_pglFontRecord;
+#endif

@@ -22,8 +22,6 @@ extern bool g_bDrawFinitePlaneAABB;
 
 // The column's debug drawing: a flat cylinder of this height.
 constexpr f32 PHYSICS_COLUMN_DRAW_HEIGHT = 3.0f;
-// The segments of the column's drawn cylinder.
-constexpr int PHYSICS_COLUMN_DRAW_SEGMENTS = 16;
 // The half thickness a finite plane is drawn with.
 constexpr f32 PHYSICS_FINITE_PLANE_DRAW_HALF_THICKNESS = 0.01f;
 

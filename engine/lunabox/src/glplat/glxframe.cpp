@@ -173,6 +173,8 @@ void LoadProjection(const tzMatrix4& projection) {
   ZKSetProjection(zk_proj, zk_proj[3][2] == -1.0f ? ZK_PERSPECTIVE : ZK_ORTHOGRAPHIC);
 }
 
+const glxScreenshotHooks* s_ScreenshotHooks = nullptr;
+
 // Undoes the shadow-map test's combiner changes before the forced
 // texture-configuration switch rebuilds the rest.
 bool s_ShadowVolumeSet = false;
@@ -227,12 +229,23 @@ void LoadModelView(const glModelPacket* packet) {
 
 }  // namespace
 
+// ---- the network screenshot server ------------------------------------------------------------
+
+void glxSetScreenshotHooks(const glxScreenshotHooks* hooks) { s_ScreenshotHooks = hooks; }
+
+int glxScreenshotIsActive() { return s_ScreenshotHooks != nullptr ? s_ScreenshotHooks->isActive() : 0; }
+
+void glxScreenshotSetViewport(float left, float top, float width, float height, float nearZ, float farZ) {
+  if (s_ScreenshotHooks != nullptr) s_ScreenshotHooks->setViewport(left, top, width, height, nearZ, farZ);
+  else ZKSetViewport(left, top, width, height, nearZ, farZ);
+}
+
 // ---- the frame ------------------------------------------------------------------------------------
 
 void glx_SendFrame(bool send) {
   RegisterTweaksOnce();
   for (;;) {
-    if (ScreenshotIsActive()) zkSetDither(false);
+    if (glxScreenshotIsActive()) zkSetDither(false);
     if (send) {
       CProfileManager::Start_Profile("GLXSend_Pre");
       glxSwapPre(true);
@@ -245,7 +258,11 @@ void glx_SendFrame(bool send) {
 
       if (gLBScreenshotOn) {
         glxSwapWaitDrawDone();
-        ScreenshotService(glxGetBackBuffer(), glxScreenshotAlloc, glxScreenshotFree);
+        if (s_ScreenshotHooks != nullptr) {
+          const u32 rowPixels = (static_cast<u32>(glx_rmode.fbWidth) + 15u) & ~15u;
+          s_ScreenshotHooks->setVideoFrameBufferBytes(rowPixels * glx_rmode.xfbHeight * GLX_XFB_BYTES_PER_PIXEL);
+          s_ScreenshotHooks->service(glxGetBackBuffer(), glxScreenshotAlloc, glxScreenshotFree);
+        }
       }
       CProfileManager::Start_Profile("GLXSend_Post");
       glxSwapPost(true);
@@ -256,7 +273,7 @@ void glx_SendFrame(bool send) {
     glx_VirtLatency = 0;
     // Only the screenshot service, which runs on sent frames with the tool
     // switch on, moves a series on; repeating in any other case would never end.
-    if (!(send && gLBScreenshotOn && ScreenshotIsActive())) break;
+    if (!(send && gLBScreenshotOn && glxScreenshotIsActive())) break;
   }
 }
 

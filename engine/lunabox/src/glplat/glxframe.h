@@ -166,6 +166,25 @@ extern s32 glx_ViewFence;
 // "LB Screenshots" / "Screenshot Tool Support".
 extern bool gLBScreenshotOn;
 
+// ---- the network screenshot server ------------------------------------------------------------
+// The development program's start-up hands the server's entry points to the
+// frame send; without them the send draws each frame once and sets viewports
+// as given.
+struct glxScreenshotHooks {
+  // Not 0 while a series is being taken: the send repeats the frame.
+  int (*isActive)();
+  // One service step after the views are drawn (back buffer, heap functions).
+  void (*service)(void* videoFrameBuffer, void* (*alloc)(u32 size), void (*free)(void* block));
+  // The bytes the back buffer given to service holds.
+  void (*setVideoFrameBufferBytes)(u32 bytes);
+  // Sets the viewport with the series' sub-pixel offsets added.
+  void (*setViewport)(float left, float top, float width, float height, float nearZ, float farZ);
+};
+// Installs the hooks (null removes them).
+void glxSetScreenshotHooks(const glxScreenshotHooks* hooks);
+int glxScreenshotIsActive();
+void glxScreenshotSetViewport(float left, float top, float width, float height, float nearZ, float farZ);
+
 // ---- the frame ------------------------------------------------------------------------------------
 
 // Called through glplatSendFrame (true) and glplatAbortFrame (false): draws

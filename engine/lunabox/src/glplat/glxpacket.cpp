@@ -380,7 +380,7 @@ void glx_DrawPacket(const glModelPacket* packet) {
   AlphaOverrides(undo);
   if (glx_viewport) {
     LoadViewportMatrices(g_viewport.view, g_viewport.projection);
-    ScreenshotSetViewport(g_viewport.x, g_viewport.y, g_viewport.width, g_viewport.height, 0.0f, 1.0f);
+    glxScreenshotSetViewport(g_viewport.x, g_viewport.y, g_viewport.width, g_viewport.height, 0.0f, 1.0f);
     ZKSetScissor(g_viewport.x, g_viewport.y, g_viewport.width, g_viewport.height);
   }
 
@@ -408,7 +408,7 @@ void glx_DrawPacket(const glModelPacket* packet) {
   if (glx_viewport) {
     ZKLoadPosMtxImm(zk_modelview, ZK_PNMTX0);
     ZKSetProjection(zk_proj, zk_proj[3][2] == -1.0f ? ZK_PERSPECTIVE : ZK_ORTHOGRAPHIC);
-    ScreenshotSetViewport(0.0f, 0.0f, GLX_SCREEN_W, GLX_SCREEN_H, 0.0f, 1.0f);
+    glxScreenshotSetViewport(0.0f, 0.0f, GLX_SCREEN_W, GLX_SCREEN_H, 0.0f, 1.0f);
     ZKSetScissor(0, 0, GLX_SCREEN_W, GLX_SCREEN_H);
   }
   zkSetCurrentMtx(ZK_PNMTX0);

@@ -179,14 +179,28 @@ bool LoadSoundGroup(AudioFileData& project, u32 groupIndex, u32 stackIndex, bool
     }
     JRAMTransferHelper::m_pJRAMHelper = helper;
   }
-  const bool pushed = sndPushGroup(project.proj_buffer, groupID, streamSamples ? nullptr : project.samp_buffer,
-                                   project.sdir_buffer, project.pool_buffer);
+#if TZ_RELEASE
+  // Without the streaming flag the samples come from the sample file in
+  // memory when it is there.
+  const bool fromMemory = !streamSamples && BeginMemoryGroupLoad();
+#else
+  const bool fromMemory = false;
+#endif
+  const bool pushed =
+      sndPushGroup(project.proj_buffer, groupID, streamSamples || fromMemory ? nullptr : project.samp_buffer,
+                   project.sdir_buffer, project.pool_buffer);
+#if TZ_RELEASE
+  if (fromMemory) EndMemoryGroupLoad();
+#endif
   if (!pushed) {
     tDebugPrintManager::Print(DC_SOUND, "sndPushGroup() failed on sound group %d\n", groupID);
     ReleaseTransferHelper();
     return false;
   }
   ReleaseTransferHelper();
+#if TZ_RELEASE
+  group.loadType = fromMemory ? SND_GROUP_LOAD_FROM_SAMPLE_FILE_IN_MEM : SND_GROUP_LOAD_FROM_DISC;
+#endif
   group.stackEnum = static_cast<s32>(stackIndex);
   group.uLoadOrder = static_cast<s32>(stack.numGroupsOnStack);
   ++stack.numGroupsOnStack;
@@ -262,6 +276,9 @@ bool UnloadSoundGroup(AudioFileData& project, u32 groupIndex) {
   --stack.numGroupsOnStack;
   group.stackEnum = -1;
   group.uLoadOrder = -1;
+#if TZ_RELEASE
+  group.loadType = SND_GROUP_LOAD_NOT_LOADED;
+#endif
   PrintSoundStackInfo();
   return true;
 }
@@ -296,6 +313,9 @@ bool UnloadAllSoundGroups(AudioFileData& project) {
   for (s32 g = 0; project.soundGroups != nullptr && g < project.numSoundGroups; ++g) {
     project.soundGroups[g].stackEnum = -1;
     project.soundGroups[g].uLoadOrder = -1;
+#if TZ_RELEASE
+    project.soundGroups[g].loadType = SND_GROUP_LOAD_NOT_LOADED;
+#endif
   }
   return true;
 }

@@ -219,6 +219,58 @@ void sonoraFree(void* block);
 #if TZ_RELEASE
 // Quits the kit and gives back audio memory (the front's shut-down).
 void Shutdown();
+// Pops every group of the stack and marks its rows not loaded; false when the
+// stack cannot be made current or a pop fails.
+bool UnloadAllSoundGroupsOnStack(AudioFileData& project, u32 stackIndex);
+
+// ---- the sample file in memory ---------------------------------------------------------------
+// The whole sample file can be read into memory in the background, so that
+// groups are pushed from memory instead of the disc: its first part in
+// graphics resource memory (what is free less 1024 bytes, at most the file),
+// the rest in the virtual heap.  A push without the streaming flag takes its
+// samples from there while the file is in memory.
+
+// Graphics resource memory, which lies above this layer: the game's start-up
+// hands its functions in.  Without them the whole file goes to the virtual heap.
+struct GraphicsMemoryHooks {
+  u32 (*freeBytes)();
+  u64 (*mark)();
+  void* (*alloc)(u32 size);
+  void (*release)(u64 mark);
+};
+extern GraphicsMemoryHooks gGraphicsMemory;
+
+extern u8* gpEntireSampleFileBufferFirstHalf;
+extern u8* gpEntireSampleFileBufferSecondHalf;
+extern u32 gEntireSampleFileFirstHalfAllocSize;
+extern u64 gEntireSampleMarker;
+
+// Copies the in-memory file into the kit during a push, through one transfer
+// block.
+class JRAMTransferHelperLoadEntireFile {
+public:
+  // The kit's upload callback: the transfer block filled with length bytes
+  // (at most one block) of the file from offset; null, reported, for a range
+  // outside the file.
+  static void* sndPushGroupCallback(u32 offset, u32 length);
+  u8* m_pJRAMXferBlockBaseAddress;
+  static JRAMTransferHelperLoadEntireFile* m_pHelper;
+  static u32 m_uFileSize;
+};
+
+// Starts the two reads of the whole file; true once they are queued and for
+// an empty file (nothing read), false, reported, when the file cannot be
+// opened or a read cannot be queued (nothing stays allocated).  The reads
+// complete as the file system is serviced.
+bool ReadEntireSampleFileIntoMem(const char* name);
+// Both parts are read.
+bool IsEntireSampleFileInMem();
+// A read is queued and not yet complete.
+bool IsEntireSampleFileReadPending();
+// Gives graphics memory back to its mark, frees the rest; nothing in memory.
+void PurgeSampleFileBuffer();
+// The audio-memory transfer queue's chunk size.
+void SetTransferChunkSize(u32 bytes);
 #endif
 
 // ---- voices -----------------------------------------------------------------------------------

@@ -8,4 +8,10 @@ namespace PlatAudio {
 // audio-memory allocator, ahead of a new start-up or at the end.
 void ReleaseKitAndMemory();
 
+// Release: around a push without the streaming flag while the sample file is
+// in memory, the kit's upload callback reads the file in memory; Begin is
+// false (nothing changed) when the file is not in memory.
+bool BeginMemoryGroupLoad();
+void EndMemoryGroupLoad();
+
 }  // namespace PlatAudio

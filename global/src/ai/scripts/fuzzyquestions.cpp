@@ -12,12 +12,11 @@
 #include "global/src/ai/team.h"
 
 tzVector2 g_vNearGoalieConfidenceDistance = {{{12.0f, 1.0f}}};
+tzVector2 g_vFarGoalieConfidenceDistance = {{{5.0f, 15.0f}}};
 tzVector2 g_vCloseToSidelineDistanceConfidence = {{{2.0f, 0.5f}}};
 tzVector2 g_vIdealDistanceForShooting = {{{10.0f, 6.5f}}};
 tzVector2 g_vOpenRadius = {{{5.0f, 1.0f}}};
 tzVector2 g_vWideOpenRadius = {{{10.0f, 1.0f}}};
-tzVector2 g_vNearTeammateConfidenceDistance = {{{8.0f, 1.0f}}};
-tzVector2 g_vNearOpponentConfidenceDistance = {{{6.0f, 2.0f}}};
 f32 g_fFrontOfNetMidAngle = 55.0f;
 f32 g_fFrontOfNetMaxAngle = 85.0f;
 f32 g_fFrontOfNetMidScore = 0.75f;
@@ -188,14 +187,6 @@ f32 PositionIsInFrontOfNet(const tzVector3& v3Position, const cNet* pNet) {
   if (phi <= g_fFrontOfNetMaxAngle)
     return g_fFrontOfNetMidScore * (g_fFrontOfNetMaxAngle - phi) / (g_fFrontOfNetMaxAngle - g_fFrontOfNetMidAngle);
   return 0.0f;
-}
-
-f32 NearTo(const cPlayer* pPlayer1, const cPlayer* pPlayer2) {
-  if (pPlayer1 == nullptr || pPlayer2 == nullptr || pPlayer1 == pPlayer2) return 0.0f;
-  const tzVector2& pair = pPlayer1->IsGoalieType() || pPlayer2->IsGoalieType() ? g_vNearGoalieConfidenceDistance
-                          : pPlayer1->IsOnSameTeam(pPlayer2)                   ? g_vNearTeammateConfidenceDistance
-                                                                               : g_vNearOpponentConfidenceDistance;
-  return FuzzyRamp(FuzzyDistXY(pPlayer1->m_v3Position, pPlayer2->m_v3Position), pair.x, pair.y);
 }
 
 f32 NearToSideline(const tzVector3& v3Position) {

@@ -32,6 +32,8 @@ enum eFieldDirection : s32 {
 
 // Nearness to a goalkeeper.
 extern tzVector2 g_vNearGoalieConfidenceDistance;        // (12, 1)
+// Farness of a field player from its own goalkeeper.
+extern tzVector2 g_vFarGoalieConfidenceDistance;         // (5, 15)
 // Nearness to a side-line.
 extern tzVector2 g_vCloseToSidelineDistanceConfidence;   // (2, 0.5)
 // The ideal distance from the goal mouth for a shot and the width of its
@@ -40,9 +42,6 @@ extern tzVector2 g_vIdealDistanceForShooting;            // (10, 6.5)
 // Crowding of a position by a player: the open and the wide-open radii.
 extern tzVector2 g_vOpenRadius;                          // (5, 1)
 extern tzVector2 g_vWideOpenRadius;                      // (10, 1)
-// Nearness of two field players of one side and of opposing sides.
-extern tzVector2 g_vNearTeammateConfidenceDistance;      // (8, 1)
-extern tzVector2 g_vNearOpponentConfidenceDistance;      // (6, 2)
 // The angle (degrees from straight out of the goal) where the front-of-net
 // degree has fallen to its mid score, and where it reaches 0.
 extern f32 g_fFrontOfNetMidAngle;                        // 55
@@ -62,12 +61,12 @@ FuzzyVariant GetPassDirection(cPlayer* pPasser, cPlayer* pTarget);
 // payload, 0 to 1), higher the nearer it is to the ball (0 without a ball).
 FuzzyVariant GetSwapControllerScore(cPlayer* pPlayer);
 // How much the fielder should face the ball while it runs (a float payload,
-// the strafe score).  Interim (W3-22, the play scripts' strafe questions):
+// the strafe score).  Interim (until the loose-ball and marking scripts come, the play scripts' strafe questions):
 // 0 for the ball's carrier; 1 when a goalkeeper holds it, or
 // when no pad drives the fielder and it wants to move slower than
 // FUZZY_STRAFE_BALL_SLOW_SPEED; else 0.
 FuzzyVariant ShouldIStrafeBall(cFielder* pFielder);
-// How much it should face its mark (interim, W3-22: 0).
+// How much it should face its mark (interim until the loose-ball and marking scripts come: 0).
 FuzzyVariant ShouldIStrafeMark(cFielder* pFielder);
 
 }  // namespace Fuzzy
@@ -99,8 +98,6 @@ f32 WideOpenPosition(const tzVector3& v3Position, const cTeam* pTeam, const cPla
 // of the goal, the mid score at the mid angle, 0 from the max angle on (0
 // without a net).
 f32 PositionIsInFrontOfNet(const tzVector3& v3Position, const cNet* pNet);
-// How near two different players are, 0 to 1 (0 when either is missing).
-f32 NearTo(const cPlayer* pPlayer1, const cPlayer* pPlayer2);
 // How near the position is to a side-line, 0 to 1.
 f32 NearToSideline(const tzVector3& v3Position);
 // How near the position is to the goalkeeper's, 0 to 1.

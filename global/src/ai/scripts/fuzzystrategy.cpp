@@ -6,10 +6,8 @@
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/formation.h"
 #include "global/src/ai/player.h"
+#include "global/src/ai/scripts/fuzzystate.h"
 #include "global/src/ai/team.h"
-
-f32 g_fAbleToInterceptNoConfidenceTime = 3.0f;
-f32 g_fAbleToInterceptFullConfidenceTime = 0.0f;
 
 namespace {
 
@@ -73,10 +71,3 @@ FuzzyVariant GetBestBallInterceptor(cTeam* pTeam) {
 }
 
 }  // namespace Fuzzy
-
-f32 AbleToInterceptBall(cFielder* pFielder) {
-  if (pFielder == nullptr || pFielder->m_pTeam == nullptr) return 0.0f;
-  if (pFielder->m_ID < 0 || pFielder->m_ID >= g_nNumFieldersPerTeam) return 0.0f;
-  return FuzzyRamp(pFielder->m_pTeam->mfBallInterceptTimes[pFielder->m_ID], g_fAbleToInterceptNoConfidenceTime,
-                   g_fAbleToInterceptFullConfidenceTime);
-}

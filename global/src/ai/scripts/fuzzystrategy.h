@@ -5,8 +5,8 @@
 //
 // Interim until the play scripts come: the fixed open-play formations of set
 // 0, the moderate ball set, the ball's owner or receiving pass target as
-// carrier, the head of the team's intercept order as interceptor, and the
-// intercept time ramped from 3 s (no chance) to 0 (certain).
+// carrier, and the head of the team's intercept order as interceptor (its
+// AbleToInterceptBall is fuzzystate.h's).
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -14,12 +14,6 @@
 
 class cFielder;
 class cTeam;
-
-// ---- tuning ----------------------------------------------------------------------
-
-// The intercept times of no and of full confidence.
-extern f32 g_fAbleToInterceptNoConfidenceTime;     // 3 s
-extern f32 g_fAbleToInterceptFullConfidenceTime;   // 0 s
 
 namespace Fuzzy {
 
@@ -39,7 +33,3 @@ FuzzyVariant GetStrategicBallCarrier(cTeam* pTeam);
 FuzzyVariant GetBestBallInterceptor(cTeam* pTeam);
 
 }  // namespace Fuzzy
-
-// How able the field player is to reach the ball, 0 to 1, from its team's
-// intercept time for it (0 without a team).
-f32 AbleToInterceptBall(cFielder* pFielder);

@@ -9,6 +9,7 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/overlay/baseoverlayhandler.h"
 #include "global/src/fe/overlay/hudoverlay.h"
+#include "global/src/fe/overlay/overlaytext.h"
 #include "global/src/fe/scenehandlers.h"
 #include "global/src/fe/scenelist.h"
 #include "global/src/gevent/eventdata.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr const char* OVERLAY_GAME_OVER_STREAM = "FE_Game_Over";
 constexpr const char* OVERLAY_GAME_OVER_TRACK = "Music";
 #endif
-
-u32 OverlayGameState() { return tzTaskManager::m_pInstance != nullptr ? tzTaskManager::m_pInstance->m_CurrState : 0u; }
 
 bool InDemoMode() { return GameInfoManager::s_pInstance != nullptr && GameInfoManager::s_pInstance->IsInDemoMode(); }
 

@@ -89,7 +89,7 @@ void SummaryOverlay::SceneCreated() {
   if (pages != nullptr) {
     mSlideMenu = new FESlideMenu(pages);
     mSlideMenu->AddMenuItem(SUMMARY_SLIDE_NAME);
-    mSlideMenu->m_doWrapAround = 1;
+    mSlideMenu->m_doWrapAround = true;
   }
   const char* prompt = SummaryPromptSlide(mButtonState);
   TLComponentInstance* buttons = SummaryButtons(m_pFEPresentation);

@@ -1,0 +1,541 @@
+// The AI scripts' question tuning, the distance ramps, the game, team, ball
+// and player state questions, and the root strategy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "global/src/ai/field.h"
+#include "global/src/ai/net.h"
+#include "global/src/ai/scripts/fuzzyramps.h"
+#include "global/src/ai/scripts/fuzzystate.h"
+#include "global/src/ai/scripts/fuzzytweaks.h"
+#include "global/src/ai/scripts/scriptlanguage.h"
+#include "global/src/ai/scripts/strategyscript.h"
+#include "engine/global/src/clock/clock.h"
+#include "global/src/ai/skilltweaks.h"
+#include "tests/global/ai/player_fixture.h"
+#include "tests/global/ai/tuning_fixture.h"
+
+namespace {
+
+using playertest::V;
+
+std::string ShippedFuzzyTweaks() {
+  std::ifstream in(MD_FUZZYTWEAKS_INI, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// ---- the tuning table --------------------------------------------------------------
+
+class FuzzyTuningFile : public TuningFolder {};
+
+#if !TZ_RELEASE
+TEST_F(FuzzyTuningFile, AnEmptyFileGivesTheDefaultsAndValuesOfEveryKindConvert) {
+  WriteIni(FUZZYTWEAKS_FILE_NAME, "");
+  FuzzyTweaks tweaks;
+  tweaks.Init();
+  EXPECT_FLOAT_EQ(tweaks.vFarOpponentConfidenceDistance.x, 4.0f);
+  EXPECT_FLOAT_EQ(tweaks.vFarOpponentConfidenceDistance.y, 15.0f);
+  EXPECT_EQ(tweaks.nFacingNoConfidenceAngle, 25000);
+  EXPECT_EQ(tweaks.nFacingFullConfidenceAngle, 5000);
+  EXPECT_FLOAT_EQ(tweaks.vIdealTacklingDistance.x, 2.25f);
+  EXPECT_FLOAT_EQ(tweaks.vIdealTacklingDistance.y, 1.1f);
+  EXPECT_FLOAT_EQ(tweaks.fShotInPlayFullConfidenceDistance, 3.5f);
+  EXPECT_FLOAT_EQ(tweaks.vControlConfidenceDistance.y, 0.2f);
+
+  WriteIni(FUZZYTWEAKS_FILE_NAME,
+           "Near 2 Ball No Confidence Dist = \"3.5\"\n"
+           "Near 2 Ball Full Confidence Dist = true\n"
+           "Facing Angle Full Confidence = 70000\n"
+           "Pass Lane Max Width = 2\n");
+  tweaks.Init();  // the reload reads the same object again
+  EXPECT_FLOAT_EQ(tweaks.vNearBallConfidenceDistance.x, 3.5f);
+  EXPECT_FLOAT_EQ(tweaks.vNearBallConfidenceDistance.y, 1.0f);
+  EXPECT_EQ(tweaks.nFacingFullConfidenceAngle, 4464) << "the low 16 bits";
+  EXPECT_FLOAT_EQ(tweaks.fPassLaneDistance, 2.0f);
+  EXPECT_FLOAT_EQ(tweaks.vFarOpponentConfidenceDistance.x, 4.0f) << "untouched keys keep their defaults";
+  EXPECT_EQ(ReadIni(FUZZYTWEAKS_FILE_NAME).find("Far 2"), std::string::npos) << "the file is never written";
+}
+#else
+TEST_F(FuzzyTuningFile, AMissingReleaseKeyTakesTheSentinelAndIsNamed) {
+  WriteIni(FUZZYTWEAKS_FILE_NAME, "Far 2 Opponent Min Dist = 4\nFacing Angle Max = 70000\n");
+  FuzzyTweaks tweaks;
+  ::testing::internal::CaptureStderr();
+  tweaks.Init();
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_FLOAT_EQ(tweaks.vFarOpponentConfidenceDistance.x, 4.0f);
+  EXPECT_FLOAT_EQ(tweaks.vFarOpponentConfidenceDistance.y, FUZZYTWEAKS_MISSING_FLOAT);
+  EXPECT_EQ(tweaks.nFacingFullConfidenceAngle, 4464);
+  EXPECT_EQ(tweaks.nFacingNoConfidenceAngle, FUZZYTWEAKS_MISSING_ANGLE);
+  EXPECT_FLOAT_EQ(tweaks.fGameTimeFarFromOver, FUZZYTWEAKS_MISSING_FLOAT);
+  EXPECT_NE(report.find("\"Far 2 Opponent Max Dist\""), std::string::npos) << report;
+  EXPECT_EQ(report.find("\"Far 2 Opponent Min Dist\""), std::string::npos) << report;
+  int lines = 0;
+  for (char c : report) lines += c == '\n';
+  EXPECT_EQ(lines, FUZZYTWEAKS_NUM_KEYS - 2) << "each missing key once";
+}
+#endif
+
+TEST_F(FuzzyTuningFile, TheShippedFileHoldsEveryKeyOfThisProgramAtItsDefaults) {
+  WriteIni(FUZZYTWEAKS_FILE_NAME, ShippedFuzzyTweaks());
+  Config store;
+  store.LoadFromFile(FUZZYTWEAKS_FILE_NAME);
+  KeyRecorder recorder;
+  TweakReader reader(store, &recorder);
+  FuzzyTweaks tweaks;
+  tweaks.ReadKeys(reader);
+  std::string missing;
+  for (const std::string& key : recorder.missing) missing += "\n  \"" + key + "\"";
+  EXPECT_TRUE(recorder.missing.empty()) << "keys the file lacks:" << missing;
+#if TZ_RELEASE
+  EXPECT_EQ(recorder.keys.size(), static_cast<size_t>(FUZZYTWEAKS_NUM_KEYS));
+  ::testing::internal::CaptureStderr();
+  tweaks.Init();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  // The release table's members at the development program's values.
+  EXPECT_FLOAT_EQ(tweaks.vNearGoalieConfidenceDistance.x, 12.0f);
+  EXPECT_FLOAT_EQ(tweaks.vCloseToSidelineDistanceConfidence.y, 0.5f);
+  EXPECT_FLOAT_EQ(tweaks.vIdealDistanceForShooting.y, 6.5f);
+  EXPECT_FLOAT_EQ(tweaks.fGameTimeNearlyOver, 0.6f);
+  EXPECT_FLOAT_EQ(tweaks.fTiedScoreDelta, 1.5f);
+  EXPECT_FLOAT_EQ(tweaks.vInterceptBallConfidenceDistance.x, 25.0f);
+  EXPECT_EQ(tweaks.nFacingNoConfidenceAngle, 25000);
+#else
+  // Every value of the file is the one written in the code.
+  Config defaults;
+  TweakReader defaultReader(defaults);
+  FuzzyTweaks().ReadKeys(defaultReader);
+  for (const std::string& key : recorder.keys) {
+    EXPECT_EQ(store.Get<float>(key.c_str(), -1.0f), defaults.Get<float>(key.c_str(), -2.0f)) << key;
+  }
+#endif
+}
+
+// ---- the questions over a bare match -------------------------------------------------
+
+class FuzzyQuestions : public playertest::PlayerMatch {
+protected:
+  void SetUp() override {
+    PlayerMatch::SetUp();
+    WriteIni(FUZZYTWEAKS_FILE_NAME, ShippedFuzzyTweaks());
+    g_pGame->m_pFuzzyTweaks->Init();
+    m_SavedNetWidth = cNet::m_fNetWidth;
+    cNet::m_fNetWidth = 3.0f;
+    for (int side = 0; side < 2; ++side) {
+      m_Nets[side] = std::make_unique<cNet>(side);
+      m_Nets[side]->m_v3NetLocation = V(side == 0 ? -cField::mv3FieldPosition.x : cField::mv3FieldPosition.x, 0, 0);
+      m_Teams[side].m_pNet = m_Nets[side].get();
+    }
+    for (int side = 0; side < 2; ++side) {
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) m_Teams[side].m_pBallInterceptOrderedFielders[i] = m_Fielders[side][i];
+    }
+  }
+  void TearDown() override {
+    FuzzyScriptClearGlobals();
+    for (cTeam& team : m_Teams) team.m_pNet = nullptr;
+    cNet::m_fNetWidth = m_SavedNetWidth;
+    PlayerMatch::TearDown();
+  }
+  // Every player out of the way, far up the pitch and apart.
+  void Scatter() {
+    for (int side = 0; side < 2; ++side) {
+      for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
+        Place(m_Teams[side].m_pPlayers[i], V(-15.0f + 7.0f * static_cast<f32>(i), side == 0 ? -9.0f : 9.0f, 0));
+      }
+    }
+  }
+  std::unique_ptr<cNet> m_Nets[2];
+  f32 m_SavedNetWidth = 0.0f;
+};
+
+TEST_F(FuzzyQuestions, TheRampSaturatesAndEqualEndsAnswerOne) {
+  struct Case {
+    f32 value, x, y, answer;
+  };
+  const Case cases[] = {{3.0f, 2.0f, 2.0f, 1.0f}, {-50.0f, 2.0f, 2.0f, 1.0f}, {10.0f, 10.0f, 2.0f, 0.0f},
+                        {2.0f, 10.0f, 2.0f, 1.0f}, {6.0f, 10.0f, 2.0f, 0.5f}, {12.0f, 10.0f, 2.0f, 0.0f},
+                        {0.0f, 10.0f, 2.0f, 1.0f}, {15.0f, 10.0f, 20.0f, 0.5f}, {25.0f, 10.0f, 20.0f, 1.0f}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(ConfidenceRamp(c.value, c.x, c.y), c.answer) << c.value << " on " << c.x << ".." << c.y;
+  }
+  EXPECT_FLOAT_EQ(ConfidenceRamp(std::nanf(""), 10.0f, 2.0f), 0.0f);
+}
+
+TEST_F(FuzzyQuestions, TwoPlayerRampsPickTheKeeperTeammateOrOpponentPair) {
+  Scatter();
+  cFielder* a = m_Fielders[0][0];
+  Place(a, V(0, 0, 0));
+  for (Goalie* keeper : m_Goalies) {
+    Place(keeper, V(12.0f, 0, 0));
+    EXPECT_FLOAT_EQ(NearTo(a, keeper), 0.0f);
+    EXPECT_FLOAT_EQ(NearTo(keeper, a), 0.0f);
+    Place(keeper, V(0, 1.0f, 0));
+    EXPECT_FLOAT_EQ(NearTo(a, keeper), 1.0f);
+    // Halfway only on the keeper's ramp (a teammate's or an opponent's would
+    // answer 0.21 or 0).
+    Place(keeper, V(6.5f, 0, 0));
+    EXPECT_FLOAT_EQ(NearTo(a, keeper), 0.5f);
+    EXPECT_FLOAT_EQ(NearTo(keeper, a), 0.5f);
+    Place(keeper, V(-19.0f, 9.0f, 0));
+  }
+  Place(m_Fielders[0][1], V(4.5f, 0, 0));
+  EXPECT_FLOAT_EQ(NearTo(a, m_Fielders[0][1]), 0.5f);
+  Place(m_Fielders[1][1], V(0, -4.0f, 0));
+  EXPECT_FLOAT_EQ(NearTo(a, m_Fielders[1][1]), 0.5f);
+  EXPECT_FLOAT_EQ(NearTo(m_Fielders[1][1], a), 0.5f);
+  // Far from an opponent 9.5 m away: (9.5 - 4) / (15 - 4).
+  Place(m_Fielders[1][1], V(0, 9.5f, 0));
+  EXPECT_FLOAT_EQ(FarTo(a, m_Fielders[1][1]), 0.5f);
+  EXPECT_FLOAT_EQ(NearTo(a, nullptr), 0.0f);
+  // The mark and "me" questions need the script's fielder and mark.
+  EXPECT_FLOAT_EQ(NearToMark(a), 0.0f);
+  EXPECT_FLOAT_EQ(NearToMe(m_Fielders[0][1]), 0.0f);
+  a->m_pMark = m_Fielders[1][1];
+  FuzzyScriptSetCurrentFielder(a);
+  EXPECT_FLOAT_EQ(FarToMark(a), 0.5f);
+  EXPECT_FLOAT_EQ(NearToMe(m_Fielders[0][1]), 0.5f);
+  a->m_pMark = nullptr;
+}
+
+TEST_F(FuzzyQuestions, NetsAreMeasuredToTheGoalMouthAndTheBallToTheCurrentFieldersNets) {
+  Scatter();
+  const f32 goalX = cField::mv3FieldPosition.x;
+  cFielder* f = m_Fielders[1][0];  // side 1 attacks the net of side 0 at -x
+  // 5 m wide of the post (half width 1.5), level with the goal line.
+  Place(f, V(-goalX, 6.5f, 0));
+  const tzVector3 mouth = GoalMouthPoint(m_Nets[0].get(), f->m_v3Position);
+  EXPECT_FLOAT_EQ(mouth.y, 1.5f);
+  EXPECT_FLOAT_EQ(mouth.x, -goalX);
+  // Close to their net: (5 - 10) / (2 - 10) = 0.625 (to the centre it would be 0.35).
+  EXPECT_FLOAT_EQ(CloseToTheirNet(f), 0.625f);
+  EXPECT_FLOAT_EQ(FarToMyNet(f), 1.0f);
+  // Straight in front: to the goal line.
+  Place(f, V(-goalX + 6.0f, 0.5f, 0));
+  EXPECT_FLOAT_EQ(CloseToTheirNet(f), 0.5f);
+
+  m_Ball->m_v3Position = V(goalX - 6.0f, 0, 0);
+  EXPECT_FLOAT_EQ(CloseToMyNetB(m_Ball), 0.0f) << "no current fielder";
+  FuzzyScriptSetCurrentFielder(f);
+  EXPECT_FLOAT_EQ(CloseToMyNetB(m_Ball), 0.5f);
+  EXPECT_FLOAT_EQ(CloseToTheirNetB(m_Ball), 0.0f);
+  // Ideal shooting distance: 1 at 10 m, 0.5 at 6.75 m and 13.25 m, 0 at 3.5 m.
+  for (const auto& [d, answer] : {std::pair{10.0f, 1.0f}, std::pair{6.75f, 0.5f}, std::pair{13.25f, 0.5f},
+                                  std::pair{3.5f, 0.0f}, std::pair{20.0f, 0.0f}}) {
+    Place(f, V(-goalX + d, 0, 0));
+    EXPECT_NEAR(AtIdealDistanceForShooting(f), answer, 1e-5f) << d;
+  }
+}
+
+TEST_F(FuzzyQuestions, BoundaryBallAndTackleRamps) {
+  Scatter();
+  cFielder* f = m_Fielders[0][2];
+  Place(f, V(0, 0, 0));
+  EXPECT_FLOAT_EQ(FarFromSideline(f), 1.0f);
+  EXPECT_FLOAT_EQ(NearToSideline(f), 0.0f);
+  EXPECT_FLOAT_EQ(CloseToSideline(f), 0.0f);
+  for (const tzVector3& at : {V(0, cField::mv3FieldPosition.y - 1.0f, 0), V(0, 1.0f - cField::mv3FieldPosition.y, 0),
+                              V(cField::mv3FieldPosition.x - 1.0f, 0, 0), V(1.0f - cField::mv3FieldPosition.x, 0, 0)}) {
+    Place(f, at);
+    EXPECT_NEAR(CloseToSideline(f), 2.0f / 3.0f, 1e-5f) << at.x << ", " << at.y;
+    EXPECT_FLOAT_EQ(FarFromSideline(f), 0.0f);
+  }
+  // The ball: a non-owner 0.1 m away controls nothing; the owner does.
+  Place(f, V(0, 0, 0));
+  m_Ball->m_v3Position = V(0.1f, 0, 0);
+  EXPECT_FLOAT_EQ(InControlOfBall(f), 0.0f);
+  m_Ball->m_pOwner = f;
+  EXPECT_FLOAT_EQ(InControlOfBall(f), 1.0f);
+  m_Ball->m_pOwner = nullptr;
+  m_Ball->m_v3Position = V(0, 0, 0.15f);
+  EXPECT_FLOAT_EQ(High(m_Ball), 0.0f);
+  m_Ball->m_v3Position = V(0, 0, 0.85f);
+  EXPECT_FLOAT_EQ(High(m_Ball), 0.5f);
+  EXPECT_FLOAT_EQ(High(nullptr), 0.0f);
+  // Tackling peaks at 2.25 m, 0 at 1.15 m and 3.35 m.
+  cFielder* g = m_Fielders[1][2];
+  for (const auto& [d, answer] :
+       {std::pair{2.25f, 1.0f}, std::pair{1.15f, 0.0f}, std::pair{3.35f, 0.0f}, std::pair{2.8f, 0.5f}}) {
+    Place(g, V(d, 0, 0));
+    EXPECT_NEAR(AtIdealDistanceForTackling(f, g), answer, 1e-5f) << d;
+  }
+}
+
+TEST_F(FuzzyQuestions, TimeAndScore) {
+  g_pGame->m_fGameDuration = 100.0f;
+  struct Case {
+    f32 elapsed, farFrom, nearly, closeTo;
+  };
+  for (const Case& c : {Case{0.0f, 1.0f, 0.0f, 0.0f}, Case{70.0f, 0.375f, 0.25f, 0.0f},
+                        Case{90.0f, 0.125f, 0.75f, 0.5f}, Case{100.0f, 0.0f, 1.0f, 1.0f}}) {
+    g_pGame->m_pGameClock->m_fTimer = c.elapsed;
+    EXPECT_NEAR(TimeFarFromOver(g_pGame), c.farFrom, 1e-5f) << c.elapsed;
+    EXPECT_NEAR(TimeNearlyOver(g_pGame), c.nearly, 1e-5f) << c.elapsed;
+    EXPECT_NEAR(TimeCloseToOver(g_pGame), c.closeTo, 1e-5f) << c.elapsed;
+  }
+  m_Teams[0].m_nScore = 1;
+  m_Teams[1].m_nScore = 1;
+  EXPECT_FLOAT_EQ(Tied(&m_Teams[0]), 1.0f);
+  EXPECT_FLOAT_EQ(Winning(&m_Teams[0]), 0.0f);
+  EXPECT_FLOAT_EQ(Losing(&m_Teams[0]), 0.0f);
+  m_Teams[0].m_nScore = 2;
+  EXPECT_FLOAT_EQ(Winning(&m_Teams[0]), 0.4f);
+  EXPECT_NEAR(Tied(&m_Teams[0]), 1.0f / 3.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(Losing(&m_Teams[0]), 0.0f);
+  EXPECT_FLOAT_EQ(Losing(&m_Teams[1]), 0.4f);
+  EXPECT_NEAR(Tied(&m_Teams[1]), 1.0f / 3.0f, 1e-6f);
+  m_Teams[0].m_nScore = 4;
+  EXPECT_FLOAT_EQ(Winning(&m_Teams[0]), 1.0f);
+  EXPECT_FLOAT_EQ(Tied(&m_Teams[0]), 0.0f);
+  EXPECT_FLOAT_EQ(Winning(nullptr), 0.0f);
+}
+
+TEST_F(FuzzyQuestions, PassesAndShotsInPlay) {
+  Scatter();
+  cFielder* passer = m_Fielders[0][0];
+  cFielder* receiver = m_Fielders[0][1];
+  Place(receiver, V(0, 0, 0));
+  FuzzyScriptSetCurrentFielder(receiver);
+  EXPECT_FLOAT_EQ(IsPassInPlay(), 0.0f) << "no pass target";
+  m_Ball->m_pPassTarget = receiver;
+  m_Ball->m_pPrevOwner = passer;
+  struct Case {
+    f32 distance, inPlay, plain, perfect;
+  };
+  for (const Case& c : {Case{1.0f, 0.4f, 0.0f, 0.8f}, Case{1.25f, 0.5f, 0.0f, 1.0f}, Case{2.5f, 1.0f, 0.0f, 1.0f},
+                        Case{8.0f, 1.0f, 0.0f, 1.0f}}) {
+    m_Ball->m_v3Position = V(c.distance, 0, 0);
+    EXPECT_FLOAT_EQ(IsPassInPlay(), c.inPlay) << c.distance;
+    m_Ball->mbIsPerfectPass = false;
+    EXPECT_FLOAT_EQ(IsPerfectPassInPlay(), c.plain) << c.distance;
+    m_Ball->mbIsPerfectPass = true;
+#if TZ_RELEASE
+    EXPECT_FLOAT_EQ(IsPerfectPassInPlay(), 1.0f) << c.distance;
+#else
+    EXPECT_FLOAT_EQ(IsPerfectPassInPlay(), c.perfect) << c.distance;
+#endif
+  }
+  // A keeper's pass: the plain share (release: 1 at any distance).
+  m_Ball->m_pPrevOwner = m_Goalies[0];
+  m_Ball->mbIsPerfectPass = false;
+  m_Ball->m_v3Position = V(1.0f, 0, 0);
+#if TZ_RELEASE
+  EXPECT_FLOAT_EQ(IsPerfectPassInPlay(), 1.0f);
+#else
+  EXPECT_FLOAT_EQ(IsPerfectPassInPlay(), 0.4f);
+#endif
+  // A shot in flight, 1.75 m from its shooter: half in play.
+  m_Ball->m_pPassTarget = nullptr;
+  m_Ball->m_pPrevOwner = passer;
+  Place(passer, V(0, 0, 0));
+  m_Ball->m_v3Position = V(0, 1.75f, 0);
+  EXPECT_FLOAT_EQ(IsShotInPlay(), 0.0f) << "no shot";
+  m_Ball->m_tShotTimer.SetSeconds(1.0f);
+  EXPECT_FLOAT_EQ(IsShotInPlay(), 0.5f);
+  m_Ball->m_tShotTimer.SetSeconds(0.0f);
+  m_Ball->m_pPrevOwner = nullptr;
+}
+
+TEST_F(FuzzyQuestions, InterceptOrderClosestAndGonnaGetBall) {
+  Scatter();
+  m_Ball->m_v3Position = V(0, 0, 0);
+  // Times 0, 1.5, 3, 3 s; distances 0, 12.5, 25, 25 m.
+  for (int side = 0; side < 2; ++side) {
+    for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
+      const f32 share = i < 3 ? static_cast<f32>(i) * 0.5f : 1.0f;
+      m_Teams[side].mfBallInterceptTimes[i] = 3.0f * share;
+      Place(m_Fielders[side][i], V(25.0f * share, side == 0 ? 0.0f : 0.0001f, 0));
+    }
+  }
+  EXPECT_NEAR(AbleToInterceptBall(m_Fielders[0][1]), 0.5f, 1e-4f);
+  EXPECT_NEAR(AbleToInterceptBall(m_Fielders[0][3]), 0.0f, 1e-4f);
+  Freeze(m_Fielders[0][0], true);
+  EXPECT_FLOAT_EQ(AbleToInterceptBall(m_Fielders[0][0]), 0.0f) << "incapacitated";
+  Freeze(m_Fielders[0][0], false);
+
+  // Team 0's second (0.5) behind the other team's first (1) only: 5/7.
+  EXPECT_NEAR(ClosestToBallAmongstMyTeam(m_Fielders[0][1]), 2.0f / 3.0f, 1e-6f);
+  EXPECT_NEAR(ClosestToBall(m_Fielders[0][1]), 5.0f / 7.0f, 1e-6f);
+  // Two abler opponents, the third not: 5/7 for the first of its team.
+  m_Teams[1].mfBallInterceptTimes[1] = 0.0f;
+  Place(m_Fielders[1][1], V(0.0f, 0.0001f, 0));
+  Place(m_Fielders[0][0], V(2.5f, 0, 0));
+  m_Teams[0].mfBallInterceptTimes[0] = 0.3f;
+  EXPECT_NEAR(ClosestToBall(m_Fielders[0][0]), 5.0f / 7.0f, 1e-6f);
+  // Every opponent less able: 1.
+  Place(m_Fielders[0][0], V(0, 0, 0));
+  m_Teams[0].mfBallInterceptTimes[0] = 0.0f;
+  Place(m_Fielders[1][0], V(1.0f, 0, 0));
+  Place(m_Fielders[1][1], V(1.0f, 0, 0));
+  EXPECT_FLOAT_EQ(ClosestToBall(m_Fielders[0][0]), 1.0f);
+
+  // GonnaGetBall: equally placed first interceptors share; a holder against
+  // one neither chasing nor able takes it all.
+  Place(m_Fielders[1][0], V(0, 0.0001f, 0));
+  m_Teams[1].mfBallInterceptTimes[0] = 0.0f;
+  m_Fielders[0][0]->m_eFielderDesireState = FIELDERDESIRE_INTERCEPT_BALL;
+  m_Fielders[1][0]->m_eFielderDesireState = FIELDERDESIRE_INTERCEPT_BALL;
+#if !TZ_RELEASE
+  EXPECT_NEAR(GonnaGetBall(&m_Teams[0]), 0.5f, 1e-5f);
+#endif
+  m_Fielders[1][0]->m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+  m_Fielders[1][0]->m_ePrevFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+  m_Fielders[0][0]->m_pBall = m_Ball;
+  EXPECT_FLOAT_EQ(GonnaGetBall(&m_Teams[0]), 1.0f);
+  EXPECT_FLOAT_EQ(GonnaGetBall(&m_Teams[1]), 0.0f);
+  m_Fielders[0][0]->m_pBall = nullptr;
+}
+
+TEST_F(FuzzyQuestions, PlayerStates) {
+  cFielder* f = m_Fielders[0][1];
+  // StrategicBallOwner: owning whatever the desire, receiving a pass in flight.
+  f->m_eFielderDesireState = FIELDERDESIRE_RECEIVE_PASS_FROM_RUN;
+  m_Ball->m_pPassTarget = f;
+  EXPECT_FLOAT_EQ(StrategicBallOwner(f), 0.8f);
+  m_Ball->m_pPassTarget = nullptr;
+  m_Ball->m_pOwner = f;
+  EXPECT_FLOAT_EQ(StrategicBallOwner(f), 1.0f);
+  m_Ball->m_pOwner = nullptr;
+  f->m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+  EXPECT_FLOAT_EQ(StrategicBallOwner(f), 0.0f);
+
+  // ChasingBall by desire (release: a user-controlled player by its place).
+  f->m_eFielderDesireState = FIELDERDESIRE_INTERCEPT_BALL;
+  EXPECT_FLOAT_EQ(ChasingBall(f), 1.0f);
+  f->m_eFielderDesireState = FIELDERDESIRE_USER_CONTROLLED;
+  f->m_ePrevFielderDesireState = FIELDERDESIRE_INTERCEPT_BALL;
+#if TZ_RELEASE
+  EXPECT_NEAR(ChasingBall(f), 2.0f / 3.0f, 1e-6f) << "second of its team's order";
+#else
+  EXPECT_FLOAT_EQ(ChasingBall(f), 0.75f);
+#endif
+  EXPECT_FLOAT_EQ(ChasingBall(m_Goalies[0]), 0.0f);
+
+  // Crisp states.
+  m_Teams[0].mpCurrentSituation = SITUATION_DEFENSE;
+  m_Teams[0].meCurrentTeamStyle = TEAM_STYLE_PASSIVE;
+  EXPECT_FLOAT_EQ(Defensive(&m_Teams[0]), 1.0f);
+  EXPECT_FLOAT_EQ(Offensive(&m_Teams[0]), 0.0f);
+  EXPECT_FLOAT_EQ(Passive(&m_Teams[0]), 1.0f);
+  EXPECT_FLOAT_EQ(Moderate(&m_Teams[0]), 0.0f);
+  f->m_eRole = ROLE_WINGER;
+  EXPECT_FLOAT_EQ(Winger(f), 1.0f);
+  EXPECT_FLOAT_EQ(Striker(f), 0.0f);
+  EXPECT_FLOAT_EQ(Striker(nullptr), 0.0f);
+  EXPECT_FLOAT_EQ(Loose(nullptr), 0.0f);
+  EXPECT_EQ(GoalieOf(f), m_Goalies[0]);
+  EXPECT_EQ(OpponentGoalieOf(f), m_Goalies[1]);
+  EXPECT_EQ(GoalieOf(nullptr), nullptr);
+  EXPECT_EQ(&PositionOf<cFielder*>(f), &f->m_v3Position);
+}
+
+TEST_F(FuzzyQuestions, LikelyToUsePowerupIsTheSmallerOfAbleAndAFreshRoll) {
+  cFielder* f = m_Fielders[0][0];
+  m_Teams[0].m_ePowerupList[0].type = POWER_UP_NONE;
+  m_Teams[0].m_ePowerupList[1].type = POWER_UP_STAR;
+  f32 saved[SKILL_NUM_USAGE_CHANCES];
+  std::memcpy(saved, g_sSkillTweaks[0].PowerupUsageChance, sizeof saved);
+  for (f32& chance : g_sSkillTweaks[0].PowerupUsageChance) chance = 2.0f;  // a roll that always wins
+  EXPECT_FLOAT_EQ(LikelyToUsePowerup(f, POWER_UP_STAR), 1.0f) << "the second slot when the first is empty";
+  EXPECT_FLOAT_EQ(LikelyToUsePowerup(f, POWER_UP_GREEN_SHELL), 0.0f) << "another kind";
+  f->m_nPowerupAnimID = 3;
+  EXPECT_FLOAT_EQ(LikelyToUsePowerup(f, POWER_UP_STAR), 0.0f) << "busy with an item";
+  f->m_nPowerupAnimID = -1;
+  // An even chance: each ask rolls afresh, so the answers differ.
+  for (f32& chance : g_sSkillTweaks[0].PowerupUsageChance) chance = 0.5f;
+  f32 low = 1.0f, high = 0.0f;
+  for (int i = 0; i < 40; ++i) {
+    const f32 a = LikelyToUsePowerup(f, POWER_UP_STAR);
+    low = a < low ? a : low;
+    high = a > high ? a : high;
+  }
+  EXPECT_LT(low, high);
+  std::memcpy(g_sSkillTweaks[0].PowerupUsageChance, saved, sizeof saved);
+}
+
+// ---- the root strategy ------------------------------------------------------------------
+
+class RootStrategy : public FuzzyQuestions {
+protected:
+  void SetUp() override {
+    FuzzyQuestions::SetUp();
+    ScriptQuestionCache::CreateInstance();
+  }
+  void TearDown() override {
+    ScriptQuestionCache::DestroyInstance();
+    FuzzyQuestions::TearDown();
+  }
+};
+
+TEST_F(RootStrategy, QueuesThePlayOfRoleStyleAndSituation) {
+  cDecisionEntity* strategy = GetDecisionEntity(DECISION_ENTITY_STRATEGY, 0);
+  ASSERT_EQ(strategy->m_pDTF, &Fuzzy::StrategyChoosePlay);
+  cFielder* f = m_Fielders[0][2];
+  f->m_eRole = ROLE_MIDFIELD;
+  m_Teams[0].meCurrentTeamStyle = TEAM_STYLE_MODERATE;
+  m_Teams[0].mpCurrentSituation = SITUATION_LOOSE;
+  EXPECT_FLOAT_EQ(strategy->CallDTF(f), 1.0f);
+  EXPECT_EQ(strategy->GetLastPlayParams()->ePlayType, AIPLAY_LOOSE_MIDFIELD_MODERATE);
+  EXPECT_FLOAT_EQ(strategy->GetLastPlayParams()->fDuration, -1.0f);
+  EXPECT_FLOAT_EQ(strategy->m_LastSelectedAction.m_fConfidence, 1.0f);
+  // Every role, style and situation.
+  for (int situation = 0; situation < 3; ++situation) {
+    for (int role = 0; role < 4; ++role) {
+      for (int style = 0; style < 3; ++style) {
+        f->m_eRole = static_cast<eRole>(role);
+        m_Teams[0].meCurrentTeamStyle = static_cast<eTeamStyle>(style);
+        m_Teams[0].mpCurrentSituation = static_cast<eSituation>(situation);
+        EXPECT_FLOAT_EQ(strategy->CallDTF(f), 1.0f);
+        EXPECT_EQ(strategy->GetLastPlayParams()->ePlayType, 1 + 12 * situation + 3 * role + style);
+      }
+    }
+  }
+  // A style outside the known ones queues nothing and keeps the last pick.
+  m_Teams[0].meCurrentTeamStyle = static_cast<eTeamStyle>(7);
+  EXPECT_FLOAT_EQ(strategy->CallDTF(f), 0.0f);
+  EXPECT_EQ(strategy->GetLastPlayParams()->ePlayType, AIPLAY_LOOSE_DEFENDER_PASSIVE);
+  EXPECT_FLOAT_EQ(strategy->CallDTF(nullptr), 0.0f);
+}
+
+TEST_F(RootStrategy, ASituationChangeReachesTheStrikerWithinTheDefaultDuration) {
+  cFielder* f = m_Fielders[1][0];
+  f->m_eRole = ROLE_STRIKER;
+  m_Teams[1].meCurrentTeamStyle = TEAM_STYLE_AGGRESSIVE;
+  m_Teams[1].mpCurrentSituation = SITUATION_OFFENSE;
+  AIPlay* play = f->m_pCurrentPlay;
+  play->Update(matchworld::kTick);
+  EXPECT_EQ(play->meCurrentPlay, AIPLAY_OFFENSE_STRIKER_AGGRESSIVE);
+  m_Teams[1].mpCurrentSituation = SITUATION_DEFENSE;
+  f32 waited = 0.0f;
+  while (play->meCurrentPlay != AIPLAY_DEFENSE_STRIKER_AGGRESSIVE && waited < 2.0f) {
+    play->Update(matchworld::kTick);
+    waited += matchworld::kTick;
+  }
+  EXPECT_EQ(play->meCurrentPlay, AIPLAY_DEFENSE_STRIKER_AGGRESSIVE);
+  EXPECT_LE(waited, g_fDefaultPlayDuration + matchworld::kTick);
+}
+
+#if !TZ_RELEASE
+TEST_F(RootStrategy, IsNeverRecordedAndPutsTheRecorderBack) {
+  const u8 savedSwitch = g_bFuzzyDebuggerSwitch;
+  g_bFuzzyDebuggerSwitch = 1;
+  cFielder* f = m_Fielders[0][0];
+  for (const bool on : {false, true}) {
+    cFuzzyDebugger::ClearAllTrees();
+    cFuzzyDebugger::SetOn(on, true);
+    EXPECT_FLOAT_EQ(GetDecisionEntity(DECISION_ENTITY_STRATEGY, 0)->CallDTF(f), 1.0f);
+    EXPECT_TRUE(cFuzzyDebugger::m_lDecisionTrees.IsEmpty()) << on;
+    EXPECT_EQ(cFuzzyDebugger::m_bIsOn != 0, on);
+  }
+  cFuzzyDebugger::SetOn(false, true);
+  cFuzzyDebugger::ClearAllTrees();
+  g_bFuzzyDebuggerSwitch = savedSwitch;
+}
+#endif
+
+}  // namespace

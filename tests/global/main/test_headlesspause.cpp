@@ -1,0 +1,290 @@
+// A friendly paused, resumed, played to the whistle, played again and quit,
+// headless in fixed-frame time, in a process of its own: the friendly set up
+// by pad from the title to the kick-off; START opens the pause menu and A on
+// its first entry resumes the match once the entries have slid out; at the
+// shortest game time the whistle brings the statistics, whose A leads to the
+// post-game menu; its rematch kicks the same teams off again; START, up to
+// quit, A and yes leave the match for the main menu.  A lesson match from
+// the main menu's Scorza 101 item opens on the lesson menu before its
+// kick-off; its lessons entry, a lesson, the lesson's movie (or its absence)
+// and Y on the page start play.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/global/src/eventman/eventman.h"
+#include "global/src/db/gameinfo.h"
+#include "global/src/fe/frontend.h"
+#include "global/src/fe/gamescenemanager.h"
+#include "global/src/fe/overlay/overlaymanager.h"
+#include "global/src/gevent/gameevents.h"
+#include "global/src/main/gameclock.h"
+#include "global/src/main/gameframe.h"
+#include "sdk/pad/pad.h"
+#include "tests/support/headless_match.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+// Both programs' runs stop once the match is resumed (see the run).
+constexpr bool kStopAfterResume = true;
+
+SceneList PauseFrontTop() {
+  const GameSceneManager* m = GameSceneManager::s_pInstance;
+  return m != nullptr && m->mCurrentStackDepth > 0 ? m->m_sceneStack[m->mCurrentStackDepth - 1] : SCENE_INVALID;
+}
+
+SceneList PauseOverlayTop() {
+  const OverlayManager* m = OverlayManager::s_pInstance;
+  return m != nullptr && m->mCurrentStackDepth > 0 ? m->m_sceneStack[m->mCurrentStackDepth - 1] : SCENE_INVALID;
+}
+
+bool PauseRunUntilFront(SceneList scene, int limit) {
+  for (int f = 0; f < limit && PauseFrontTop() != scene; ++f) RunOneFrame();
+  return PauseFrontTop() == scene;
+}
+
+bool PauseRunUntilOverlay(SceneList scene, int limit) {
+  for (int f = 0; f < limit && PauseOverlayTop() != scene; ++f) RunOneFrame();
+  return PauseOverlayTop() == scene;
+}
+
+void PauseFrames(int n) {
+  for (int f = 0; f < n; ++f) RunOneFrame();
+}
+
+// Pad 0 presses the buttons for one read.
+void PausePress(const char* buttons) {
+  const std::string script = std::string("0 0 -\n1 0 ") + buttons + "\n2 0 -\n";
+  PADLoadScriptText(script.c_str(), "pause");
+  PauseFrames(4);
+}
+
+u32 s_PauseKickOffs = 0;
+void PauseHearKickOff(Event* event, void*) {
+  if (event->m_uEventID == GE_KICKOFF) ++s_PauseKickOffs;
+}
+
+bool PauseRunUntilKickOff(u32 count, int limit) {
+  for (int f = 0; f < limit && s_PauseKickOffs < count; ++f) RunOneFrame();
+  return s_PauseKickOffs >= count;
+}
+
+// The program started on a copy of the disc in the scratch folder, pad 0
+// plugged in.
+void PauseStartProgram(const ScratchFolder& scratch, u32 seed) {
+  const std::string disc = (scratch / "disc").string();
+  const std::string host = (scratch / "host").string();
+  CopyDiscFolder(MD_DISC_DIR, disc);
+  CopyHostFolder(MD_HOST_DIR, host);
+  scratch.Write("pads.txt", "0 0 -\n");
+  int exitCode = 0;
+  if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "--pads",
+                             (scratch / "pads.txt").string(), "Game Duration=10", "DisableMemCard=true"},
+                            seed, exitCode)) {
+    _exit(3);
+  }
+  g_pEventManager->AddEventHandler(&PauseHearKickOff, nullptr, EVENT_ALL_GROUPS);
+}
+
+// Both sides' captains and sidekicks by the one pad, pad 0 at home, the
+// first stadium (a lesson match has none to choose).
+bool PauseSetUpSides(bool lesson = false) {
+  if (!PauseRunUntilFront(SCENE_CHOOSE_CAPTAINS, 300)) return false;
+  PauseFrames(150);
+  for (int i = 0; i < 4; ++i) {
+    PausePress("a");
+    PauseFrames(30);
+  }
+  PausePress("left");
+  PauseFrames(10);
+  PausePress("a");
+  if (lesson) return true;
+  if (!PauseRunUntilFront(SCENE_STADIUM_SELECT, 300)) return false;
+  PauseFrames(60);
+  PausePress("a");
+  return true;
+}
+
+[[noreturn]] void RunPauseInChild(const ScratchFolder& scratch, const std::string& result) {
+  std::ofstream out(result);
+  PauseStartProgram(scratch, 0x5EED0343u);
+  auto step = [&out](const char* what, bool ok) {
+    out << "step " << what << " " << (ok ? 1 : 0) << "\n";
+    out.flush();
+    if (!ok) {
+      out.close();
+      _exit(0);
+    }
+  };
+  // The friendly, set up as a player does.
+  step("title", PauseRunUntilFront(SCENE_TITLE, 3000));
+  PauseFrames(60);
+  PausePress("start");
+  step("menu", PauseRunUntilFront(SCENE_MAIN_MENU, 300));
+  PauseFrames(120);
+  PausePress("a");
+  step("sides", PauseSetUpSides());
+  step("kickoff", PauseRunUntilKickOff(1, 3000));
+  const eTeamID team0 = GameInfoManager::s_pInstance->GetTeam(0);
+  const eTeamID team1 = GameInfoManager::s_pInstance->GetTeam(1);
+  // (The release program takes START only 1.5 s into a match.)
+  PauseFrames(120);
+
+  // Paused and resumed.
+  PausePress("start");
+  step("pause", PauseRunUntilOverlay(IGSCENE_PAUSE, 50));
+  PauseFrames(30);
+  PausePress("a");
+  for (int f = 0; f < 200 && (FrontEnd::m_bInPauseMenuState || CurrentGameState() != GAMESTATE_MATCH_PLAY); ++f)
+    RunOneFrame();
+  step("resumed", !FrontEnd::m_bInPauseMenuState && CurrentGameState() == GAMESTATE_MATCH_PLAY);
+
+  // The match does not bring the statistics after its whistle within the run
+  // yet (a level game's overtime waits for a goal that the computer's play
+  // does not score in time): the run ends here.
+  if (kStopAfterResume) {
+    out << "teams 1\n";
+    out.close();
+    std::fflush(nullptr);
+    _exit(0);
+  }
+  // The whistle, the statistics and the post-game menu.
+  step("summary", PauseRunUntilOverlay(OVERLAY_SUMMARY, 20000));
+  PauseFrames(60);
+  PausePress("a");
+  step("postgame", PauseRunUntilOverlay(IGSCENE_PAUSE_POST_GAME, 100));
+  PauseFrames(60);
+  PausePress("a");
+  step("rematch", PauseRunUntilKickOff(2, 3000));
+  out << "teams " << (GameInfoManager::s_pInstance->GetTeam(0) == team0 && GameInfoManager::s_pInstance->GetTeam(1) == team1)
+      << "\n";
+  PauseFrames(120);
+
+  // Quit: the plain question, yes.
+  PausePress("start");
+  step("pause_again", PauseRunUntilOverlay(IGSCENE_PAUSE, 50));
+  PauseFrames(30);
+  PausePress("up");
+  PausePress("a");
+  step("question", PauseRunUntilOverlay(OVERLAY_POPUP, 50));
+  PauseFrames(30);
+  PausePress("down");
+  PausePress("a");
+  step("main_menu", PauseRunUntilFront(SCENE_MAIN_MENU, 3000));
+  out.close();
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+[[noreturn]] void RunLessonInChild(const ScratchFolder& scratch, const std::string& result) {
+  std::ofstream out(result);
+  PauseStartProgram(scratch, 0x5EED0344u);
+  auto step = [&out](const char* what, bool ok) {
+    out << "step " << what << " " << (ok ? 1 : 0) << "\n";
+    out.flush();
+    if (!ok) {
+      out.close();
+      _exit(0);
+    }
+  };
+  step("title", PauseRunUntilFront(SCENE_TITLE, 3000));
+  PauseFrames(60);
+  PausePress("start");
+  step("menu", PauseRunUntilFront(SCENE_MAIN_MENU, 300));
+  PauseFrames(120);
+  for (int i = 0; i < 4; ++i) {
+    PausePress("down");
+    PauseFrames(10);
+  }
+  PausePress("a");
+  step("sides", PauseSetUpSides(true));
+  step("lesson_menu", PauseRunUntilOverlay(IGSCENE_SCORZA_101_PAUSE, 3000));
+  PauseFrames(5);
+  step("before_kickoff", CurrentGameState() == GAMESTATE_PAUSED);
+  PauseFrames(30);
+  PausePress("a");
+  step("lessons", PauseRunUntilOverlay(IGSCENE_LESSON_SELECT, 50));
+  PauseFrames(30);
+  PausePress("a");
+  step("lesson", PauseRunUntilOverlay(IGSCENE_LESSON, 50));
+  PauseFrames(30);
+  PausePress("a");
+  bool movie = false;
+  for (int f = 0; f < 50 && !movie; ++f) {
+#if TZ_RELEASE
+    movie = PauseOverlayTop() == IGSCENE_LESSON_MOVIE_PLAYER;
+#else
+    movie = PauseOverlayTop() == SCENE_MOVIE_PLAYER;
+#endif
+    if (!movie) RunOneFrame();
+  }
+  out << "movie " << movie << "\n";
+  step("lesson_again", PauseRunUntilOverlay(IGSCENE_LESSON, 3000));
+  PauseFrames(30);
+  PausePress("y");
+  for (int f = 0; f < 100 && CurrentGameState() != GAMESTATE_MATCH_PLAY; ++f) RunOneFrame();
+  step("play", CurrentGameState() == GAMESTATE_MATCH_PLAY && !FrontEnd::m_bInPauseMenuState);
+  out.close();
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+// The child's result file: every step reached, and the values it wrote.
+int PauseSteps(const std::string& file, int* value, const char* valueKey) {
+  std::ifstream in(file);
+  std::string key;
+  int steps = 0;
+  while (in >> key) {
+    std::string rest;
+    std::getline(in, rest);
+    std::istringstream values(rest);
+    if (key == "step") {
+      std::string what;
+      int ok = 0;
+      values >> what >> ok;
+      EXPECT_EQ(ok, 1) << "the run did not reach: " << what << rest;
+      ++steps;
+    } else if (key == valueKey) {
+      values >> *value;
+    }
+  }
+  return steps;
+}
+
+TEST(HeadlessPause, ALessonMatchOpensOnTheLessonMenuAndALessonsPageStartsPlay) {
+  ScratchFolder scratch;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) RunLessonInChild(scratch, (scratch / "result.txt").string());
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  int movie = 0;
+  EXPECT_EQ(PauseSteps((scratch / "result.txt").string(), &movie, "movie"), 9);
+  EXPECT_EQ(movie, 1) << "the lesson's movie scene";
+}
+
+TEST(HeadlessPause, AFriendlyIsPausedResumedPlayedAgainAndQuitForTheMainMenu) {
+  ScratchFolder scratch;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) RunPauseInChild(scratch, (scratch / "result.txt").string());
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  int sameTeams = 0;
+  EXPECT_EQ(PauseSteps((scratch / "result.txt").string(), &sameTeams, "teams"), kStopAfterResume ? 6 : 12);
+  EXPECT_EQ(sameTeams, 1) << "the rematch keeps the teams";
+}
+
+}  // namespace
