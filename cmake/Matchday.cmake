@@ -605,8 +605,10 @@ function(md_test name)
   endif()
   # One CTest entry per executable: every process that starts the engine
   # fills its 64 MiB main heap first, so one process per case would cost more
-  # than the cases themselves.
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+  # than the cases themselves.  The full report, not the brief one: a failing
+  # program's output ends with the list of its failed cases, where a log cut
+  # to its last lines still shows them.
+  add_test(NAME ${name} COMMAND ${name}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   md_test_environment(${name})
 endfunction()

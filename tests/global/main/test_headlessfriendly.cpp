@@ -63,7 +63,8 @@ void FriendlyHearKickOff(Event* event, void*) {
   std::ofstream out(result);
   int exitCode = 0;
   if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "--pads",
-                             (scratch / "pads.txt").string(), "Game Duration=10", "DisableMemCard=true"},
+                             (scratch / "pads.txt").string(), "--audio-out",
+                             (scratch / "friendly.wav").string(), "Game Duration=10", "DisableMemCard=true"},
                             0x5EED0303u, exitCode)) {
     _exit(3);
   }

@@ -82,7 +82,8 @@ std::string CardImage() {
   std::ofstream out(result);
   int exitCode = 0;
   if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "--pads",
-                             (scratch / "pads.txt").string()},
+                             (scratch / "pads.txt").string(), "--audio-out",
+                             (scratch / "options.wav").string()},
                             0x5EED0103u, exitCode)) {
     _exit(3);
   }

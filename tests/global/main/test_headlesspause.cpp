@@ -87,7 +87,8 @@ void PauseStartProgram(const ScratchFolder& scratch, u32 seed) {
   scratch.Write("pads.txt", "0 0 -\n");
   int exitCode = 0;
   if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "--pads",
-                             (scratch / "pads.txt").string(), "Game Duration=10", "DisableMemCard=true"},
+                             (scratch / "pads.txt").string(), "--audio-out",
+                             (scratch / "pause.wav").string(), "Game Duration=10", "DisableMemCard=true"},
                             seed, exitCode)) {
     _exit(3);
   }
