@@ -571,13 +571,13 @@ endfunction()
 # `name` against the development libraries and `name_release` against the
 # release ones, for behaviour that the two programs must each show.
 function(md_test name)
-  cmake_parse_arguments(ARG "RELEASE;BOTH" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RELEASE;BOTH" "SPLIT" "SOURCES;DEPS;LIBS" ${ARGN})
   if(ARG_BOTH)
     if(ARG_RELEASE)
       message(FATAL_ERROR "md_test(${name}): BOTH already builds the RELEASE variant")
     endif()
-    md_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS})
-    md_test(${name}_release RELEASE SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS})
+    md_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS} SPLIT "${ARG_SPLIT}")
+    md_test(${name}_release RELEASE SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} LIBS ${ARG_LIBS} SPLIT "${ARG_SPLIT}")
     return()
   endif()
   set(variant "")
@@ -608,8 +608,19 @@ function(md_test name)
   # than the cases themselves.  The full report, not the brief one: a failing
   # program's output ends with the list of its failed cases, where a log cut
   # to its last lines still shows them.
-  add_test(NAME ${name} COMMAND ${name}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # SPLIT FILTER: a program of several minutes runs as two entries that
+  # ctest -j runs side by side, NAME with the cases FILTER (a gtest filter)
+  # selects and NAME_rest with the others.
+  if(ARG_SPLIT)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=${ARG_SPLIT}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_test(NAME ${name}_rest COMMAND ${name} --gtest_filter=-${ARG_SPLIT}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    md_test_environment(${name}_rest)
+  else()
+    add_test(NAME ${name} COMMAND ${name}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
   md_test_environment(${name})
 endfunction()
 
@@ -619,7 +630,8 @@ endfunction()
 # them instead of one of them running alone at the end.  Without a cost
 # record of an earlier run (a fresh clone) ctest starts the tests in their
 # order of definition.
-set(MD_LONG_TESTS test_headless_match test_headless_match_release test_layering test_matchaudio
+set(MD_LONG_TESTS test_headless_match test_headless_match_release test_headless_match_rest
+    test_headless_match_release_rest test_layering test_matchaudio
     test_matchaudio_release test_tools audio_programs gameframe_programs test_glplat test_glplat_release)
 
 # The environment every test process gets: the test data folder and, in
@@ -629,8 +641,13 @@ function(md_test_environment name)
   if(name IN_LIST MD_LONG_TESTS)
     set_tests_properties(${name} PROPERTIES COST 1000)
   endif()
-  # Memory cards go to a data home of the build's, never the user's.
-  set(env "MATCHDAY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testing/data-home")
+  # Memory cards go to a data home of the build's, never the user's.  The
+  # software renderer draws on the calling thread: by default it starts a
+  # thread per processor in every process, which under ctest -j costs about
+  # twice the processor time for the same pictures (the same pixels either
+  # way), and on two cores more wall time too.
+  set(env "MATCHDAY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testing/data-home"
+          "LP_NUM_THREADS=0")
   if(MATCHDAY_SANITIZE)
     list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer.supp:print_suppressions=0"
                     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
