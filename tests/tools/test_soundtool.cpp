@@ -183,7 +183,7 @@ TEST(SoundToolProgram, WritesBothProgramsFilesAndRefusesABadCsv) {
 TEST(SoundToolProgram, TheDevelopmentProjectHoldsEachOfItsTablesAsAPage) {
   ScratchFolder dir;
   dir.Write("sounds.csv", std::string(kSmall) +
-                              "row,TAB,CHARSFX_D,SFX_One,0.3,0.1,0.7,253,5,both\n"
+                              "row,TAB,CHARSFX_D,SFX_One,0.12345678,0.1,0.7,253,5,both\n"
                               "table,ALT,altsoundproperties.htm,release\n"
                               "row,ALT,CHARSFX_C,SFX_One,0.2,0,0,2,0,release\n");
   const std::string run = std::string(MD_SOUNDTOOL_PROGRAM) + " --csv " + (dir / "sounds.csv").string() +
@@ -218,7 +218,7 @@ TEST(SoundToolProgram, TheDevelopmentProjectHoldsEachOfItsTablesAsAPage) {
     int group;
   } rows[] = {{"CHARSFX_A", "SFX_Three", 0.5f, 0.0f, 0.5f, 1},
               {"CHARSFX_B", "SFX_Two", 1.0f, 0.0f, 0.0f, 4},
-              {"CHARSFX_D", "SFX_One", 0.3f, 0.1f, 0.7f, 253}};
+              {"CHARSFX_D", "SFX_One", 0.12345678f, 0.1f, 0.7f, 253}};
   for (size_t r = 0; r < 3; ++r) {
     const std::string* row = &cells[6 * (r + 1)];
     EXPECT_EQ(row[0], rows[r].type);

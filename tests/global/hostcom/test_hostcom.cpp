@@ -136,7 +136,8 @@ int ConnectTcp(std::uint16_t port) {
 }
 
 // Whether another process listens on 127.0.0.1:port: a bind there fails so.
-// Asked only once the program's own bind has failed.
+// Asked before the program starts and once its own bind has failed, so that a
+// short-lived holder that comes or goes meanwhile is still seen.
 bool PortHeldElsewhere(std::uint16_t port) {
   const int probe = socket(AF_INET, SOCK_STREAM, 0);
   const int reuse = 1;
@@ -277,6 +278,7 @@ void TalkDuringPlay(int s) {
 int EchoOverTcp(const ScratchFolder& scratch, bool anyPort) {
   std::vector<std::string> settings;
   if (anyPort) settings.push_back(std::string(COM_ADDRESS_KEY) + "=127.0.0.1:0");
+  const bool heldBefore = !anyPort && PortHeldElsewhere(COM_TCP_PORT);
   if (!Boot(scratch, settings)) return 1;
   EXPECT_NE(headlessmatch::FindTask("Com Update"), nullptr);
   LBComListener* tcp = dynamic_cast<LBComListener*>(g_pComListener);
@@ -284,7 +286,7 @@ int EchoOverTcp(const ScratchFolder& scratch, bool anyPort) {
     ADD_FAILURE() << "the development program made no TCP listener";
     return 1;
   }
-  if (tcp->HasError() && !anyPort && PortHeldElsewhere(COM_TCP_PORT)) return kChildPortTaken;
+  if (tcp->HasError() && !anyPort && (heldBefore || PortHeldElsewhere(COM_TCP_PORT))) return kChildPortTaken;
   EXPECT_FALSE(tcp->HasError());
   if (!anyPort) {
     EXPECT_EQ(tcp->GetPort(), COM_TCP_PORT);
@@ -388,13 +390,14 @@ Bytes ReadShot(const ScratchFolder& scratch, s32 number) {
 // during the match is answered with the frame the program's screenshot of
 // the same frame holds, rows past the frame buffer's 448 zero.
 int TakeEfb(const ScratchFolder& scratch) {
+  const bool heldBefore = PortHeldElsewhere(QNW_PORT);
   if (!Boot(scratch, {"tweak/Screenshot Tool Support=true"})) return 1;
   EXPECT_TRUE(gLBScreenshotOn) << "the setting switches the tool on from the start";
   if (!gLBScreenshotOn) return 1;
   if (!RunToPlay()) return 1;
   for (int frame = 0; frame < kConnectFrames; ++frame) RunOneFrame();
   if (g_listening < 0) {
-    if (g_connected && PortHeldElsewhere(QNW_PORT)) {
+    if (g_connected && (heldBefore || PortHeldElsewhere(QNW_PORT))) {
       scratch.Write(kSkipReasonFile, "127.0.0.1:" + std::to_string(QNW_PORT) +
                                          " is held by another process; the screenshot server stays off");
       return kChildSkipped;
