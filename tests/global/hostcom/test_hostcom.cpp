@@ -143,7 +143,8 @@ bool PortHeldElsewhere(std::uint16_t port) {
   const int reuse = 1;
   setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
   const sockaddr_in address = Loopback(port);
-  const bool held = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 && errno == EADDRINUSE;
+  const bool held =
+      bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 && errno == EADDRINUSE;
   close(probe);
   return held;
 }
@@ -186,8 +187,9 @@ bool Boot(const ScratchFolder& scratch, const std::vector<std::string>& settings
   const std::string host = (scratch / "host").string();
   CopyDiscFolder(MD_DISC_DIR, disc);
   CopyHostFolder(MD_HOST_DIR, host);
-  std::vector<std::string> arguments = {"matchday", "--disc",     disc, "--host", host, "--headless", "--fixed-frame",
-                                        "--audio-out", (scratch / "match.wav").string(), "skipfe=true"};
+  std::vector<std::string> arguments = {"matchday",    "--disc",   disc, "--host", host, "--headless",
+                                        "--fixed-frame", "--audio-out", (scratch / "match.wav").string(),
+                                        "skipfe=true"};
   arguments.insert(arguments.end(), settings.begin(), settings.end());
   int exitCode = 0;
   if (headlessmatch::Start(arguments, /*seed=*/1, exitCode)) return true;
@@ -463,7 +465,8 @@ int TakeEfb(const ScratchFolder& scratch) {
                            << " y " << firstDiffering / GLX_SCREENSHOT_WIDTH;
   EXPECT_GT(colours, 50u) << "the frame shows the match, not a cleared screen";
   u32 nonZeroBelow = 0;
-  for (u32 i = GLX_SCREENSHOT_WIDTH * GLX_SCREENSHOT_HEIGHT * 3; i < SCREENSHOT_EFB_BYTES; ++i) nonZeroBelow += image[i] != 0;
+  for (u32 i = GLX_SCREENSHOT_WIDTH * GLX_SCREENSHOT_HEIGHT * 3; i < SCREENSHOT_EFB_BYTES; ++i)
+    nonZeroBelow += image[i] != 0;
   EXPECT_EQ(nonZeroBelow, 0u) << "rows 448 to 479 are zero";
   return 0;
 }
