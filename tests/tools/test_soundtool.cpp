@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,62 @@ TEST(SoundToolProgram, WritesBothProgramsFilesAndRefusesABadCsv) {
   dir.Write("sounds.csv", std::string(kSmall) + "sound,sfx_one,GRPA,tone,1,1,1,1,0,2,both\n");
   EXPECT_NE(std::system((base + " 2>" + (dir / "log").string()).c_str()), 0);
   EXPECT_NE(dir.Read("log").find("shares its lower-case hash"), std::string::npos) << dir.Read("log");
+}
+
+// The development project carries each of its property tables as the page
+// the sound designer's reload reads (a header row its reader skips, then six
+// cells a row: type, kit sound, volume, delay, reverb, volume group, in the
+// development program's rows), with the disc manifest's line for it; a
+// table of the release program alone gets none, and the release project
+// none at all.  The numbers read back as the compiled table's floats.
+TEST(SoundToolProgram, TheDevelopmentProjectHoldsEachOfItsTablesAsAPage) {
+  ScratchFolder dir;
+  dir.Write("sounds.csv", std::string(kSmall) +
+                              "row,TAB,CHARSFX_D,SFX_One,0.12345678,0.1,0.7,253,5,both\n"
+                              "table,ALT,altsoundproperties.htm,release\n"
+                              "row,ALT,CHARSFX_C,SFX_One,0.2,0,0,2,0,release\n");
+  const std::string run = std::string(MD_SOUNDTOOL_PROGRAM) + " --csv " + (dir / "sounds.csv").string() +
+                          " --project-dev " + (dir / "dev").string() + " --project-release " +
+                          (dir / "release").string() + " --cpp " + (dir / "cpp").string() + " 2>" +
+                          (dir / "log").string();
+  ASSERT_EQ(std::system(run.c_str()), 0) << dir.Read("log");
+
+  EXPECT_EQ(dir.Read("dev/soundproperties.manifest"),
+            "# The sound-property tables as HTML pages, written by md_soundtool.\n"
+            "build:audio/dev/tabsoundproperties.htm audio/tabsoundproperties.htm dev\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "dev/altsoundproperties.htm"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "release"))
+    EXPECT_NE(entry.path().extension(), ".htm") << entry.path();
+
+  // The page's cells in order.
+  const std::string page = dir.Read("dev/tabsoundproperties.htm");
+  std::vector<std::string> cells;
+  for (size_t at = page.find("<td>"); at != std::string::npos; at = page.find("<td>", at)) {
+    const size_t end = page.find("</td>", at);
+    ASSERT_NE(end, std::string::npos);
+    cells.push_back(page.substr(at + 4, end - at - 4));
+    at = end;
+  }
+  const std::vector<std::string> header = {"!Type", "Sound", "Volume", "Delay", "Reverb", "Group"};
+  ASSERT_EQ(cells.size(), 6u * 4u) << page;
+  EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 6), header);
+  const struct {
+    const char* type;
+    const char* sound;
+    float volume, delay, reverb;
+    int group;
+  } rows[] = {{"CHARSFX_A", "SFX_Three", 0.5f, 0.0f, 0.5f, 1},
+              {"CHARSFX_B", "SFX_Two", 1.0f, 0.0f, 0.0f, 4},
+              {"CHARSFX_D", "SFX_One", 0.12345678f, 0.1f, 0.7f, 253}};
+  for (size_t r = 0; r < 3; ++r) {
+    const std::string* row = &cells[6 * (r + 1)];
+    EXPECT_EQ(row[0], rows[r].type);
+    EXPECT_EQ(row[1], rows[r].sound) << rows[r].type;
+    EXPECT_EQ(std::strtof(row[2].c_str(), nullptr), rows[r].volume) << rows[r].type << " " << row[2];
+    EXPECT_EQ(std::strtof(row[3].c_str(), nullptr), rows[r].delay) << rows[r].type << " " << row[3];
+    EXPECT_EQ(std::strtof(row[4].c_str(), nullptr), rows[r].reverb) << rows[r].type << " " << row[4];
+    EXPECT_EQ(row[5], std::to_string(rows[r].group)) << rows[r].type;
+  }
 }
 
 }  // namespace

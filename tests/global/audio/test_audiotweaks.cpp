@@ -33,6 +33,7 @@ TEST(AudioTweaksRelease, TheReleaseProgramHasNeitherTable) {
 #include <vector>
 
 #include "engine/global/src/core/strings.h"
+#include "engine/global/src/debug/tweakconfig.h"
 #include "global/src/audio/audiotweaks.h"
 #include "tests/global/audio/match_audio_fixture.h"
 
@@ -508,6 +509,66 @@ TEST_F(AudioTweakTest, ReverbSwitchesFlipTheirLabelsAndInstallTheirReverbOnBusA)
   EXPECT_EQ(hi->preDelay, 0.1f);
   EXPECT_EQ(hi->crosstalk, 0.0f);
   EXPECT_TRUE(gTweakHiReverbOn);
+}
+
+// ---- the tree -----------------------------------------------------------------------------------------------
+
+// The "Audio" folder of "TweakerTree.txt": its line and every line below it,
+// up to the next folder of the root.
+std::vector<std::string> AudioBranch(const std::string& tree) {
+  std::vector<std::string> branch;
+  bool inside = false;
+  for (const std::string& line : Lines(tree)) {
+    if (inside && line.find_first_not_of(' ') <= 2) break;
+    if (line == "  Audio") inside = true;
+    if (inside) branch.push_back(line);
+  }
+  return branch;
+}
+
+// The branch the table gives, with the home goalie's three labels and the
+// standard reverb's label as given and every other label as at start-up.
+std::vector<std::string> ExpectedAudioBranch(const std::vector<std::string>& goalie, const std::string& stdReverb) {
+  std::vector<std::string> lines = {"  Audio", "    SFX Volume", "    Dump SFX Play Count", "    Dump SFX Changes",
+                                    "    World Audio"};
+  const auto rows = [&lines](const std::string& indent, const std::vector<std::string>& labels) {
+    for (const std::string& label : labels) lines.push_back(indent + label);
+    for (const char* row : {"Play", "Reset to Default", "Reset All to Default"}) lines.push_back(indent + row);
+  };
+  rows("      ", {"none", "none", "Volume: 0.0"});
+  for (const char* team : {"Home", "Away"}) {
+    lines.push_back("    " + std::string(team) + " Team");
+    for (const char* slot : {"Captain", "Goalie", "Sidekick 1", "Sidekick 2", "Sidekick 3"}) {
+      lines.push_back("      " + std::string(team) + " " + slot);
+      const bool changed = std::string(team) == "Home" && std::string(slot) == "Goalie";
+      rows("        ", changed ? goalie : std::vector<std::string>{"none", "none", "Volume: 0.000"});
+    }
+  }
+  lines.push_back("    Reverb");
+  lines.push_back("      " + stdReverb);
+  lines.push_back("      Turn Hi Reverb Off");
+  return lines;
+}
+
+// The tree the tweaker builds from every registered table and writes to
+// "TweakerTree.txt": "Audio" at the root, its folders in order, each label
+// row showing its label as it is when the tree is written.
+TEST_F(AudioTweakTest, TheWrittenTreeShowsTheAudioFoldersAndTheCurrentLabels) {
+  // The world's labels as at start-up (the cases before may have moved them).
+  std::strcpy(gTweakWorldsfxtype, "none");
+  std::strcpy(gTweakWorldsfxVolName, "Volume: 0.0");
+  InitializeTweaker();
+  WriteTweakerTree();
+  EXPECT_EQ(AudioBranch(m_Host.Read("tweakertree.txt")),
+            ExpectedAudioBranch({"none", "none", "Volume: 0.000"}, "Turn Std Reverb On"));
+
+  Choose(0, 4, CHARSFX_NIS_CLAP_01);
+  Press(gAudioTweaks[84]);
+  WriteTweakerTree();
+  EXPECT_EQ(AudioBranch(m_Host.Read("tweakertree.txt")),
+            ExpectedAudioBranch({"CHARSFX_NIS_CLAP_01", "SFXCHAR_GEN_NIS_Clap_01", "Volume: 0.500"},
+                                "Turn Std Reverb Off"));
+  Press(gAudioTweaks[84]);
 }
 
 // ---- dumps --------------------------------------------------------------------------------------------------

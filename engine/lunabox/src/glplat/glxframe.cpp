@@ -108,7 +108,9 @@ Tweakable s_SendTweaks[] = {
     {TWEAK_Int, &glx_aniso, "glx_aniso", 0.0f, 2.0f, 1.0f, nullptr},
 };
 
+// "LB Screenshots" is a folder of its own at the root.
 Tweakable s_ScreenshotTweaks[] = {
+    {TWEAK_Title, nullptr, "LB Screenshots", 0.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Bool, &gLBScreenshotOn, "Screenshot Tool Support", 0.0f, 1.0f, 1.0f, nullptr},
 };
 #endif
@@ -126,9 +128,6 @@ void RegisterTweaksOnce() {
   TweakRegister("Render", s_FogTweaks, Count(s_FogTweaks), /*runtime=*/false);
   TweakRegister("Render", s_SendTweaks, Count(s_SendTweaks), /*runtime=*/false);
   glxRegisterPerfTweaks();
-  // "LB Screenshots" is a table of its own at the root.
-  static Tweakable title[] = {{TWEAK_Title, nullptr, "LB Screenshots", 0.0f, 0.0f, 0.0f, nullptr}};
-  TweakRegister(nullptr, title, Count(title), /*runtime=*/false);
   TweakRegister(nullptr, s_ScreenshotTweaks, Count(s_ScreenshotTweaks), /*runtime=*/false);
 #endif
 }
@@ -241,6 +240,8 @@ void glxScreenshotSetViewport(float left, float top, float width, float height, 
 }
 
 // ---- the frame ------------------------------------------------------------------------------------
+
+void glxRegisterFrameTweaks() { RegisterTweaksOnce(); }
 
 void glx_SendFrame(bool send) {
   RegisterTweaksOnce();

@@ -187,6 +187,10 @@ void glxScreenshotSetViewport(float left, float top, float width, float height, 
 
 // ---- the frame ------------------------------------------------------------------------------------
 
+// The frame send's tweak tables ("Render" / fog and "GLX Send", the GL
+// timers, "LB Screenshots"), once: the graphics start-up registers them
+// before the tweaker builds its tree and reads their settings.
+void glxRegisterFrameTweaks();
 // Called through glplatSendFrame (true) and glplatAbortFrame (false): draws
 // every view between the swap's two steps when sending, and moves frame
 // memory on either way (repeating while a screenshot series runs).

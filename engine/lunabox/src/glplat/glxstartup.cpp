@@ -6,6 +6,7 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/lunabox/src/glplat/glplat.h"
+#include "engine/lunabox/src/glplat/glxframe.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxpending.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
@@ -216,6 +217,7 @@ bool glplatStartup(gl_ScreenInfo* info) {
   if ((glx_rmode.tvMode & 1u) != 0) VIWaitForRetrace();
 
   glxInitSwap(glx_FrameBuffer[0], glx_FrameBuffer[1]);
+  glxRegisterFrameTweaks();
   glxInitTex();
   glxInitTargets();
   // virt_cb counts the virtual heap's page misses; the heap here is one block
