@@ -1,9 +1,10 @@
 // A friendly paused, resumed, played to the whistle, played again and quit,
 // headless in fixed-frame time, in a process of its own: the friendly set up
 // by pad from the title to the kick-off; START opens the pause menu and A on
-// its first entry resumes the match once the entries have slid out; at the
-// shortest game time the whistle brings the statistics, whose A leads to the
-// post-game menu; its rematch kicks the same teams off again; START, up to
+// its first entry resumes the match once the entries have slid out; the
+// shortest game time ends level, and in the sudden death that follows pad 0
+// plays on until a goal; the whistle brings the statistics, whose A leads to
+// the post-game menu; its rematch kicks the same teams off again; START, up to
 // quit, A and yes leave the match for the main menu.  A lesson match from
 // the main menu's Scorza 101 item opens on the lesson menu before its
 // kick-off; its lessons entry, a lesson, the lesson's movie (or its absence)
@@ -32,9 +33,6 @@
 #include "tests/support/scratch_folder.h"
 
 namespace {
-
-// Both programs' runs stop once the match is resumed (see the run).
-constexpr bool kStopAfterResume = true;
 
 SceneList PauseFrontTop() {
   const GameSceneManager* m = GameSceneManager::s_pInstance;
@@ -65,6 +63,24 @@ void PausePress(const char* buttons) {
   const std::string script = std::string("0 0 -\n1 0 ") + buttons + "\n2 0 -\n";
   PADLoadScriptText(script.c_str(), "pause");
   PauseFrames(4);
+}
+
+// Frames the match may take from the resume to the statistics: two minutes.
+// The ten seconds of play end level, and sudden death waits for a goal.  With
+// the pad at rest the player it steers stands with the ball and the
+// computer's side never attacks him for it, so no goal comes; the pad plays
+// instead (the seed's goal comes about 46 s after the resume in the
+// development program, 70 s in the release program).
+constexpr int kPauseFramesToSummary = 60 * 120;
+
+// Pad 0 plays on for up to the frames given, or until the statistics come:
+// the stick held right and B (shoot) tapped every 40 reads.
+bool PausePlayUntilSummary(int limit) {
+  std::string script;
+  for (int f = 0; f < limit; f += 40)
+    script += std::to_string(f) + " 0 b 1 0\n" + std::to_string(f + 1) + " 0 - 1 0\n";
+  PADLoadScriptText(script.c_str(), "play");
+  return PauseRunUntilOverlay(OVERLAY_SUMMARY, limit);
 }
 
 u32 s_PauseKickOffs = 0;
@@ -148,17 +164,8 @@ bool PauseSetUpSides(bool lesson = false) {
     RunOneFrame();
   step("resumed", !FrontEnd::m_bInPauseMenuState && CurrentGameState() == GAMESTATE_MATCH_PLAY);
 
-  // The match does not bring the statistics after its whistle within the run
-  // yet (a level game's overtime waits for a goal that the computer's play
-  // does not score in time): the run ends here.
-  if (kStopAfterResume) {
-    out << "teams 1\n";
-    out.close();
-    std::fflush(nullptr);
-    _exit(0);
-  }
-  // The whistle, the statistics and the post-game menu.
-  step("summary", PauseRunUntilOverlay(OVERLAY_SUMMARY, 20000));
+  // Sudden death's goal, the whistle, the statistics and the post-game menu.
+  step("summary", PausePlayUntilSummary(kPauseFramesToSummary));
   PauseFrames(60);
   PausePress("a");
   step("postgame", PauseRunUntilOverlay(IGSCENE_PAUSE_POST_GAME, 100));
@@ -284,7 +291,7 @@ TEST(HeadlessPause, AFriendlyIsPausedResumedPlayedAgainAndQuitForTheMainMenu) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   int sameTeams = 0;
-  EXPECT_EQ(PauseSteps((scratch / "result.txt").string(), &sameTeams, "teams"), kStopAfterResume ? 6 : 12);
+  EXPECT_EQ(PauseSteps((scratch / "result.txt").string(), &sameTeams, "teams"), 12);
   EXPECT_EQ(sameTeams, 1) << "the rematch keeps the teams";
 }
 
