@@ -159,6 +159,55 @@ H  art/fe/other.fen  text   nothing/at/all
   EXPECT_EQ(errors.size(), 3u) << toolstest::Joined(errors);
 }
 
+TEST(FenTool, ALookupPathRunsToTheEndOfItsLineSoNamesMayHoldBlanks) {
+  const std::string text = R"(library
+  image box texture=fe/box
+  component "star rotation"
+    slide Slide1 duration=1
+      image star lib=box
+slide "KNOCKOUT 8" duration=1
+  layer Layer
+    component "star rotation" lib="star rotation"
+    image "two  blanks" lib=box
+)";
+  struct Case {
+    const char* line;
+    std::vector<std::string> path;
+  };
+  const Case answered[] = {
+      {"H art/fe/p.fen slide KNOCKOUT 8", {"KNOCKOUT 8"}},
+      {"H art/fe/p.fen component KNOCKOUT 8/Layer/star rotation", {"KNOCKOUT 8", "Layer", "star rotation"}},
+      {"H art/fe/p.fen slide @star rotation/Slide1", {"@star rotation", "Slide1"}},
+      {"H art/fe/p.fen image @star   rotation/Slide1/star   # a comment", {"@star rotation", "Slide1", "star"}},
+      {"H art/fe/p.fen\tcomponent\t\"KNOCKOUT 8\"/Layer/\"star rotation\"", {"KNOCKOUT 8", "Layer", "star rotation"}},
+      {"H art/fe/p.fen image \"KNOCKOUT 8\"/Layer/\"two  blanks\"", {"KNOCKOUT 8", "Layer", "two  blanks"}},
+  };
+  for (const Case& c : answered) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> errors;
+    const auto one = fen::ParseLookups(c.line, "lookups.txt", &errors);
+    ASSERT_TRUE(errors.empty()) << toolstest::Joined(errors);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].path, c.path);
+    EXPECT_TRUE(Build(text, &errors, one)) << toolstest::Joined(errors);
+  }
+  // Bare blanks collapse: a name of two blanks must be quoted, and a slide
+  // named without its blank is another slide.
+  const char* missed[] = {
+      "H art/fe/p.fen image KNOCKOUT 8/Layer/two  blanks",
+      "H art/fe/p.fen slide KNOCKOUT8",
+      "H art/fe/p.fen slide KNOCKOUT 8 extra",
+  };
+  for (const char* line : missed) {
+    SCOPED_TRACE(line);
+    std::vector<std::string> errors;
+    const auto one = fen::ParseLookups(line, "lookups.txt", &errors);
+    ASSERT_EQ(one.size(), 1u) << toolstest::Joined(errors);
+    EXPECT_FALSE(Build(text, &errors, one));
+    EXPECT_TRUE(toolstest::Mentions(errors, "which has no such")) << toolstest::Joined(errors);
+  }
+}
+
 TEST(FenTool, DerivesOneResourcePerTextureAndFont) {
   const std::string text = R"(library
   image a texture=FE/Shared

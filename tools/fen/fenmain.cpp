@@ -277,11 +277,15 @@ std::vector<Lookup> ParseLookups(const std::string& text, const std::string& lis
                                  std::vector<std::string>* errors) {
   std::vector<Lookup> lookups;
   for (const auto& [line, words] : ListLines(text, listName, errors)) {
-    if (words.size() != 4) {
+    if (words.size() < 4) {
       errors->push_back(At(listName, line) + "a lookup line is: <handler> <package path> <type> <path>");
       continue;
     }
-    Lookup lookup{listName, line, words[0], words[1], words[2], SplitPath(words[3])};
+    // The path is the rest of the line, so that a name may hold blanks
+    // unquoted ("KNOCKOUT 8/Layer"); a run of blanks stands for one.
+    std::string pathWord = words[3];
+    for (std::size_t w = 4; w < words.size(); ++w) pathWord += " " + words[w];
+    Lookup lookup{listName, line, words[0], words[1], words[2], SplitPath(pathWord)};
     if (LookupTypes().count(lookup.type) == 0) {
       errors->push_back(At(listName, line) + "unknown type \"" + lookup.type +
                         "\" (slide, instance, image, text, component, layer or group)");
@@ -290,7 +294,7 @@ std::vector<Lookup> ParseLookups(const std::string& text, const std::string& lis
     bool empty = false;
     for (const std::string& name : lookup.path) empty = empty || name.empty();
     if (empty) {
-      errors->push_back(At(listName, line) + "the path \"" + words[3] + "\" has an empty name");
+      errors->push_back(At(listName, line) + "the path \"" + pathWord + "\" has an empty name");
       continue;
     }
     lookups.push_back(lookup);

@@ -98,6 +98,9 @@
 // text, component, layer or group; the path is a finder path from the
 // presentation (a slide, then up to five instances), or, starting with
 // "@COMPONENT/SLIDE", from a slide of a component (then up to six instances).
+// The path runs to the end of the line: a name may hold blanks, bare
+// (@star rotation/Slide1, a run of blanks counting as one) or in double
+// quotes ("KNOCKOUT 8"/Layer, kept exactly).
 //
 // ---- the file -------------------------------------------------------------------------
 //

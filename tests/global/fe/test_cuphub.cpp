@@ -116,6 +116,34 @@ TEST_F(CupHubTest, AFourTeamTableHidesItsLastFourRowsAndSits48UnitsLower) {
   EXPECT_EQ(c.c[3], 255);
 }
 
+// Each program reads its own package: the release program's adds, on the
+// layer of every view, the captain picture and the turning star (with the
+// slide the hub sets it to); the development program's has neither.
+TEST_F(CupHubTest, OnlyTheReleasePackageHoldsTheCaptainPictureAndTheStarOnEveryView) {
+  StartMushroomCup();
+  CupHubScene* hub = PushHub(SCENE_CUP_STANDINGS);
+  ASSERT_NE(hub, nullptr);
+  ASSERT_NE(hub->m_pFEPresentation, nullptr);
+  const char* views[5] = {HUB_LEAGUE_SLIDE_NAME, HUB_GORATH_SLIDE_NAME, HUB_KNOCKOUT8_SLIDE_NAME,
+                          HUB_KNOCKOUT4_SLIDE_NAME, HUB_KNOCKOUT2_SLIDE_NAME};
+  for (const char* view : views) {
+    SCOPED_TRACE(view);
+    FEPresentation* pres = hub->m_pFEPresentation;
+    ASSERT_NE((FEFinder<TLSlide, 0>::Find(pres, view)), nullptr);
+    auto* star = FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(pres, view, CUP_HUB_LAYER_NAME, "star rotation");
+    auto* captain = FEFinder<TLImageInstance, TLAT_IMAGE>::Find(pres, view, CUP_HUB_LAYER_NAME, "SKELVIN_L");
+#if TZ_RELEASE
+    ASSERT_NE(star, nullptr);
+    EXPECT_NE(captain, nullptr);
+    star->SetActiveSlide("Slide1");
+    EXPECT_NE(star->GetActiveSlide(), nullptr);
+#else
+    EXPECT_EQ(star, nullptr);
+    EXPECT_EQ(captain, nullptr);
+#endif
+  }
+}
+
 TEST_F(CupHubTest, AThreeRoundCupMarksSlots0_7And15AndHidesTheRest) {
   StartMushroomCup();
   CupHubScene* hub = PushHub(SCENE_CUP_STANDINGS);

@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,11 +25,16 @@
 #include "engine/global/src/core/taskman.h"
 #include "global/src/ai/game.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/fe/choosesidesscene.h"
+#include "global/src/fe/cup/cuphubscene.h"
+#include "global/src/fe/gamescenemanager.h"
+#include "global/src/fe/popupmenu.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/transitiontask.h"
 #include "global/src/render/presentation.h"
 #include "sdk/os/os.h"
+#include "sdk/pad/pad.h"
 #include "tests/support/headless_match.h"
 #include "tests/support/scratch_folder.h"
 
@@ -211,6 +218,277 @@ TEST(HeadlessCup, AMushroomCupRunsFromScheduleToHistoryAndRepeatsWithItsSeed) {
   EXPECT_EQ(again.scores, first.scores);
   ASSERT_TRUE(other.failure.empty()) << other.failure;
   EXPECT_NE(other.scores, first.scores);
+}
+
+// ---- the cup through its scenes, the cheater playing the matches ----------------------
+
+SceneList CheatTop() {
+  const GameSceneManager* m = GameSceneManager::s_pInstance;
+  return m != nullptr && m->mCurrentStackDepth > 0 ? m->m_sceneStack[m->mCurrentStackDepth - 1] : SCENE_INVALID;
+}
+
+// Pad 0 presses the buttons for one read.
+void CheatPress(const char* buttons) {
+  const std::string script = std::string("0 0 -\n1 0 ") + buttons + "\n2 0 -\n";
+  PADLoadScriptText(script.c_str(), "cupcheat");
+  for (int f = 0; f < 4; ++f) RunOneFrame();
+}
+
+// Runs until the scene is on top, answering every question on the way (the
+// save scene's among them) with A, its first option, and writing its kind.
+// One frame, noting each time the save scene comes up.
+void CheatFrame(std::ostream& out) {
+  static bool s_Saving = false;
+  RunOneFrame();
+  const bool saving = GameSceneManager::s_pInstance->IsOnStack(SCENE_SAVE);
+  if (saving && !s_Saving) out << "save\n";
+  s_Saving = saving;
+}
+
+bool CheatRunUntil(SceneList scene, int limit, std::ostream& out) {
+  for (int f = 0; f < limit && CheatTop() != scene; ++f) {
+    if (CheatTop() == SCENE_POPUP_MENU) {
+      const auto* question = static_cast<const FEPopupMenu*>(GameSceneManager::s_pInstance->GetTopHandler());
+      out << "question " << question->mType << "\n";
+      for (int w = 0; w < 30; ++w) CheatFrame(out);
+      CheatPress("a");
+      continue;
+    }
+    CheatFrame(out);
+  }
+  return CheatTop() == scene;
+}
+
+// The hub on top once its animations are done: what it shows is written.
+bool CheatHubSettles(SceneList scene, std::ostream& out) {
+  // As made (the save scene may stand over it a while): the state chosen
+  // and whether it animates the last round.
+  GameSceneManager* manager = GameSceneManager::s_pInstance;
+  for (int f = 0; f < 300 && !manager->IsOnStack(scene); ++f) CheatFrame(out);
+  auto* made = static_cast<CupHubScene*>(manager->GetScene(scene));
+  if (made == nullptr) return false;
+  out << "made " << int(scene) << " " << int(made->mHubState) << " " << (made->mDoAnimations ? 1 : 0) << "\n";
+  if (!CheatRunUntil(scene, 900, out)) return false;
+  auto* hub = static_cast<CupHubScene*>(manager->GetTopHandler());
+  for (int f = 0; f < 900 && (hub->m_pFEScene == nullptr || hub->mDoAnimations || hub->mSlideSwitchDelay > 0.0f ||
+                               hub->mAllKnockoutAnimations || hub->mHubState == HUB_GORATH_TRANSITION ||
+                               CheatTop() != scene);
+       ++f) {
+    CheatFrame(out);
+  }
+  out << "hub " << int(scene) << " " << int(hub->mHubState) << " " << (hub->mDoAnimations ? 1 : 0) << " "
+      << GameInfoManager::s_pInstance->GetCurrentRoundNumber() << "\n";
+  for (int f = 0; f < 30; ++f) CheatFrame(out);
+  return CheatTop() == scene;
+}
+
+// One match of the cup from its hub: A gives pad 0 the user's side, A on
+// the choose-sides screen readies it, and the cheater's result stands in
+// for the match, won by the user's side.
+bool CheatOneMatch(SceneList hub, std::ostream& out) {
+  if (!CheatHubSettles(hub, out)) return false;
+  CheatPress("a");
+  if (!CheatRunUntil(SCENE_CHOOSE_SIDES_CUP, 120, out)) return false;
+  for (int f = 0; f < 120; ++f) RunOneFrame();
+  auto* sides = static_cast<SHChooseSides2*>(GameSceneManager::s_pInstance->GetTopHandler());
+  out << "scene " << int(SCENE_CHOOSE_SIDES_CUP) << " " << sides->mChooseSide.mPlayingSides[0] << "\n";
+  // Pad 0 stands on the user's side (the other is closed in a cup).
+  const bool userHome = GameInfoManager::s_pInstance->GetTeam(0) == GameInfoManager::s_pInstance->GetUserSelectedCupTeam();
+  if (sides->mChooseSide.mPlayingSides[0] == -1) CheatPress(userHome ? "left" : "right");
+  out << "side " << sides->mChooseSide.mPlayingSides[0] << "\n";
+  // Its A readies it, and with every plugged pad ready goes on.
+  CheatPress("a");
+  if (!CheatRunUntil(SCENE_CUP_CHEATER, 600, out)) return false;
+  out << "scene " << int(SCENE_CUP_CHEATER) << "\n";
+  for (int f = 0; f < 60; ++f) RunOneFrame();
+  // The user's side wins: a home win on entry 1, an away win on entry 2.
+  CheatPress("down");
+  if (!userHome) CheatPress("down");
+  CheatPress("a");
+  return true;
+}
+
+[[noreturn]] void RunCheatCupInChild(const ScratchFolder& scratch, bool gorath, const std::string& result) {
+  const std::string disc = (scratch / "disc").string();
+  const std::string host = (scratch / "host").string();
+  const std::string data = (scratch / "data").string();
+  CopyDiscFolder(MD_DISC_DIR, disc);
+  CopyHostFolder(MD_HOST_DIR, host);
+  std::filesystem::create_directories(data);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  scratch.Write("pads.txt", "0 0 -\n");
+  std::ofstream out(result);
+  int exitCode = 0;
+  OSSetFixedTime(true, kCupClock);
+  if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "--pads",
+                             (scratch / "pads.txt").string(), "--audio-out", (scratch / "cup.wav").string(),
+                             "cupcheat=true"},
+                            0x5EED0303u, exitCode)) {
+    _exit(3);
+  }
+  auto step = [&out](const char* what, bool ok) {
+    out << "step " << what << " " << (ok ? 1 : 0) << "\n";
+    if (!ok) {
+      out.close();
+      std::fflush(nullptr);
+      _exit(0);
+    }
+  };
+  step("title", CheatRunUntil(SCENE_TITLE, 3000, out));
+  for (int f = 0; f < 60; ++f) RunOneFrame();
+  CheatPress("start");
+  step("menu", CheatRunUntil(SCENE_MAIN_MENU, 300, out));
+  for (int f = 0; f < 60; ++f) RunOneFrame();
+  GameInfoManager* info = GameInfoManager::s_pInstance;
+  info->SetMode(gorath ? GM_GORATH_CUP : GM_MUSHROOM_CUP);
+  info->SetUserSelectedCupTeam(TEAM_VANTOR);
+  info->SetUserSelectedCupSidekick(SK_NIBBET);
+  if (gorath) {
+    // A Gorath cup at its last league round.
+    eTeamID lineup[8] = {TEAM_VANTOR, TEAM_BELMO, TEAM_GRUMBO, TEAM_POKKO,
+                         TEAM_QUERRA, TEAM_SKELVIN, TEAM_FENNET, TEAM_HULGAR};
+    eSidekickID sidekicks[8] = {SK_NIBBET, SK_NIBBET, SK_NIBBET, SK_NIBBET, SK_NIBBET, SK_NIBBET, SK_NIBBET, SK_NIBBET};
+    info->SetupRoundRobinSchedule(lineup, sidekicks);
+    info->IncreaseRoundNumber();
+    // The user's Vantor leads the table into the last round.
+    const u16 points[4] = {12, 10, 8, 6};
+    for (int k = 0; k < info->GetNumPlayingTeams(); ++k) {
+      TeamStats* e = info->pGetTeamStatsByIndex(static_cast<unsigned short>(k));
+      for (int t = 0; t < 4; ++t)
+        if (e->mTeamIndex == lineup[t]) e->mNumPoints = points[t];
+    }
+    info->mCurrentCup->mRoundNumber = 6;
+  } else {
+    eTeamID lineup[4] = {TEAM_VANTOR, TEAM_BELMO, TEAM_QUERRA, TEAM_FENNET};
+    eSidekickID sidekicks[4] = {SK_NIBBET, SK_DRUBBLE, SK_CLANGOS, SK_SNOUTA};
+    info->SetupRoundRobinSchedule(lineup, sidekicks);
+    info->IncreaseRoundNumber();
+  }
+  GameSceneManager::s_pInstance->Push(SCENE_CUP_STANDINGS, SCREEN_FORWARD, true);
+  step("first", CheatOneMatch(SCENE_CUP_STANDINGS, out));
+  if (gorath) {
+    step("bracket", CheatHubSettles(SCENE_CUP_STANDINGS_ANIM, out));
+  } else {
+    step("second", CheatOneMatch(SCENE_CUP_STANDINGS_ANIM, out));
+    step("third", CheatOneMatch(SCENE_CUP_STANDINGS_ANIM, out));
+    step("over", CheatHubSettles(SCENE_CUP_STANDINGS_ANIM, out));
+    CheatPress("b");
+    out << "afterb " << int(CheatTop()) << "\n";
+    CheatPress("a");
+    step("trophy", CheatRunUntil(SCENE_CUP_TROPHY, 300, out));
+  }
+  out << "round " << info->GetCurrentRoundNumber() << "\n";
+  out.close();
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+// What a cheated cup's process saw.
+struct CheatRun {
+  std::string failedStep;
+  std::vector<std::string> lines;   // hubs, scenes and questions in order
+  int round = 0;
+};
+
+CheatRun CheatResult(const ScratchFolder& scratch, pid_t child) {
+  CheatRun run;
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    run.failedStep = "the process (status " + std::to_string(status) + ")";
+    return run;
+  }
+  std::ifstream in((scratch / "result.txt").string());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream values(line);
+    std::string key;
+    values >> key;
+    if (key == "step") {
+      std::string what;
+      int ok = 0;
+      values >> what >> ok;
+      if (ok != 1 && run.failedStep.empty()) run.failedStep = what;
+    } else if (key == "round") {
+      values >> run.round;
+    } else {
+      run.lines.push_back(line);
+    }
+  }
+  return run;
+}
+
+pid_t StartCheatCup(const ScratchFolder& scratch, bool gorath) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) RunCheatCupInChild(scratch, gorath, (scratch / "result.txt").string());
+  return child;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// Lines of the run that start with the key.
+std::vector<std::string> Keyed(const CheatRun& run, const std::string& key) {
+  std::vector<std::string> lines;
+  for (const std::string& l : run.lines)
+    if (l.compare(0, key.size() + 1, key + " ") == 0) lines.push_back(l.substr(key.size() + 1));
+  return lines;
+}
+
+// The development program, with "cupcheat" set: a Mushroom cup set up
+// through the store runs from its hub through choose sides and the cheater
+// three times, each result shown by an animated hub, to the finished cup,
+// where B does nothing and A leads to the trophy; a Gorath cup at its last
+// league round turns its table into the semi-final bracket.  The questions
+// are the save scene's, answered as it asks.  (The release program has no
+// cheater: its choose-sides screen always goes to the match.)
+TEST(HeadlessCup, TheCheaterCarriesAMushroomCupThroughItsHubsToTheTrophyAndAGorathCupIntoItsBracket) {
+#if TZ_RELEASE
+  GTEST_SKIP() << "the release program has no cup cheater";
+#endif
+  ScratchFolder mushroomScratch, gorathScratch;
+  const pid_t mushroomChild = StartCheatCup(mushroomScratch, false);
+  const pid_t gorathChild = StartCheatCup(gorathScratch, true);
+  const CheatRun mushroom = CheatResult(mushroomScratch, mushroomChild);
+  const CheatRun gorath = CheatResult(gorathScratch, gorathChild);
+  ASSERT_TRUE(mushroom.failedStep.empty()) << "the Mushroom cup stopped at " << mushroom.failedStep << "\n"
+                                           << Joined(mushroom.lines);
+  ASSERT_TRUE(gorath.failedStep.empty()) << "the Gorath cup stopped at " << gorath.failedStep << "\n"
+                                         << Joined(gorath.lines);
+  const std::string league = std::to_string(int(HUB_LEAGUE));
+  const std::string hub = std::to_string(int(SCENE_CUP_STANDINGS));
+  const std::string anim = std::to_string(int(SCENE_CUP_STANDINGS_ANIM));
+  // 17 at round 0 without animation, then three animated hubs: rounds 1, 2
+  // and the finished cup.
+  EXPECT_EQ(Keyed(mushroom, "made"),
+            (std::vector<std::string>{hub + " " + league + " 0", anim + " " + league + " 1", anim + " " + league + " 1",
+                                      anim + " " + league + " 1"}))
+      << Joined(mushroom.lines);
+  EXPECT_EQ(Keyed(mushroom, "hub"),
+            (std::vector<std::string>{hub + " " + league + " 0 0", anim + " " + league + " 0 1",
+                                      anim + " " + league + " 0 2",
+                                      anim + " " + league + " 0 " + std::to_string(GAMEINFO_ROUND_FINISHED)}))
+      << Joined(mushroom.lines);
+  EXPECT_EQ(Keyed(mushroom, "scene").size(), 6u) << "choose sides and the cheater for each of the three matches";
+  EXPECT_EQ(Keyed(mushroom, "afterb"), std::vector<std::string>{anim}) << "B does nothing once the cup is over";
+  EXPECT_EQ(mushroom.round, GAMEINFO_ROUND_FINISHED);
+  EXPECT_EQ(std::count(mushroom.lines.begin(), mushroom.lines.end(), "save"), 3) << "a save after each match";
+  EXPECT_EQ(Keyed(mushroom, "question"), std::vector<std::string>{std::to_string(int(POPUP_ABOUTTOSAVE))})
+      << "the power-on's question on a fresh card; the hubs' saves then ask nothing";
+  // The Gorath cup: the table's last round, then the transition slide into
+  // the semi-final bracket.
+  EXPECT_EQ(Keyed(gorath, "made"),
+            (std::vector<std::string>{hub + " " + league + " 0",
+                                      anim + " " + std::to_string(int(HUB_GORATH_TRANSITION)) + " 1"}))
+      << Joined(gorath.lines);
+  EXPECT_EQ(Keyed(gorath, "hub"),
+            (std::vector<std::string>{hub + " " + league + " 0 6",
+                                      anim + " " + std::to_string(int(HUB_KNOCKOUT4)) + " 0 " +
+                                          std::to_string(GAMEINFO_ROUND_SEMI_FINAL)}))
+      << Joined(gorath.lines);
 }
 
 }  // namespace
