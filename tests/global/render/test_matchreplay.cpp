@@ -129,7 +129,8 @@ CharacterNote Note(const DrawableCharacter& c) {
                      : c.mGorath != nullptr  ? c.mGorath->mnHeadJointIndex
                                              : -1;
     if (head >= 0 && head < pose.GetNumNodes())
-      pose.SetBuildNodeMatrixCallback(head, DrawableCharacterHeadTrackCallback, reinterpret_cast<std::uintptr_t>(&c), 0);
+      pose.SetBuildNodeMatrixCallback(head, DrawableCharacterHeadTrackCallback, reinterpret_cast<std::uintptr_t>(&c),
+                                      0);
     pose.BuildNodeMatrices(c.WorldMatrix());
     for (int k = 0; k < pose.GetNumNodes(); ++k) n.nodes.push_back(pose.GetNodeMatrix(k));
   }
@@ -142,7 +143,8 @@ StepNote Note(const RenderSnapshot& s) {
   n.ball = s.mBall;
   std::copy(std::begin(s.mPowerups), std::end(s.mPowerups), n.powerups);
   std::copy(std::begin(s.mExplosionFragments), std::end(s.mExplosionFragments), n.fragments);
-  for (int k = 0; k < RenderSnapshot::sNumExplodableVisibilityRecords && s.mpExplodableVisibilityRecords != nullptr; ++k)
+  const int records = s.mpExplodableVisibilityRecords != nullptr ? RenderSnapshot::sNumExplodableVisibilityRecords : 0;
+  for (int k = 0; k < records; ++k)
     n.visibility.push_back(s.mpExplodableVisibilityRecords[k]);
   n.cameraUp = s.mCameraUp;
   n.goalLight = s.mGoalLight;
@@ -268,7 +270,8 @@ TEST_F(MatchReplayTest, RecordedStepsReadBackWithinTheirQuantiserSteps) {
     }
 
     // Every interval: the side-line objects' visibility and the clock.
-    for (size_t k = 0; k < live.visibility.size(); ++k) EXPECT_EQ(read.mpExplodableVisibilityRecords[k], live.visibility[k]);
+    for (size_t k = 0; k < live.visibility.size(); ++k)
+      EXPECT_EQ(read.mpExplodableVisibilityRecords[k], live.visibility[k]) << "side-line object " << k;
 #if !TZ_RELEASE
     EXPECT_EQ(read.mGameTime, live.gameTime);
 #endif
