@@ -9,9 +9,14 @@
 // one by one.
 //
 // Reported: the median, 95th percentile and worst frame in milliseconds of
-// wall time, and the renderer's threads (LP_NUM_THREADS, as set for the
-// run; "0" when unset, the software GL then takes one per core).
+// wall time; the median of this thread's processor time per frame and the
+// process's (every thread, the software GL's rasteriser threads too) per
+// frame on average, which a busy machine inflates less than the wall time;
+// and the renderer's threads (LP_NUM_THREADS, as set for the run; "0" when
+// unset, the software GL then takes one per core).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +61,18 @@ void StartMatch() {
 // One whole frame (kept out of line, so that a profiler can count just this).
 [[gnu::noinline]] void MatchFrame() { RunOneFrame(); }
 
+double ThreadMs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+double ProcessMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
 double Percentile(const std::vector<double>& sorted, double fraction) {
   const size_t at = std::min(sorted.size() - 1, static_cast<size_t>(fraction * static_cast<double>(sorted.size())));
   return sorted[at];
@@ -63,16 +80,25 @@ double Percentile(const std::vector<double>& sorted, double fraction) {
 
 void BM_MatchFrame(benchmark::State& state) {
   StartMatch();
-  std::vector<double> ms;
+  std::vector<double> ms, threadMs;
   ms.reserve(kTimedSeconds * kFramesPerSecond);
+  threadMs.reserve(kTimedSeconds * kFramesPerSecond);
+  double processMs = 0.0;
   for (auto _ : state) {
+    const double processStart = ProcessMs();
     for (int frame = 0; frame < kTimedSeconds * kFramesPerSecond; ++frame) {
       const auto start = std::chrono::steady_clock::now();
+      const double threadStart = ThreadMs();
       MatchFrame();
+      threadMs.push_back(ThreadMs() - threadStart);
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    processMs += ProcessMs() - processStart;
   }
   std::sort(ms.begin(), ms.end());
+  std::sort(threadMs.begin(), threadMs.end());
+  state.counters["main_cpu_median_ms"] = Percentile(threadMs, 0.5);
+  state.counters["process_cpu_ms_per_frame"] = processMs / static_cast<double>(ms.size());
   state.counters["median_ms"] = Percentile(ms, 0.5);
   state.counters["p95_ms"] = Percentile(ms, 0.95);
   state.counters["worst_ms"] = ms.back();
