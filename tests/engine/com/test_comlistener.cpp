@@ -20,33 +20,16 @@
 #include "engine/lunabox/src/com/comlistener_internal.h"
 #include "sdk/hostio/hostio.h"
 #include "sdk/hostlink/hostlink.h"
+#include "tests/support/comwire.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using comwire::Bytes;
+using comwire::Reply;
+using comwire::Request;
 
-// A request in the host's byte order; size overrides the declared size.
-Bytes Request(std::uint16_t tool, bool wantsReply, const std::string& payload, std::int64_t size = -1) {
-  const std::uint32_t declared =
-      size >= 0 ? static_cast<std::uint32_t>(size) : static_cast<std::uint32_t>(payload.size() + COM_HEADER_BYTES);
-  Bytes bytes = {static_cast<std::uint8_t>(declared >> 24), static_cast<std::uint8_t>(declared >> 16),
-                 static_cast<std::uint8_t>(declared >> 8),  static_cast<std::uint8_t>(declared),
-                 static_cast<std::uint8_t>(wantsReply ? 1 : 0), static_cast<std::uint8_t>(tool >> 8),
-                 static_cast<std::uint8_t>(tool)};
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
 
-// A reply as the console sends it (little-endian header).
-Bytes Reply(std::uint16_t tool, const std::string& body) {
-  const std::uint32_t size = static_cast<std::uint32_t>(body.size() + COM_HEADER_BYTES);
-  Bytes bytes = {static_cast<std::uint8_t>(size),       static_cast<std::uint8_t>(size >> 8),
-                 static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24), 0,
-                 static_cast<std::uint8_t>(tool),       static_cast<std::uint8_t>(tool >> 8)};
-  bytes.insert(bytes.end(), body.begin(), body.end());
-  return bytes;
-}
 
 Bytes Join(std::initializer_list<Bytes> parts) {
   Bytes all;

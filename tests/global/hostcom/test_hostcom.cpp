@@ -44,6 +44,7 @@
 #include "global/src/main/entry.h"
 #include "global/src/main/gameframe.h"
 #include "sdk/hostlink/hostlink.h"
+#include "tests/support/comwire.h"
 #include "tests/support/headless_match.h"
 #include "tests/support/scratch_folder.h"
 
@@ -56,7 +57,9 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using comwire::Bytes;
+using comwire::Reply;
+using comwire::Request;
 
 // A child's outcomes beyond its checks passing (0) or failing (1).
 constexpr int kChildSkipped = 77;
@@ -80,26 +83,7 @@ constexpr int kDisabledFrames = 30;
 
 // ---- the wire -------------------------------------------------------------------------------------
 
-// A request in the host's byte order (big-endian header).
-Bytes Request(std::uint16_t tool, bool wantsReply, const std::string& payload) {
-  const std::uint32_t size = static_cast<std::uint32_t>(payload.size() + COM_HEADER_BYTES);
-  Bytes bytes = {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
-                 static_cast<std::uint8_t>(size >> 8),  static_cast<std::uint8_t>(size),
-                 static_cast<std::uint8_t>(wantsReply ? 1 : 0), static_cast<std::uint8_t>(tool >> 8),
-                 static_cast<std::uint8_t>(tool)};
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
 
-// A reply as the console sends it (little-endian header).
-Bytes Reply(std::uint16_t tool, const std::string& body) {
-  const std::uint32_t size = static_cast<std::uint32_t>(body.size() + COM_HEADER_BYTES);
-  Bytes bytes = {static_cast<std::uint8_t>(size),       static_cast<std::uint8_t>(size >> 8),
-                 static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24), 0,
-                 static_cast<std::uint8_t>(tool),       static_cast<std::uint8_t>(tool >> 8)};
-  bytes.insert(bytes.end(), body.begin(), body.end());
-  return bytes;
-}
 
 // A message as the program's transport carries it: as it is over TCP, one
 // 256-byte block over the host link.

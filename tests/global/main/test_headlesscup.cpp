@@ -35,6 +35,7 @@
 #include "global/src/render/presentation.h"
 #include "sdk/os/os.h"
 #include "sdk/pad/pad.h"
+#include "tests/support/headless_frontend.h"
 #include "tests/support/headless_match.h"
 #include "tests/support/scratch_folder.h"
 
@@ -222,18 +223,6 @@ TEST(HeadlessCup, AMushroomCupRunsFromScheduleToHistoryAndRepeatsWithItsSeed) {
 
 // ---- the cup through its scenes, the cheater playing the matches ----------------------
 
-SceneList CheatTop() {
-  const GameSceneManager* m = GameSceneManager::s_pInstance;
-  return m != nullptr && m->mCurrentStackDepth > 0 ? m->m_sceneStack[m->mCurrentStackDepth - 1] : SCENE_INVALID;
-}
-
-// Pad 0 presses the buttons for one read.
-void CheatPress(const char* buttons) {
-  const std::string script = std::string("0 0 -\n1 0 ") + buttons + "\n2 0 -\n";
-  PADLoadScriptText(script.c_str(), "cupcheat");
-  for (int f = 0; f < 4; ++f) RunOneFrame();
-}
-
 // Runs until the scene is on top, answering every question on the way (the
 // save scene's among them) with A, its first option, and writing its kind.
 // One frame, noting each time the save scene comes up.
@@ -246,17 +235,17 @@ void CheatFrame(std::ostream& out) {
 }
 
 bool CheatRunUntil(SceneList scene, int limit, std::ostream& out) {
-  for (int f = 0; f < limit && CheatTop() != scene; ++f) {
-    if (CheatTop() == SCENE_POPUP_MENU) {
+  for (int f = 0; f < limit && headlessfe::FrontTop() != scene; ++f) {
+    if (headlessfe::FrontTop() == SCENE_POPUP_MENU) {
       const auto* question = static_cast<const FEPopupMenu*>(GameSceneManager::s_pInstance->GetTopHandler());
       out << "question " << question->mType << "\n";
       for (int w = 0; w < 30; ++w) CheatFrame(out);
-      CheatPress("a");
+      headlessfe::Press("a");
       continue;
     }
     CheatFrame(out);
   }
-  return CheatTop() == scene;
+  return headlessfe::FrontTop() == scene;
 }
 
 // The hub on top once its animations are done: what it shows is written.
@@ -272,14 +261,14 @@ bool CheatHubSettles(SceneList scene, std::ostream& out) {
   auto* hub = static_cast<CupHubScene*>(manager->GetTopHandler());
   for (int f = 0; f < 900 && (hub->m_pFEScene == nullptr || hub->mDoAnimations || hub->mSlideSwitchDelay > 0.0f ||
                                hub->mAllKnockoutAnimations || hub->mHubState == HUB_GORATH_TRANSITION ||
-                               CheatTop() != scene);
+                               headlessfe::FrontTop() != scene);
        ++f) {
     CheatFrame(out);
   }
   out << "hub " << int(scene) << " " << int(hub->mHubState) << " " << (hub->mDoAnimations ? 1 : 0) << " "
       << GameInfoManager::s_pInstance->GetCurrentRoundNumber() << "\n";
   for (int f = 0; f < 30; ++f) CheatFrame(out);
-  return CheatTop() == scene;
+  return headlessfe::FrontTop() == scene;
 }
 
 // One match of the cup from its hub: A gives pad 0 the user's side, A on
@@ -287,24 +276,24 @@ bool CheatHubSettles(SceneList scene, std::ostream& out) {
 // for the match, won by the user's side.
 bool CheatOneMatch(SceneList hub, std::ostream& out) {
   if (!CheatHubSettles(hub, out)) return false;
-  CheatPress("a");
+  headlessfe::Press("a");
   if (!CheatRunUntil(SCENE_CHOOSE_SIDES_CUP, 120, out)) return false;
   for (int f = 0; f < 120; ++f) RunOneFrame();
   auto* sides = static_cast<SHChooseSides2*>(GameSceneManager::s_pInstance->GetTopHandler());
   out << "scene " << int(SCENE_CHOOSE_SIDES_CUP) << " " << sides->mChooseSide.mPlayingSides[0] << "\n";
   // Pad 0 stands on the user's side (the other is closed in a cup).
   const bool userHome = GameInfoManager::s_pInstance->GetTeam(0) == GameInfoManager::s_pInstance->GetUserSelectedCupTeam();
-  if (sides->mChooseSide.mPlayingSides[0] == -1) CheatPress(userHome ? "left" : "right");
+  if (sides->mChooseSide.mPlayingSides[0] == -1) headlessfe::Press(userHome ? "left" : "right");
   out << "side " << sides->mChooseSide.mPlayingSides[0] << "\n";
   // Its A readies it, and with every plugged pad ready goes on.
-  CheatPress("a");
+  headlessfe::Press("a");
   if (!CheatRunUntil(SCENE_CUP_CHEATER, 600, out)) return false;
   out << "scene " << int(SCENE_CUP_CHEATER) << "\n";
   for (int f = 0; f < 60; ++f) RunOneFrame();
   // The user's side wins: a home win on entry 1, an away win on entry 2.
-  CheatPress("down");
-  if (!userHome) CheatPress("down");
-  CheatPress("a");
+  headlessfe::Press("down");
+  if (!userHome) headlessfe::Press("down");
+  headlessfe::Press("a");
   return true;
 }
 
@@ -336,7 +325,7 @@ bool CheatOneMatch(SceneList hub, std::ostream& out) {
   };
   step("title", CheatRunUntil(SCENE_TITLE, 3000, out));
   for (int f = 0; f < 60; ++f) RunOneFrame();
-  CheatPress("start");
+  headlessfe::Press("start");
   step("menu", CheatRunUntil(SCENE_MAIN_MENU, 300, out));
   for (int f = 0; f < 60; ++f) RunOneFrame();
   GameInfoManager* info = GameInfoManager::s_pInstance;
@@ -372,9 +361,9 @@ bool CheatOneMatch(SceneList hub, std::ostream& out) {
     step("second", CheatOneMatch(SCENE_CUP_STANDINGS_ANIM, out));
     step("third", CheatOneMatch(SCENE_CUP_STANDINGS_ANIM, out));
     step("over", CheatHubSettles(SCENE_CUP_STANDINGS_ANIM, out));
-    CheatPress("b");
-    out << "afterb " << int(CheatTop()) << "\n";
-    CheatPress("a");
+    headlessfe::Press("b");
+    out << "afterb " << int(headlessfe::FrontTop()) << "\n";
+    headlessfe::Press("a");
     step("trophy", CheatRunUntil(SCENE_CUP_TROPHY, 300, out));
   }
   out << "round " << info->GetCurrentRoundNumber() << "\n";

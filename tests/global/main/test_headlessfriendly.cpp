@@ -23,31 +23,11 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/main/gameframe.h"
 #include "sdk/pad/pad.h"
+#include "tests/support/headless_frontend.h"
 #include "tests/support/headless_match.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
-
-SceneList FriendlyTop() {
-  const GameSceneManager* m = GameSceneManager::s_pInstance;
-  return m != nullptr && m->mCurrentStackDepth > 0 ? m->m_sceneStack[m->mCurrentStackDepth - 1] : SCENE_INVALID;
-}
-
-bool FriendlyRunUntil(SceneList scene, int limit) {
-  for (int f = 0; f < limit && FriendlyTop() != scene; ++f) RunOneFrame();
-  return FriendlyTop() == scene;
-}
-
-void FriendlyFrames(int n) {
-  for (int f = 0; f < n; ++f) RunOneFrame();
-}
-
-// Pad 0 presses the buttons for one read.
-void FriendlyPress(const char* buttons) {
-  const std::string script = std::string("0 0 -\n1 0 ") + buttons + "\n2 0 -\n";
-  PADLoadScriptText(script.c_str(), "friendly");
-  FriendlyFrames(4);
-}
 
 u32 s_KickOffs = 0;
 void FriendlyHearKickOff(Event* event, void*) {
@@ -76,26 +56,26 @@ void FriendlyHearKickOff(Event* event, void*) {
       _exit(0);
     }
   };
-  step("title", FriendlyRunUntil(SCENE_TITLE, 3000));
-  FriendlyFrames(60);
-  FriendlyPress("start");
-  step("menu", FriendlyRunUntil(SCENE_MAIN_MENU, 300));
-  FriendlyFrames(120);
-  FriendlyPress("a");
-  step("captains", FriendlyRunUntil(SCENE_CHOOSE_CAPTAINS, 300));
-  FriendlyFrames(150);
+  step("title", headlessfe::RunUntilFront(SCENE_TITLE, 3000));
+  headlessfe::Frames(60);
+  headlessfe::Press("start");
+  step("menu", headlessfe::RunUntilFront(SCENE_MAIN_MENU, 300));
+  headlessfe::Frames(120);
+  headlessfe::Press("a");
+  step("captains", headlessfe::RunUntilFront(SCENE_CHOOSE_CAPTAINS, 300));
+  headlessfe::Frames(150);
   // Both sides' captains and sidekicks, by the one pad.
   for (int i = 0; i < 4; ++i) {
-    FriendlyPress("a");
-    FriendlyFrames(30);
+    headlessfe::Press("a");
+    headlessfe::Frames(30);
   }
-  FriendlyPress("left");
-  FriendlyFrames(10);
-  FriendlyPress("a");
-  step("stadiums", FriendlyRunUntil(SCENE_STADIUM_SELECT, 300));
-  FriendlyFrames(60);
-  FriendlyPress("a");
-  step("loading", FriendlyRunUntil(SCENE_SUPER_LOADING, 300));
+  headlessfe::Press("left");
+  headlessfe::Frames(10);
+  headlessfe::Press("a");
+  step("stadiums", headlessfe::RunUntilFront(SCENE_STADIUM_SELECT, 300));
+  headlessfe::Frames(60);
+  headlessfe::Press("a");
+  step("loading", headlessfe::RunUntilFront(SCENE_SUPER_LOADING, 300));
   for (int f = 0; f < 1200 && CurrentGameState() != GAMESTATE_MATCH_PLAY; ++f) RunOneFrame();
   step("match", CurrentGameState() == GAMESTATE_MATCH_PLAY);
   for (int f = 0; f < 1500 && s_KickOffs == 0; ++f) RunOneFrame();

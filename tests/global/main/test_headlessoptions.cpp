@@ -28,37 +28,26 @@
 #include "global/src/main/gameframe.h"
 #include "sdk/card/card.h"
 #include "sdk/pad/pad.h"
+#include "tests/support/headless_frontend.h"
 #include "tests/support/headless_match.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-SceneList OptionsTop() {
-  const GameSceneManager* m = GameSceneManager::s_pInstance;
-  return m != nullptr && m->mCurrentStackDepth > 0 ? m->m_sceneStack[m->mCurrentStackDepth - 1] : SCENE_INVALID;
-}
-
-// Pad 0 presses the buttons for one read.
-void OptionsPress(const char* buttons) {
-  const std::string script = std::string("0 0 -\n1 0 ") + buttons + "\n2 0 -\n";
-  PADLoadScriptText(script.c_str(), "options");
-  for (int f = 0; f < 4; ++f) RunOneFrame();
-}
-
 // Runs until the scene is on top, answering every question on the way with
 // A (its first option) and writing its kind.
 bool OptionsRunUntil(SceneList scene, int limit, std::ostream& out) {
-  for (int f = 0; f < limit && OptionsTop() != scene; ++f) {
-    if (OptionsTop() == SCENE_POPUP_MENU) {
+  for (int f = 0; f < limit && headlessfe::FrontTop() != scene; ++f) {
+    if (headlessfe::FrontTop() == SCENE_POPUP_MENU) {
       const auto* question = static_cast<const FEPopupMenu*>(GameSceneManager::s_pInstance->GetTopHandler());
       out << "question " << question->mType << "\n";
       for (int w = 0; w < 30; ++w) RunOneFrame();
-      OptionsPress("a");
+      headlessfe::Press("a");
       continue;
     }
     RunOneFrame();
   }
-  return OptionsTop() == scene;
+  return headlessfe::FrontTop() == scene;
 }
 
 std::string CardImage() {
@@ -98,24 +87,24 @@ std::string CardImage() {
   out << "music " << GameInfoManager::s_pInstance->mUserInfo.mAudioOptions.MusicVolume << "\n";
   if (change) {
     for (int f = 0; f < 60; ++f) RunOneFrame();
-    OptionsPress("start");
+    headlessfe::Press("start");
     step("menu", OptionsRunUntil(SCENE_MAIN_MENU, 300, out));
     for (int f = 0; f < 120; ++f) RunOneFrame();
-    for (int i = 0; i < 6; ++i) OptionsPress("down");
-    OptionsPress("a");
+    for (int i = 0; i < 6; ++i) headlessfe::Press("down");
+    headlessfe::Press("a");
     step("options", OptionsRunUntil(SCENE_OPTIONS, 300, out));
     for (int f = 0; f < 60; ++f) RunOneFrame();
-    OptionsPress("a");
+    headlessfe::Press("a");
     for (int f = 0; f < 30; ++f) RunOneFrame();
-    OptionsPress("left");
+    headlessfe::Press("left");
     out << "changed " << GameInfoManager::s_pInstance->mUserInfo.mAudioOptions.MusicVolume << "\n";
-    OptionsPress("b");
+    headlessfe::Press("b");
     step("keep", OptionsRunUntil(SCENE_POPUP_MENU, 60, out));
     for (int f = 0; f < 30; ++f) RunOneFrame();
-    OptionsPress("a");
+    headlessfe::Press("a");
     for (int f = 0; f < 30; ++f) RunOneFrame();
     const std::string before = CardImage();
-    OptionsPress("b");
+    headlessfe::Press("b");
     step("save", OptionsRunUntil(SCENE_SAVE, 60, out));
     step("back", OptionsRunUntil(SCENE_MAIN_MENU, 1500, out));
     out << "saved " << (SaveLoadScene::mLastSaveLoadSuccess ? 1 : 0) << "\n";

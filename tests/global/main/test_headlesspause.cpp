@@ -29,40 +29,20 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/main/gameframe.h"
 #include "sdk/pad/pad.h"
+#include "tests/support/headless_frontend.h"
 #include "tests/support/headless_match.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
-
-SceneList PauseFrontTop() {
-  const GameSceneManager* m = GameSceneManager::s_pInstance;
-  return m != nullptr && m->mCurrentStackDepth > 0 ? m->m_sceneStack[m->mCurrentStackDepth - 1] : SCENE_INVALID;
-}
 
 SceneList PauseOverlayTop() {
   const OverlayManager* m = OverlayManager::s_pInstance;
   return m != nullptr && m->mCurrentStackDepth > 0 ? m->m_sceneStack[m->mCurrentStackDepth - 1] : SCENE_INVALID;
 }
 
-bool PauseRunUntilFront(SceneList scene, int limit) {
-  for (int f = 0; f < limit && PauseFrontTop() != scene; ++f) RunOneFrame();
-  return PauseFrontTop() == scene;
-}
-
 bool PauseRunUntilOverlay(SceneList scene, int limit) {
   for (int f = 0; f < limit && PauseOverlayTop() != scene; ++f) RunOneFrame();
   return PauseOverlayTop() == scene;
-}
-
-void PauseFrames(int n) {
-  for (int f = 0; f < n; ++f) RunOneFrame();
-}
-
-// Pad 0 presses the buttons for one read.
-void PausePress(const char* buttons) {
-  const std::string script = std::string("0 0 -\n1 0 ") + buttons + "\n2 0 -\n";
-  PADLoadScriptText(script.c_str(), "pause");
-  PauseFrames(4);
 }
 
 // Frames the match may take from the resume to the statistics: two minutes.
@@ -114,19 +94,19 @@ void PauseStartProgram(const ScratchFolder& scratch, u32 seed) {
 // Both sides' captains and sidekicks by the one pad, pad 0 at home, the
 // first stadium (a lesson match has none to choose).
 bool PauseSetUpSides(bool lesson = false) {
-  if (!PauseRunUntilFront(SCENE_CHOOSE_CAPTAINS, 300)) return false;
-  PauseFrames(150);
+  if (!headlessfe::RunUntilFront(SCENE_CHOOSE_CAPTAINS, 300)) return false;
+  headlessfe::Frames(150);
   for (int i = 0; i < 4; ++i) {
-    PausePress("a");
-    PauseFrames(30);
+    headlessfe::Press("a");
+    headlessfe::Frames(30);
   }
-  PausePress("left");
-  PauseFrames(10);
-  PausePress("a");
+  headlessfe::Press("left");
+  headlessfe::Frames(10);
+  headlessfe::Press("a");
   if (lesson) return true;
-  if (!PauseRunUntilFront(SCENE_STADIUM_SELECT, 300)) return false;
-  PauseFrames(60);
-  PausePress("a");
+  if (!headlessfe::RunUntilFront(SCENE_STADIUM_SELECT, 300)) return false;
+  headlessfe::Frames(60);
+  headlessfe::Press("a");
   return true;
 }
 
@@ -142,51 +122,51 @@ bool PauseSetUpSides(bool lesson = false) {
     }
   };
   // The friendly, set up as a player does.
-  step("title", PauseRunUntilFront(SCENE_TITLE, 3000));
-  PauseFrames(60);
-  PausePress("start");
-  step("menu", PauseRunUntilFront(SCENE_MAIN_MENU, 300));
-  PauseFrames(120);
-  PausePress("a");
+  step("title", headlessfe::RunUntilFront(SCENE_TITLE, 3000));
+  headlessfe::Frames(60);
+  headlessfe::Press("start");
+  step("menu", headlessfe::RunUntilFront(SCENE_MAIN_MENU, 300));
+  headlessfe::Frames(120);
+  headlessfe::Press("a");
   step("sides", PauseSetUpSides());
   step("kickoff", PauseRunUntilKickOff(1, 3000));
   const eTeamID team0 = GameInfoManager::s_pInstance->GetTeam(0);
   const eTeamID team1 = GameInfoManager::s_pInstance->GetTeam(1);
   // (The release program takes START only 1.5 s into a match.)
-  PauseFrames(120);
+  headlessfe::Frames(120);
 
   // Paused and resumed.
-  PausePress("start");
+  headlessfe::Press("start");
   step("pause", PauseRunUntilOverlay(IGSCENE_PAUSE, 50));
-  PauseFrames(30);
-  PausePress("a");
+  headlessfe::Frames(30);
+  headlessfe::Press("a");
   for (int f = 0; f < 200 && (FrontEnd::m_bInPauseMenuState || CurrentGameState() != GAMESTATE_MATCH_PLAY); ++f)
     RunOneFrame();
   step("resumed", !FrontEnd::m_bInPauseMenuState && CurrentGameState() == GAMESTATE_MATCH_PLAY);
 
   // Sudden death's goal, the whistle, the statistics and the post-game menu.
   step("summary", PausePlayUntilSummary(kPauseFramesToSummary));
-  PauseFrames(60);
-  PausePress("a");
+  headlessfe::Frames(60);
+  headlessfe::Press("a");
   step("postgame", PauseRunUntilOverlay(IGSCENE_PAUSE_POST_GAME, 100));
-  PauseFrames(60);
-  PausePress("a");
+  headlessfe::Frames(60);
+  headlessfe::Press("a");
   step("rematch", PauseRunUntilKickOff(2, 3000));
   out << "teams " << (GameInfoManager::s_pInstance->GetTeam(0) == team0 && GameInfoManager::s_pInstance->GetTeam(1) == team1)
       << "\n";
-  PauseFrames(120);
+  headlessfe::Frames(120);
 
   // Quit: the plain question, yes.
-  PausePress("start");
+  headlessfe::Press("start");
   step("pause_again", PauseRunUntilOverlay(IGSCENE_PAUSE, 50));
-  PauseFrames(30);
-  PausePress("up");
-  PausePress("a");
+  headlessfe::Frames(30);
+  headlessfe::Press("up");
+  headlessfe::Press("a");
   step("question", PauseRunUntilOverlay(OVERLAY_POPUP, 50));
-  PauseFrames(30);
-  PausePress("down");
-  PausePress("a");
-  step("main_menu", PauseRunUntilFront(SCENE_MAIN_MENU, 3000));
+  headlessfe::Frames(30);
+  headlessfe::Press("down");
+  headlessfe::Press("a");
+  step("main_menu", headlessfe::RunUntilFront(SCENE_MAIN_MENU, 3000));
   out.close();
   std::fflush(nullptr);
   _exit(0);
@@ -203,28 +183,28 @@ bool PauseSetUpSides(bool lesson = false) {
       _exit(0);
     }
   };
-  step("title", PauseRunUntilFront(SCENE_TITLE, 3000));
-  PauseFrames(60);
-  PausePress("start");
-  step("menu", PauseRunUntilFront(SCENE_MAIN_MENU, 300));
-  PauseFrames(120);
+  step("title", headlessfe::RunUntilFront(SCENE_TITLE, 3000));
+  headlessfe::Frames(60);
+  headlessfe::Press("start");
+  step("menu", headlessfe::RunUntilFront(SCENE_MAIN_MENU, 300));
+  headlessfe::Frames(120);
   for (int i = 0; i < 4; ++i) {
-    PausePress("down");
-    PauseFrames(10);
+    headlessfe::Press("down");
+    headlessfe::Frames(10);
   }
-  PausePress("a");
+  headlessfe::Press("a");
   step("sides", PauseSetUpSides(true));
   step("lesson_menu", PauseRunUntilOverlay(IGSCENE_SCORZA_101_PAUSE, 3000));
-  PauseFrames(5);
+  headlessfe::Frames(5);
   step("before_kickoff", CurrentGameState() == GAMESTATE_PAUSED);
-  PauseFrames(30);
-  PausePress("a");
+  headlessfe::Frames(30);
+  headlessfe::Press("a");
   step("lessons", PauseRunUntilOverlay(IGSCENE_LESSON_SELECT, 50));
-  PauseFrames(30);
-  PausePress("a");
+  headlessfe::Frames(30);
+  headlessfe::Press("a");
   step("lesson", PauseRunUntilOverlay(IGSCENE_LESSON, 50));
-  PauseFrames(30);
-  PausePress("a");
+  headlessfe::Frames(30);
+  headlessfe::Press("a");
   bool movie = false;
   for (int f = 0; f < 50 && !movie; ++f) {
 #if TZ_RELEASE
@@ -236,8 +216,8 @@ bool PauseSetUpSides(bool lesson = false) {
   }
   out << "movie " << movie << "\n";
   step("lesson_again", PauseRunUntilOverlay(IGSCENE_LESSON, 3000));
-  PauseFrames(30);
-  PausePress("y");
+  headlessfe::Frames(30);
+  headlessfe::Press("y");
   for (int f = 0; f < 100 && CurrentGameState() != GAMESTATE_MATCH_PLAY; ++f) RunOneFrame();
   step("play", CurrentGameState() == GAMESTATE_MATCH_PLAY && !FrontEnd::m_bInPauseMenuState);
   out.close();

@@ -180,7 +180,7 @@ class MatchReplayTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     s_Host = ScratchFolder::UntilExit();
-    std::filesystem::copy(MD_HOST_DIR, s_Host->Path(), std::filesystem::copy_options::recursive);
+    CopyHostFolder(MD_HOST_DIR, s_Host->Path());
     const std::string wav = (std::filesystem::path(s_Host->Path()) / "match.wav").string();
     int exitCode = 0;
     s_Started = headlessmatch::Start({"test_match_replay", "--disc", MD_DISC_DIR, "--host", s_Host->Path().string(),
