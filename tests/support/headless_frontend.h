@@ -3,6 +3,10 @@
 // whole frames, and pad 0 pressing buttons for one read.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "global/src/fe/gamescenemanager.h"
@@ -34,6 +38,36 @@ inline void Press(const char* buttons) {
   const std::string script = std::string("0 0 -\n1 0 ") + buttons + "\n2 0 -\n";
   PADLoadScriptText(script.c_str(), "press");
   Frames(4);
+}
+
+// The steps of a run in a child process, each a line "step NAME 1" of the
+// result file; a step that fails writes "step NAME 0" and ends the child, so
+// the parent reads how far the run came.
+class StepLog {
+public:
+  explicit StepLog(std::ofstream& out) : m_out(out) {}
+  void operator()(const char* what, bool ok) {
+    m_out << "step " << what << " " << (ok ? 1 : 0) << "\n";
+    m_out.flush();
+    if (!ok) {
+      m_out.close();
+      std::fflush(nullptr);
+      _exit(0);
+    }
+  }
+
+private:
+  std::ofstream& m_out;
+};
+
+// From the boot to the main menu as a player goes: the title, START, the
+// menu's slide played in.
+inline void BootToMainMenu(StepLog& step) {
+  step("title", RunUntilFront(SCENE_TITLE, 3000));
+  Frames(60);
+  Press("start");
+  step("menu", RunUntilFront(SCENE_MAIN_MENU, 300));
+  Frames(120);
 }
 
 }  // namespace headlessfe

@@ -315,14 +315,7 @@ bool CheatOneMatch(SceneList hub, std::ostream& out) {
                             0x5EED0303u, exitCode)) {
     _exit(3);
   }
-  auto step = [&out](const char* what, bool ok) {
-    out << "step " << what << " " << (ok ? 1 : 0) << "\n";
-    if (!ok) {
-      out.close();
-      std::fflush(nullptr);
-      _exit(0);
-    }
-  };
+  headlessfe::StepLog step(out);
   step("title", CheatRunUntil(SCENE_TITLE, 3000, out));
   for (int f = 0; f < 60; ++f) RunOneFrame();
   headlessfe::Press("start");

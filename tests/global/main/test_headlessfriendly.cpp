@@ -49,18 +49,8 @@ void FriendlyHearKickOff(Event* event, void*) {
     _exit(3);
   }
   g_pEventManager->AddEventHandler(&FriendlyHearKickOff, nullptr, EVENT_ALL_GROUPS);
-  auto step = [&out](const char* what, bool ok) {
-    out << "step " << what << " " << (ok ? 1 : 0) << "\n";
-    if (!ok) {
-      out.close();
-      _exit(0);
-    }
-  };
-  step("title", headlessfe::RunUntilFront(SCENE_TITLE, 3000));
-  headlessfe::Frames(60);
-  headlessfe::Press("start");
-  step("menu", headlessfe::RunUntilFront(SCENE_MAIN_MENU, 300));
-  headlessfe::Frames(120);
+  headlessfe::StepLog step(out);
+  headlessfe::BootToMainMenu(step);
   headlessfe::Press("a");
   step("captains", headlessfe::RunUntilFront(SCENE_CHOOSE_CAPTAINS, 300));
   headlessfe::Frames(150);

@@ -76,13 +76,7 @@ std::string CardImage() {
                             0x5EED0103u, exitCode)) {
     _exit(3);
   }
-  auto step = [&out](const char* what, bool ok) {
-    out << "step " << what << " " << (ok ? 1 : 0) << "\n";
-    if (!ok) {
-      out.close();
-      _exit(0);
-    }
-  };
+  headlessfe::StepLog step(out);
   step("title", OptionsRunUntil(SCENE_TITLE, 3000, out));
   out << "music " << GameInfoManager::s_pInstance->mUserInfo.mAudioOptions.MusicVolume << "\n";
   if (change) {

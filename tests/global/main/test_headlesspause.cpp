@@ -113,20 +113,9 @@ bool PauseSetUpSides(bool lesson = false) {
 [[noreturn]] void RunPauseInChild(const ScratchFolder& scratch, const std::string& result) {
   std::ofstream out(result);
   PauseStartProgram(scratch, 0x5EED0343u);
-  auto step = [&out](const char* what, bool ok) {
-    out << "step " << what << " " << (ok ? 1 : 0) << "\n";
-    out.flush();
-    if (!ok) {
-      out.close();
-      _exit(0);
-    }
-  };
+  headlessfe::StepLog step(out);
   // The friendly, set up as a player does.
-  step("title", headlessfe::RunUntilFront(SCENE_TITLE, 3000));
-  headlessfe::Frames(60);
-  headlessfe::Press("start");
-  step("menu", headlessfe::RunUntilFront(SCENE_MAIN_MENU, 300));
-  headlessfe::Frames(120);
+  headlessfe::BootToMainMenu(step);
   headlessfe::Press("a");
   step("sides", PauseSetUpSides());
   step("kickoff", PauseRunUntilKickOff(1, 3000));
@@ -175,19 +164,8 @@ bool PauseSetUpSides(bool lesson = false) {
 [[noreturn]] void RunLessonInChild(const ScratchFolder& scratch, const std::string& result) {
   std::ofstream out(result);
   PauseStartProgram(scratch, 0x5EED0344u);
-  auto step = [&out](const char* what, bool ok) {
-    out << "step " << what << " " << (ok ? 1 : 0) << "\n";
-    out.flush();
-    if (!ok) {
-      out.close();
-      _exit(0);
-    }
-  };
-  step("title", headlessfe::RunUntilFront(SCENE_TITLE, 3000));
-  headlessfe::Frames(60);
-  headlessfe::Press("start");
-  step("menu", headlessfe::RunUntilFront(SCENE_MAIN_MENU, 300));
-  headlessfe::Frames(120);
+  headlessfe::StepLog step(out);
+  headlessfe::BootToMainMenu(step);
   for (int i = 0; i < 4; ++i) {
     headlessfe::Press("down");
     headlessfe::Frames(10);
