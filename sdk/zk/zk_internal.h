@@ -347,6 +347,11 @@ void ZkForgetProgram();
 // zk_vertex.cpp: decodes and draws one draw command; returns the bytes used
 // after the header, or 0 when the data runs past the end (reported).
 u32 ZkExecuteDraw(u8 op, const u8* data, u32 available);
+// Decodes `count` vertices of format `fmt` from `vertices` under the current
+// vertex description, formats and arrays into the vertex buffer's layout (an
+// attribute not sent keeps its default: normal (0, 0, 1), white colours, the
+// current matrices).
+void ZkDecodeVertices(u32 fmt, const u8* vertices, u32 count, ZkVertex* decoded);
 bool ZkVertexStartup();
 void ZkVertexShutdown();
 

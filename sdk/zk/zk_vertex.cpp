@@ -21,19 +21,97 @@ u32 CompSize(u8 type) {
   }
 }
 
-float ReadComp(const u8* p, u8 type, u32 frac, bool big) {
-  const float scale = 1.0f / static_cast<float>(1u << frac);
-  switch (type) {
-    case ZK_U8: return static_cast<float>(p[0]) * scale;
-    case ZK_S8: return static_cast<float>(static_cast<s8>(p[0])) * scale;
-    case ZK_U16: return static_cast<float>(ZkRead16(p, big)) * scale;
-    case ZK_S16: return static_cast<float>(static_cast<s16>(ZkRead16(p, big))) * scale;
-    default: {
-      const u32 bits = ZkRead32(p, big);
-      float f;
-      std::memcpy(&f, &bits, 4);
-      return f;
+// ---- the decoders --------------------------------------------------------------------------------
+//
+// A draw's vertex description is the same for every vertex it sends, so each
+// draw first turns the description into a short plan: per attribute present,
+// where its bytes lie in the vertex (or which array an index points into),
+// where its value goes in the vertex buffer's layout and one reader chosen for
+// its component type, count and byte order.  Every vertex then runs the plan.
+
+// Reads `N` components of type `kType` at `p` into `out`, each scaled by
+// 1 / 2^frac (`scale`; a float component is taken as it is).
+template <u8 kType, bool kBig, u32 N>
+void ReadComps(const u8* p, float scale, float* out) {
+  for (u32 i = 0; i < N; ++i) {
+    if constexpr (kType == ZK_U8) {
+      out[i] = static_cast<float>(p[i]) * scale;
+    } else if constexpr (kType == ZK_S8) {
+      out[i] = static_cast<float>(static_cast<s8>(p[i])) * scale;
+    } else if constexpr (kType == ZK_U16) {
+      out[i] = static_cast<float>(ZkRead16(p + 2 * i, kBig)) * scale;
+    } else if constexpr (kType == ZK_S16) {
+      out[i] = static_cast<float>(static_cast<s16>(ZkRead16(p + 2 * i, kBig))) * scale;
+    } else {
+      const u32 bits = ZkRead32(p + 4 * i, kBig);
+      std::memcpy(&out[i], &bits, 4);
     }
+  }
+}
+
+// The colour channel c (0 to 255) as c / 255.
+const float* UnitOfByte() {
+  static const struct Table {
+    float unit[256];
+    Table() {
+      for (u32 c = 0; c < 256; ++c) unit[c] = static_cast<float>(c) / 255.0f;
+    }
+  } table;
+  return table.unit;
+}
+
+// Reads a colour of type `kType` at `p` into `out` (red, green, blue, alpha
+// in 0 to 1; an alpha the type lacks is 1).
+template <u8 kType, bool kBig>
+void ReadColour(const u8* p, float, float* out) {
+  u32 r = 255, g = 255, b = 255, a = 255;
+  if constexpr (kType == ZK_RGB565) {
+    const u16 v = ZkRead16(p, kBig);
+    r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+    r = (r << 3) | (r >> 2), g = (g << 2) | (g >> 4), b = (b << 3) | (b >> 2);
+  } else if constexpr (kType == ZK_RGB8 || kType == ZK_RGBX8) {
+    r = p[0], g = p[1], b = p[2];
+  } else if constexpr (kType == ZK_RGBA4) {
+    const u16 v = ZkRead16(p, kBig);
+    r = ((v >> 12) & 15) * 17, g = ((v >> 8) & 15) * 17, b = ((v >> 4) & 15) * 17, a = (v & 15) * 17;
+  } else if constexpr (kType == ZK_RGBA6) {
+    const u32 v = (static_cast<u32>(p[0]) << 16) | (static_cast<u32>(p[1]) << 8) | p[2];
+    r = (v >> 18) & 63, g = (v >> 12) & 63, b = (v >> 6) & 63, a = v & 63;
+    r = (r << 2) | (r >> 4), g = (g << 2) | (g >> 4), b = (b << 2) | (b >> 4), a = (a << 2) | (a >> 4);
+  } else {
+    r = p[0], g = p[1], b = p[2], a = p[3];
+  }
+  const float* unit = UnitOfByte();
+  out[0] = unit[r], out[1] = unit[g], out[2] = unit[b], out[3] = unit[a];
+}
+
+typedef void (*ZkAttrReader)(const u8* p, float scale, float* out);
+
+template <u8 kType, bool kBig>
+ZkAttrReader CompReaderOf(u32 n) {
+  return n == 1 ? &ReadComps<kType, kBig, 1> : n == 2 ? &ReadComps<kType, kBig, 2> : &ReadComps<kType, kBig, 3>;
+}
+
+template <bool kBig>
+ZkAttrReader CompReader(u8 type, u32 n) {
+  switch (type) {
+    case ZK_U8: return CompReaderOf<ZK_U8, kBig>(n);
+    case ZK_S8: return CompReaderOf<ZK_S8, kBig>(n);
+    case ZK_U16: return CompReaderOf<ZK_U16, kBig>(n);
+    case ZK_S16: return CompReaderOf<ZK_S16, kBig>(n);
+    default: return CompReaderOf<ZK_F32, kBig>(n);
+  }
+}
+
+template <bool kBig>
+ZkAttrReader ColourReader(u8 type) {
+  switch (type) {
+    case ZK_RGB565: return &ReadColour<ZK_RGB565, kBig>;
+    case ZK_RGB8: return &ReadColour<ZK_RGB8, kBig>;
+    case ZK_RGBX8: return &ReadColour<ZK_RGBX8, kBig>;
+    case ZK_RGBA4: return &ReadColour<ZK_RGBA4, kBig>;
+    case ZK_RGBA6: return &ReadColour<ZK_RGBA6, kBig>;
+    default: return &ReadColour<ZK_RGBA8, kBig>;
   }
 }
 
@@ -47,49 +125,73 @@ u32 NormalFrac(u8 type) {
   }
 }
 
-void ReadColour(const u8* p, u8 type, bool big, float out[4]) {
-  u32 r = 255, g = 255, b = 255, a = 255;
-  switch (type) {
-    case ZK_RGB565: {
-      const u16 v = ZkRead16(p, big);
-      r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-      r = (r << 3) | (r >> 2), g = (g << 2) | (g >> 4), b = (b << 3) | (b >> 2);
-      break;
-    }
-    case ZK_RGB8: r = p[0], g = p[1], b = p[2]; break;
-    case ZK_RGBX8: r = p[0], g = p[1], b = p[2]; break;
-    case ZK_RGBA4: {
-      const u16 v = ZkRead16(p, big);
-      r = ((v >> 12) & 15) * 17, g = ((v >> 8) & 15) * 17, b = ((v >> 4) & 15) * 17, a = (v & 15) * 17;
-      break;
-    }
-    case ZK_RGBA6: {
-      const u32 v = (static_cast<u32>(p[0]) << 16) | (static_cast<u32>(p[1]) << 8) | p[2];
-      r = (v >> 18) & 63, g = (v >> 12) & 63, b = (v >> 6) & 63, a = v & 63;
-      r = (r << 2) | (r >> 4), g = (g << 2) | (g >> 4), b = (b << 2) | (b >> 4), a = (a << 2) | (a >> 4);
-      break;
-    }
-    default: r = p[0], g = p[1], b = p[2], a = p[3]; break;
-  }
-  out[0] = r / 255.0f, out[1] = g / 255.0f, out[2] = b / 255.0f, out[3] = a / 255.0f;
-}
+enum ZkStepKind : u8 { STEP_PNMTX, STEP_TEXMTX, STEP_DIRECT, STEP_INDEX8, STEP_INDEX16, STEP_SKIP_INDEX8, STEP_SKIP_INDEX16 };
 
-// Decodes the value of one attribute from its data.
-void DecodeAttr(u32 attr, const ZkAttrFmt& f, const u8* p, bool big, ZkVertex& v) {
-  if (attr == ZK_VA_POS) {
-    const u32 n = f.count == ZK_POS_XY ? 2 : 3, size = CompSize(f.type);
-    for (u32 i = 0; i < n; ++i) v.pos[i] = ReadComp(p + i * size, f.type, f.type == ZK_F32 ? 0 : f.frac, big);
-    if (n == 2) v.pos[2] = 0.0f;
-  } else if (attr == ZK_VA_NRM) {
-    const u32 size = CompSize(f.type);
-    for (u32 i = 0; i < 3; ++i) v.nrm[i] = ReadComp(p + i * size, f.type, NormalFrac(f.type), big);
-  } else if (attr == ZK_VA_CLR0 || attr == ZK_VA_CLR1) {
-    ReadColour(p, f.type, big, v.clr[attr - ZK_VA_CLR0]);
-  } else {
-    const u32 t = attr - ZK_VA_TEX0, n = f.count == ZK_TEX_S ? 1 : 2, size = CompSize(f.type);
-    for (u32 i = 0; i < n; ++i) v.tex[t][i] = ReadComp(p + i * size, f.type, f.type == ZK_F32 ? 0 : f.frac, big);
-    if (n == 1) v.tex[t][1] = 0.0f;
+// One attribute of the plan.
+struct ZkAttrStep {
+  ZkStepKind kind;
+  u8 offset;           // of its bytes in the vertex
+  u16 dst;             // float index of its value in ZkVertex
+  float scale;
+  ZkAttrReader read;
+  const u8* base;      // indexed: the array and its stride
+  u32 stride;
+};
+
+u16 FloatIndex(std::size_t byteOffset) { return static_cast<u16>(byteOffset / sizeof(float)); }
+
+// The plan of format `fmt` under the current description and arrays; the
+// number of steps.
+u32 PlanVertex(const ZkGpuState& s, u32 fmt, bool big, ZkAttrStep* steps) {
+  u32 n = 0, offset = 0;
+  for (u32 a = 0; a < ZK_VA_MAX_ATTR; ++a) {
+    const u8 type = s.layout.desc[a];
+    if (type == ZK_NONE) continue;
+    ZkAttrStep& step = steps[n++];
+    step = ZkAttrStep{};
+    step.offset = static_cast<u8>(offset);
+    if (a < ZK_VA_POS) {
+      step.kind = a == ZK_VA_PNMTXIDX ? STEP_PNMTX : STEP_TEXMTX;
+      step.dst = a == ZK_VA_PNMTXIDX ? FloatIndex(offsetof(ZkVertex, pnmtx))
+                                     : static_cast<u16>(FloatIndex(offsetof(ZkVertex, texmtx)) + (a - ZK_VA_TEX0MTXIDX));
+      offset += 1;
+      continue;
+    }
+    const ZkAttrFmt& f = s.layout.fmt[fmt][a];
+    if (a == ZK_VA_POS) {
+      step.dst = FloatIndex(offsetof(ZkVertex, pos));
+      step.read = big ? CompReader<true>(f.type, f.count == ZK_POS_XY ? 2 : 3) : CompReader<false>(f.type, f.count == ZK_POS_XY ? 2 : 3);
+      step.scale = 1.0f / static_cast<float>(1u << (f.type == ZK_F32 ? 0 : f.frac));
+    } else if (a == ZK_VA_NRM) {
+      step.dst = FloatIndex(offsetof(ZkVertex, nrm));
+      step.read = big ? CompReader<true>(f.type, 3) : CompReader<false>(f.type, 3);
+      step.scale = 1.0f / static_cast<float>(1u << NormalFrac(f.type));
+    } else if (a == ZK_VA_CLR0 || a == ZK_VA_CLR1) {
+      step.dst = FloatIndex(offsetof(ZkVertex, clr) + (a - ZK_VA_CLR0) * sizeof(float[4]));
+      step.read = big ? ColourReader<true>(f.type) : ColourReader<false>(f.type);
+    } else {
+      const u32 t = a - ZK_VA_TEX0;
+      step.dst = FloatIndex(offsetof(ZkVertex, tex) + t * sizeof(float[2]));
+      step.read = big ? CompReader<true>(f.type, f.count == ZK_TEX_S ? 1 : 2) : CompReader<false>(f.type, f.count == ZK_TEX_S ? 1 : 2);
+      step.scale = 1.0f / static_cast<float>(1u << (f.type == ZK_F32 ? 0 : f.frac));
+    }
+    if (type == ZK_DIRECT) {
+      step.kind = STEP_DIRECT;
+      offset += ZkAttrDataSize(a, f);
+      continue;
+    }
+    const bool eight = type == ZK_INDEX8;
+    offset += eight ? 1 : 2;
+    if (s.arrayBase[a] == nullptr) {
+      ZkReportOnce("no array", "ZK: an indexed attribute has no array set; it keeps its default\n");
+      step.kind = eight ? STEP_SKIP_INDEX8 : STEP_SKIP_INDEX16;
+      continue;
+    }
+    step.kind = eight ? STEP_INDEX8 : STEP_INDEX16;
+    step.base = s.arrayBase[a];
+    step.stride = s.arrayStride[a];
   }
+  return n;
 }
 
 GLenum ModeOf(u8 primitive) {
@@ -192,6 +294,44 @@ void ZkVertexShutdown() {
   s_Vx.vbo = s_Vx.vao = 0;
 }
 
+void ZkDecodeVertices(u32 fmt, const u8* vertices, u32 count, ZkVertex* decoded) {
+  const ZkGpuState& s = g_ZkGpu.s;
+  const bool big = s.layout.order[fmt] == ZK_ORDER_BIG;
+  const u32 vertexSize = ZkVertexSize(s.layout, fmt);
+  ZkVertex defaults;
+  std::memset(&defaults, 0, sizeof(defaults));
+  defaults.nrm[2] = 1.0f;
+  for (int c = 0; c < 2; ++c)
+    for (int k = 0; k < 4; ++k) defaults.clr[c][k] = 1.0f;
+  defaults.pnmtx = static_cast<float>(s.currentMtx);
+  for (u32 i = 0; i < ZK_MAX_TEXCOORD; ++i) defaults.texmtx[i] = static_cast<float>(s.texGen[i].mtx);
+
+  ZkAttrStep steps[ZK_VA_MAX_ATTR];
+  const u32 numSteps = PlanVertex(s, fmt, big, steps);
+  const u8* p = vertices;
+  for (u32 v = 0; v < count; ++v, p += vertexSize) {
+    ZkVertex& out = decoded[v];
+    out = defaults;
+    float* const o = reinterpret_cast<float*>(&out);
+    for (u32 i = 0; i < numSteps; ++i) {
+      const ZkAttrStep& step = steps[i];
+      const u8* at = p + step.offset;
+      switch (step.kind) {
+        case STEP_PNMTX: o[step.dst] = static_cast<float>(at[0] < ZK_TEXMTX0 ? at[0] - at[0] % 3 : 0); break;
+        case STEP_TEXMTX:
+          o[step.dst] = static_cast<float>(at[0] <= ZK_IDENTITY ? static_cast<u32>(at[0] - at[0] % 3) : ZK_IDENTITY);
+          break;
+        case STEP_DIRECT: step.read(at, step.scale, o + step.dst); break;
+        case STEP_INDEX8: step.read(step.base + static_cast<std::size_t>(at[0]) * step.stride, step.scale, o + step.dst); break;
+        case STEP_INDEX16:
+          step.read(step.base + static_cast<std::size_t>(ZkRead16(at, big)) * step.stride, step.scale, o + step.dst);
+          break;
+        default: break;   // an index into a missing array: the default stays
+      }
+    }
+  }
+}
+
 u32 ZkExecuteDraw(u8 op, const u8* data, u32 available) {
   ZkGpuState& s = g_ZkGpu.s;
   const u32 fmt = op & 7u;
@@ -210,44 +350,7 @@ u32 ZkExecuteDraw(u8 op, const u8* data, u32 available) {
 
   ZkVector<ZkVertex>& verts = *s_Vx.scratch;
   verts.resize(count);
-  ZkVertex defaults;
-  std::memset(&defaults, 0, sizeof(defaults));
-  defaults.nrm[2] = 1.0f;
-  for (int c = 0; c < 2; ++c)
-    for (int k = 0; k < 4; ++k) defaults.clr[c][k] = 1.0f;
-  defaults.pnmtx = static_cast<float>(s.currentMtx);
-  for (u32 i = 0; i < ZK_MAX_TEXCOORD; ++i) defaults.texmtx[i] = static_cast<float>(s.texGen[i].mtx);
-
-  const u8* p = data + 2;
-  for (u32 v = 0; v < count; ++v) {
-    ZkVertex& out = verts[v];
-    out = defaults;
-    for (u32 a = 0; a < ZK_VA_MAX_ATTR; ++a) {
-      const u8 type = s.layout.desc[a];
-      if (type == ZK_NONE) continue;
-      if (a < ZK_VA_POS) {
-        if (a == ZK_VA_PNMTXIDX)
-          out.pnmtx = static_cast<float>(p[0] < ZK_TEXMTX0 ? p[0] - p[0] % 3 : 0);
-        else
-          out.texmtx[a - ZK_VA_TEX0MTXIDX] = static_cast<float>(p[0] <= ZK_IDENTITY ? static_cast<u32>(p[0] - p[0] % 3) : ZK_IDENTITY);
-        p += 1;
-        continue;
-      }
-      const ZkAttrFmt& f = s.layout.fmt[fmt][a];
-      if (type == ZK_DIRECT) {
-        DecodeAttr(a, f, p, big, out);
-        p += ZkAttrDataSize(a, f);
-        continue;
-      }
-      const u32 index = type == ZK_INDEX8 ? p[0] : ZkRead16(p, big);
-      p += type == ZK_INDEX8 ? 1 : 2;
-      if (s.arrayBase[a] == nullptr) {
-        ZkReportOnce("no array", "ZK: an indexed attribute has no array set; it keeps its default\n");
-        continue;
-      }
-      DecodeAttr(a, f, s.arrayBase[a] + static_cast<std::size_t>(index) * s.arrayStride[a], big, out);
-    }
-  }
+  ZkDecodeVertices(fmt, data + 2, count, verts.data());
 
   u32 drawCount = count;
   if (primitive == ZK_QUADS) {
