@@ -5,8 +5,10 @@
 // iteration then begins a new game and runs frames of 1/60 s of just the
 // match's own work: the fixed update (the match, the characters, the
 // physics, the ball, the nets), the clock task and the event dispatch, plus
-// the presentation's update, which starts each kick-off after a goal.  One
-// thread; nothing is drawn, no controller is plugged in and the sound is off
+// the presentation's update, which starts each kick-off after a goal, and
+// the effects' update (each sub-step's snapshot grab records every live
+// effect, so they must die as they do in the game).  One thread; nothing is
+// drawn, no controller is plugged in and the sound is off
 // ("no_audio": without the audio task, which the frames leave out, the
 // sounds the events start would never be reaped).
 //
@@ -18,14 +20,19 @@
 
 #include <time.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "engine/global/src/effects/emissionmanager.h"
+#include "engine/lunabox/src/glplat/glplat.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/team.h"
 #include "global/src/main/gameframe.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/render/presentation.h"
+#include "global/src/render/replaymanager.h"
 #include "sdk/pad/pad.h"
 #include "tests/support/headless_match.h"
 
@@ -79,6 +86,9 @@ const MatchTasks& StartMatch() {
   tasks.clock->Run(kFrame);
   Presentation::Instance()->Update(kFrame);
   tasks.dispatch->Run(kFrame);
+  // Particles are made in frame memory, which turns over every frame.
+  EmissionManager::Update(kFrame);
+  glplatFrameAllocNextFrame();
 }
 
 // This thread's processor time, seconds: on a busy machine the wall clock
@@ -140,6 +150,38 @@ void BM_MatchWholeGame(benchmark::State& state) {
   state.counters["unfinished"] = benchmark::Counter(unfinished);
 }
 BENCHMARK(BM_MatchWholeGame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// What the replay's snapshot grab costs the simulation.  Every fixed sub-step
+// ends with one grab of the pitch (characters' poses, ball, nets, items) into
+// the recording.  The first minute of a game is run as above, counting its
+// sub-steps; then, the match standing where it is, the grab alone is timed
+// over as many calls.  Reported: processor microseconds per sub-step with its
+// grab, per grab, the grab's share, and the simulated seconds per second of
+// processor time with the grabs and without them (the grab's time taken out).
+void BM_SnapshotGrab(benchmark::State& state) {
+  const MatchTasks& tasks = StartMatch();
+  double stepping = 0.0, grabbing = 0.0, steps = 0.0, simulated = 0.0;
+  ReplayManager* replays = ReplayManager::Instance();
+  for (auto _ : state) {
+    BeginGame();
+    const f32 begun = FixedUpdateClock::mSimulationTime;
+    double start = ThreadSeconds();
+    for (int frame = 0; frame < 60 * kFramesPerSecond; ++frame) MatchFrame(tasks);
+    stepping += ThreadSeconds() - start;
+    const double taken = std::round((FixedUpdateClock::mSimulationTime - begun) / g_fSimulationTick);
+    steps += taken;
+    simulated += 60.0;
+    start = ThreadSeconds();
+    for (int grab = 0; grab < static_cast<int>(taken); ++grab) replays->GrabSnapshot();
+    grabbing += ThreadSeconds() - start;
+  }
+  state.counters["step_us"] = 1e6 * stepping / steps;
+  state.counters["grab_us"] = 1e6 * grabbing / steps;
+  state.counters["grab_share"] = grabbing / stepping;
+  state.counters["sim_s_per_cpu_s"] = simulated / stepping;
+  state.counters["sim_s_per_cpu_s_without_grabs"] = simulated / (stepping - grabbing);
+}
+BENCHMARK(BM_SnapshotGrab)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
