@@ -14,6 +14,7 @@
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
+#include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/math/random.h"
 #include "engine/global/src/replay/replay.h"
@@ -28,6 +29,7 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/render/replaychoreo.h"
 #include "global/src/render/replaymanager.h"
+#include "global/src/render/wiper.h"
 #include "sdk/dvd/dvd.h"
 #include "tests/global/render/render_fixture.h"
 #include "tests/support/scratch_folder.h"
@@ -522,6 +524,56 @@ TEST_F(ReplayChoreoTest, TheFirstReplayPushesTheCameraOnceAndResetTakesItOff) {
   EXPECT_FALSE(cCameraManager::HasCamera(&m_Choreo->mCamera));
   EXPECT_EQ(m_Choreo->mHighlightIndex, 0);
 }
+
+#if !TZ_RELEASE
+// ---- the development tweaks ---------------------------------------------------------------
+
+TEST_F(ReplayChoreoTest, TheWiperAndReplayCameraTablesFollowTheShadowsAndReloadTheScript) {
+  // The index of the table of that title whose second row has that name.
+  auto find = [](const char* title, const char* row) {
+    for (s32 r = 0; r < numInitRecords; ++r) {
+      const t_tweakInitRecord& record = gTweakerInitRecords[r];
+      if (record.numTweaks > 1 && record.pTweaks[0].type == TWEAK_Title &&
+          std::string(record.pTweaks[0].name) == title && std::string(record.pTweaks[1].name) == row)
+        return r;
+    }
+    return -1;
+  };
+  const s32 shadow = find("Shadow", "g_bPreview");
+  const s32 wiper = find("ScreenTransitions", "Cut Notification");
+  const s32 camera = find("ReplayCamera", "Force Camera");
+  ASSERT_GE(wiper, 0);
+  ASSERT_GE(camera, 0);
+  EXPECT_GT(wiper, shadow);
+  EXPECT_GT(camera, wiper);
+  EXPECT_STREQ(gTweakerInitRecords[wiper].parent, "");
+  EXPECT_EQ(gTweakerInitRecords[wiper].numTweaks, 2);
+  EXPECT_EQ(gTweakerInitRecords[wiper].pTweaks[1].pointer, &renderCutNotification);
+  const t_tweakInitRecord& table = gTweakerInitRecords[camera];
+  EXPECT_STREQ(table.parent, "");
+  ASSERT_EQ(table.numTweaks, 4);
+  EXPECT_EQ(table.pTweaks[1].type, TWEAK_Int);
+  EXPECT_EQ(table.pTweaks[1].pointer, &cameraPick);
+  EXPECT_FLOAT_EQ(table.pTweaks[1].minimum, -1.0f);
+  EXPECT_FLOAT_EQ(table.pTweaks[1].maximum, 8.0f);
+  EXPECT_STREQ(table.pTweaks[2].name, "Reload Script");
+  EXPECT_STREQ(table.pTweaks[3].name, "Info");
+  EXPECT_EQ(table.pTweaks[3].pointer, &displayAutoReplayInfo);
+  EXPECT_FALSE(renderCutNotification);
+  EXPECT_TRUE(displayAutoReplayInfo);
+  EXPECT_EQ(cameraPick, -1);
+
+  // "Reload Script" reads the disc's script again.
+  Load({"MID_CENTER_NORMAL_SHOT_0"});
+  EXPECT_EQ(m_Choreo->mNumScripts[0][0][0], 1);
+  Load({"MID_CENTER_NORMAL_SHOT_0", "MID_CENTER_NORMAL_SHOT_1"});
+  TweakCFunc* reload = table.pTweaks[2].GetCFunc();
+  ASSERT_NE(reload->function, nullptr);
+  s_Disc->Write(REPLAY_CHOREO_SCRIPT_FILE, "");
+  reload->function();
+  EXPECT_EQ(m_Choreo->mNumScripts[0][0][0], 0) << "an empty file: no script";
+}
+#endif
 
 // ---- the default disc ------------------------------------------------------------------
 
