@@ -19,6 +19,7 @@
 #include "global/src/ai/player.h"
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
+#include "global/src/camera/replaycamera.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/render/replaymanager.h"
@@ -76,11 +77,13 @@ void CopyGoal(GoalScoredData& to, const GoalScoredData& from) {
 
 // ---- life -------------------------------------------------------------------------------
 
-ReplayChoreo::ReplayChoreo() : InterpreterCore(REPLAY_CHOREO_STACK_WORDS), mNumScripts{}, mScriptNumbers{} {
+ReplayChoreo::ReplayChoreo()
+    : InterpreterCore(REPLAY_CHOREO_STACK_WORDS), mNumScripts{}, mCamera(new ReplayCamera()), mScriptNumbers{} {
   LoadScript();
 }
 
 ReplayChoreo::~ReplayChoreo() {
+  delete mCamera;
   if (mByteCode != nullptr) tzFree(mByteCode);
 }
 
@@ -207,9 +210,9 @@ void ReplayChoreo::BindReplay() {
 }
 
 void ReplayChoreo::PushCamera() {
-  if (cCameraManager::HasCamera(&mCamera)) return;
-  mCamera.mNoDampenForOneUpdate = true;
-  cCameraManager::PushCamera(&mCamera);
+  if (cCameraManager::HasCamera(mCamera)) return;
+  mCamera->mNoDampenForOneUpdate = true;
+  cCameraManager::PushCamera(mCamera);
 }
 
 #if TZ_RELEASE
@@ -243,7 +246,7 @@ void ReplayChoreo::StartAutoReplay(ReplayType rt) {
   if (rt == REPLAY_TYPE_HIGHLIGHT) {
     const Highlight& slot = mHighlights[mHighlightIndex];
     if (slot.mReelId >= 0) {
-      mCamera.SetSideOfInterest(slot.mSideOfInterest);
+      mCamera->SetSideOfInterest(slot.mSideOfInterest);
       CopyGoal(mGoalScoredData, slot.mGoalScoredData);
       // The step divides by the reel count less one; with fewer than two
       // reels there is nothing to step over and the index stays at 0.
@@ -268,7 +271,7 @@ void ReplayChoreo::SaveHighlight(HighlightQuality quality) {
   }
   Highlight& slot = mHighlights[chosen];
   CopyGoal(slot.mGoalScoredData, mGoalScoredData);
-  slot.mSideOfInterest = mCamera.mSideOfInterest;
+  slot.mSideOfInterest = mCamera->mSideOfInterest;
   slot.mQuality = quality;
 }
 #endif
@@ -277,14 +280,14 @@ void ReplayChoreo::Update(float deltaT) {
   if (CurrentState() != GAMESTATE_AUTO_REPLAY) return;
   if (mRunningFor) mRunForTimeLeft -= deltaT;
   Run();
-  mCamera.ManualUpdate(deltaT);
+  mCamera->ManualUpdate(deltaT);
 }
 
 bool ReplayChoreo::Done() const { return (mbGivenUp || IsFinished()) && CurrentState() == GAMESTATE_AUTO_REPLAY; }
 
 void ReplayChoreo::Reset() {
   mHighlightIndex = 0;
-  cCameraManager::Remove(mCamera);
+  cCameraManager::Remove(*mCamera);
 }
 
 // ---- events -----------------------------------------------------------------------------
@@ -298,7 +301,7 @@ void ReplayChoreo::EventHandler(Event* event) {
     if (goal == nullptr) return;
     CopyGoal(mGoalScoredData, *goal);
     // The side whose net was scored into.
-    mCamera.SetSideOfInterest((goal->uTeamIndex + 1) % 2);
+    mCamera->SetSideOfInterest((goal->uTeamIndex + 1) % 2);
   } else if (event->m_uEventID == GE_GOALIE_SAVE) {
     const GoalieSaveData* save = event->GetData<GoalieSaveData>();
     if (save == nullptr) return;
@@ -306,6 +309,6 @@ void ReplayChoreo::EventHandler(Event* event) {
         save->pGoalie != nullptr && save->pGoalie->m_pTeam != nullptr ? (save->pGoalie->m_pTeam->m_nSide & 1) : 0;
     // The shooting side; the rest is the last goal's.
     mGoalScoredData.uTeamIndex = static_cast<u8>((keeperSide + 1) % 2);
-    mCamera.SetSideOfInterest(keeperSide);
+    mCamera->SetSideOfInterest(keeperSide);
   }
 }

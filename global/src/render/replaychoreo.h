@@ -19,11 +19,11 @@
 #include "engine/global/src/core/basicstring.h"
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/script/interpretercore.h"
-#include "global/src/camera/replaycamera.h"
 #include "global/src/gevent/eventdata.h"
 
 class Event;
 class Replay;
+class ReplayCamera;
 class ReplayManager;
 
 // ---- constants ------------------------------------------------------------------------
@@ -185,7 +185,9 @@ public:
   int mNumScripts[REPLAY_CHOREO_NUM_DEPTHS][REPLAY_CHOREO_NUM_WIDTHS][REPLAY_CHOREO_NUM_GOAL_TYPES];
   ReplayManager* mReplayManager = nullptr;
   Replay* mReplay = nullptr;
-  ReplayCamera mCamera;
+  // The replay camera (owned: made with the choreography, which the cameras'
+  // floor lies above).
+  ReplayCamera* mCamera = nullptr;
   f32 mRunForTimeLeft = 0.0f;
   bool mRunningFor = false;
   void* mByteCode = nullptr;

@@ -9,6 +9,7 @@
 #include "global/src/ai/gametweaks.h"
 #include "global/src/audio/audio.h"
 #include "global/src/audio/audiofilter.h"
+#include "global/src/camera/replaycamera.h"
 #include "global/src/render/replaychoreo.h"
 #include "global/src/render/replaymanager.h"
 
@@ -39,7 +40,7 @@ void ReplayChoreo::DoFunctionCall(u32 func) {
   switch (func) {
     case REPLAY_CHOREO_ADD_CAMERA_FOCUS:
       if (!PopInt(&bits)) return;
-      mCamera.mFocus |= static_cast<u32>(bits);
+      mCamera->mFocus |= static_cast<u32>(bits);
       break;
     case REPLAY_CHOREO_FADE_FILTER_DOWN:
     case REPLAY_CHOREO_FADE_FILTER_UP: {
@@ -52,7 +53,7 @@ void ReplayChoreo::DoFunctionCall(u32 func) {
         Audio::FadeFilter(tuning->fFadeFilterFreqMin, tuning->fFadeFilterFreqMax, value, 0.0f);
       break;
     }
-    case REPLAY_CHOREO_FREEZE_CAMERA: mCamera.mFrozen = true; break;
+    case REPLAY_CHOREO_FREEZE_CAMERA: mCamera->mFrozen = true; break;
     case REPLAY_CHOREO_PLAY_SOUND:
       if (!PopString(&name)) return;
       Audio::PlayWorldSFXbyStr(name, REPLAY_CHOREO_SOUND_VOLUME, REPLAY_CHOREO_SOUND_NO_DELAY, false,
@@ -99,16 +100,16 @@ void ReplayChoreo::DoFunctionCall(u32 func) {
         Fail("CutTo: camera place %d is not one of the replay camera's", static_cast<int>(place));
         return;
       }
-      mCamera.CutTo(static_cast<ReplayCameraPosition>(place));
+      mCamera->CutTo(static_cast<ReplayCameraPosition>(place));
       break;
     case REPLAY_CHOREO_SET_CAMERA_FOCUS:
       if (!PopInt(&bits)) return;
-      mCamera.mFocus = static_cast<u32>(bits);
+      mCamera->mFocus = static_cast<u32>(bits);
       break;
     case REPLAY_CHOREO_SET_FOV:
       if (!PopFloat(&value)) return;
-      mCamera.mFov = value;
-      mCamera.mDeltaFov = 0.0f;
+      mCamera->mFov = value;
+      mCamera->mDeltaFov = 0.0f;
       break;
     case REPLAY_CHOREO_SET_REPLAY_SPEED:
       if (!PopFloat(&value)) return;
@@ -118,7 +119,7 @@ void ReplayChoreo::DoFunctionCall(u32 func) {
       break;
     case REPLAY_CHOREO_SET_FOV_CHANGE:
       if (!PopFloat(&value)) return;
-      mCamera.mDeltaFov = value;
+      mCamera->mDeltaFov = value;
       break;
     case REPLAY_CHOREO_SET_REPLAY_SPEED_UP:
       if (!PopFloat(&value)) return;

@@ -23,6 +23,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/player.h"
 #include "global/src/camera/cameramanager.h"
+#include "global/src/camera/replaycamera.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/physics/physicsaiball.h"
@@ -98,7 +99,7 @@ TEST(AutoReplay, AGoalsReplayRunsItsScriptOverTheRecordingWithTheReplayCameraOnT
   ReplayChoreo* choreo = ReplayChoreo::Instance();
   choreo->StartAutoReplay(REPLAY_TYPE_GOAL);
   ASSERT_STRNE(scriptName, "") << "a function of the disc's script";
-  EXPECT_EQ(tzDLRingGetStart(cCameraManager::m_cameraStack), &choreo->mCamera) << "the replay camera on top";
+  EXPECT_EQ(tzDLRingGetStart(cCameraManager::m_cameraStack), choreo->mCamera) << "the replay camera on top";
   EXPECT_LE(end - manager->mTime, REPLAY_CHOREO_MAX_SEEK_BEFORE_END + 1e-3f) << scriptName;
   // Every function seeks 2.5 s to 4 s before the goal, 4 s before the end:
   // the development program's bound takes over, the release one's does not.
@@ -121,8 +122,8 @@ TEST(AutoReplay, AGoalsReplayRunsItsScriptOverTheRecordingWithTheReplayCameraOnT
     choreo->Update(kFrame);
     if (manager->mTime > latest) latest = manager->mTime;
     if (nonFinite == nullptr) nonFinite = headlessmatch::FirstNonFinite();
-    cameraFinite = cameraFinite && Finite(choreo->mCamera.mPosition) && Finite(choreo->mCamera.mLookAt) &&
-                   std::isfinite(choreo->mCamera.mFov) && std::isfinite(manager->mTime);
+    cameraFinite = cameraFinite && Finite(choreo->mCamera->mPosition) && Finite(choreo->mCamera->mLookAt) &&
+                   std::isfinite(choreo->mCamera->mFov) && std::isfinite(manager->mTime);
   }
   std::printf("replay %s: from %.2f s before the end, the goal %.2f s before it, %d frames\n", scriptName,
               static_cast<double>(end - start), static_cast<double>(end - goal), replayFrames);
@@ -132,9 +133,9 @@ TEST(AutoReplay, AGoalsReplayRunsItsScriptOverTheRecordingWithTheReplayCameraOnT
   EXPECT_GT(replayFrames, 60) << "the script slows into the goal";
   EXPECT_EQ(nonFinite, nullptr) << nonFinite;
   EXPECT_TRUE(cameraFinite);
-  EXPECT_TRUE(cCameraManager::HasCamera(&choreo->mCamera));
+  EXPECT_TRUE(cCameraManager::HasCamera(choreo->mCamera));
   choreo->Reset();
-  EXPECT_FALSE(cCameraManager::HasCamera(&choreo->mCamera));
+  EXPECT_FALSE(cCameraManager::HasCamera(choreo->mCamera));
 }
 
 }  // namespace

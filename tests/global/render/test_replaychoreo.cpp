@@ -24,9 +24,11 @@
 #include "global/src/ai/player.h"
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
+#include "global/src/camera/replaycamera.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameclock.h"
+#include "global/src/physics/netmesh.h"
 #include "global/src/render/replaychoreo.h"
 #include "global/src/render/replaymanager.h"
 #include "global/src/render/wiper.h"
@@ -377,23 +379,23 @@ TEST_F(ReplayChoreoTest, WaitForEventHoldsUntilThePlaybackPassesTheEventAndRunFo
   }
   EXPECT_EQ(updates, 6) << "0.11 s in ticks of 0.02 s";
   EXPECT_FALSE(m_Choreo->mRunningFor);
-  EXPECT_EQ(m_Choreo->mCamera.mFocus, 8u | 3u);
-  EXPECT_EQ(m_Choreo->mCamera.mCamPos, REPLAY_CAMERA_POSITION_BALL_TO_GOAL);
-  EXPECT_FLOAT_EQ(m_Choreo->mCamera.mFov, 30.0f);
-  EXPECT_FLOAT_EQ(m_Choreo->mCamera.mDeltaFov, 0.0f);
+  EXPECT_EQ(m_Choreo->mCamera->mFocus, 8u | 3u);
+  EXPECT_EQ(m_Choreo->mCamera->mCamPos, REPLAY_CAMERA_POSITION_BALL_TO_GOAL);
+  EXPECT_FLOAT_EQ(m_Choreo->mCamera->mFov, 30.0f);
+  EXPECT_FLOAT_EQ(m_Choreo->mCamera->mDeltaFov, 0.0f);
   EXPECT_FLOAT_EQ(m_Manager->mSpeedUp, 0.5f);
-  EXPECT_TRUE(m_Choreo->mCamera.mFrozen);
+  EXPECT_TRUE(m_Choreo->mCamera->mFrozen);
   InState(GAMESTATE_PAUSED);
   EXPECT_FALSE(m_Choreo->Done()) << "only in the automatic replay";
 }
 
 TEST_F(ReplayChoreoTest, ACameraPlaceTheCameraLacksEndsTheScript) {
   Load({}, kSeekAndWait);
-  const ReplayCameraPosition before = m_Choreo->mCamera.mCamPos;
+  const ReplayCameraPosition before = m_Choreo->mCamera->mCamPos;
   m_Choreo->CallFunction(tzStringHash("BAD_PLACE"));
   EXPECT_TRUE(m_Choreo->IsFinished());
   EXPECT_TRUE(m_Choreo->HasFailed());
-  EXPECT_EQ(m_Choreo->mCamera.mCamPos, before);
+  EXPECT_EQ(m_Choreo->mCamera->mCamPos, before);
 }
 
 #if !TZ_RELEASE
@@ -426,7 +428,7 @@ TEST_F(ReplayChoreoTest, AGoalIsKeptWholeAndASaveReplacesOnlyTheShootingSide) {
   EXPECT_EQ(m_Choreo->mGoalScoredData.uGoalType, 3);
   EXPECT_FLOAT_EQ(m_Choreo->mGoalScoredData.v3ShotPosition.y, -2.0f);
   EXPECT_EQ(m_Choreo->mGoalScoredData.pScorer, scorer);
-  EXPECT_EQ(m_Choreo->mCamera.mSideOfInterest, 1) << "the net scored into";
+  EXPECT_EQ(m_Choreo->mCamera->mSideOfInterest, 1) << "the net scored into";
 
   cFielder keeper;
   keeper.m_pTeam = &teams[0];
@@ -437,7 +439,7 @@ TEST_F(ReplayChoreoTest, AGoalIsKeptWholeAndASaveReplacesOnlyTheShootingSide) {
   EXPECT_EQ(m_Choreo->mGoalScoredData.uGoalType, 3) << "the last goal's";
   EXPECT_FLOAT_EQ(m_Choreo->mGoalScoredData.v3ShotPosition.x, 5.0f);
   EXPECT_EQ(m_Choreo->mGoalScoredData.pScorer, scorer);
-  EXPECT_EQ(m_Choreo->mCamera.mSideOfInterest, 0) << "the keeper's";
+  EXPECT_EQ(m_Choreo->mCamera->mSideOfInterest, 0) << "the keeper's";
 
   // A goal event without its payload is refused.
   PayloadEvent<GoalieSaveData> wrong(GE_GOAL_SCORED);
@@ -464,7 +466,7 @@ TEST_F(ReplayChoreoTest, AHighlightTakesTheLowestQualitySlotAndASaveAfterThreeGo
   }
   m_Choreo->mHighlights[0].mReelId = 2;
   m_Choreo->mGoalScoredData.uGoalType = 4;
-  m_Choreo->mCamera.SetSideOfInterest(1);
+  m_Choreo->mCamera->SetSideOfInterest(1);
   m_Choreo->SaveHighlight(HIGHLIGHT_QUALITY_SAVE);
   EXPECT_EQ(m_Choreo->mHighlights[0].mQuality, HIGHLIGHT_QUALITY_SAVE);
   EXPECT_EQ(m_Choreo->mHighlights[0].mGoalScoredData.uGoalType, 4);
@@ -486,7 +488,7 @@ TEST_F(ReplayChoreoTest, AHighlightReplayTakesItsSlotAndTheIndexNeverDividesByFe
   InState(GAMESTATE_AUTO_REPLAY);
   m_Choreo->StartAutoReplay(REPLAY_TYPE_HIGHLIGHT);
   EXPECT_STREQ(scriptName, "MID_CENTER_DEFLECTION_0") << "the slot's goal";
-  EXPECT_EQ(m_Choreo->mCamera.mSideOfInterest, 1);
+  EXPECT_EQ(m_Choreo->mCamera->mSideOfInterest, 1);
   EXPECT_EQ(m_Choreo->mHighlightIndex, 0) << "one reel: the index stays";
   // Without a reel the slot gives nothing.
   m_Choreo->mHighlights[0].mReelId = -1;
@@ -508,20 +510,20 @@ TEST_F(ReplayChoreoTest, TheFirstReplayPushesTheCameraOnceAndResetTakesItOff) {
   Load({"MID_CENTER_NORMAL_SHOT_0"});
   Record(20);
   InState(GAMESTATE_AUTO_REPLAY);
-  ASSERT_FALSE(cCameraManager::HasCamera(&m_Choreo->mCamera));
-  m_Choreo->mCamera.mNoDampenForOneUpdate = false;
+  ASSERT_FALSE(cCameraManager::HasCamera(m_Choreo->mCamera));
+  m_Choreo->mCamera->mNoDampenForOneUpdate = false;
   m_Choreo->StartAutoReplay(REPLAY_TYPE_GOAL);
-  EXPECT_TRUE(cCameraManager::HasCamera(&m_Choreo->mCamera));
-  EXPECT_TRUE(m_Choreo->mCamera.mNoDampenForOneUpdate);
+  EXPECT_TRUE(cCameraManager::HasCamera(m_Choreo->mCamera));
+  EXPECT_TRUE(m_Choreo->mCamera->mNoDampenForOneUpdate);
   EXPECT_EQ(m_Choreo->mReplayManager, m_Manager);
   EXPECT_EQ(m_Choreo->mReplay, m_Manager->mReplay);
   EXPECT_TRUE(m_Choreo->Done()) << "the function returned at once";
-  m_Choreo->mCamera.mNoDampenForOneUpdate = false;
+  m_Choreo->mCamera->mNoDampenForOneUpdate = false;
   m_Choreo->StartAutoReplay(REPLAY_TYPE_GOAL);
-  EXPECT_FALSE(m_Choreo->mCamera.mNoDampenForOneUpdate) << "not pushed again";
+  EXPECT_FALSE(m_Choreo->mCamera->mNoDampenForOneUpdate) << "not pushed again";
   m_Choreo->mHighlightIndex = 2;
   m_Choreo->Reset();
-  EXPECT_FALSE(cCameraManager::HasCamera(&m_Choreo->mCamera));
+  EXPECT_FALSE(cCameraManager::HasCamera(m_Choreo->mCamera));
   EXPECT_EQ(m_Choreo->mHighlightIndex, 0);
 }
 
@@ -574,6 +576,28 @@ TEST_F(ReplayChoreoTest, TheWiperAndReplayCameraTablesFollowTheShadowsAndReloadT
   EXPECT_EQ(m_Choreo->mNumScripts[0][0][0], 0) << "an empty file: no script";
 }
 #endif
+
+// ---- the nets before a replay --------------------------------------------------------------
+
+TEST_F(ReplayChoreoTest, ANetIsRelaxedUntilItRestsButNeverForEver) {
+  NetMesh net(/*positiveEnd=*/true);
+  net.mbFirstUpdate = false;
+  net.mbIsActive = false;
+  EXPECT_TRUE(net.UpdateUntilRelaxed()) << "a net at rest";
+  EXPECT_FALSE(net.mbIsActive);
+  // A net that never reports rest: the steps end at the bound.
+  const f32 saved = NetMesh::s_fInactivityThreshold;
+  NetMesh::s_fInactivityThreshold = -1.0f;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const bool rested = net.UpdateUntilRelaxed();
+  std::string said = testing::internal::GetCapturedStdout();
+  said += testing::internal::GetCapturedStderr();
+  NetMesh::s_fInactivityThreshold = saved;
+  EXPECT_FALSE(rested);
+  EXPECT_TRUE(net.mbIsActive);
+  EXPECT_NE(said.find("did not come to rest"), std::string::npos) << said;
+}
 
 // ---- the default disc ------------------------------------------------------------------
 
