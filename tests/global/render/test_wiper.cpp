@@ -164,14 +164,17 @@ TEST_F(WiperTest, TheReleaseWiperStartsItsWipesByNameSelectionAndTheForcedDouble
     m_Manager->CancelAllTransitions();
     if (c.selected != nullptr) m_Manager->SelectRandomTransition(c.selected);
     g_ForceDoubleBallTransition = c.forced;
+    m_Manager->m_pCallback = nullptr;
     wiper->DoWipe(c.name);
+    // Only an exact "cut" goes without asking the manager for a transition.
+    const bool cut = std::string(c.name) == "cut" && !c.forced;
+    EXPECT_EQ(m_Manager->m_pCallback, cut ? nullptr : &wiperCallback);
     if (c.started == nullptr) {
       EXPECT_FALSE(wiper->WipeInProgress()) << "a wipe that starts nothing would wait for ever";
       EXPECT_EQ(m_Manager->m_pActiveTransition, nullptr);
     } else {
       EXPECT_TRUE(wiper->WipeInProgress());
       EXPECT_EQ(m_Manager->m_pActiveTransition, Find(c.started));
-      EXPECT_EQ(m_Manager->m_pCallback, &wiperCallback);
     }
     if (c.forced) {
       EXPECT_FALSE(g_ForceDoubleBallTransition) << "taken";
