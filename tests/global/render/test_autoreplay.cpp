@@ -77,7 +77,7 @@ TEST(AutoReplay, AGoalsReplayRunsItsScriptOverTheRecordingWithTheReplayCameraOnT
     body->mbIsInsideNet = true;
   }
   ASSERT_EQ(log.m_Goals, 1u) << "no goal in " << frame << " frames";
-  // The stand-in presentation would go to the kick-off; the replay comes first.
+  // The presentation as it stands goes straight to the kick-off; the replay comes first.
   for (int i = 0; i < kAfterGoalFrames; ++i, ++frame) {
     Presentation::Instance()->mbKickOffPending = false;
     log.SetFrame(frame);
