@@ -22,6 +22,7 @@
 #include "global/src/ai/field.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/player.h"
+#include "global/src/audio/WorldAudio.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/replaycamera.h"
 #include "global/src/main/gameclock.h"
@@ -30,6 +31,7 @@
 #include "global/src/render/presentation.h"
 #include "global/src/render/replaychoreo.h"
 #include "global/src/render/replaymanager.h"
+#include "global/src/render/wiper.h"
 #include "tests/support/headless_match.h"
 #include "tests/support/scratch_folder.h"
 
@@ -45,6 +47,16 @@ constexpr int kMaxFrames = 3000;
 constexpr f32 kFrame = 1.0f / 60.0f;
 // The longest function of the disc's script runs about 8 s of frames.
 constexpr int kMaxReplayFrames = 15 * 60;
+
+#if TZ_RELEASE
+// The swipe sounds the world set keeps track of.
+int TrackedSwipes() {
+  int n = 0;
+  for (auto it = Audio::gWorldSFX.GetTracked().GetIterator(); !it.Done(); it.Next())
+    n += it.Value()->type == Audio::WORLDSFX_HUD_REPLAY_SWIPE ? 1 : 0;
+  return n;
+}
+#endif
 
 bool Finite(const tzVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -136,6 +148,30 @@ TEST(AutoReplay, AGoalsReplayRunsItsScriptOverTheRecordingWithTheReplayCameraOnT
   EXPECT_TRUE(cCameraManager::HasCamera(choreo->mCamera));
   choreo->Reset();
   EXPECT_FALSE(cCameraManager::HasCamera(choreo->mCamera));
+
+#if TZ_RELEASE
+  // The release wipes over the match's sounds and the disc's transitions: the
+  // swipe plays unless the name is one of the quiet five, whatever its case.
+  Wiper* wiper = Wiper::Instance();
+  struct Case {
+    const char* name;
+    bool swipe;
+    bool wipe;
+  };
+  const Case cases[] = {{"fade", true, true},   {"break_glass", false, true}, {"crossfade", false, true},
+                        {"cut", false, false},  {"CUT", false, false},        {"Break_Glass", false, false},
+                        {"white", true, true}};
+  for (const Case& c : cases) {
+    wiper->Reset();
+    ScreenTransitionManager::s_pInstance->CancelAllTransitions();
+    const int before = TrackedSwipes();
+    wiper->DoWipe(c.name);
+    EXPECT_EQ(TrackedSwipes() - before, c.swipe ? 1 : 0) << c.name;
+    EXPECT_EQ(wiper->WipeInProgress(), c.wipe) << c.name;
+  }
+  wiper->Reset();
+  ScreenTransitionManager::s_pInstance->CancelAllTransitions();
+#endif
 }
 
 }  // namespace
