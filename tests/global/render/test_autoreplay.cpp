@@ -8,7 +8,9 @@
 // starts at most 5 s (release: 9 s) before the end of the recording and runs
 // past the goal (the goal 4 s before the end, so that the development
 // program's bound takes over), the choreography is done within its script's length and
-// nothing of the match or the camera is other than finite.
+// nothing of the match or the camera is other than finite.  The release
+// program's wipes then play the swipe sound over the match's sounds, but
+// not for the quiet five names, in any case.
 #include <gtest/gtest.h>
 
 #include <cmath>
