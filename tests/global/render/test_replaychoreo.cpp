@@ -490,11 +490,29 @@ TEST_F(ReplayChoreoTest, AHighlightReplayTakesItsSlotAndTheIndexNeverDividesByFe
   EXPECT_STREQ(scriptName, "MID_CENTER_DEFLECTION_0") << "the slot's goal";
   EXPECT_EQ(m_Choreo->mCamera->mSideOfInterest, 1);
   EXPECT_EQ(m_Choreo->mHighlightIndex, 0) << "one reel: the index stays";
+  // Three reels (two besides the live one, as the recording counts them):
+  // the index steps modulo two; two reels step modulo one.
+  Replay* replay = m_Manager->mReplay;
+  for (ReplayChoreo::Highlight& h : m_Choreo->mHighlights) h.mReelId = 1;
+  replay->mReels[1].mBegin = replay->mReels[2].mBegin = replay->mReels[0].mBegin;
+  ASSERT_EQ(replay->NumReels(), 3);
+  std::vector<int> indices;
+  for (int i = 0; i < 3; ++i) {
+    m_Choreo->StartAutoReplay(REPLAY_TYPE_HIGHLIGHT);
+    indices.push_back(m_Choreo->mHighlightIndex);
+  }
+  EXPECT_EQ(indices, (std::vector<int>{1, 0, 1}));
+  replay->mReels[2].mBegin = nullptr;
+  m_Choreo->StartAutoReplay(REPLAY_TYPE_HIGHLIGHT);
+  EXPECT_EQ(m_Choreo->mHighlightIndex, 0);
+  replay->mReels[1].mBegin = nullptr;
+
   // Without a reel the slot gives nothing.
   m_Choreo->mHighlights[0].mReelId = -1;
   m_Choreo->mGoalScoredData.uGoalType = 0;
   m_Choreo->StartAutoReplay(REPLAY_TYPE_HIGHLIGHT);
   EXPECT_STREQ(scriptName, "MID_CENTER_NORMAL_SHOT_0");
+  EXPECT_EQ(m_Choreo->mHighlightIndex, 0) << "unchanged";
 }
 #else
 TEST_F(ReplayChoreoTest, TheReleaseRecordingKeepsNoHighlightsYet) {
