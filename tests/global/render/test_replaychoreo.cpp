@@ -603,6 +603,16 @@ TEST_F(ReplayChoreoTest, ANetIsRelaxedUntilItRestsButNeverForEver) {
   net.mbIsActive = false;
   EXPECT_TRUE(net.UpdateUntilRelaxed()) << "a net at rest";
   EXPECT_FALSE(net.mbIsActive);
+  // A net asleep with a particle held out of place is woken and comes to hang.
+  net.Allocate(2, 1, 1);
+  const tzVector3 pin = {{{21.0f, 0.0f, 2.0f}}};
+  net.m_v3Position[0] = net.m_v3PrevPosition[0] = pin;
+  net.m_v3Position[1] = net.m_v3PrevPosition[1] = tzVector3{{{22.0f, 0.0f, 2.0f}}};
+  net.SetPositionConstraint(0, pin);
+  net.SetDistanceConstraint(0, 1, 1.0f);
+  net.mbIsActive = false;
+  EXPECT_TRUE(net.UpdateUntilRelaxed());
+  EXPECT_LT(net.m_v3Position[1].z, 1.9f) << "the loose particle fell";
   // A net that never reports rest: the steps end at the bound.
   const f32 saved = NetMesh::s_fInactivityThreshold;
   NetMesh::s_fInactivityThreshold = -1.0f;
