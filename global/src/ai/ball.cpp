@@ -32,7 +32,6 @@
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/gamerender/motionblur.h"
 #include "global/src/render/drawableobject.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/triggers/charactertriggers.h"
 #include "global/src/world/world.h"
 #include "global/src/world/worldmanager.h"

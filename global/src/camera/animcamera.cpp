@@ -8,7 +8,6 @@
 #include "global/src/camera/cameramath.h"
 #include "global/src/gamerender/depthoffield.h"
 #include "global/src/main/gameclock.h"
-#include "global/src/render/screeneffects.h"
 
 f32 dofBehindTarget = CAMERA_DOF_BEHIND_TARGET;
 

@@ -24,7 +24,6 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/render/drawableobject.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 #include "sdk/os/os.h"
 

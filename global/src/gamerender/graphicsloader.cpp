@@ -7,7 +7,6 @@
 #include "engine/global/src/effects/particlesystem.h"
 #include "engine/global/src/gl/glframe.h"
 #include "global/src/render/projectedshadow.h"
-#include "global/src/render/screeneffects.h"
 
 bool GraphicsLoader::StartLoad(LoadingManager*) {
   // Each step reports its own failure; the match goes on without what is

@@ -10,7 +10,6 @@
 #include "engine/global/src/gl/glmemory.h"
 #include "engine/global/src/gl/glstate.h"
 #include "global/src/render/renderunit.h"
-#include "global/src/render/screeneffects.h"
 #include "sdk/os/os.h"
 
 const u32 MovieTexture_Y = glGetTexture(GLAPP_MOVIE_Y);

@@ -50,7 +50,6 @@
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/effects/particlesystem.h"
 #include "global/src/render/particlelighting.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/world/worldmanager.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os.h"

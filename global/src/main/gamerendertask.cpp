@@ -28,7 +28,6 @@
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/render/presentation.h"
 #include "global/src/render/projectedshadow.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 #include "global/src/world/worldmanager.h"
 #include "sdk/os/os.h"

@@ -43,7 +43,8 @@
 #include "global/src/pad/flicks.h"
 #include "global/src/render/presentation.h"
 #include "engine/global/src/effects/particlesystem.h"
-#include "global/src/render/screeneffects.h"
+#include "global/src/render/replaychoreo.h"
+#include "global/src/render/wiper.h"
 #include "global/src/world/world.h"
 #include "sdk/card/card.h"
 #include "sdk/os/os.h"
@@ -288,7 +289,7 @@ void Initialize() {
   RegisterWorldTweaks();
   InitializeTweaker();
 #endif
-  Wiper::Initialize();
+  Wiper::Instance()->Initialize();
   DepthOfFieldManager::Initialize();
   FlareHandler::Initialize();
   glAppStartup();

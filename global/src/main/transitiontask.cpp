@@ -48,6 +48,8 @@
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/presentation.h"
+#include "global/src/render/replaychoreo.h"
+#include "global/src/render/wiper.h"
 #include "global/src/gamerender/npcmanager.h"
 #include "global/src/world/worldmanager.h"
 #include "sdk/os/os.h"
@@ -164,6 +166,8 @@ TransitionTask::TransitionTask() : m_pAIHandler(nullptr), m_pGoalieHandler(nullp
 
 void TransitionTask::StateTransition(unsigned from, unsigned to) {
 #if TZ_RELEASE
+  // A wipe never runs on across a change of state.
+  Wiper::Instance()->Reset();
   if (to == GAMESTATE_FRONT_END || to == GAMESTATE_MATCH_PLAY) LoadingIndicator::TurnOn();
   if (to == GAMESTATE_BOOT_FRONT_END_DONE) {
     DestroyBootFEState();
@@ -397,6 +401,7 @@ void TransitionTask::DestroyGameState() {
   AudioScriptEventMgr::Purge();
   FlareHandler::Cleanup();
   Presentation::Instance()->Reset();
+  ReplayChoreo::Instance()->Reset();
   ReplayManager::Instance()->Uninitialize();
   glx_SetFog(-1);
 

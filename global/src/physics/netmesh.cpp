@@ -22,6 +22,7 @@
 #include "global/src/camera/cameramanager.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
+#include "global/src/main/gameclock.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicshelpers.h"
 #include "global/src/render/drawableobject.h"
@@ -490,6 +491,18 @@ void NetMesh::JoltNet(f32 amount) {
   mJolt = amount;
   mbIsActive = true;
   mbFirstUpdate = true;
+}
+
+bool NetMesh::UpdateUntilRelaxed() {
+  const tzVector3 still = {};
+  mbIsActive = true;
+  for (int step = 0; step < NET_MESH_RELAX_MAX_STEPS; ++step) {
+    Update(g_fFixedUpdateTick, still, still, /*goalieBehindLine=*/false, /*ball=*/nullptr);
+    if (!mbIsActive) return true;
+  }
+  OSReport("NetMesh: the %s net did not come to rest in %d steps\n", mbPositiveEnd ? "positive" : "negative",
+           NET_MESH_RELAX_MAX_STEPS);
+  return false;
 }
 
 void NetMesh::Update(f32 dt, const tzVector3& ballPosition, const tzVector3& ballPrevPosition, bool goalieBehindLine,

@@ -40,6 +40,9 @@ constexpr f32 NET_MESH_BOUNDS_START = 10000.0f;
 constexpr u8 NET_MESH_TRI_STRIP = 1;
 // Heap categories of the particle arrays and of the loader's maps.
 constexpr const char* NET_MESH_ALLOC_CATEGORY = "Physics/NetMesh";
+// The most steps UpdateUntilRelaxed takes (ten seconds of fixed steps): a net
+// whose update never reports rest must not hold the frame for ever.
+constexpr int NET_MESH_RELAX_MAX_STEPS = 500;
 
 // ---- records ----------------------------------------------------------------------
 
@@ -95,6 +98,10 @@ public:
   // Lifts every particle by the amount, records it, wakes the net and makes
   // the next update a first one.
   void JoltNet(f32 amount);
+  // Wakes the net and steps it with the fixed tick, no ball and no keeper,
+  // until it has come to rest (before an automatic replay), but at most
+  // NET_MESH_RELAX_MAX_STEPS times.  False, reported, when it did not rest.
+  bool UpdateUntilRelaxed();
 
   // ---- storage
 

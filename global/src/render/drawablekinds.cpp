@@ -10,7 +10,6 @@
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/renderunit.h"
 #include "global/src/render/projectedshadow.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 #include "global/src/world/worldanim.h"
 #if !TZ_RELEASE

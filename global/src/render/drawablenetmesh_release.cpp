@@ -7,7 +7,6 @@
 #include "global/src/gamerender/shoottoscoremeter.h"
 #include "global/src/physics/netmesh.h"
 #include "global/src/render/drawablenetmesh.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 
 void DrawableNetMesh::Render() {

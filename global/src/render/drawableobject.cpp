@@ -20,7 +20,6 @@
 #include "global/src/glapp/glapp.h"
 #include "global/src/render/planarshadow.h"
 #include "global/src/render/renderunit.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 #include "sdk/os/os.h"
 

@@ -14,7 +14,6 @@
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/planarshadow_internal.h"
 #include "global/src/render/renderunit.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 #include "global/src/world/worldmanager.h"
 

@@ -1,4 +1,4 @@
-// The match's presentation (interim: no choreography, script or cut-scene runs; a game's start
+// The match's presentation (interim: no script or cut-scene runs; a game's start
 // and each goal go straight to the kick-off, and the end of a game ends the presentation at
 // once: the end-of-match event and the paused state).
 #include "global/src/render/presentation.h"
@@ -11,13 +11,10 @@
 #include "global/src/main/gameclock.h"
 
 namespace {
-ReplayChoreo s_ReplayChoreo;
 NisPlayer s_NisPlayer;
 Presentation s_Presentation;
 }  // namespace
 
-ReplayChoreo* ReplayChoreo::Instance() { return &s_ReplayChoreo; }
-void ReplayChoreo::EventHandler(Event*, void*) {}
 NisPlayer* NisPlayer::Instance() { return &s_NisPlayer; }
 void NisPlayer::EventHandler(Event*, void*) {}
 Presentation* Presentation::Instance() { return &s_Presentation; }

@@ -1,9 +1,9 @@
 // The match's presentation: the replay manager (replaymanager.h), the replay
-// choreography, the cut-scene player and the presentation script, each a
-// singleton whose event handler hears every group.
+// choreography (replaychoreo.h), the cut-scene player and the presentation
+// script, each a singleton whose event handler hears every group.
 //
-// Interim: no replay choreography, script or cut-scene runs; the calls keep
-// their places in the frame and the transitions.
+// Interim: no script or cut-scene runs; the calls keep their places in the
+// frame and the transitions.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -14,12 +14,6 @@
 #include "global/src/render/rendersnapshot.h"
 
 class Event;
-
-class ReplayChoreo {
-public:
-  static ReplayChoreo* Instance();
-  static void EventHandler(Event* event, void* param);
-};
 
 // ---- cut-scenes and presentation -------------------------------------------------
 

@@ -2,6 +2,8 @@
 #include "global/src/render/renderunit.h"
 
 #include "engine/global/src/gl/glstate.h"
+#include "global/src/render/replaychoreo.h"
+#include "global/src/render/wiper.h"
 #if !TZ_RELEASE
 #include "global/src/render/drawableball.h"
 #include "global/src/render/drawablecharacter.h"
@@ -25,11 +27,14 @@ const u32 NetMeshTexture = glGetTexture("global/netmesh");
 const u32 CheckerTexture = glGetTexture("global/checkers");
 const u32 FourTexture = glGetTexture("global/four");
 
+WiperCallback wiperCallback;
+
 #if !TZ_RELEASE
 // ---- the tweak tables ---------------------------------------------------------------------
 
 TweakCFunc g_tfCycleBallModel = {0, CycleBallModel};
 TweakCFunc g_tfDrawBallModelName = {0, DrawBallModelName};
+TweakCFunc g_tfReloadReplayScript = {0, ReplayChoreo::ReloadScript};
 
 namespace {
 
@@ -111,6 +116,18 @@ const Tweakable rshadow_tweaks[] = {
     {TWEAK_Float, &g_vShadowPosition.z, "pos z", -32.0f, 32.0f, 0.5f, nullptr},
 };
 
+const Tweakable wiperTweaks[] = {
+    {TWEAK_Title, nullptr, "ScreenTransitions", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &renderCutNotification, "Cut Notification", 0.0f, 1.0f, 1.0f, nullptr},
+};
+
+const Tweakable tweaks[] = {
+    {TWEAK_Title, nullptr, "ReplayCamera", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Int, &cameraPick, "Force Camera", -1.0f, 8.0f, 1.0f, nullptr},
+    {TWEAK_Func, &g_tfReloadReplayScript, "Reload Script", 0.0f, 1.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &displayAutoReplayInfo, "Info", 0.0f, 1.0f, 1.0f, nullptr},
+};
+
 template <int N>
 void Register(const char* path, const Tweakable (&table)[N]) {
   TweakRegister(path, table, N, /*runtime=*/false);
@@ -125,6 +142,8 @@ bool RegisterRenderTweaks() {
   Register("Render", rtm_model_tweaks);
   Register("Render", rskin_model_tweaks);
   Register("Render", rshadow_tweaks);
+  Register(nullptr, wiperTweaks);
+  Register(nullptr, tweaks);
   return true;
 }
 

@@ -46,7 +46,9 @@ constexpr u32 SpShellModelID = tzStringHash("gameplay/spikeshell");
 
 // The function rows the render unit prepares switched off: the ball-model
 // cycling and the repeating display of the ball model's name (which the
-// cycling switches on).
+// cycling switches on), and the replay script's reload.
 extern TweakCFunc g_tfCycleBallModel;
 extern TweakCFunc g_tfDrawBallModelName;
+// "Reload Script" of the replay choreography.
+extern TweakCFunc g_tfReloadReplayScript;
 #endif

@@ -34,7 +34,6 @@
 #include "global/src/render/drawablecharacter.h"
 #include "global/src/render/presentation.h"
 #include "global/src/gamerender/electricfence.h"
-#include "global/src/render/screeneffects.h"
 #include "sdk/os/os.h"
 
 using namespace Audio;

@@ -13,7 +13,6 @@
 #include "engine/global/src/effects/emissionmanager.h"
 #include "global/src/gamerender/lighteffects.h"
 #include "global/src/physics/characterphysicsdata.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 
 namespace {

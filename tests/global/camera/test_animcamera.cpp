@@ -11,7 +11,6 @@
 #include "global/src/camera/animcamera.h"
 #include "global/src/gamerender/depthoffield.h"
 #include "global/src/main/fixedupdate.h"
-#include "global/src/render/screeneffects.h"
 #include "tests/global/camera/anim_test_files.h"
 #include "tests/global/camera/camera_fixture.h"
 

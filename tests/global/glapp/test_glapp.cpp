@@ -18,7 +18,6 @@
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/glview.h"
 #include "global/src/render/renderunit.h"
-#include "global/src/render/screeneffects.h"
 #include "tests/support/gl_test_memory.h"
 
 namespace {

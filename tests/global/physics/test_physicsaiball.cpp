@@ -9,7 +9,6 @@
 #include "engine/global/src/math/random.h"
 #include "global/src/gamerender/motionblur.h"
 #include "global/src/physics/physicsitems.h"
-#include "global/src/render/screeneffects.h"
 #include "tests/global/physics/bodies_fixture.h"
 
 namespace {

@@ -21,7 +21,6 @@
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/planarshadow.h"
 #include "global/src/render/renderunit.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 #include "global/src/world/worldmanager.h"
 #include "tests/support/gl_test_drawn.h"

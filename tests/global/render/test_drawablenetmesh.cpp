@@ -10,7 +10,6 @@
 #include "global/src/ai/net.h"
 #include "global/src/physics/netmesh.h"
 #include "global/src/render/drawablenetmesh.h"
-#include "global/src/render/screeneffects.h"
 #include "global/src/world/world.h"
 #include "tests/global/render/render_fixture.h"
 

@@ -15,7 +15,6 @@
 #include "global/src/main/gamerendertask.h"
 #include "global/src/physics/physicsworld.h"
 #include "global/src/render/presentation.h"
-#include "global/src/render/screeneffects.h"
 #include "tests/global/world/world_fixture.h"
 
 namespace {

@@ -20,7 +20,6 @@
 #include "global/src/physics/physicsnet.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/planarshadow.h"
-#include "global/src/render/screeneffects.h"
 #include "engine/global/src/gl/glmemory.h"
 #include "tests/global/world/world_fixture.h"
 

@@ -11,7 +11,6 @@
 #include "engine/global/src/effects/emissionmanager.h"
 #include "global/src/gamerender/lighteffects.h"
 #include "global/src/physics/characterphysicsdata.h"
-#include "global/src/render/screeneffects.h"
 #include "tests/global/world/world_fixture.h"
 
 namespace {
