@@ -242,6 +242,16 @@ void ApplyOutcome() {
 
 void Delivered(s32 result) { SaveLoadCallback(result); }
 
+// The next scene in place of this one; the movie player plays the intro
+// movie, then the title.
+void PushNextScene(SceneList next) {
+  GameSceneManager* manager = GameSceneManager::s_pInstance;
+  if (manager == nullptr) return;
+  BaseSceneHandler* pushed = manager->Push(next, SCREEN_NOTHING, true);
+  if (pushed != nullptr && next == SCENE_MOVIE_PLAYER)
+    static_cast<MoviePlayerScene*>(pushed)->Configure(INTRO_MOVIE_FILE, true, false, SCENE_TITLE);
+}
+
 }  // namespace
 
 // ---- the scene ---------------------------------------------------------------------------------------
@@ -319,15 +329,13 @@ void SaveLoadScene::HandleSaveLoadFinishedResult() {
         gSceneTypeStackDepth = 0;
         break;
       }
-      BaseSceneHandler* next = manager != nullptr ? manager->Push(mNextScene, SCREEN_NOTHING, true) : nullptr;
+      PushNextScene(mNextScene);
       ShowText(false);
       if (top == ST_LOAD && mNextScene != SCENE_LEGAL && gResult == 0 && GameInfoManager::s_pInstance != nullptr) {
         AudioSettings& audio = GameInfoManager::s_pInstance->mUserInfo.mAudioOptions;
         audio.ForceApplySettings();
         if (gModeBeforeLoad == DOLBY || audio.Mode == DOLBY) AudioLoader::PlayFEMenuMusic();
       }
-      if (next != nullptr && mNextScene == SCENE_MOVIE_PLAYER)
-        static_cast<MoviePlayerScene*>(next)->Configure(INTRO_MOVIE_FILE, true, false, SCENE_TITLE);
       mLastSaveLoadSuccess = gResult == 0;
       if (gResult == 0) gSaveLoadEnabled = true;
       // The scene is done: nothing more runs until it is gone.
@@ -362,7 +370,7 @@ void SaveLoadScene::HandleSaveLoadFinishedResult() {
       if (gResult == 0) {
         ReplaceTop(ST_LOAD);
       } else {
-        if (manager != nullptr) manager->Push(mNextScene, SCREEN_NOTHING, true);
+        PushNextScene(mNextScene);
         gSaveLoadStarted = true;
         gSaveLoadFinished = false;
         gSceneTypeStackDepth = 0;

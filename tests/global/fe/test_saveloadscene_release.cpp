@@ -391,6 +391,14 @@ TEST_F(ReleaseSaveLoadSceneTest, AFullCardOffersToManageItOnlyTheFirstTimeInARun
   Push(SCENE_SHOULD_LOAD_OR_SAVE, SCENE_INVALID);
   ASSERT_EQ(WaitForQuestion(), POPUP_NOT_ENOUGH_SPACE);
   EXPECT_EQ(Question()->mPopup.numOptions, 2);
+  // Going on: the intro movie, then the title.
+  Answer(1);
+  RunUntil([this] { return m_scene == nullptr; });
+  ASSERT_EQ(SceneStack(), std::vector<SceneList>{SCENE_MOVIE_PLAYER});
+  auto* movie = static_cast<MoviePlayerScene*>(GameSceneManager::s_pInstance->GetTopHandler());
+  EXPECT_STREQ(movie->mMovieFilename, "intromovie.qmv");
+  EXPECT_EQ(movie->mNextScene, SCENE_TITLE);
+  EXPECT_FALSE(SL::IsIOEnabled());
 }
 
 TEST_F(ReleaseSaveLoadSceneTest, AFormatIsConfirmedFirstAndThenStartsAtOnce) {
