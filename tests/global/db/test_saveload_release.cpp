@@ -286,6 +286,20 @@ TEST_F(ReleaseSaveTest, ASaveOverAFileKeepsItsHeaderAndStoresItsChecksumAlsoAsAR
   GameInfoManager::CreateInstance();
   EXPECT_EQ(Load(), 0);
   EXPECT_EQ(GameInfoManager::s_pInstance->mUserInfo.mAudioOptions.MusicVolume, 3);
+  // Another card's file, its header unlike the one this run knows: its own
+  // checksum is stored, so it loads back.
+  std::memcpy(comment.data(), "Another title", 14);
+  PokeImage(FileAt(), comment);
+  const u32 runs = SaveLoad::gIconCRC;
+  GameInfoManager::s_pInstance->mUserInfo.mAudioOptions.MusicVolume = 5;
+  ASSERT_EQ(Save(), 0);
+  const std::vector<u8> other = SaveFileBytes();
+  EXPECT_EQ(tzReadBigU32(&other[kData + 8]), tzChecksum32(other.data(), kData));
+  EXPECT_EQ(SaveLoad::gIconCRC, runs) << "set once in a run";
+  GameInfoManager::DestroyInstance();
+  GameInfoManager::CreateInstance();
+  EXPECT_EQ(Load(), 0);
+  EXPECT_EQ(GameInfoManager::s_pInstance->mUserInfo.mAudioOptions.MusicVolume, 5);
 }
 
 TEST_F(ReleaseSaveTest, ARoundTripIntoAFreshProcessGivesThePayloadBackByteForByte) {
