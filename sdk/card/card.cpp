@@ -415,10 +415,20 @@ std::int32_t Run(std::int32_t chan, Pending& op) {
     }
     return r;
   }
+  if (op.kind == OP_CHECK) {
+    // The check repairs a card that mounted broken but whose file system is
+    // sound; a damaged one stays broken, a card of another region unusable.
+    if (!s.mounted) return CARD_RESULT_NOCARD;
+    if (s.wrongDevice) return CARD_RESULT_WRONGDEVICE;
+    if (!s.usable && s.mountResult == CARD_RESULT_ENCODING) return CARD_RESULT_ENCODING;
+    if (!ImageIsSound(s.image)) return CARD_RESULT_BROKEN;
+    s.usable = true;
+    s.mountResult = CARD_RESULT_READY;
+    return CARD_RESULT_READY;
+  }
   const std::int32_t usable = UsableSlot(chan);
   if (usable != CARD_RESULT_READY) return usable;
   switch (op.kind) {
-    case OP_CHECK: return ImageIsSound(s.image) ? CARD_RESULT_READY : CARD_RESULT_BROKEN;
     case OP_CREATE: {
       if (FindFile(s, op.name) >= 0) return CARD_RESULT_EXIST;
       const std::int32_t fileNo = FreeEntry(s);
@@ -623,7 +633,9 @@ std::int32_t CARDMountAsync(std::int32_t chan, void* workArea, CARDCallback deta
 std::int32_t CARDCheckAsync(std::int32_t chan, CARDCallback callback) {
   std::int32_t failure = 0;
   const std::uint32_t index = Log("CheckAsync", chan, &failure);
-  const std::int32_t r = StartCheck(chan, failure, true);
+  // Also on a card that mounted broken: the check is what repairs it.
+  std::int32_t r = StartCheck(chan, failure, false);
+  if (r == CARD_RESULT_READY && !s_Slots[chan].mounted) r = CARD_RESULT_NOCARD;
   if (r != CARD_RESULT_READY) return Logged(index, r);
   return Logged(index, Start(chan, OP_CHECK, "CheckAsync.done", callback, Pending()));
 }
@@ -747,7 +759,7 @@ std::int32_t StartTransfer(const char* name, const char* doneName, OpKind kind, 
   const std::uint32_t index = Log(name, chan, &failure);
   std::int32_t r = StartCheck(chan, failure, true);
   if (r != CARD_RESULT_READY) return Logged(index, r);
-  if ((readBuf == nullptr && writeBuf == nullptr) || length <= 0 || offset < 0 || length % unit != 0 || offset % unit != 0)
+  if ((readBuf == nullptr && writeBuf == nullptr) || length <= 0 || offset < 0 || length % unit != 0)
     return Logged(index, CARD_RESULT_FATAL_ERROR);
   Slot& s = s_Slots[chan];
   if (!ValidFile(s, fileInfo->fileNo)) return Logged(index, CARD_RESULT_NOFILE);

@@ -145,7 +145,8 @@ std::int32_t CARDProbeEx(std::int32_t chan, std::int32_t* memSize, std::int32_t*
 std::int32_t CARDMountAsync(std::int32_t chan, void* workArea, CARDCallback detachCallback,
                             CARDCallback attachCallback);
 
-// Checks the mounted card's file system.
+// Checks the mounted card's file system and repairs a card that mounted BROKEN
+// while its file system is sound (READY; a damaged one stays BROKEN).
 std::int32_t CARDCheckAsync(std::int32_t chan, CARDCallback callback);
 
 // The free bytes (whole free blocks) and free directory entries.
@@ -172,8 +173,8 @@ std::int32_t CARDCreateAsync(std::int32_t chan, const char* fileName, std::uint3
                              CARDFileInfo* fileInfo, CARDCallback callback);
 std::int32_t CARDDeleteAsync(std::int32_t chan, const char* fileName, CARDCallback callback);
 
-// length and offset whole CARD_READ_SIZE units for a read, whole sectors for a
-// write, inside the file (LIMIT past its end).
+// length whole CARD_READ_SIZE units for a read, whole sectors for a write, at
+// any byte offset inside the file (LIMIT past its end).
 std::int32_t CARDReadAsync(CARDFileInfo* fileInfo, void* buf, std::int32_t length, std::int32_t offset,
                            CARDCallback callback);
 std::int32_t CARDWriteAsync(CARDFileInfo* fileInfo, const void* buf, std::int32_t length,

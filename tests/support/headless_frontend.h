@@ -9,7 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "engine/global/src/fe/fepackage.h"
 #include "global/src/fe/gamescenemanager.h"
+#include "global/src/fe/popupmenu.h"
+#include "global/src/fe/saveloadscene.h"
 #include "global/src/main/gameframe.h"
 #include "sdk/pad/pad.h"
 
@@ -40,6 +43,48 @@ inline void Press(const char* buttons) {
   Frames(4);
 }
 
+// The release program's save and load scene on top showing the slide that
+// announces automatic saving (it waits for A).
+inline bool AboutToSaveSlideUp() {
+#if TZ_RELEASE
+  const GameSceneManager* m = GameSceneManager::s_pInstance;
+  if (m == nullptr) return false;
+  const SceneList top = FrontTop();
+  if (top != SCENE_SHOULD_LOAD_OR_SAVE && top != SCENE_SAVE && top != SCENE_LOAD && top != SCENE_ASK_SAVE &&
+      top != SCENE_ASK_LOAD)
+    return false;
+  const auto* scene = static_cast<const SaveLoadScene*>(m->GetTopHandler());
+  return scene != nullptr && scene->m_pFEPresentation != nullptr && scene->mAboutAutoSaveSlide != nullptr &&
+         scene->m_pFEPresentation->m_pActiveSlide == scene->mAboutAutoSaveSlide;
+#else
+  return false;
+#endif
+}
+
+// Runs frames until scene is on top, at most limit, answering the memory
+// card's questions on the way as a player who wants a save does: A on each
+// pop-up (its first option) and on the about-to-save slide, each once it has
+// been up for 30 frames.  The kind of each question asked goes to asked.
+template <typename Asked>
+bool RunUntilFrontAnswering(SceneList scene, int limit, Asked&& asked) {
+  for (int f = 0; f < limit && FrontTop() != scene; ++f) {
+    if (FrontTop() == SCENE_POPUP_MENU) {
+      const auto* question = static_cast<const FEPopupMenu*>(GameSceneManager::s_pInstance->GetTopHandler());
+      asked(question != nullptr ? int(question->mType) : -1);
+      Frames(30);
+      Press("a");
+      continue;
+    }
+    if (AboutToSaveSlideUp()) {
+      Frames(30);
+      Press("a");
+      continue;
+    }
+    RunOneFrame();
+  }
+  return FrontTop() == scene;
+}
+
 // The steps of a run in a child process, each a line "step NAME 1" of the
 // result file; a step that fails writes "step NAME 0" and ends the child, so
 // the parent reads how far the run came.
@@ -60,10 +105,10 @@ private:
   std::ofstream& m_out;
 };
 
-// From the boot to the main menu as a player goes: the title, START, the
-// menu's slide played in.
+// From the boot to the main menu as a player goes: the title (the power-on's
+// card questions answered with A), START, the menu's slide played in.
 inline void BootToMainMenu(StepLog& step) {
-  step("title", RunUntilFront(SCENE_TITLE, 3000));
+  step("title", RunUntilFrontAnswering(SCENE_TITLE, 3000, [](int) {}));
   Frames(60);
   Press("start");
   step("menu", RunUntilFront(SCENE_MAIN_MENU, 300));

@@ -282,6 +282,28 @@ const GameplaySettings& GameInfoManager::GetGameplayOptions() const {
   return mCurrentCup->mCupSettings;
 }
 
+#if TZ_RELEASE
+CheatSettings::CustomPowerups GameInfoManager::GetCustomPowerups() const {
+  return IsInDemoMode() ? CheatSettings::CP_OFF : mUserInfo.mCheatOptions.mCustomPowerups;
+}
+bool GameInfoManager::IsStunnedGoaliesOn() const { return !IsInDemoMode() && mUserInfo.mCheatOptions.mStunnedGoalies != 0; }
+bool GameInfoManager::IsInfinitePowerupsOn() const {
+  return !IsInDemoMode() && mUserInfo.mCheatOptions.mInfinitePowerups != 0;
+}
+bool GameInfoManager::IsTiltingFieldOn() const { return !IsInDemoMode() && mUserInfo.mCheatOptions.mCheatTBD1Enabled != 0; }
+bool GameInfoManager::IsPerfectStrikesOn() const {
+  return !IsInDemoMode() && mUserInfo.mCheatOptions.mCheatTBD2Enabled != 0;
+}
+
+eSkillLevel GameInfoManager::GetSkillLevel() const {
+  if (mIsInScorza101Mode) return TRAINING;
+  if (mUseCurGameSettings) return mCurGameGameplayOptions.SkillLevel;
+  if (mCurrentMode == GM_FRIENDLY || mCurrentMode == GM_DEMO || mCurrentCup == nullptr)
+    return mUserInfo.mGameplayOptions.SkillLevel;
+  return mCurrentCup->mCupSettings.SkillLevel;
+}
+#endif
+
 void GameInfoManager::OnPostGameState() {
   mUseCurGameSettings = false;
   mUserInfo.mAudioOptions.ApplySettings();

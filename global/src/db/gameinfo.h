@@ -247,6 +247,19 @@ public:
   const AudioSettings& GetAudioOptions() const { return mUserInfo.mAudioOptions; }
   const PowerupSettings& GetPowerupOptions() const { return mUserInfo.mPowerupOptions; }
   const CheatSettings& GetCheatOptions() const { return mUserInfo.mCheatOptions; }
+#if TZ_RELEASE
+  // The match's cheat questions: the profile's settings, all off in the
+  // demonstration.
+  CheatSettings::CustomPowerups GetCustomPowerups() const;
+  bool IsStunnedGoaliesOn() const;
+  bool IsInfinitePowerupsOn() const;
+  bool IsTiltingFieldOn() const;
+  bool IsPerfectStrikesOn() const;
+  // TRAINING in a lesson; otherwise the skill of the settings in force: the
+  // match's own copy, the profile's in the friendly and the demonstration,
+  // the cup's in a cup or the tournament.
+  eSkillLevel GetSkillLevel() const;
+#endif
   // Each time the front end is entered: the profile's settings apply again,
   // its audio record is sent, and the records in force are told they were
   // updated.

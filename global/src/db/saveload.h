@@ -17,6 +17,15 @@
 //
 // The steps run from the card library's completions and the disc's read
 // completions, which PollDevices delivers; the game calls it once a frame.
+//
+// The release program's file differs (saveload_release.cpp): its data part
+// lies right after the 8256 bytes of the header, not at the header's sector
+// end, and begins with three words: the payload's size, its CRC-32 and the
+// CRC-32 of the file's header.  The header's pictures and comment lines are
+// read once at start-up (LoadMemoryCardIconData); a load refuses a file whose
+// header no longer matches its checksum word.  Its buffers stay until
+// FreeAllCallbackMemory, which the save and load scene calls once it has
+// handled a finished operation.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -35,6 +44,10 @@ constexpr const char* SAVELOAD_ICON_FILE = "art/fe/MC_icon.tpl";
 constexpr u32 SAVELOAD_BLOCK_SIZE = 8192;
 // Bytes before the payload in the data part: its size and its CRC-32.
 constexpr u32 SAVELOAD_DATA_HEADER = 8;
+// The release program's: its size, its CRC-32 and the header's CRC-32.
+constexpr u32 SAVELOAD_RELEASE_DATA_HEADER = 12;
+// The release program's header: comments, the direct-colour banner, one icon.
+constexpr u32 SAVELOAD_ICON_REGION_SIZE = 8256;
 
 namespace SaveLoad {
 
@@ -73,5 +86,29 @@ const u8* PicturePixels(const u8* file, u32 fileSize, u32 pixelBytes);
 
 // Buffers the flows hold at this moment (read, header, data and disc buffers).
 u32 BuffersInUse();
+
+#if TZ_RELEASE
+// Once at start-up, after the language is chosen: the header's comment lines
+// (the memory card's title and description) and the banner's and icon's
+// picture files from the disc.  A missing or short picture marks the cache
+// bad: a save that must create the file then fails with
+// SAVELOAD_RESULT_BAD_PICTURE, naming the picture.
+void LoadMemoryCardIconData();
+// The cache's pictures were both read whole.
+bool IconDataCacheGood();
+// The blocks (8192 bytes, whatever the card) a save of the payload takes: its
+// data part and its header.
+u32 SaveBlockCount(u32 payloadSize);
+// Whether the card in the slot can take a new save file: the save's blocks,
+// in the card's sectors, fit its free bytes, and a directory entry is free
+// (the figures of the slot's last mount).
+bool HasEnoughFreeSpace(int slot);
+bool HasEnoughFreeSpaceFor(int slot, u32 payloadSize);
+// Frees the buffers of the last finished save and load.
+void FreeAllCallbackMemory();
+
+// The header checksum of this run: 0 until the first file is made or loaded.
+extern u32 gIconCRC;
+#endif
 
 }  // namespace SaveLoad

@@ -53,10 +53,18 @@ BaseSceneHandler* CreateSceneHandler(SceneList scene) {
     case OVERLAY_POPUP: return new FEPopupMenu();
     case SCENE_TROPHY_ROOM: return new SpoilsScene();
     case SCENE_SCROLLING_TICKER: return static_cast<BaseSceneHandler*>(new ScrollingTickerScene());
+#if TZ_RELEASE
+    // The pusher names the next scene.
+    case SCENE_SAVE: return new SaveLoadScene(SCENE_INVALID, SaveLoadScene::SLM_SAVING);
+    case SCENE_LOAD: return new SaveLoadScene(SCENE_INVALID, SaveLoadScene::SLM_LOADING);
+    case SCENE_ASK_SAVE: return new SaveLoadScene(SCENE_INVALID, SaveLoadScene::SLM_ASK_BEFORE_SAVING);
+    case SCENE_ASK_LOAD: return new SaveLoadScene(SCENE_INVALID, SaveLoadScene::SLM_ASK_BEFORE_LOADING);
+#else
     case SCENE_SAVE: return new SaveLoadScene(ST_SAVE);
     case SCENE_LOAD: return new SaveLoadScene(ST_LOAD);
     case SCENE_ASK_SAVE: return new SaveLoadScene(ST_ASK_SAVE);
     case SCENE_ASK_LOAD: return new SaveLoadScene(ST_ASK_LOAD);
+#endif
     case SCENE_TOURN_SETPARAMS: return new TournSetParamsScene();
     case SCENE_TOURN_SETTEAMS: return new TournTeamSetupSceneV2();
     case SCENE_OPTIONS: return new OptionsScene();
@@ -95,7 +103,8 @@ BaseSceneHandler* CreateSceneHandler(SceneList scene) {
     case OVERLAY_WINNER: return new WinnerOverlay();
     case OVERLAY_LESSON_TICKER: return static_cast<BaseOverlayHandler*>(new KSBMessengerScene());
 #if TZ_RELEASE
-    case SCENE_SHOULD_LOAD_OR_SAVE: return new SaveLoadScene(ST_SAVE);
+    // The power-on load: the intro movie follows.
+    case SCENE_SHOULD_LOAD_OR_SAVE: return new SaveLoadScene(SCENE_MOVIE_PLAYER, SaveLoadScene::SLM_AT_BOOT);
     case SCENE_HEALTH_WARNING: return new HealthWarningSceneV2();
     case SCENE_TZG_MOVIE: return new TZGLogoMovieScene();
     case SCENE_INTRO_MOVIE: return new IntroMovieScene();

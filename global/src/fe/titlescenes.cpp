@@ -186,8 +186,10 @@ void CrossFaderScene::Continue() {
   if (manager == nullptr) return;
   manager->PopEntireStack();
 #if TZ_RELEASE
-  // The release program's intro movie scene plays the intro by itself.
-  manager->Push(SCENE_INTRO_MOVIE, SCREEN_NOTHING, false);
+  // The power-on load, then the intro movie (the load scene configures the
+  // movie player); without card access the intro movie scene plays it.
+  if (SaveLoadScene::IsIOEnabled()) manager->Push(SCENE_SHOULD_LOAD_OR_SAVE, SCREEN_NOTHING, false);
+  else manager->Push(SCENE_INTRO_MOVIE, SCREEN_NOTHING, false);
 #else
   if (SaveLoadScene::IsIOEnabled()) {
     BaseSceneHandler* load = manager->Push(SCENE_LOAD, SCREEN_NOTHING, false);

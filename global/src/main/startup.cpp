@@ -28,8 +28,10 @@
 #include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/db/saveload.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/overlay/overlaymanager.h"
+#include "global/src/fe/saveloadscene.h"
 #include "global/src/gamerender/crowd.h"
 #include "global/src/gamerender/depthoffield.h"
 #include "global/src/gamerender/lighteffects.h"
@@ -38,6 +40,7 @@
 #include "global/src/main/devtasks.h"
 #include "global/src/main/testtask.h"
 #include "global/src/main/fixedupdate.h"
+#include "global/src/main/frametasks.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/transitiontask.h"
 #include "global/src/pad/flicks.h"
@@ -272,6 +275,15 @@ void Initialize() {
   SetLanguageForTweaker(g_Language);
   GameInfoManager::CreateInstance();
   StatsTracker::CreateInstance();
+#if TZ_RELEASE
+  // The save header's words are the chosen language's.
+  SaveLoad::LoadMemoryCardIconData();
+  // Managing a full card resets into the console's menu.
+  gSaveLoadManageCardReset = [] {
+    ResetTask::s_ResetMode = RESET_MODE_MENU;
+    if (ResetTask::s_ResetState == RS_RUNNING) ResetTask::s_ResetState = RS_STARTRESET;
+  };
+#endif
 
   // 19: every frame task.
   RegisterFrameTasks(comListener, config.Get<bool>("test/enable", false));

@@ -2,7 +2,8 @@
 // save makes, a round trip, every corrupted byte of the data part refused with
 // nothing changed, a card pulled (and a process killed) at every step, the
 // card's faults, the loads' flags and the identity test, and the flow's
-// one-callback, one-operation rules.
+// one-callback, one-operation rules.  The development program's file; the
+// release program's is test_saveload_release.cpp.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,15 +27,11 @@
 #include "sdk/card/card_faults.h"
 #include "sdk/dvd/dvd.h"
 
+#if !TZ_RELEASE
 namespace {
 
-#if TZ_RELEASE
-constexpr u32 kS = 18537;
-constexpr u32 kOtherS = 18178;
-#else
 constexpr u32 kS = 18178;
 constexpr u32 kOtherS = 18537;
-#endif
 constexpr u32 kFileBytes = 40960;
 constexpr u32 kData = 16384;
 
@@ -612,3 +609,4 @@ TEST_F(SaveLoadTest, EachProgramKeepsItsOwnFolder) {
 }
 
 }  // namespace
+#endif

@@ -133,7 +133,9 @@ TEST_F(PopupMenuTest, OptionCountsOfTheCardMessages) {
     ePopupMenu kind;
     int options;
   } cases[] = {{POPUP_NO_SIDES_CHOSEN, 1}, {POPUP_UNLOCKED_ALL_STS, 1},        {POPUP_MEMCARD_WRONGFORMAT, 3},
-               {POPUP_NOT_ENOUGH_SPACE_CANMANAGE, 3}, {POPUP_ABOUTTOSAVE, 2}, {POPUP_MEMCARD_CORRUPTED, 2}};
+               {POPUP_NOT_ENOUGH_SPACE_CANMANAGE, 3}, {POPUP_ABOUTTOSAVE, 2},
+               // the release program also offers to go on without saving
+               {POPUP_MEMCARD_CORRUPTED, TZ_RELEASE ? 3 : 2}};
   for (const auto& c : cases) {
     FEPopupMenu popup;
     popup.Create(c.kind);

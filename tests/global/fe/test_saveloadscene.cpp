@@ -3,8 +3,11 @@
 // injector and a clock the case steps: what each mode shows and for how long,
 // what each result asks, what each answer does to the card and to what comes
 // next.  Questions are answered as the pop-up's accept does: the option
-// chosen, the pop-up popped, its answer run as it leaves.
+// chosen, the pop-up popped, its answer run as it leaves.  The development
+// program's scene; the release program's is test_saveloadscene_release.cpp.
 #include <gtest/gtest.h>
+
+#if !TZ_RELEASE
 
 #include <cstdlib>
 #include <filesystem>
@@ -499,3 +502,5 @@ TEST_F(SaveLoadSceneTest, AnAnswerAfterItsSceneIsGoneTouchesNoScene) {
 }
 
 }  // namespace
+
+#endif

@@ -159,6 +159,10 @@ TEST_F(FrameTaskTest, AResetDuringASaveWaitsForIt) {
         CARDSetProgramName("matchday");
         if (!DVDSetRoot((*folder / "disc").c_str())) std::exit(3);
         GameInfoManager::CreateInstance();
+#if TZ_RELEASE
+        // The release program's start-up reads the save's pictures once.
+        SaveLoad::LoadMemoryCardIconData();
+#endif
         if (SaveLoad::StartSave(0, &ReportSave) != 0) std::exit(4);
         ResetTask task;
         ResetTask::s_ResetState = RS_STARTRESET;

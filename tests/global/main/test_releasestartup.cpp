@@ -67,6 +67,9 @@ TEST(ReleaseStartupDeathTest, TheConsoleIsResetOutOfADiscMessageByTheStartUpsRes
   std::filesystem::create_directories(disc / "art/fe");
   for (const char* picture : {"art/fe/mc_banner.tpl", "art/fe/mc_icon.tpl"})
     std::filesystem::copy_file(std::string(MD_DISC_DIR) + "/" + picture, disc / picture);
+  // The start-up read the save's pictures before they were on this disc.
+  SaveLoad::LoadMemoryCardIconData();
+  ASSERT_TRUE(SaveLoad::IconDataCacheGood());
   ScratchFolder data;
   setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
   ASSERT_TRUE(CARDSetProgramName("matchday_release"));
@@ -93,6 +96,7 @@ TEST(ReleaseStartupDeathTest, TheConsoleIsResetOutOfADiscMessageByTheStartUpsRes
   for (int frame = 0; frame < 60 && SaveLoad::CardBusy(); ++frame) RunOneFrame();
   EXPECT_EQ(s_Result, 0);
   EXPECT_EQ(info->mUserInfo.mNumGamesPlayed, 654);
+  SaveLoad::FreeAllCallbackMemory();
 }
 
 }  // namespace

@@ -56,6 +56,17 @@ void* MemCard::WorkArea() {
 
 u32 MemCard::RoundToSector(u32 size) const { return RoundUp(size, u32(m_CardInfo.SectorSize)); }
 
+u32 MemCard::AlignBytesToSectorSize(unsigned long bytes) const {
+  const u32 sector = u32(m_CardInfo.SectorSize);
+  return (u32(bytes) + sector - 1) & ~(sector - 1);
+}
+
+void MemCard::ForgetFile(MC_FILE* file) {
+  if (file == nullptr) return;
+  if (m_pFileCB == file) m_pFileCB = nullptr;
+  m_OpenFiles.Delete(file);
+}
+
 void MemCard::QueryFreeSpace() { CARDFreeBlocks(s32(m_Slot), &m_CardInfo.FreeBytes, &m_CardInfo.FreeFiles); }
 
 void MemCard::Reprobe() {
@@ -271,22 +282,6 @@ s32 MemCard::FormatCard(MemCardFunctor cb) {
 }
 
 // ---- completion routines ---------------------------------------------------------------------
-
-void MemCard::MountDoneCB(s32 chan, s32 result) {
-  MemCard& card = g_MemCards[chan];
-  if (result == CARD_RESULT_READY) {
-    card.QueryFreeSpace();
-    card.m_State = IS_CARDCHECK;
-    const s32 r = CARDCheckAsync(chan, &CheckDoneCB);
-    if (r == CARD_RESULT_READY) return;
-    card.SetState(IS_IDLE, CS_IDLE);
-    card.m_CB[CS_MOUNTING](u32(chan), r);
-    return;
-  }
-  if (result == CARD_RESULT_BROKEN || result == CARD_RESULT_ENCODING) card.SetState(IS_MOUNTED_ERROR, CS_MOUNTED_ERROR);
-  else card.SetState(IS_IDLE, CS_IDLE);
-  card.m_CB[CS_MOUNTING](u32(chan), result);
-}
 
 void MemCard::CheckDoneCB(s32 chan, s32 result) {
   MemCard& card = g_MemCards[chan];

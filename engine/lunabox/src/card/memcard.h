@@ -207,6 +207,15 @@ public:
   void* WorkArea();
   // The header size rounded up to the slot's sector size.
   u32 RoundToSector(u32 size) const;
+  // bytes rounded up to a multiple of the card's sector size (a power of two).
+  u32 AlignBytesToSectorSize(unsigned long bytes) const;
+  // Drops the record of an open file without closing it (after a card
+  // input/output error the file is not closed, but its record is freed).
+  void ForgetFile(MC_FILE* file);
+
+  // The release program's mount completion for a card that mounted broken:
+  // the platform's check has run; on success the card is mounted.
+  static void CardCheckBrokenDoneCB(long slot, long result);
 
 private:
   void SetState(INTERNAL_STATE state, CARD_STATE cardState) {
@@ -221,6 +230,7 @@ private:
   // Pads a write length to the sector size, reported.
   u32 PadWrite(u32 length) const;
 
+  // Each program's own (memcard_dev.cpp, memcard_release.cpp).
   static void MountDoneCB(s32 chan, s32 result);
   static void CheckDoneCB(s32 chan, s32 result);
   static void FormatDoneCB(s32 chan, s32 result);

@@ -1,5 +1,6 @@
-// The save and load scene: the mode stack, the operations it starts, the
-// decision on their results and the answers of its questions.
+// The development program's save and load scene: the mode stack, the
+// operations it starts, the decision on their results and the answers of its
+// questions.
 #include "global/src/fe/saveloadscene.h"
 
 #include "engine/global/src/core/config.h"
