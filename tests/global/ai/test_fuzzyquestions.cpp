@@ -791,6 +791,12 @@ TEST_F(FuzzyGeometry, TheGoalSeenFromInFrontAndTheMouthOpenPastTheKeeper) {
     // The keeper (a 0.5 m disc) on the middle of the line leaves two gaps.
     const f32 keeper = 2.0f * std::atan2(0.5f, 10.0f) * 180.0f / 3.14159265f / 45.0f;
     EXPECT_NEAR(LikelyToScoreFromPosition(shooter, V(x, 0, 0), net, chip), 0.5f * (mouth - keeper), 2e-3f);
+    // Off the middle: the wider of the two gaps.
+    const f32 deg = 180.0f / 3.14159265f;
+    const f32 right = std::atan2(-1.5f, 10.0f) * deg, left = std::atan2(1.5f, 10.0f) * deg;
+    const f32 at = std::atan2(0.8f, 10.0f) * deg, half = std::atan2(0.5f, std::hypot(10.0f, 0.8f)) * deg;
+    EXPECT_NEAR(LikelyToScoreFromPosition(shooter, V(x, 0.8f, 0), net, chip), (at - half - right) / 45.0f, 2e-3f);
+    EXPECT_NEAR(LikelyToScoreFromPosition(shooter, V(x, -0.8f, 0), net, chip), (left - (-at + half)) / 45.0f, 2e-3f);
     // Covering the whole mouth from close in front of the shooter.
     EXPECT_FLOAT_EQ(LikelyToScoreFromPosition(shooter, V(x - 9.8f, 0, 0), net, chip), 0.0f);
   }
