@@ -415,11 +415,9 @@ TEST_F(FielderPlay, TheSelectedDesireGoesToInitDesire) {
   EXPECT_EQ(f->m_DesireCommonVars.turboRequest, TR_FORCED_ON);
   EXPECT_NEAR(f->m_tDesireDuration.GetSeconds(), 0.5f, 0.5f * g_fDesireDurationRandomRange + 1e-3f);
   EXPECT_EQ(g_nEvaluated, 1);
-  // Run with no fielder current: the globals and the cache are cleared after
-  // (the desire's set-up then asks its own cached questions, outside the run).
+  // Run with no fielder current: the globals and the cache are cleared after.
   EXPECT_EQ(g_pScriptCurrentFielder, nullptr);
-  FuzzyVariant stored;
-  EXPECT_FALSE(ScriptQuestionCache::s_pInstance->Lookup(FuzzyScriptCacheKey(1, FuzzyVariant(f)), stored));
+  EXPECT_TRUE(ScriptQuestionCache::s_pInstance->mQuestionCacheMap.IsEmpty());
 }
 
 

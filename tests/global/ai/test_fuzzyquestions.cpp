@@ -888,6 +888,13 @@ protected:
     m_bOwnCache = ScriptQuestionCache::s_pInstance == nullptr;
     ScriptQuestionCache::CreateInstance();
     FarAside();
+    NewUpdate();
+  }
+  // The end of one update (the cache emptied) and the start of the next, of
+  // the home team.
+  static void NewUpdate() {
+    FuzzyScriptClearGlobals();
+    FuzzyScriptSetCurrentTeam(g_pTeams[0]);
   }
   void TearDown() override {
     FuzzyScriptClearGlobals();
@@ -904,7 +911,7 @@ TEST_F(TeamScripts, TheStrategicCarrierIsTheBestStrategicOwnerCachedPerTeamForTh
   EXPECT_EQ(answer.mType, FT_UNSPECIFIED);
   EXPECT_EQ(PlayerOf(answer), nullptr);
   EXPECT_FLOAT_EQ(answer.Confidence, 0.0f);
-  FuzzyScriptClearGlobals();
+  NewUpdate();
   // The holder.
   m_Ball->m_pOwner = m_Fielders[0][2];
   answer = Fuzzy::GetStrategicBallCarrier(&m_Teams[0]);
@@ -919,9 +926,16 @@ TEST_F(TeamScripts, TheStrategicCarrierIsTheBestStrategicOwnerCachedPerTeamForTh
   m_Ball->m_pOwner = m_Fielders[0][3];
   EXPECT_EQ(PlayerOf(Fuzzy::GetStrategicBallCarrier(&m_Teams[0])), m_Fielders[0][2]);
   EXPECT_EQ(cache->mCacheHits, hits + 1);
-  FuzzyScriptClearGlobals();
+  NewUpdate();
   EXPECT_EQ(PlayerOf(Fuzzy::GetStrategicBallCarrier(&m_Teams[0])), m_Fielders[0][3]) << "a new update";
+  // Outside any update the answer is worked out afresh and not kept.
   FuzzyScriptClearGlobals();
+  m_Ball->m_pOwner = m_Fielders[0][1];
+  EXPECT_EQ(PlayerOf(Fuzzy::GetStrategicBallCarrier(&m_Teams[0])), m_Fielders[0][1]);
+  EXPECT_EQ(cache->mTotalLookups, 0);
+  EXPECT_TRUE(cache->mQuestionCacheMap.IsEmpty());
+  m_Ball->m_pOwner = m_Fielders[0][3];
+  NewUpdate();
   // Two receivers of a pass in flight (0.8 each): the lower index.
   m_Ball->m_pOwner = nullptr;
   m_Ball->m_pPassTarget = m_Fielders[1][3];
@@ -930,7 +944,7 @@ TEST_F(TeamScripts, TheStrategicCarrierIsTheBestStrategicOwnerCachedPerTeamForTh
   answer = Fuzzy::GetStrategicBallCarrier(&m_Teams[1]);
   EXPECT_EQ(PlayerOf(answer), m_Fielders[1][1]);
   EXPECT_FLOAT_EQ(answer.Confidence, 0.8f);
-  FuzzyScriptClearGlobals();
+  NewUpdate();
   // A keeper holding the ball is no field player: unset.
   m_Ball->m_pPassTarget = nullptr;
   m_Fielders[1][3]->m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
@@ -961,14 +975,14 @@ TEST_F(TeamScripts, TheInterceptorIsTheAblestFieldPlayerTheLowerSlotOnATie) {
   EXPECT_EQ(PlayerOf(Fuzzy::GetBestBallInterceptor(&m_Teams[0])), m_Fielders[0][1]);
   EXPECT_EQ(cache->mTotalLookups, lookups + 2);
   EXPECT_EQ(cache->mCacheHits, hits + 1);
-  FuzzyScriptClearGlobals();
+  NewUpdate();
   // The holder: 1.0.
   m_Fielders[0][3]->m_pBall = m_Ball;
   answer = Fuzzy::GetBestBallInterceptor(&m_Teams[0]);
   EXPECT_EQ(PlayerOf(answer), m_Fielders[0][3]);
   EXPECT_FLOAT_EQ(answer.Confidence, 1.0f);
   m_Fielders[0][3]->m_pBall = nullptr;
-  FuzzyScriptClearGlobals();
+  NewUpdate();
   // Every field player incapacitated: no interceptor.
   for (cFielder* f : m_Fielders[0]) Freeze(f, true);
   answer = Fuzzy::GetBestBallInterceptor(&m_Teams[0]);

@@ -19,10 +19,12 @@ u32 CacheNumberOf(Function* function) {
 
 // A team's cached choice: the stored answer when the cache holds one (the
 // function's node is recorded alone), else the script's; stored for the rest
-// of the update.
+// of the update.  Outside a team's or a player's update (no script team
+// current) nothing would empty the cache before the next update read the
+// answer, so it is worked out afresh and not kept.
 template <typename Script>
 FuzzyVariant CachedChoice(u32 number, cTeam* team, ::FuzzyScript::Frame& frame, Script script) {
-  ScriptQuestionCache* cache = ScriptQuestionCache::s_pInstance;
+  ScriptQuestionCache* cache = g_pScriptCurrentTeam != nullptr ? ScriptQuestionCache::s_pInstance : nullptr;
   const ScriptQuestionKey key = FuzzyScriptCacheKey(number, FuzzyVariant(team));
   FuzzyVariant stored;
   if (cache != nullptr && cache->Lookup(key, stored)) {

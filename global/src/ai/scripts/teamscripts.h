@@ -20,11 +20,12 @@ FuzzyVariant GetBestOffensiveFormation(cTeam* TheTeam);
 FuzzyVariant GetBestBallFormationSet(cTeam* TheTeam);
 // The team's field player with the highest StrategicBallOwner answer (the
 // lowest slot among equals), its confidence that answer; unset (no player,
-// confidence 0) when none answers above 0.  Cached for the update.
+// confidence 0) when none answers above 0.  Cached for the update (not
+// outside one).
 FuzzyVariant GetStrategicBallCarrier(cTeam* TheTeam);
 // The team's field player with the highest AbleToInterceptBall answer (the
 // lowest slot among equals), its confidence that answer; unset when none can
-// intercept at all.  Cached for the update.
+// intercept at all.  Cached for the update (not outside one).
 FuzzyVariant GetBestBallInterceptor(cTeam* TheTeam);
 
 }  // namespace Fuzzy
