@@ -879,6 +879,20 @@ TEST_F(FuzzyGeometry, BreakawayPressureAndAttack) {
   EXPECT_FLOAT_EQ(Pressured(nullptr), 0.0f);
 }
 
+#if !TZ_RELEASE
+TEST_F(FuzzyGeometry, AskingAboutOnePlayerTwiceIsReportedByItsCondition) {
+  cFielder* f = m_Fielders[0][0];
+  EXPECT_DEATH(Facing(f, f), "pCandidateFielder != pTargetFielder");
+  EXPECT_DEATH(FaceToFace(f, f), "pCandidateFielder != pTargetFielder");
+  EXPECT_DEATH(ClosingTo(f, f), "pFielder1 != pFielder2");
+  EXPECT_DEATH(SeparatingFrom(f, f), "pFielder1 != pFielder2");
+  EXPECT_DEATH(UpfieldFrom(f, f), "pUpfieldFielder != pFromFielder");
+  EXPECT_DEATH(DownfieldFrom(f, f), "pDownfieldFielder != pFromFielder");
+  EXPECT_DEATH(OpenTo(f, f), "pFromFielder != pToFielder");
+  EXPECT_DEATH(InBetweenMyNetAnd(f, f), "pFielder != pOtherFielder");
+}
+#endif
+
 // ---- the team scripts ---------------------------------------------------------------------------
 
 class TeamScripts : public FuzzyGeometry {
