@@ -16,6 +16,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/scripts/fuzzyinterim.h"
+#include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/ai/team.h"

@@ -28,7 +28,7 @@
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/aiplay.h"
 #include "global/src/ai/scripts/fuzzyinterim.h"
-#include "global/src/ai/scripts/fuzzystrategy.h"
+#include "global/src/ai/scripts/teamscripts.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/spacesearch.h"
 #include "global/src/ai/team.h"

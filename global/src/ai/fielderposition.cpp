@@ -19,7 +19,7 @@
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/net.h"
 #include "global/src/ai/scripts/fuzzyinterim.h"
-#include "global/src/ai/scripts/fuzzystrategy.h"
+#include "global/src/ai/scripts/teamscripts.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/ai/spacesearch.h"
 #include "global/src/ai/team.h"

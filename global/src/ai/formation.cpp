@@ -22,7 +22,7 @@
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/net.h"
 #include "global/src/ai/player.h"
-#include "global/src/ai/scripts/fuzzystrategy.h"
+#include "global/src/ai/scripts/teamscripts.h"
 #include "global/src/ai/team.h"
 #include "sdk/os/os.h"
 

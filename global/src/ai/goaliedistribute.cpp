@@ -19,7 +19,6 @@
 #include "global/src/ai/fuzzyvariant.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/net.h"
-#include "global/src/ai/scripts/fuzzyinterim.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/team.h"
 #include "global/src/gevent/eventdata.h"

@@ -21,7 +21,7 @@
 #include "global/src/ai/player.h"
 #include "global/src/ai/aiplay.h"
 #include "global/src/ai/scripts/fuzzystate.h"
-#include "global/src/ai/scripts/fuzzystrategy.h"
+#include "global/src/ai/scripts/teamscripts.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/ai/spacesearch.h"

@@ -13,6 +13,7 @@
 #include "global/src/ai/matchclock.h"
 #include "global/src/ai/player.h"
 #include "global/src/ai/scripts/fuzzyinterim.h"
+#include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/SoundEventScript.h"
 #include "global/src/audio/audioloader.h"

@@ -205,20 +205,21 @@ TEST_F(AIPadTest, TheInterimQuestionsAnswerFromDistancesWithinZeroToOne) {
   EXPECT_GE(farther, 0.0f);
   EXPECT_EQ(Fuzzy::GetSwapControllerScore(nullptr).mData.f, 0.0f);
 
-  // The home side shoots at the away net (+x): nearer scores likelier.
+  // The home side shoots at the away net (+x): nearer rates better.
   cNet homeNet(0), awayNet(1);
   m_Teams[0].m_pNet = &homeNet;
   m_Teams[1].m_pNet = &awayNet;
   Place(m_Fielders[0][0], V(awayNet.m_v3NetLocation.x - 3.0f, 0, 0));
   Place(m_Fielders[0][1], V(-10, 0, 0));
-  EXPECT_GT(LikelyToScore(m_Fielders[0][0]), LikelyToScore(m_Fielders[0][1]));
-  EXPECT_EQ(PlayerShotDistance(m_Fielders[0][0]), LikelyToScore(m_Fielders[0][0]));
+  EXPECT_GT(PlayerShotDistance(m_Fielders[0][0]), PlayerShotDistance(m_Fielders[0][1]));
   EXPECT_EQ(LikelyToScore(nullptr), 0.0f);
 
-  // Openness: by the nearest opponent, and of a lane by the team's players.
+  // Openness: by the opponents near, and of a lane by the team's players.
   Place(m_Fielders[1][0], V(awayNet.m_v3NetLocation.x - 3.5f, 0, 0));
   EXPECT_LT(Open(m_Fielders[0][0]), 0.5f);
   Place(m_Fielders[1][1], V(6, 0.5f, 0));
+  Place(m_Fielders[1][2], V(10, 8, 0));
+  Place(m_Fielders[1][3], V(10, -8, 0));
   EXPECT_LT(OpenToPosition(V(0, 0, 0), V(12, 0, 0), &m_Teams[1], nullptr, nullptr, true), 1.0f);
   EXPECT_EQ(OpenToPosition(V(0, 0, 0), V(12, 0, 0), &m_Teams[1], m_Fielders[1][1], nullptr, true), 1.0f);
   EXPECT_EQ(OpenToPosition(V(0, 0, 0), V(0, 1, 0), &m_Teams[1], nullptr, nullptr, true), 1.0f);

@@ -11,6 +11,8 @@
 
 #include "global/src/ai/avoidcontroller.h"
 #include "global/src/ai/scripts/fuzzyinterim.h"
+#include "global/src/ai/scripts/fuzzyquestions.h"
+#include "global/src/ai/scripts/scriptcontext.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/audio/soundtypes.h"
@@ -687,6 +689,21 @@ TEST_F(DesireTest, AnAIOneTouchPassIsAGroundPassFromHalfOpenOnAndAVolleyBelow) {
   cFielder* receiver = m_Fielders[0][2];
   cFielder* next = m_Fielders[0][3];
   Fuzzy::g_InterimAnswers.bFirstTouchSet = true;
+  // The lane from the receiver to the next one (8 m along x) is as open as
+  // asked: every other player well aside, one opponent beside its middle,
+  // where the lane is 2 + 3.9 / 4.9 x 2 wide and blocks by the square of its
+  // share.
+  for (cTeam& team : m_Teams)
+    for (int i = 0; i < g_nNumPlayersPerTeam; ++i)
+      Place(team.m_pPlayers[i], V(-16.0f + 6.0f * static_cast<f32>(i), team.m_nSide == 0 ? -11.0f : 11.0f, 0.0f));
+  Place(receiver, V(0.0f, 0.0f, 0.0f));
+  Place(next, V(8.0f, 0.0f, 0.0f));
+  cFielder* blocker = m_Fielders[1][0];
+  const auto openLane = [&](f32 open) {
+    const f32 width = 2.0f + 3.9f / 4.9f * 2.0f;
+    Place(blocker, V(4.0f, width * (1.0f - std::sqrt(1.0f - open)) + 1e-4f, 0.0f));
+  };
+  FuzzyScriptSetCurrentFielder(receiver);
   struct Case {
     eFielderActionState action;
     f32 confidence, open;
@@ -715,7 +732,8 @@ TEST_F(DesireTest, AnAIOneTouchPassIsAGroundPassFromHalfOpenOnAndAVolleyBelow) {
       answer.ExtraData.mData.b = c.chip;
     }
     Fuzzy::g_InterimAnswers.passReceiveAction = answer;
-    Fuzzy::g_InterimAnswers.fOpenTo = c.open;
+    openLane(c.open);
+    ASSERT_NEAR(OpenTo(receiver, next), c.open, 1e-3f);
     receiver->m_DesireReceivePassSharedVars = DesireReceivePassSharedVars();
     EXPECT_EQ(receiver->DoAIOneTouchActionSelection(), c.set);
     EXPECT_EQ(receiver->m_DesireReceivePassSharedVars.iAttemptOneTouchPass, c.pass);
@@ -732,6 +750,7 @@ TEST_F(DesireTest, AnAIOneTouchPassIsAGroundPassFromHalfOpenOnAndAVolleyBelow) {
   receiver->m_DesireReceivePassSharedVars = DesireReceivePassSharedVars();
   EXPECT_FALSE(receiver->DoAIOneTouchActionSelection());
   EXPECT_EQ(receiver->m_DesireReceivePassSharedVars.iAttemptOneTouchShot, 0);
+  FuzzyScriptClearGlobals();
 }
 
 }  // namespace desiretest

@@ -336,7 +336,10 @@ TEST_F(FormationMatch, AKeyIndexOfFourOrMoreKeysOnTheCentreSpot) {
   formationDef.m_iKeyIndex = 2;
   EXPECT_EQ(formationDef.GetKeySpot().x, 7.0f);
 
-  // The key player is the head of the intercept order, fielder 0.
+  // With no carrier the key player is the best interceptor: fielder 0, on
+  // the ball with no time to reach it.
+  PlaceBall(m_Fielders[0][0]->m_v3Position);
+  for (int i = 0; i < g_nNumFieldersPerTeam; ++i) m_Teams[0].mfBallInterceptTimes[i] = i == 0 ? 0.0f : 3.0f;
   FormationDefensive eval(&Manager(0), &formationDef);
   formationDef.m_iKeyIndex = 4;
   tzVector3 target;

@@ -125,6 +125,7 @@ TEST_F(PlayDesireTest, CutAndBreakFailsForACarrierAndEndsByItsPointTheInterceptO
 TEST_F(PlayDesireTest, RunToNetEndsAtOnceUnderPressureAndNearItsKeeperOnlyOnceOld) {
   cFielder* f = m_Fielders[0][1];
   cFielder* opponent = m_Fielders[1][0];
+  cFielder* second = m_Fielders[1][1];
   struct Case {
     const char* what;
     f32 opponentAt, keeperAt, age;
@@ -140,7 +141,12 @@ TEST_F(PlayDesireTest, RunToNetEndsAtOnceUnderPressureAndNearItsKeeperOnlyOnceOl
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Carry(f, V(0.0f, 0.0f, 0.0f));
+    // Pressed: two opponents close on both sides, running in at full speed.
+    const bool pressed = c.opponentAt < 5.0f;
     Place(opponent, V(0.0f, c.opponentAt, 0.0f));
+    Place(second, V(0.0f, -c.opponentAt, 0.0f));
+    opponent->m_v3Velocity = V(0.0f, pressed ? -7.0f : 0.0f, 0.0f);
+    second->m_v3Velocity = V(0.0f, pressed ? 7.0f : 0.0f, 0.0f);
     Place(m_Goalies[1], V(c.keeperAt, 0.0f, 0.0f));
     ASSERT_TRUE(f->InitDesire(FIELDERDESIRE_RUN_TO_NET, 0.5f, 0.0f) ||
                 f->m_eFielderDesireState == FIELDERDESIRE_RUN_TO_NET);

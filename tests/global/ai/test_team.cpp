@@ -6,7 +6,8 @@
 #include "global/src/ai/aiplay.h"
 #include "global/src/ai/decisionentity.h"
 #include "global/src/ai/scripts/fuzzystate.h"
-#include "global/src/ai/scripts/fuzzystrategy.h"
+#include "global/src/ai/scripts/scriptcontext.h"
+#include "global/src/ai/scripts/teamscripts.h"
 #include "global/src/db/gameinfo.h"
 #include "tests/global/ai/player_fixture.h"
 
@@ -157,6 +158,7 @@ TEST_F(TeamTest, InterceptTimesAreZeroOnTheBallAndHugeForARunawayBall) {
   // The order: ablest first (the one on the ball), the slowest last.
   EXPECT_EQ(Home().m_pBallInterceptOrderedFielders[0], m_Fielders[0][0]);
   EXPECT_EQ(Home().m_pBallInterceptOrderedFielders[3], m_Fielders[0][1]);
+  FuzzyScriptClearGlobals();
   EXPECT_EQ(Fuzzy::GetBestBallInterceptor(&Home()).mData.pPlayer, m_Fielders[0][0]);
   // Half the time share, half the distance share: 3 s and 12 m; 0.75 s and 6 m.
   EXPECT_NEAR(AbleToInterceptBall(m_Fielders[0][1]), 0.5f * 0.0f + 0.5f * 13.0f / 25.0f, 1e-5f);
@@ -456,21 +458,27 @@ TEST_F(TeamPadTest, WithoutAKickOffFormationThePlayersStayWhereTheyStand) {
 }
 
 TEST_F(TeamTest, TheScriptsStrategicCarrierIsTheOwnerOrAReceivingTarget) {
+  // Each ask is of a new update: the cache keeps an answer for one.
   EXPECT_EQ(Fuzzy::GetStrategicBallCarrier(&Home()).mData.pPlayer, nullptr);
   EXPECT_EQ(Fuzzy::GetStrategicBallCarrier(&Home()).Confidence, 0.0f);
+  FuzzyScriptClearGlobals();
   m_Ball->m_pOwner = m_Fielders[0][1];
   EXPECT_EQ(Fuzzy::GetStrategicBallCarrier(&Home()).mData.pPlayer, m_Fielders[0][1]);
   EXPECT_EQ(Fuzzy::GetStrategicBallCarrier(&Home()).Confidence, 1.0f);
   EXPECT_EQ(Fuzzy::GetStrategicBallCarrier(&Away()).mData.pPlayer, nullptr);
+  FuzzyScriptClearGlobals();
   m_Ball->m_pOwner = nullptr;
   m_Ball->m_pPassTarget = m_Fielders[1][2];
   EXPECT_EQ(Fuzzy::GetStrategicBallCarrier(&Away()).mData.pPlayer, nullptr) << "not receiving";
+  FuzzyScriptClearGlobals();
   m_Fielders[1][2]->m_eFielderDesireState = FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE;
   EXPECT_EQ(Fuzzy::GetStrategicBallCarrier(&Away()).mData.pPlayer, m_Fielders[1][2]);
+  FuzzyScriptClearGlobals();
   m_Ball->m_pPassTarget = nullptr;
-  // The fixed interim formations and the moderate ball set.
+  // The teams defend in the square and attack in the trapeze; the ball set at
+  // a level kick-off is the moderate one.
   EXPECT_EQ(Fuzzy::GetBestDefensiveFormation(&Home()).mData.i, FORMATION_OFF_DEF_22_SQUARE);
-  EXPECT_EQ(Fuzzy::GetBestOffensiveFormation(&Home()).mData.i, FORMATION_OFF_DEF_121_DIAMOND);
+  EXPECT_EQ(Fuzzy::GetBestOffensiveFormation(&Home()).mData.i, FORMATION_OFF_DEF_22_TRAPEZE);
   EXPECT_EQ(Fuzzy::GetBestBallFormationSet(&Home()).mData.i, FSET_BALL_MODERATE);
 }
 

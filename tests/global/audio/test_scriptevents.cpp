@@ -266,13 +266,24 @@ TEST_F(ScriptEventTest, ACarrierInAGoodPositionIsCalledAtOnceForANewTeamThenEver
   AudioScriptEventMgr::Poll();
   EXPECT_TRUE(Raised().empty()) << "a goalkeeper holding the ball is no field player";
 
+  // Not good to shoot (the interim answer is 0), but through on goal: no
+  // opponent near the carrier nor in its way.
   Config::Global().Set("GoodToShoot", 0.5f);
   AudioScriptEventMgr::Init();
   m_Ball.m_pOwner = &m_Fielders[0][1];
   updates += 10 * 50;
   ClockAt(updates);
   AudioScriptEventMgr::Poll();
-  EXPECT_TRUE(Raised().empty()) << "the interim questions answer 0";
+  EXPECT_EQ(Raised(), std::vector<std::string>{"CrowdGoodPositionHome"}) << "on a breakaway";
+  // A breakaway beyond any answer: neither question calls it.
+  Config::Global().Set("OnBreakaway", 1.5f);
+  AudioScriptEventMgr::Init();
+  updates += 10 * 50;
+  ClockAt(updates);
+  AudioScriptEventMgr::Poll();
+  EXPECT_TRUE(Raised().empty());
+  Config::Global().Set("OnBreakaway", 0.5f);
+  AudioScriptEventMgr::Init();
 }
 
 TEST_F(ScriptEventTest, TheAudioUpdateRaisesRecordsUnlessNoCrowdKeepsThemPending) {

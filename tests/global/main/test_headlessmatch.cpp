@@ -51,6 +51,7 @@
 #include "engine/lunabox/src/glplat/glxtexformat.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "global/src/ai/decisionentity.h"
+#include "global/src/ai/formation.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/aiplay.h"
 #include "global/src/ai/gametweaks.h"
@@ -339,7 +340,31 @@ struct MatchRun {
   s32 explodables = -1;
   u32 biter = 0;
   u32 boss = 0;
+  // By side, at the first frame both formation managers hold all three
+  // choices: the defensive and offensive formations and the ball set.
+  s32 formations[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
 };
+
+// "<def> <off> <ball set>" of both sides once their formation managers hold
+// all three choices; empty before.
+std::string FormationsLine() {
+  std::string line;
+  for (int side = 0; side < 2; ++side) {
+    const cTeam* team = g_pTeams[side];
+    const FormationManager* manager = team != nullptr ? team->m_pFormationManager : nullptr;
+    if (manager == nullptr) return "";
+    const FormationEval* def = manager->GetFormationEval(FTYPE_DEFENSIVE);
+    const FormationEval* off = manager->GetFormationEval(FTYPE_OFFENSIVE);
+    const FormationEval* ball = manager->GetFormationEval(FTYPE_BALLPOSITION);
+    if (def == nullptr || off == nullptr || ball == nullptr || def->m_pFormationSpec == nullptr ||
+        off->m_pFormationSpec == nullptr)
+      return "";
+    const FormationSet* set = static_cast<const FormationBallPosition*>(ball)->m_pFormationSet;
+    line += " " + std::to_string(def->m_pFormationSpec->m_ID) + " " + std::to_string(off->m_pFormationSpec->m_ID) +
+            " " + std::to_string(set != nullptr ? set->m_ID : -1);
+  }
+  return line;
+}
 
 // The scripts' context as the match keeps it: the root strategy, run through
 // a probe that notes the context its runs see and whether the play it queued
@@ -454,6 +479,7 @@ void SwitchOnDebugDisplays() {
   const char* nonFinite = nullptr;
   std::vector<std::string> hashes;
   std::string npcLine;
+  std::string formationsLine;
   u64 frame = 0;
   for (; frame < static_cast<u64>(frameLimit) && afterEnd != 0; ++frame) {
     log.SetFrame(frame);
@@ -473,6 +499,7 @@ void SwitchOnDebugDisplays() {
                   std::to_string(npcs.mpGrindel != nullptr) + " " + std::to_string(npcs.mpGorath != nullptr);
       }
     }
+    if (formationsLine.empty()) formationsLine = FormationsLine();
     items.Look();
     keepers.Look();
     // The carrier of the frame before let go of the ball in its pass clip.
@@ -524,6 +551,7 @@ void SwitchOnDebugDisplays() {
       << scripts.m_nFramesWithContext << " " << scripts.m_nFramesWithCacheWrong << " "
       << ScriptWatch::s_nStrategyWrongPlay << " " << scripts.m_nFramesWithPlayWrong << "\n";
   if (!npcLine.empty()) out << "npcs " << npcLine << "\n";
+  if (!formationsLine.empty()) out << "formations" << formationsLine << "\n";
   out << "nonfinite " << (nonFinite != nullptr ? nonFinite : "-") << "\n";
   out << "keepers " << keepers.m_Off.size() << " " << keepers.MedianOff() << " " << keepers.ShareWithin(2.0f) << " "
       << keepers.m_fFarthestOut << " " << keepers.m_fFarthestBehind << "\n";
@@ -607,6 +635,8 @@ MatchRun Play(u32 seed, int frameLimit, bool displays = false) {
     else if (key == "crowd") run.crowd.push_back(rest);
     else if (key == "milestones") values >> run.milestones;
     else if (key == "npcs") values >> run.npcs >> run.explodables >> run.biter >> run.boss;
+    else if (key == "formations")
+      for (auto& side : run.formations) values >> side[0] >> side[1] >> side[2];
     else if (key == "stats") {
       int side = 0;
       values >> side;
@@ -629,7 +659,7 @@ MatchRun Play(u32 seed, int frameLimit, bool displays = false) {
 // look for a new one when a change to the match loses one of those.
 u32 FirstSeed() {
   const char* seed = std::getenv("MATCHDAY_HEADLESS_SEED");
-  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5EED002Du : 0x5EED0020u);
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5EED0040u : 0x5EED0020u);
 }
 const u32 kFirstSeed = FirstSeed();
 const MatchRun& FirstMatch() {
@@ -733,6 +763,18 @@ TEST(HeadlessMatch, EveryPlaysStrategyRunHasItsContextAndNoneIsLeftBetweenUpdate
   EXPECT_EQ(run.scripts[3], 0u) << "frames whose question cache was wrong";
   EXPECT_EQ(run.scripts[4], 0u) << "strategy runs that queued another play than the fielder's";
   EXPECT_EQ(run.scripts[5], 0u) << "frames in which a field player held another play than its strategy's";
+}
+
+// At the kick-off both teams defend in the square, attack in the trapeze and
+// take the moderate ball set (the score level, the clock far from over).
+TEST(HeadlessMatch, BothTeamsKickOffInTheScriptsFormationsAndTheModerateBallSet) {
+  const MatchRun& run = FirstMatch();
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(run.formations[side][0], FORMATION_OFF_DEF_22_SQUARE) << "side " << side;
+    EXPECT_EQ(run.formations[side][1], FORMATION_OFF_DEF_22_TRAPEZE) << "side " << side;
+    EXPECT_EQ(run.formations[side][2], FSET_BALL_MODERATE) << "side " << side;
+  }
 }
 
 // The tracker heard the match: each side's totals are its events counted by

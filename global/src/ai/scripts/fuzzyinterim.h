@@ -1,12 +1,12 @@
-// The fuzzy questions that the audio asks of a ball carrier, and the
-// decisions the field players' first touches and hits ask of the scripts.
+// The decisions the audio and the field players' first touches and hits ask
+// of the scripts.
 //
-// Interim: the play scripts' questions are not built yet, so every answer is
-// 0 (never a good position to shoot from, never through on goal); the
-// first-touch decisions answer no action (until the loose-ball and marking scripts come), the hit target is the
-// nearest opposing field player (until the loose-ball and marking scripts come), nobody guards the opposing carrier
-// (until the loose-ball and marking scripts come), how open a player is to another is the lane between them, nobody
-// is attacked and the pressure is the nearest opponent's nearness (until the openness and motion questions come).
+// Interim: the play scripts' decisions are not built yet, so the shot is never
+// good (until its script comes); the first-touch decisions answer no action
+// (until the loose-ball and marking scripts come), the hit target is the
+// nearest opposing field player (until the loose-ball and marking scripts
+// come) and nobody guards the opposing carrier (until the loose-ball and
+// marking scripts come).
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -38,22 +38,7 @@ struct InterimAnswers {
   bool bFirstTouchSet = false;
   FuzzyVariant passReceiveAction;
   FuzzyVariant looseBallAction;
-  // Below 0: the lane's openness.
-  f32 fOpenTo = -1.0f;
 };
 extern InterimAnswers g_InterimAnswers;
 
 }  // namespace Fuzzy
-
-// Whether the fielder is through on goal, 0 to 1.
-f32 OnBreakaway(cFielder* fielder);
-// How much the fielder is under attack by opponents, 0 to 1 (interim until the openness and motion questions come:
-// 0).
-f32 Attacked(cFielder* fielder);
-// How much the fielder is pressed, 0 to 1 (interim until the openness and motion questions come: how near the
-// nearest opposing field player is, NearTo; 0 without one).
-f32 Pressured(cFielder* fielder);
-// How open the fielder is to the other player, 0 to 1 (interim until the openness and motion questions come: the
-// lane between the two, of the other side's players; 0 when either is
-// missing).
-f32 OpenTo(cFielder* fielder, cPlayer* other);

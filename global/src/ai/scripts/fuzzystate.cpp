@@ -134,6 +134,10 @@ f32 TimeCloseToOver(cGame* g) {
                         1.0f);
 }
 
+f32 TimeFarFromOver() { return TimeFarFromOver(g_pGame); }
+f32 TimeNearlyOver() { return TimeNearlyOver(g_pGame); }
+f32 TimeCloseToOver() { return TimeCloseToOver(g_pGame); }
+
 f32 Winning(cTeam* t) {
   if (t == nullptr) return 0.0f;
   return ConfidenceRamp(ScoreDifference(t), 0.0f, FUZZY_STATE_TUNING(g_fWinningScoreDelta, fWinningScoreDelta));

@@ -36,6 +36,10 @@ extern f32 g_fWindingUpMultiplier;   // 2.5
 f32 TimeFarFromOver(cGame* pGame);
 f32 TimeNearlyOver(cGame* pGame);
 f32 TimeCloseToOver(cGame* pGame);
+// The same of the match (g_pGame), as the scripts' game questions ask them.
+f32 TimeFarFromOver();
+f32 TimeNearlyOver();
+f32 TimeCloseToOver();
 
 f32 Winning(cTeam* pTeam);
 f32 Tied(cTeam* pTeam);
