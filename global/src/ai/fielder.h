@@ -21,7 +21,9 @@
 // controller step, the AI's first-time choices and the wave;
 // fieldershooting.cpp the shots, the one-timers, the free ball's strikes, the
 // clearance and the ball knocked off its carrier; fielderattack.cpp the
-// attacking desires, fielderposition.cpp the positional and defensive ones.
+// attacking desires, fielderposition.cpp the positional and defensive ones;
+// fieldertackle.cpp the slide tackle, the hit, the deke, the idle turn and
+// the electrocution, fielderreact.cpp the reactions to being knocked over.
 //
 // Interim (fielderinterim.cpp, each part marked with what replaces it): a
 // small play of its own answers for the play scripts once a thought is
@@ -30,9 +32,9 @@
 // pressure farther out or runs at the net, the others get in their formation
 // places), the contact searches find no contact, the super shot flies as
 // a regular shot, the reception answers one clip per kind with the contact at
-// mid-length, a knock-down enters its reaction action on a fall clip, a
-// power-up taken up is used at once, and the actions of later work end when
-// their clip is nearly over.
+// mid-length, the item and stadium hits start their reactions, a power-up
+// taken up is used at once, and the actions of later work end when their clip
+// is nearly over.
 #pragma once
 
 #include <cstdint>

@@ -359,22 +359,21 @@ void cFielder::InitActionHit(cPlayer* pTarget) {
     const FielderTweaks* mine = TackleTweaks(this);
     const PlayerTweaks* theirs = pTarget->GetTweaks();
     const f32 R = 0.5f * ((mine != nullptr ? mine->fPhysCapsuleRadius : 0.0f) +
-                          (theirs != nullptr ? static_cast<const FielderTweaks*>(theirs)->fPhysCapsuleRadius : 0.0f));
+                          (theirs != nullptr ? theirs->fPhysCapsuleRadius : 0.0f));
     const f32 rx = pTarget->m_v3Position.x - m_v3Position.x, ry = pTarget->m_v3Position.y - m_v3Position.y;
     const f32 vx = pTarget->m_v3Velocity.x, vy = pTarget->m_v3Velocity.y;
     const f32 rr = rx * rx + ry * ry;
-    f32 t = 0.0f;
+    // Already within reach he does not turn.
     if (rr > R * R) {
       int count = 0;
       f32 r1 = 0.0f, r2 = 0.0f;
       SolveQuadratic(vx * vx + vy * vy - s * s, 2.0f * (vx * rx + vy * ry - R * s), rr - R * R, count, r1, r2);
-      t = -1.0f;
+      f32 t = -1.0f;
       if (count >= 1 && r1 > 0.0f) t = r1;
       if (count >= 2 && r2 > 0.0f && (t < 0.0f || r2 < t)) t = r2;
       if (t < 0.0f) t = kHitNoRootAimTime;
+      FaceHeading(this, HeadingOf(rx + vx * t, ry + vy * t));
     }
-    const f32 px = rx + vx * t, py = ry + vy * t;
-    if (px != 0.0f || py != 0.0f) FaceHeading(this, HeadingOf(px, py));
   }
 
   InitDesire(FIELDERDESIRE_FINISH_ACTION, 0.5f, -1.0f, fvNotSet, fvNotSet);
