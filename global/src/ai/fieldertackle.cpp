@@ -343,11 +343,14 @@ void cFielder::ActionSlideAttack(float dt) {
 // ---- the hit ------------------------------------------------------------------------------
 
 void cFielder::InitActionHit(cPlayer* pTarget) {
-  if (pTarget != nullptr && !(pTarget->IsFielderType() && static_cast<cFielder*>(pTarget)->m_eActionState == ACTION_DEKE)) {
+  const bool dekeing = pTarget != nullptr && pTarget->IsFielderType() &&
+                       static_cast<cFielder*>(pTarget)->m_eActionState == ACTION_DEKE;
+  if (pTarget != nullptr && !dekeing) {
     // The lunge's speed from the clip's root.
     f32 s = 0.0f;
-    const cSAnim* clip =
-        m_pAnimInventory != nullptr && ANIM_HIT_1200 < m_pAnimInventory->m_nNumProperties ? m_pAnimInventory->GetAnim(ANIM_HIT_1200) : nullptr;
+    const cSAnim* clip = m_pAnimInventory != nullptr && ANIM_HIT_1200 < m_pAnimInventory->m_nNumProperties
+                             ? m_pAnimInventory->GetAnim(ANIM_HIT_1200)
+                             : nullptr;
     if (clip != nullptr && clip->GetNumKeys() > 0) {
       const f32 n = static_cast<f32>(clip->GetNumKeys());
       tzVector3 from = {}, to = {};
@@ -451,9 +454,10 @@ void cFielder::InitActionDeke(ePadActions eDekeAction) {
   }
   if (anim >= 0) StartActionAnim(anim);
   MoveFromClip(this, 0, 1.0f);
-  if (anim >= 0)
-    g_pCharacterTriggerAudio->PlayChar(this, anim == ANIM_DEKE_300 ? Audio::CHARSFX_DEKE_RIGHT : Audio::CHARSFX_DEKE_LEFT,
-                                       VECTORS, &m_v3Position);
+  if (anim >= 0) {
+    const Audio::eCharSFX sound = anim == ANIM_DEKE_300 ? Audio::CHARSFX_DEKE_RIGHT : Audio::CHARSFX_DEKE_LEFT;
+    g_pCharacterTriggerAudio->PlayChar(this, sound, VECTORS, &m_v3Position);
+  }
   mActionDekeVars.bPossibleSuccessfulDeke = CheckForSuccessfulDeke(this);
   if (m_pCurrentAnimController != nullptr) m_pCurrentAnimController->m_fPlaybackSpeedScale = gfDekeSpeedScaling;
 }
