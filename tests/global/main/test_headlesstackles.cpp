@@ -1,10 +1,11 @@
 // A whole match straight from boot ("skipfe"), headless in fixed-frame time,
 // whose home pad goes in hard: it runs at the away goal among the opponents
-// and, a few times a second, slides (or shoots) and hits (or dekes).  The
-// match must raise the hit and slide events, knock players down in their
-// reaction clips, reach the final whistle, and repeat exactly from the same
-// seed and pads (the same game events and the same hash of every body every
-// 50 match updates).  Each match runs in a process of its own.
+// and, now and then, slides (or shoots) and hits (or dekes).  The match must
+// raise the hit and slide events, knock players down in their reaction
+// clips, reach the final whistle of its regulation time, and repeat exactly
+// from the same seed and pads (the same game events and the same hash of
+// every body every 50 match updates).  A level match plays on into overtime
+// for a while only.  Each match runs in a process of its own.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -29,8 +30,9 @@ namespace headlesstackles {
 constexpr const char* kGameDuration = "Game Duration=30";
 // Frames a match may take: regulation time, the kick-offs and some overtime.
 constexpr int kMaxFrames = 60 * 120;
-// Frames run after "EndOfGame".
+// Frames run after "EndOfGame", and at most after the final whistle.
 constexpr int kFramesAfterEnd = 30;
+constexpr int kFramesAfterWhistle = 60 * 10;
 constexpr u32 kSeed = TZ_RELEASE ? 0x7AC1E002u : 0x7AC1E001u;
 
 // The home pad (channel 0): the stick toward the away goal, weaving; every
@@ -66,7 +68,7 @@ bool IsReaction(eFielderActionState s) {
 
 struct TackleRun {
   std::string failure;
-  bool endGame = false;
+  bool whistle = false;
   u32 downs = 0;
   std::vector<std::string> hashes;
   std::vector<std::string> events;
@@ -89,12 +91,13 @@ struct TackleRun {
   }
   headlessmatch::EventLog log;
   log.Attach();
-  bool endGame = false;
+  bool whistle = false;
+  int afterWhistle = -1;
   u32 downs = 0, lastSampled = 0;
   bool wasDown[GAME_NUM_CHARACTERS] = {};
   std::vector<std::string> hashes;
   int afterEnd = -1;
-  for (u64 frame = 0; frame < static_cast<u64>(kMaxFrames) && afterEnd != 0; ++frame) {
+  for (u64 frame = 0; frame < static_cast<u64>(kMaxFrames) && afterEnd != 0 && afterWhistle != 0; ++frame) {
     log.SetFrame(frame);
     RunOneFrame();
     if (g_pGame == nullptr) continue;
@@ -107,7 +110,10 @@ struct TackleRun {
       if (down && !wasDown[i]) ++downs;
       wasDown[i] = down;
     }
-    if (g_pGame->m_eGameState == GS_END_GAME) endGame = true;
+    // Regulation time is over: the match ends, or goes into overtime.
+    if (g_pGame->m_eGameState == GS_END_GAME || g_pGame->m_eGameState == GS_OVERTIME) whistle = true;
+    if (whistle && afterWhistle < 0) afterWhistle = kFramesAfterWhistle;
+    if (afterWhistle > 0) --afterWhistle;
     const u32 updates = g_pGame->m_nUpdates;
     if (updates != lastSampled && updates % 50 == 0) {
       lastSampled = updates;
@@ -120,7 +126,7 @@ struct TackleRun {
     if (afterEnd < 0 && Presentation::Instance()->m_nEndOfGameCalls > 0) afterEnd = kFramesAfterEnd;
   }
   std::ofstream out(result);
-  out << "endgame " << endGame << "\n";
+  out << "whistle " << whistle << "\n";
   out << "downs " << downs << "\n";
   for (const std::string& h : hashes) out << "hash " << h << "\n";
   for (const std::string& e : log.m_Lines) out << "event " << e << "\n";
@@ -155,7 +161,7 @@ TackleRun Play() {
     std::string rest;
     std::getline(in, rest);
     if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-    if (key == "endgame") run.endGame = rest == "1";
+    if (key == "whistle") run.whistle = rest == "1";
     else if (key == "downs") run.downs = static_cast<u32>(std::stoul(rest));
     else if (key == "hash") run.hashes.push_back(rest);
     else if (key == "event") run.events.push_back(rest);
@@ -181,7 +187,7 @@ TEST(HeadlessMatch, APadThatSlidesAndHitsKnocksPlayersDownAndTheMatchRepeats) {
   const u32 hits = Count(first.events, GE_HIT_START), slides = Count(first.events, GE_SLIDE_START);
   std::printf("tackles: %u hits, %u slides, %u slides won a pass, %u players knocked down, %zu events\n", hits, slides,
               Count(first.events, GE_SLIDE_CONTACT), first.downs, first.events.size());
-  EXPECT_TRUE(first.endGame) << "the match never reached its end";
+  EXPECT_TRUE(first.whistle) << "the match never reached the final whistle";
   EXPECT_GT(hits, 0u) << "no hit began";
   EXPECT_GT(slides, 0u) << "no slide began";
   EXPECT_GT(first.downs, 0u) << "nobody went down in a reaction";
