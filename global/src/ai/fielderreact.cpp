@@ -276,7 +276,7 @@ void cFielder::InitActionSquishReact(const tzVector3& v3Direction) {
   EnterReaction(ACTION_SQUISH_REACT);
   PlayReactionClip(ANIM_SQUASH);
   const u16 heading = ReactHeadingOf(v3Direction.x, v3Direction.y);
-  m_aPrevFacingDirection = m_aActualFacingDirection;
+  m_aPrevFacingDirection = heading;
   m_aActualFacingDirection = heading;
   m_aActualMovementDirection = heading;
   if (m_pPhysicsCharacter != nullptr) m_pPhysicsCharacter->SetFacingDirection(heading);

@@ -230,6 +230,7 @@ void cFielder::InitActionSlideAttack(cFielder* pTarget, f32 fTime) {
     const u16 heading = HeadingOf(dirX, dirY);
     m_aDesiredFacingDirection = heading;
     FaceHeading(this, heading);
+    m_aPrevFacingDirection = heading;
     m_aActualMovementDirection = heading;
   } else if (vLength > 0.0f) {
     // Near the ball he slides straight on along his running direction.

@@ -365,6 +365,7 @@ TEST_F(ReactTest, TheSquashTurnsHimAlongThePushAndTheSwatPlaysItsClip) {
   EXPECT_EQ(victim->m_eAnimID, ANIM_SQUASH);
   EXPECT_EQ(victim->m_aActualFacingDirection, 0xC000);
   EXPECT_EQ(victim->m_aActualMovementDirection, 0xC000);
+  EXPECT_EQ(victim->m_aPrevFacingDirection, 0xC000);
   EXPECT_FALSE(victim->IsFrozen());
   EXPECT_EQ(victim->GetBall(), nullptr);
   EXPECT_LT(m_Ball->m_v3Velocity.y, 0.0f);

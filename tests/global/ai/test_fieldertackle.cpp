@@ -115,6 +115,7 @@ TEST_F(TackleTest, ASlideAimsWhereItsTargetWillBeNoLaterThanTheSlidesTwoTimesAnd
     EXPECT_LE(AngleOff(slider->m_aActualFacingDirection, want), 2);
     EXPECT_EQ(slider->m_aActualMovementDirection, slider->m_aActualFacingDirection);
     EXPECT_EQ(slider->m_aDesiredFacingDirection, slider->m_aActualFacingDirection);
+    EXPECT_EQ(slider->m_aPrevFacingDirection, slider->m_aActualFacingDirection);
     EXPECT_NEAR(SpeedXY(slider->m_v3Velocity), 7.5f, 1e-4f) << "at the turbo speed";
     EXPECT_NEAR(slider->m_v3Velocity.y / slider->m_v3Velocity.x, 2.0f * c.lead / 5.0f, 1e-4f);
     EXPECT_FLOAT_EQ(slider->m_fActualSpeed, 7.5f);
