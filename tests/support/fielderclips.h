@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,9 @@ public:
 
   // Row anim plays a still clip of that many keys from now on.
   void SetKeys(int anim, int keys) { m_Rows[anim] = Clip(keys); }
+  // Row anim plays a clip of that many keys whose root, from key to key,
+  // travels `step` along x and turns by `turn` (a 16-bit angle).
+  void SetRootMotion(int anim, int keys, f32 step, u16 turn) { m_Rows[anim] = MovingClip(keys, step, turn); }
 
   // The player takes the clips: the inventory, the AI layer at the root of
   // its pose tree, playing the idle row.
@@ -98,10 +102,22 @@ public:
   cAnimInventory m_Inventory;
 
 private:
+  struct Loaded {
+    std::unique_ptr<sanimtest::LoadedFile> file;
+    std::unique_ptr<cSAnim> anim;
+  };
+
   // A still clip of that many keys on the skeleton, made once.
   cSAnim* Clip(int keys) {
     auto found = m_Clips.find(keys);
     if (found != m_Clips.end()) return found->second.anim.get();
+    return Make(keys, 0.0f, 0, m_Clips[keys]);
+  }
+  cSAnim* MovingClip(int keys, f32 step, u16 turn) {
+    m_Moving.emplace_back();
+    return Make(keys, step, turn, m_Moving.back());
+  }
+  cSAnim* Make(int keys, f32 step, u16 turn, Loaded& loaded) {
     namespace ts = tools::sanim;
     ts::Animation a;
     a.name = "still" + std::to_string(keys);
@@ -113,23 +129,25 @@ private:
       n.trans = {0.0f, 0.0f, 0.0f};
       a.nodes.push_back(n);
     }
+    if (step != 0.0f || turn != 0) {
+      for (int k = 0; k < keys; ++k) {
+        a.rootRot.push_back(static_cast<uint16_t>(turn * k));
+        a.rootTrans.insert(a.rootTrans.end(), {step * static_cast<float>(k), 0.0f, 0.0f});
+      }
+    }
     ts::ChunkBuilder out;
     std::vector<std::string> errors;
     ts::WriteAnimation(out, a, &errors);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    Loaded& loaded = m_Clips[keys];
     loaded.file = std::make_unique<sanimtest::LoadedFile>(out.Bytes());
     loaded.anim.reset(cSAnim::Initialize(loaded.file->TopChunk(0)));
     return loaded.anim.get();
   }
 
-  struct Loaded {
-    std::unique_ptr<sanimtest::LoadedFile> file;
-    std::unique_ptr<cSAnim> anim;
-  };
   std::unique_ptr<sanimtest::LoadedFile> m_SkeletonFile;
   std::unique_ptr<cSHierarchy> m_Skeleton;
   std::map<int, Loaded> m_Clips;
+  std::list<Loaded> m_Moving;
   std::vector<cSAnim*> m_Rows;
 };
 

@@ -21,7 +21,9 @@
 // controller step, the AI's first-time choices and the wave;
 // fieldershooting.cpp the shots, the one-timers, the free ball's strikes, the
 // clearance and the ball knocked off its carrier; fielderattack.cpp the
-// attacking desires, fielderposition.cpp the positional and defensive ones.
+// attacking desires, fielderposition.cpp the positional and defensive ones;
+// fieldertackle.cpp the slide tackle, the hit, the deke, the idle turn and
+// the electrocution, fielderreact.cpp the reactions to being knocked over.
 //
 // Interim (fielderinterim.cpp, each part marked with what replaces it): a
 // small play of its own answers for the play scripts once a thought is
@@ -30,9 +32,9 @@
 // pressure farther out or runs at the net, the others get in their formation
 // places), the contact searches find no contact, the super shot flies as
 // a regular shot, the reception answers one clip per kind with the contact at
-// mid-length, a knock-down enters its reaction action on a fall clip, a
-// power-up taken up is used at once, and the actions of later work end when
-// their clip is nearly over.
+// mid-length, the item and stadium hits start their reactions, a power-up
+// taken up is used at once, and the actions of later work end when their clip
+// is nearly over.
 #pragma once
 
 #include <cstdint>
@@ -380,6 +382,45 @@ extern f32 gfDoFrameLockFrame;                  // 2
 extern f32 gfDoSTSHitReactFrameLockFrame;       // 3
 // An idle turn is over within this of its facing (16-bit angle units).
 extern s32 g_IdleTurnCompletionDelta;           // 182
+
+// Tackles, hits, dekes, the idle turn and the electrocution.  Nearer the
+// ball than this plus the capsule radius a slide keeps its running
+// direction; the slider's foot reaches the ball within the joint radius; the
+// slide trail starts at its key; the second stick's dead zone is aipad.h's.
+extern f32 gfSlideAttackTooCloseToBall;         // 0.1
+extern f32 g_fAttackFootToLooseBallRadius;      // 0.05
+extern f32 gfFrameToStartTrail;                 // 2
+// The deke's playback speed, the clip time until which a beaten tackle or
+// hit is looked for, the distance within which the attacker counts, the
+// computer's turbo-move draw and the boost's seconds.
+extern f32 gfDekeSpeedScaling;                  // 1.5
+extern f32 gfCheckForSuccessfulDekeTime;        // 0.75
+extern f32 gfDistForSuccess;                    // 2.5
+extern f32 gfDekeSecretTurboMoveAIChance;       // 0.2
+extern f32 gfDekeSpeedTime;                     // 0.5
+// The small idle turn's direction seek and falloff.
+extern f32 g_fIdleTurnDirectionSeekSpeed;       // 65000
+extern f32 g_fIdleTurnDirectionSeekFalloff;     // 0
+// Seconds of shaking against the electric wall.
+extern f32 gElectrocutionTime;                  // 1.0
+
+// Reactions.  Farther than this beyond a blast's radius only its edge knocks
+// the fielder; the shock wave's speed.
+extern f32 gfDistToUseHitReact;                 // 1.0
+extern f32 gfShockWaveSpeed;                    // 25
+
+// One row of the hit reactions: the clip, and the turn added to the blow's
+// direction to give the new facing.
+struct HitReactInfo {
+  s32 nAnimID;
+  u16 aFacingHitterDelta;
+};
+// By quarter of the blow's origin: ahead, left, behind, right.
+extern const HitReactInfo g_HitReactInfo[4];
+
+// A deke beats an opponent field player near enough who slides or is in the
+// middle of a hit.
+bool CheckForSuccessfulDeke(cFielder* pDekeer);
 
 // Running and steering.  The target's distance beyond which a fielder
 // without the ball turbos; the strafe score a look must beat to start
@@ -857,10 +898,7 @@ public:
                                 const tzVector3& v3CollisionVelocity);
   bool CollideWithFreezeCallback();
   bool CollideWithBananaCallback(const tzVector3& v3CollisionLocation);
-  // A bomb's blast from the location, its radius as a share of the match's
-  // explosion radius (interim until the tackles and reactions come: the player goes down at once).
-  void SetBombImpactTime(const tzVector3& v3CollisionLocation, f32 fBombRadius);
-  // The pending blast reaches the player (interim until the power-ups' use comes: nothing).
+  // The pending blast reaches the player: the bomb reaction.
   void CollideWithBlastikCallback(const tzVector3& v3Location, f32 fRadius);
   // The chained biter bites, the boss runs into the player, a side-line
   // object's fragment strikes it: a pass flying to the player ends, the boss
@@ -877,11 +915,55 @@ public:
   void DoPenaltyCardBooking(cFielder* pVictim, ePenaltyType eType);
   void TestCollisionForInvicibility(cFielder* pOther);
 
-  // ---- reactions (interim, fielderinterim.cpp, until the tackles and reactions come: each enters its
-  // reaction action on a fall clip, over when the clip is nearly over)
+  // ---- tackles, hits, dekes, the idle turn and the electrocution (fieldertackle.cpp)
 
-  void InitActionHitReact(cPlayer* pHitter, u16 aHitDirection, bool bDoFrameLock);
+  // A slide tackle at the target (none: the ball) expected to be reached in
+  // fTime seconds; a negative time lets DoFindBestSlideAttackTarget choose
+  // the point and the time.
+  void InitActionSlideAttack(cFielder* pTarget, f32 fTime);
+  // The slide's speed: the turbo speed, more under the star or the mushroom.
+  f32 GetSlideAttackSpeed() const;
+  // A body check at the target (may be none), turned to meet him.
+  void InitActionHit(cPlayer* pTarget);
+  // A deke: PAD_DEKE lets the stick or the opponents choose the side,
+  // PAD_DEKE_LEFT and PAD_DEKE_RIGHT force it.
+  void InitActionDeke(ePadActions eDekeAction);
+  // A turn on the spot to the facing: the idle clip's own turn within 45
+  // degrees, else a turn clip made to end on the facing.
+  void InitActionIdleTurn(u16 aFacing);
+  // The electric wall at the contact point with its normal: the fielder
+  // faces it, shakes, is thrown back and lands.
+  void InitActionElectrocution(const tzVector3& v3Position, const tzVector3& v3Normal);
+
+  // ---- reactions (fielderreact.cpp): each lasts exactly as long as its clip
+
+  // A blow along the direction (the heading it travels); false, with only a
+  // star or mushroom ended, when the fielder is already down.  A genuine hit
+  // by a field player books his foul.
+  bool InitActionHitReact(cPlayer* pHitter, u16 aHitDirection, bool bDoFrameLock);
+  // A slide tackle by the slider (the flag is not used).
   void InitActionSlideAttackReact(cPlayer* pAttacker, bool bFromFront);
+  // The fielder's own slide that failed.
+  void InitActionSlideAttackFailReact();
+  // A shell or an exploding side-line fragment at that position and velocity.
+  void InitActionShellReact(const tzVector3& v3Position, const tzVector3& v3Velocity);
+  // A banana (the position is not used).
+  void InitActionBananaReact(const tzVector3& v3Position);
+  // A blast from the location with its radius (a share of the match's
+  // explosion radius): the full reaction inside the radius plus
+  // gfDistToUseHitReact or when down, else the edge reaction.
+  void InitActionBombReact(const tzVector3& v3Location, f32 fRadius);
+  // The edge of a blast, or the boss's blow, from the location.
+  void InitActionBombHitReact(const tzVector3& v3Location);
+  // Schedules a blast's shock wave: it arrives after the distance over
+  // gfShockWaveSpeed seconds.
+  void SetBombImpactTime(const tzVector3& v3CollisionLocation, f32 fBombRadius);
+  // Squashed along the push direction (the ball is knocked along it too).
+  void InitActionSquishReact(const tzVector3& v3Direction);
+  // Swatted by a goalkeeper defending a super shot (the keeper is not used).
+  void InitActionSTSHitReact(cPlayer* pGoalie);
+  // The idle pose after the whistle, still, at once.
+  void InitActionPostWhistle() override;
 
   // ---- actions and desires of later work (interim, fielderinterim.cpp)
 
@@ -965,15 +1047,8 @@ public:
 
   // ---- actions of later work (interim, fielderinterim.cpp)
 
-  // The deke, the hit and the slide tackle (until the tackles and reactions come): the action plays its
-  // clip (ANIM_DEKE_300, ANIM_HIT_1200, ANIM_SATTACK) and ends with it.
-  void InitActionDeke(ePadActions eDekeAction);
-  void InitActionHit(cPlayer* pTarget);
-  void InitActionSlideAttack(cFielder* pTarget, f32 fTime);
   // The super shot's action (until the super shot comes): a regular shot.
   void InitActionShootToScore();
-  // The post-whistle action (until the tackles and reactions come): the fielder only enters it.
-  void InitActionPostWhistle() override;
   // The contact searches of the reception (until the receptions come): no contact, unless a case
   // set the plan the interim answers with (m_Interim.contactPlan).
   bool DoLooseBallContactFromRun(tzVector3& rootPosition, float& startTime, tzVector3& ballPosition,
@@ -1043,9 +1118,6 @@ public:
 
   // What the interim's stand-ins were last given, and how often.
   struct {
-    cPlayer* pHitter = nullptr;
-    u16 aHitDirection = 0;
-    cPlayer* pSlideAttacker = nullptr;
     eAwardPowerupType eAward = AWARD_POWERUP_POWER_SHOT;
     s32 nAwards = 0;
     cFielder* pBookedVictim = nullptr;
@@ -1210,12 +1282,24 @@ private:
 
   // Releases a pad's charged shot (interim until the super shot comes).
   void DoHandleActiveShotMeter();
-  void ActionDeke(float dt);
-  void ActionElectrocution(float dt);
   void ActionRunningWBTurbo(float dt);
   void ActionRunningWBTurboTurn(float dt);
   void ActionShootToScore(float dt);
+
+  // ---- the tackles' steps (fieldertackle.cpp)
+
   void ActionSlideAttack(float dt);
+  void ActionDeke(float dt);
+  void ActionElectrocution(float dt);
+  // The pad's next action remembered while sliding or dekeing with the ball.
+  void QueueNextPadAction(cGlobalPad* pad);
+  // The common opening of the reactions: a star or mushroom ends.
+  void EndSpeedPowerup();
+  // A frozen fielder thaws.
+  void Unfreeze();
+  // The reaction's desire, clean-up and state; then its clip, carried by it.
+  void EnterReaction(eFielderActionState eReaction);
+  void PlayReactionClip(int nAnim);
 
 public:
   // The interim play's decision for this fielder (it answers for the play
@@ -1225,8 +1309,6 @@ public:
 private:
   // In match play (gameplay or overtime).
   static bool InPlay();
-  // Enters a reaction on a fall clip, its motion the clip's.
-  void InterimKnockDown(eFielderActionState eReaction, int nAnim);
   // The facing toward the point (the present facing when on it).
   u16 FacingToward(const tzVector3& v3Target) const;
 };

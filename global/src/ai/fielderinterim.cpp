@@ -99,12 +99,6 @@ void cFielder::InterimDecide() {
 // Interim (until the super shot comes): the super shot is struck as a regular shot.
 void cFielder::InitActionShootToScore() { InitActionShot(false); }
 
-// Interim (until the tackles and reactions come): the fielder only enters the post-whistle action.
-void cFielder::InitActionPostWhistle() {
-  CleanUpAction();
-  m_eActionState = ACTION_POST_WHISTLE;
-}
-
 // Interim (until the receptions come): no contact, unless a case set the plan.
 bool cFielder::DoLooseBallContactFromRun(tzVector3& rootPosition, float& startTime, tzVector3& ballPosition,
                                          float& arrivalTime, const LooseBallContactAnimInfo* info) {
@@ -120,31 +114,6 @@ bool cFielder::DoLooseBallContactFromIdle(tzVector3& rootPosition, float& startT
                                           float& arrivalTime, unsigned short facing,
                                           const LooseBallContactAnimInfo* info) {
   return DoLooseBallContactFromRun(rootPosition, startTime, ballPosition, arrivalTime, info);
-}
-
-// ---- actions of later work (interim) ---------------------------------------------------------------
-
-namespace {
-
-// The action plays its clip, its motion the running steering's.
-void InterimStartClipAction(cFielder* f, eFielderActionState eAction, int nAnim) {
-  f->CleanUpAction();
-  f->m_eActionState = eAction;
-  f->StartActionAnim(nAnim);
-}
-
-}  // namespace
-
-// Interim (until the tackles and reactions come).
-void cFielder::InitActionDeke(ePadActions eDekeAction) {
-  m_eLastPadAction = PAD_NONE;
-  InterimStartClipAction(this, ACTION_DEKE, ANIM_DEKE_300);
-}
-void cFielder::InitActionHit(cPlayer* pTarget) { InterimStartClipAction(this, ACTION_HIT, ANIM_HIT_1200); }
-void cFielder::InitActionSlideAttack(cFielder* pTarget, f32 fTime) {
-  m_DesireSlideAttackVars.m_pSlideAttackTarget = pTarget;
-  InterimStartClipAction(this, ACTION_SLIDE_ATTACK, ANIM_SATTACK);
-  mActionSlideAttackVars.eSlideAttackState = SLIDE_ATTACK_DOWN;
 }
 
 // Interim (until the super shot's meter handling comes): a pad's charging shot is
@@ -193,43 +162,11 @@ u16 cFielder::FacingToward(const tzVector3& v3Target) const {
 
 // ---- the actions of later work: over when their clip is nearly over -------------------------------
 
-// Interim (until the tackles and reactions come).
-void cFielder::ActionDeke(float dt) { IsActionAnimDone(); }
-void cFielder::ActionElectrocution(float dt) { IsActionAnimDone(); }
-void cFielder::ActionSlideAttack(float dt) { IsActionAnimDone(); }
 // Interim (until the receptions come).
 void cFielder::ActionRunningWBTurbo(float dt) { IsActionAnimDone(); }
 void cFielder::ActionRunningWBTurboTurn(float dt) { IsActionAnimDone(); }
 // Interim (until the super shot comes).
 void cFielder::ActionShootToScore(float dt) { IsActionAnimDone(); }
-
-// ---- reactions (interim until the tackles and reactions come) ----------------------------------------------------------------
-
-void cFielder::InterimKnockDown(eFielderActionState eReaction, int nAnim) {
-  InitDesire(FIELDERDESIRE_FINISH_ACTION, 0.5f, -1.0f, fvNotSet, fvNotSet);
-  CleanUpAction();
-  m_eActionState = eReaction;
-  StartActionAnim(nAnim);
-  // The fall moves the body.
-  m_eMovementState = MOVEMENT_FROM_ANIM;
-  m_nAnimTurnAdjust = 0;
-  m_v3AnimMoveAdjust = tzVector3{};
-  m_fAnimAdjustBeginTime = m_pCurrentAnimController != nullptr ? m_pCurrentAnimController->m_fTime : 0.0f;
-  m_fAnimAdjustEndTime = 0.0f;
-  m_bFromAnimBlended = false;
-}
-
-void cFielder::InitActionHitReact(cPlayer* pHitter, u16 aHitDirection, bool bDoFrameLock) {
-  m_Interim.pHitter = pHitter;
-  m_Interim.aHitDirection = aHitDirection;
-  InterimKnockDown(ACTION_HIT_REACT, ANIM_HIT_REACT_1200);
-  mActionHitReactActionVars.bDoFrameLock = bDoFrameLock;
-}
-
-void cFielder::InitActionSlideAttackReact(cPlayer* pAttacker, bool bFromFront) {
-  m_Interim.pSlideAttacker = pAttacker;
-  InterimKnockDown(ACTION_SLIDE_ATTACK_REACT, ANIM_SATTACK_REACT_1200);
-}
 
 // ---- power-ups and the stadium's hits (interim until the power-ups' use comes) ------------------------------------------
 
@@ -312,7 +249,7 @@ bool cFielder::CollideWithShellCallback(ePowerupSize eSize, const tzVector3& v3C
                                         const tzVector3& v3CollisionVelocity) {
   if (!InterimTakesItemHit(this)) return false;
   ++m_Interim.nItemHits;
-  InterimKnockDown(ACTION_SHELL_REACT, ANIM_SATTACK_REACT_1200);
+  InitActionShellReact(v3CollisionLocation, v3CollisionVelocity);
   return true;
 }
 
@@ -327,25 +264,23 @@ bool cFielder::CollideWithFreezeCallback() {
 bool cFielder::CollideWithBananaCallback(const tzVector3& v3CollisionLocation) {
   if (!InterimTakesItemHit(this)) return false;
   ++m_Interim.nItemHits;
-  InterimKnockDown(ACTION_BANANA_REACT, ANIM_BANANA_REACT_1200);
+  InitActionBananaReact(v3CollisionLocation);
   return true;
 }
 
-// Interim (until the tackles and reactions come): the blast knocks the player down at once; no blast is left
-// pending.
-void cFielder::SetBombImpactTime(const tzVector3& v3CollisionLocation, f32 fBombRadius) {
-  if (!InterimTakesItemHit(this)) return;
+// The shock wave arrives: the bomb reaction, not after the whistle.
+void cFielder::CollideWithBlastikCallback(const tzVector3& v3Location, f32 fRadius) {
+  if (m_eActionState == ACTION_POST_WHISTLE) return;
   ++m_Interim.nItemHits;
-  InterimKnockDown(ACTION_BOMB_REACT, ANIM_BOMB_REACT_1200);
+  InterimEndPassTo(this);
+  InitActionBombReact(v3Location, fRadius);
 }
-
-void cFielder::CollideWithBlastikCallback(const tzVector3& v3Location, f32 fRadius) {}
 
 void cFielder::CollideWithChainCallback(Grindel* pChain) {
   ++m_Interim.nChainHits;
   m_Interim.pLastChain = pChain;
   InterimEndPassTo(this);
-  InterimKnockDown(ACTION_SQUISH_REACT, ANIM_SQUASH);
+  InitActionSquishReact(pChain != nullptr ? pChain->mv3Velocity : m_v3Velocity);
 }
 
 void cFielder::CollideWithGorathCallback(Gorath* pGorath) {
@@ -354,10 +289,7 @@ void cFielder::CollideWithGorathCallback(Gorath* pGorath) {
   InterimEndPassTo(this);
   // The boss takes no ball along: a carrier lets go of it.
   if (m_pBall != nullptr) ReleaseBall();
-  if (!IsFallenDown(0.0f)) {
-    InterimKnockDown(ACTION_HIT_REACT, ANIM_HIT_REACT_1200);
-    mActionHitReactActionVars.bDoFrameLock = false;
-  }
+  if (!IsFallenDown(0.0f)) InitActionBombHitReact(pGorath != nullptr ? pGorath->mv3Position : m_v3Position);
 }
 
 void cFielder::CollideWithSidelineFragmentCallback(const tzVector3& v3CollisionLocation,
@@ -367,7 +299,7 @@ void cFielder::CollideWithSidelineFragmentCallback(const tzVector3& v3CollisionL
   m_Interim.v3FragmentLocation = v3CollisionLocation;
   m_Interim.v3FragmentVelocity = v3CollisionVelocity;
   InterimEndPassTo(this);
-  InterimKnockDown(ACTION_SHELL_REACT, ANIM_SATTACK_REACT_1200);
+  InitActionShellReact(v3CollisionLocation, v3CollisionVelocity);
 }
 
 void cFielder::DoAwardPowerupStuff(eAwardPowerupType eType, f32 fValue) {

@@ -610,7 +610,7 @@ TEST_F(CarrierTest, ASliderAlwaysBeatsACarrierWhoIsNotSliding) {
   ball_->CollideWithCharacterCallback(&p_);
   EXPECT_EQ(ball_->m_pOwner, &p_);
   EXPECT_EQ(owner_.GetBall(), nullptr);
-  EXPECT_EQ(owner_.m_Interim.pSlideAttacker, &p_);
+  EXPECT_EQ(owner_.m_eActionState, ACTION_SLIDE_ATTACK_REACT) << "the carrier goes down under the slide";
   EXPECT_TRUE(p_.mActionSlideAttackVars.bAttackSucceeded);
   EXPECT_EQ(p_.m_Interim.nBookings, 1) << "the booking is always consulted";
   EXPECT_EQ(p_.m_Interim.pBookedVictim, &owner_);
@@ -630,8 +630,6 @@ TEST_F(CarrierTest, TwoSlidersFaceToFaceTheFasterWinsTheCarrierOnATie) {
       if (ball_->m_pOwner != nullptr) static_cast<cPlayer*>(ball_->m_pOwner)->ReleaseBall();
       owner_.PickupBall(ball_.get());
     }
-    owner_.m_Interim.pSlideAttacker = nullptr;
-    p_.m_Interim.pSlideAttacker = nullptr;
     p_.m_v3Position = V(0.3f, 0.1f, 0.0f);   // ahead of the carrier, facing it
     p_.m_aActualFacingDirection = 0x8000;
     Slide(owner_, c.carrierSpeed);
@@ -641,8 +639,8 @@ TEST_F(CarrierTest, TwoSlidersFaceToFaceTheFasterWinsTheCarrierOnATie) {
     EXPECT_EQ(ball_->m_pOwner, c.sliderWins ? &p_ : &owner_);
     EXPECT_EQ(p_.mActionSlideAttackVars.bAttackSucceeded, c.sliderWins);
     EXPECT_EQ(owner_.mActionSlideAttackVars.bAttackSucceeded, !c.sliderWins);
-    EXPECT_EQ(owner_.m_Interim.pSlideAttacker, c.sliderWins ? &p_ : nullptr);
-    EXPECT_EQ(p_.m_Interim.pSlideAttacker, c.sliderWins ? nullptr : &owner_);
+    EXPECT_EQ(owner_.m_eActionState == ACTION_SLIDE_ATTACK_REACT, c.sliderWins) << "the carrier goes down";
+    EXPECT_EQ(p_.m_eActionState == ACTION_SLIDE_ATTACK_REACT, !c.sliderWins) << "the slider goes down";
     EXPECT_EQ(p_.m_Interim.nBookings, 0) << "face to face is no foul";
     EXPECT_EQ(SlideContacts(&p_, &owner_), c.sliderWins ? 1 : 0);
   }
@@ -655,7 +653,7 @@ TEST_F(CarrierTest, ASlideIntoASlidingCarrierFromBehindIsBookedAndTakesTheBallWh
   p_.m_aActualFacingDirection = 0;
   ball_->CollideWithCharacterCallback(&p_);
   EXPECT_EQ(ball_->m_pOwner, &p_) << "the slower slider from behind still wins";
-  EXPECT_EQ(owner_.m_Interim.pSlideAttacker, &p_);
+  EXPECT_EQ(owner_.m_eActionState, ACTION_SLIDE_ATTACK_REACT) << "the carrier goes down under the slide";
   EXPECT_EQ(p_.m_Interim.nBookings, 1);
   EXPECT_EQ(SlideContacts(&p_, &owner_), 1);
 }
@@ -666,7 +664,7 @@ TEST_F(CarrierTest, AnOwnerSlidingIntoAStandingOpponentKeepsTheBall) {
   p_.m_v3Position = V(0.3f, 0.0f, 0.0f);
   ball_->CollideWithCharacterCallback(&p_);
   EXPECT_EQ(ball_->m_pOwner, &owner_);
-  EXPECT_EQ(p_.m_Interim.pSlideAttacker, &owner_);
+  EXPECT_EQ(p_.m_eActionState, ACTION_SLIDE_ATTACK_REACT) << "the opponent goes down";
   EXPECT_TRUE(owner_.mActionSlideAttackVars.bAttackSucceeded);
 }
 

@@ -460,6 +460,41 @@ TEST_F(DiscMatch, TheFieldPlayersAreMadeIdleWithTheirOwnPartsAndThoughtKeys) {
   gbNoAIPlay = false;
 }
 
+// On the default disc every fall clip keeps the player down until its get-up
+// key and not after, and lasts past that key by more than the reaction's end
+// leaves of it: a knocked player rises before his reaction is over.
+TEST_F(DiscMatch, EveryFallClipHoldsThePlayerDownUntilItsGetUpKey) {
+  Choose(TEAM_VANTOR, SK_NIBBET, TEAM_FENNET, SK_CLANGOS);
+  CreateCharacters();
+  struct Fall {
+    int anim;
+    f32 getUp;   // the key at which the player is up again
+  } const falls[] = {
+      {ANIM_SQUASH, 108.0f},           {ANIM_SATTACK_REACT_1200, 42.0f}, {ANIM_SATTACK_REACT_300, 43.0f},
+      {ANIM_SATTACK_REACT_900, 43.0f}, {ANIM_SATTACK_REACT_600, 46.0f},  {ANIM_BANANA_REACT_1200, 46.0f},
+      {ANIM_BANANA_REACT_600, 42.0f},  {ANIM_BOMB_REACT_1200, 67.0f},    {ANIM_BOMB_REACT_600, 64.0f},
+      {ANIM_HIT_REACT_1200, 34.0f},    {ANIM_HIT_REACT_0300, 37.0f},     {ANIM_HIT_REACT_0900, 37.0f},
+      {ANIM_HIT_REACT_0600, 32.0f},    {ANIM_STS_HIT_REACT, 61.0f},      {ANIM_ELECTROCUTION_LAND_1200, 29.0f},
+  };
+  for (int i : {0, 1}) {
+    cFielder* f = static_cast<cFielder*>(g_pCharacters[i]);
+    SCOPED_TRACE(f->m_eCharacterClass);
+    for (const Fall& fall : falls) {
+      SCOPED_TRACE(fall.anim);
+      f->StartActionAnim(fall.anim);
+      cPN_SAnimController* clip = f->m_pCurrentAnimController;
+      ASSERT_NE(clip, nullptr);
+      const f32 keys = static_cast<f32>(clip->m_pSAnim->GetNumKeys());
+      // The reaction ends once no more than half the 0.133-s blend is left.
+      EXPECT_GT((keys - fall.getUp) / 30.0f, 0.5f * 0.133f) << keys << " keys";
+      clip->m_fTime = (fall.getUp - 0.5f) / keys;
+      EXPECT_TRUE(f->IsFallenDown(0.0f));
+      clip->m_fTime = (fall.getUp + 0.5f) / keys;
+      EXPECT_FALSE(f->IsFallenDown(0.0f));
+    }
+  }
+}
+
 // Both captains of one class share its template and animation inventory; the
 // sidekicks' class has its own; everything is freed with the characters.
 TEST_F(DiscMatch, OneClassSharesATemplateAndAllIsFreed) {

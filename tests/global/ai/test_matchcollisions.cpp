@@ -99,6 +99,7 @@ TEST_F(MatchTest, APlayersTouchOfTheBallRunsBothCallbacksAndTakesACurlsSpin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    StandUp(victim);
     victim->m_eActionState = ACTION_RUNNING;
     m_Ball->m_pPrevOwner = shooter;
     m_Ball->m_pLastTouch = shooter;
@@ -122,7 +123,8 @@ TEST_F(MatchTest, APlayersTouchOfTheBallRunsBothCallbacksAndTakesACurlsSpin) {
     EXPECT_EQ(m_Ball->GetPassTarget(), nullptr) << "the ball's answer";
     EXPECT_EQ(victim->m_eActionState == ACTION_HIT_REACT, c.knockedDown);
     if (c.knockedDown) {
-      EXPECT_EQ(victim->m_Interim.pHitter, shooter);
+      // The ball is no hitter of a foul: the shooter books nothing.
+      EXPECT_EQ(shooter->m_Interim.nBookings, 0);
     }
     EXPECT_FALSE(m_Ball->mbCanDamage);
     EXPECT_EQ(m_Ball->mpDamageTarget, nullptr);
@@ -238,7 +240,8 @@ TEST_F(MatchTest, ASuperShotsBallThrowsTheFielderAwayFromTheShooter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
     victim->m_eActionState = ACTION_RUNNING;
-    victim->m_Interim.pHitter = nullptr;
+    StandUp(victim);
+    victim->m_aActualFacingDirection = 0x1234;
     Place(shooter, c.shooterAt);
     m_Ball->m_pPrevOwner = shooter;
     m_Ball->m_v3Position = c.ballAt;
@@ -249,8 +252,14 @@ TEST_F(MatchTest, ASuperShotsBallThrowsTheFielderAwayFromTheShooter) {
     d->pBall = m_Ball;
     Dispatch();
     EXPECT_EQ(victim->m_eActionState, ACTION_HIT_REACT);
-    EXPECT_EQ(victim->m_Interim.pHitter, shooter);
-    EXPECT_NEAR(static_cast<int>(victim->m_Interim.aHitDirection), static_cast<int>(c.angle), 2);
+    // Thrown along the ball's way: the reaction's fall lines up with it (the
+    // blow from behind turns him to face along it).
+    const s32 back = static_cast<s16>(static_cast<u16>(c.angle - 0x8000 - 0x1234));
+    const HitReactInfo& row = g_HitReactInfo[((back + 0x2000) >> 14) & 3];
+    EXPECT_EQ(victim->m_eAnimID, row.nAnimID);
+    EXPECT_LE(std::abs(static_cast<s16>(static_cast<u16>(victim->m_aActualFacingDirection - row.aFacingHitterDelta -
+                                                          c.angle))),
+              2);
   }
   victim->m_eActionState = ACTION_RUNNING;
   m_Ball->m_pPrevOwner = nullptr;
@@ -310,6 +319,14 @@ TEST_F(MatchTest, AGoalPostsEffectFollowsTheShotInFlightAndTheShootersTeam) {
 
 // ---- items, the fence and the wall ---------------------------------------------------------
 
+// The shock waves of the blasts reach every field player they were sent to:
+// each waits its distance over the wave's speed.
+void LetShockWavesArrive(cFielder* const (&fielders)[2][g_nNumFieldersPerTeam]) {
+  for (cFielder* const* side : fielders)
+    for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
+      if (side[i]->mtBombImpactTime.m_uPackedTime != 0) side[i]->UpdateTimers(1.0f);
+}
+
 TEST_F(MatchTest, ABombHitsOnlyInPlayAndCountsForTheThrowerEvenOnItsTeammates) {
   cFielder* thrower = m_Fielders[0][0];
   cFielder* teammate = m_Fielders[0][1];
@@ -331,6 +348,7 @@ TEST_F(MatchTest, ABombHitsOnlyInPlayAndCountsForTheThrowerEvenOnItsTeammates) {
     g_pPowerups[0] = near;
     Bomb(V(0, 0, 0), 3.0f, thrower, 2, false);
     Dispatch();
+    LetShockWavesArrive(m_Fielders);
     g_pPowerups[0] = nullptr;
     EXPECT_EQ(teammate->m_Interim.nItemHits + opponent->m_Interim.nItemHits - before, c.hits ? 2 : 0) << c.state;
     EXPECT_EQ(thrower->m_Interim.nItemHits, 0) << "the thrower is spared";
@@ -364,6 +382,7 @@ TEST_F(MatchTest, ABombSparesTheFarTheFallenAndTheStar) {
 #endif
   Bomb(V(0, 0, 0), 3.0f, thrower, 1, false);
   Dispatch();
+  LetShockWavesArrive(m_Fielders);
   EXPECT_EQ(far->m_Interim.nItemHits, 0);
   EXPECT_EQ(star->m_Interim.nItemHits, 0);
   EXPECT_EQ(fallen->m_Interim.nItemHits, 1) << "a player already down is hit again";
@@ -518,6 +537,7 @@ TEST_F(MatchTest, ABombSparesPlayersInReactionsItCannotBreak) {
     const s32 before = victim->m_Interim.nItemHits;
     Bomb(V(0, 0, 0), 3.0f, thrower, 1, false);
     Dispatch();
+    LetShockWavesArrive(m_Fielders);
     const bool hit = TZ_RELEASE ? c.hitInRelease : c.hitInDevelopment;
     EXPECT_EQ(victim->m_Interim.nItemHits - before, hit ? 1 : 0) << c.action << " anim " << c.anim;
   }
