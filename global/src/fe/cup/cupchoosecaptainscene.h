@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/global/src/core/basicstring.h"
+#include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/fe/fescenemanager.h"
 #include "global/src/db/gameinfo.h"
