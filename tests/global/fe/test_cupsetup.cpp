@@ -323,6 +323,28 @@ TEST_F(CupSetupTest, TheCupOptionsSaveOnAAndGoForwardOrRevertOnBAndGoBack) {
   }
 }
 
+TEST_F(CupSetupTest, BackFromATournamentsOptionsComesBackToItsParametersAsStored) {
+  Info().mCustomTournamentInfo.m_tournMode = TM_LEAGUE;
+  Info().mCustomTournamentInfo.m_numTeams = 6;
+  Info().mCustomTournamentInfo.m_numGamesPerTeam = 2;
+  Info().mCustomTournamentInfo.ConstructCup();
+  Info().SetMode(GM_TOURNAMENT);
+  auto* scene = PushSettled<CupOptionsScene>(SCENE_CUP_OPTIONS_INITIAL_TOURN);
+  ASSERT_NE(scene, nullptr);
+  Press("b");
+  ASSERT_EQ(Stack(), std::vector<SceneList>{SCENE_TOURN_SETPARAMS});
+  auto* params = static_cast<TournSetParamsScene*>(Scenes().GetTopHandler());
+#if TZ_RELEASE
+  // The release program hands the stored choice back to the parameters.
+  EXPECT_TRUE(params->mHasInitialParams);
+  EXPECT_TRUE(params->m_isLeagueMode);
+  EXPECT_EQ(params->m_numTeams, 6);
+  EXPECT_EQ(params->m_numGames, 2);
+#else
+  (void)params;
+#endif
+}
+
 TEST_F(CupSetupTest, TheCupOptionsBarRookieInASuperCupAndLegendUntilItIsUnlocked) {
   struct Case {
     SceneList scene;
@@ -481,6 +503,23 @@ TEST_F(CupCaptainTest, AnUnlockedSuperTeamSkipsTheSidekickAndBGoesBackToTheCapta
   AwaitPortraits(scene);
   Press("b");
   EXPECT_EQ(scene->mState, CUP_STATE_CAPTAIN);
+}
+
+TEST_F(CupCaptainTest, APortraitTheDiscLacksCountsAsInSoTheConfirmationIsNotHeld) {
+  auto* scene = Open();
+  ASSERT_NE(scene, nullptr);
+  Press("a");
+  Press("a");
+  ASSERT_EQ(scene->mState, CUP_STATE_READY);
+  // A sidekick without a name: its two pictures are not on the disc.
+  const eSidekickID sidekick = scene->mCurrentSK;
+  scene->mCurrentSK = static_cast<eSidekickID>(99);
+  scene->UpdateImages();
+  AwaitPortraits(scene);
+  EXPECT_EQ(scene->mNumImagesLoaded, CUP_CAPT_NUM_IMAGES);
+  scene->mCurrentSK = sidekick;   // (the lineup wants a real one)
+  Press("a");
+  EXPECT_TRUE(Scenes().IsOnStack(SCENE_CUP_STANDINGS)) << "the cup starts";
 }
 
 TEST_F(CupCaptainTest, ConfirmingStartsTheCupAtRoundZeroAndOpensTheStandingsWithTheSave) {
