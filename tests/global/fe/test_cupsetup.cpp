@@ -864,6 +864,32 @@ TEST_F(TeamSetupTest, EightTeamsScrollPastTheFourthRowAndBackWithTheArrowsFollow
 
 // A knockout starts its bracket at -3 (four teams) or -4 (eight) and plays
 // the computer-only games before the first human one.
+TEST_F(TeamSetupTest, ALeagueStartsOnItsAnimatedStandingsWithTheAutomaticSaveWhenSavingIsOn) {
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save);
+    Scenes().PopEntireStack();
+    Frames(2);
+    gSaveLoadEnabled = save;
+    auto* scene = Open(TM_LEAGUE, 4);
+    ASSERT_NE(scene, nullptr);
+    const eTeamID captains[4] = {TEAM_VANTOR, TEAM_BELMO, TEAM_GRUMBO, TEAM_POKKO};
+    for (int t = 0; t < 4; ++t) scene->mTeamData[t] = TeamData{false, captains[t], SK_NIBBET, t == 2};
+    scene->Proceed();
+    std::vector<SceneList> expected = {SCENE_TOURNAMENT_STANDINGS_ANIM};
+    if (save) expected.push_back(SCENE_SAVE);
+    std::vector<SceneList> stack = Stack();
+    if (stack.size() > 2) stack.resize(2);
+    EXPECT_EQ(stack, expected);
+    if (save && Scenes().IsOnStack(SCENE_SAVE)) {
+      EXPECT_TRUE(static_cast<SaveLoadScene*>(Scenes().GetScene(SCENE_SAVE))->mIsAutoSaving);
+    }
+    EXPECT_EQ(Info().GetUserSelectedCupTeam(), TEAM_GRUMBO);
+    Scenes().PopEntireStack();
+    Frames(3);
+    gSaveLoadEnabled = false;
+  }
+}
+
 TEST_F(TeamSetupTest, AKnockoutStartsAtItsFirstRoundWithTheComputerGamesBeforeTheHumanOnePlayed) {
   struct Case {
     int teams;
