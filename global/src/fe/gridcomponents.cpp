@@ -250,6 +250,14 @@ void ICaptainGridComponent::ApplyDerivevRule() {
   RefreshCellColour(*cell);
 }
 
+void ICaptainGridComponent::SetValid(eTeamID team, bool valid) {
+  ItemEntry* cell = FindCell(team);
+  if (cell == nullptr) return;
+  cell->Active = valid;
+  if (team == TEAM_DERIVEV) ApplyDerivevRule();
+  RefreshCellColour(*cell);
+}
+
 void ICaptainGridComponent::Update(eFEINPUT_PAD pad) {
   ApplyDerivevRule();
   HandleInput(pad);

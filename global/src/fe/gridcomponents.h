@@ -142,6 +142,9 @@ public:
   // The super team's cell inactive and dimmed while the super team is
   // locked; else left as it is.
   void ApplyDerivevRule();
+  // The team's cell made choosable (its base colour) or not (dimmed); the
+  // super team's stays inactive while it is locked.
+  void SetValid(eTeamID team, bool valid);
 };
 
 // The sidekick grid: cell 0 Nibbet, 1 Clangos, 2 Snouta, 3 Drubble.

@@ -22,8 +22,13 @@
 #include "global/src/fe/overlay/summaryoverlay.h"
 #include "global/src/fe/overlay/winneroverlay.h"
 #include "global/src/fe/choosesidesscene.h"
+#include "global/src/fe/cup/choosecupscene.h"
 #include "global/src/fe/cup/cupcheaterscene.h"
+#include "global/src/fe/cup/cupchoosecaptainscene.h"
 #include "global/src/fe/cup/cuphubscene.h"
+#include "global/src/fe/cup/cupoptionsscene.h"
+#include "global/src/fe/cup/tournsetparamsscene.h"
+#include "global/src/fe/cup/tournteamsetupscene.h"
 #include "global/src/fe/friendly/choosecaptainsscene.h"
 #include "global/src/fe/friendly/stadiumselectscene.h"
 #include "global/src/fe/lessonscenes.h"
@@ -39,32 +44,7 @@
 
 // ---- the front end's scenes ----------------------------------------------------------------
 
-class ChooseCupSceneV2 : public BaseSceneHandler {
-public:
-  explicit ChooseCupSceneV2(bool isSuper) : mIsSuperCup(isSuper) {}
-  bool mIsSuperCup;
-};
-
-class CupChooseCaptainSceneV2 : public BaseSceneHandler {
-public:
-  explicit CupChooseCaptainSceneV2(bool isSuper) : mIsSuperCup(isSuper) {}
-  bool mIsSuperCup;
-};
-
-class SuperTeamScene : public BaseSceneHandler {};
 class SpoilsScene : public BaseSceneHandler {};
-
-
-class TournSetParamsScene : public BaseSceneHandler {};
-class TournTeamSetupSceneV2 : public BaseSceneHandler {};
-
-class CupOptionsScene : public BaseSceneHandler {
-public:
-  CupOptionsScene(SceneList back, SceneList forward) : m_backScene(back), m_forwardScene(forward) {}
-  void* m_gameplayMenu = nullptr;
-  SceneList m_backScene;
-  SceneList m_forwardScene;
-};
 
 class CupTrophyScene : public BaseSceneHandler {};
 // Interim, until the milestone trophy scene comes: it keeps what it was

@@ -186,10 +186,11 @@ TEST_F(PopupMenuTest, EachKindStandsOnItsOwnRow) {
     EXPECT_EQ(PopupEntries[r.kind].options[0], r.first) << "kind " << r.kind;
   }
 #if TZ_RELEASE
-  // Two of the release program's own kinds wait for their strings; the
-  // applying-audio notice (no options) and the format confirmation (going on
-  // without saving, formatting) open; each kind opens with its class's sound.
-  for (ePopupMenu kind : {POPUP_NO_FORFEIT, POPUP_REALLY_OVERWRITE}) {
+  // One of the release program's own kinds waits for its strings; the
+  // applying-audio notice (no options), the format confirmation (going on
+  // without saving, formatting) and the cup overwrite question (no, yes)
+  // open; each kind opens with its class's sound.
+  for (ePopupMenu kind : {POPUP_NO_FORFEIT}) {
     FEPopupMenu popup;
     popup.Create(kind);
     EXPECT_FALSE(popup.mMenuCreated) << "kind " << kind;
@@ -198,7 +199,8 @@ TEST_F(PopupMenuTest, EachKindStandsOnItsOwnRow) {
     ePopupMenu kind;
     int options;
   };
-  for (const Opened& o : {Opened{POPUP_APPLYING_AUDIO, 0}, Opened{POPUP_MEMCARD_CONFIRM_FORMAT, 2}}) {
+  for (const Opened& o : {Opened{POPUP_APPLYING_AUDIO, 0}, Opened{POPUP_MEMCARD_CONFIRM_FORMAT, 2},
+                          Opened{POPUP_REALLY_OVERWRITE, 2}}) {
     FEPopupMenu popup;
     popup.Create(o.kind);
     EXPECT_TRUE(popup.mMenuCreated) << "kind " << o.kind;
@@ -208,6 +210,8 @@ TEST_F(PopupMenuTest, EachKindStandsOnItsOwnRow) {
   EXPECT_EQ(PopupEntries[POPUP_UNLOCKED_SUPER_TEAM].sound, POPUP_SOUND_UNLOCKED);
   EXPECT_EQ(PopupEntries[POPUP_INGAME_QUIT_MATCH].sound, POPUP_SOUND_QUESTION);
   EXPECT_EQ(PopupEntries[POPUP_STAR_CUP_LOCKED].sound, POPUP_SOUND_DENY);
+  EXPECT_EQ(PopupEntries[POPUP_REALLY_OVERWRITE].options[0], POPUP_NO);
+  EXPECT_EQ(PopupEntries[POPUP_REALLY_OVERWRITE].sound, POPUP_SOUND_QUESTION);
 #endif
 }
 
@@ -411,7 +415,7 @@ std::vector<int> RefusedKinds() {
 
 TEST_F(PopupMenuTest, ARefusedKindGivesBackItsInputLockOnceAndSaysSo) {
 #if TZ_RELEASE
-  ASSERT_EQ(RefusedKinds().size(), 5u) << "the release catalogue's two kinds without strings";
+  ASSERT_EQ(RefusedKinds().size(), 4u) << "the release catalogue's one kind without strings";
 #endif
   // Someone else's lock below the pop-up's, which neither the refusal nor
   // the destructor may take.
