@@ -7,6 +7,7 @@
 #include "engine/global/src/fe/feinput.h"
 #include "engine/global/src/fe/fefinder.h"
 #include "engine/global/src/fe/fepackage.h"
+#include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/math/random.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "global/src/db/customtournament.h"
