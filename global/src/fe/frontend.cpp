@@ -161,6 +161,7 @@ void FrontEnd::ExitMenuState() {
 #endif
   tzTaskManager::SetNextState(m_lastTaskState);
   if (OverlayManager::s_pInstance != nullptr) OverlayManager::s_pInstance->Pop();
+  OSReport("FrontEnd: the match goes on\n");
   RaiseEvent(GE_GAME_RESUMED);
   if (g_pFEInput != nullptr) g_pFEInput->EnableAnalogToDPadMapping(FE_ALL_PADS, false);
 #if TZ_RELEASE
