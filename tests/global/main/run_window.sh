@@ -209,7 +209,7 @@ read -r x1 y1 z1 <<<"$(position "$run")"
 [ -n "${x0:-}" ] && [ -n "${x1:-}" ] || fail "the pauses did not log controller 1's player ($before / $run)"
 moved=$(awk -v a="$x0" -v b="$y0" -v c="$z0" -v d="$x1" -v e="$y1" -v f="$z1" \
   'BEGIN { printf "%.2f", sqrt((d - a) ^ 2 + (e - b) ^ 2 + (f - c) ^ 2) }')
-if awk -v m="$moved" 'BEGIN { exit !(m >= 1.0) }'; then
+if awk -v m="$moved" 'BEGIN { exit !(m >= 8.0) }'; then
   echo "ok: the keys moved controller 1's player $moved from ($x0, $y0, $z0) to ($x1, $y1, $z1)"
 else
   fail "controller 1's player moved $moved, from ($x0, $y0, $z0) to ($x1, $y1, $z1), with D held 4 s"

@@ -2,9 +2,14 @@
 // not do.
 //   md_xwindow close WINDOW     asks the window to close, as a window
 //                               manager's close button does (WM_DELETE_WINDOW)
-//   md_xwindow picture WINDOW   prints "picture X Y W H": the bounding box of
-//                               the pixels that are not black in the window's
-//                               contents ("picture none" when all are black)
+//   md_xwindow picture WINDOW   prints "picture X Y W H in WIDTH HEIGHT": the
+//                               bounding box of the pixels that are not black
+//                               in the window's contents ("picture none WIDTH
+//                               HEIGHT" when all are black).  The software
+//                               renderer under Xvfb leaves the window black
+//                               between some frames, so the contents are read
+//                               up to 200 times, 20 ms apart, until one read
+//                               is not all black.
 // WINDOW is the decimal id xdotool prints.  Exit status 0, or 1 with a
 // message when the display or the window cannot be used.
 #include <X11/Xlib.h>
@@ -13,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -37,24 +44,29 @@ int Close(Display* display, Window window) {
 
 int Picture(Display* display, Window window) {
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, window, &attributes) || g_XError != 0) return 1;
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (image == nullptr) return 1;
-  int left = attributes.width, top = attributes.height, right = -1, bottom = -1;
-  for (int y = 0; y < attributes.height; ++y) {
-    for (int x = 0; x < attributes.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      // A few levels of the darkest grey still count as black.
-      const unsigned long r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-      if (r <= 8 && g <= 8 && b <= 8) continue;
-      if (x < left) left = x;
-      if (x > right) right = x;
-      if (y < top) top = y;
-      if (y > bottom) bottom = y;
+  int left = 0, top = 0, right = -1, bottom = -1;
+  for (int read = 0; read < 200 && right < 0; ++read) {
+    if (read > 0) usleep(20000);
+    if (!XGetWindowAttributes(display, window, &attributes) || g_XError != 0) return 1;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return 1;
+    left = attributes.width;
+    top = attributes.height;
+    for (int y = 0; y < attributes.height; ++y) {
+      for (int x = 0; x < attributes.width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        // A few levels of the darkest grey still count as black.
+        const unsigned long r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        if (r <= 8 && g <= 8 && b <= 8) continue;
+        if (x < left) left = x;
+        if (x > right) right = x;
+        if (y < top) top = y;
+        if (y > bottom) bottom = y;
+      }
     }
+    XDestroyImage(image);
   }
-  XDestroyImage(image);
   if (right < 0) {
     std::printf("picture none %d %d\n", attributes.width, attributes.height);
   } else {
