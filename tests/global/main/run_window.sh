@@ -181,10 +181,11 @@ press_until "paused at the kick-off" Return "FrontEnd: paused"
 before=$(sed -n "${mark}p" "$scratch/game.log")
 sleep 1.5
 press_until "resumed" space "FrontEnd: the match goes on"
-# Running right (D held) for four seconds, paused: the player has moved.
+# Running right (D held) for six seconds, paused: the player has moved (by
+# about 25 in a 60-Hz run, 10 in the sanitizer build; 3 without the key).
 focus
 xdotool keydown d
-sleep 4
+sleep 6
 xdotool keyup d
 press_until "paused after the run" Return "FrontEnd: paused"
 run=$(sed -n "${mark}p" "$scratch/game.log")
@@ -209,10 +210,10 @@ read -r x1 y1 z1 <<<"$(position "$run")"
 [ -n "${x0:-}" ] && [ -n "${x1:-}" ] || fail "the pauses did not log controller 1's player ($before / $run)"
 moved=$(awk -v a="$x0" -v b="$y0" -v c="$z0" -v d="$x1" -v e="$y1" -v f="$z1" \
   'BEGIN { printf "%.2f", sqrt((d - a) ^ 2 + (e - b) ^ 2 + (f - c) ^ 2) }')
-if awk -v m="$moved" 'BEGIN { exit !(m >= 8.0) }'; then
+if awk -v m="$moved" 'BEGIN { exit !(m >= 6.0) }'; then
   echo "ok: the keys moved controller 1's player $moved from ($x0, $y0, $z0) to ($x1, $y1, $z1)"
 else
-  fail "controller 1's player moved $moved, from ($x0, $y0, $z0) to ($x1, $y1, $z1), with D held 4 s"
+  fail "controller 1's player moved $moved, from ($x0, $y0, $z0) to ($x1, $y1, $z1), with D held 6 s"
 fi
 # Quit: up to the quit entry, confirm, then down to yes and confirm.
 press Up
