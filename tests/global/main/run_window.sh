@@ -285,6 +285,10 @@ close_window() {
     grep -E "Sanitizer|runtime error|ALSA lib|snd_" "$scratch/game.log" | head -5
     fail "$1: the log holds a sanitizer's or the sound library's report"
   fi
+  # Without a sound device, one line says so (with one, none).
+  local silent
+  silent=$(grep -c "plays without sound" "$scratch/game.log")
+  [ "$silent" -le 1 ] || fail "$1: the log says $silent times that the game plays without sound"
 }
 close_window "at the main menu"
 
