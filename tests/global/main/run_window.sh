@@ -2,23 +2,27 @@
 # A player's first minutes, in a window under a real X server: one program
 # (matchday or matchday_release) runs with --window on an Xvfb display of its
 # own, with the default disc and host folder and a fresh memory card folder,
-# and is driven by real key presses through xdotool at a person's pace:
-# the legal screen, the first-run question whether to save (the development
+# and is driven by real key presses through xdotool at a person's pace: the
+# legal screen, the first-run question whether to save (the development
 # program's; the confirm key, Space, answers it and the save is written), the
-# title (the confirm key again), the main menu, a friendly's captains, sides and stadium, a
-# pause at the kick-off and its resume, ten seconds of play running right
-# with W A S D and shooting with E, a pause, quit to the main menu, a window
-# made wide and then narrow (the picture keeps its shape, black bars beside
-# it), and the window closed by its close button.
+# title (the confirm key again), the main menu, a friendly's captains, sides
+# and stadium, a pause at the kick-off and its resume, six seconds' run with
+# D held, a pause and resume, six more seconds running and shooting (W, D,
+# E), a pause, quit to the main menu, the window made wide, narrow, hidden and
+# shown (the picture keeps its shape, black bars beside it), and the window
+# closed by its close button; then the next boot (headless), and a second
+# run closed in the middle of a match.
 # Asserts, from the program's own log (the scene pushes and the pauses'
-# player positions), that the scenes came in order, that the keys moved
-# controller 1's player, that the program ended within a second of the close
-# with exit status 0 and without a sanitizer report, that the save exists
-# (the next boot asks nothing), and that the program printed nothing from the
-# sound library.
-# Every wait is keyed on the log (generous limits: a loaded two-core machine
-# draws a few frames a second with the software renderer); fixed sleeps only
-# pace the key presses.  Skips (exit 77) when Xvfb or xdotool is missing.
+# player positions) and the window's picture, that the scenes came in order,
+# that the keys moved controller 1's player, that the program ended within a
+# second of each close with exit status 0 and without a sanitizer report,
+# that the save exists (the next boot asks nothing), and that the program
+# printed nothing from the sound library.
+# Every wait is keyed on the log or the picture (generous limits: a loaded
+# two-core machine draws a few frames a second with the software renderer); a
+# press that a slow frame missed is pressed again; fixed sleeps only pace the
+# key presses.  About 100 s a program.  Skips (exit 77) when Xvfb or xdotool
+# is missing.
 # Usage: run_window.sh <build folder> <program> <md_xwindow helper>
 set -u
 build=$1
@@ -92,7 +96,6 @@ wait_log() {
   done
   return 1
 }
-lines() { wc -l <"$scratch/game.log"; }
 # step NAME PATTERN: the log reaches a line matching the pattern after the
 # last step's; the line's number becomes the next step's start.
 mark=1
