@@ -632,7 +632,8 @@ endfunction()
 # order of definition.
 set(MD_LONG_TESTS test_headless_match test_headless_match_release test_headless_match_rest
     test_headless_match_release_rest test_layering test_matchaudio
-    test_matchaudio_release test_tools audio_programs gameframe_programs test_glplat test_glplat_release)
+    test_matchaudio_release test_tools audio_programs gameframe_programs test_glplat test_glplat_release
+    window_matchday window_matchday_release)
 
 # The environment every test process gets: the test data folder and, in
 # sanitizer builds, the suppressions for what the graphics driver keeps.

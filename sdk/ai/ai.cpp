@@ -3,6 +3,7 @@
 #include "sdk/ai/ai.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
@@ -161,13 +162,35 @@ void SilenceDeviceAtExit() {
   if (s_Device != 0) SDL_PauseAudioDevice(s_Device, 1);
 }
 
+// The sound library's own error printer, which fills the terminal with
+// several lines for each device it fails to find, is silenced: the library
+// is loaded here first (SDL loads the same copy later), and its handler set to
+// one that prints nothing.  Whether there is sound is said once, below.
+void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibrary() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set != nullptr) set(&QuietAlsaErrors);
+  // The library stays loaded for the handler to stay in place.
+}
+
+void SayNoSound() { OSReport("AI: no sound device answers; the game plays without sound\n"); }
+
 // SDL's audio starts on the thread that calls the sdk, so that it never
 // races the start of SDL's other parts there.
 bool StartSdlAudio() {
   if (s_SdlAudioStarted) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 && SDL_AudioInit("dummy") != 0) {
-    OSReport("AIStartDMA: SDL audio cannot start (%s)\n", SDL_GetError());
-    return false;
+  QuietSoundLibrary();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (SDL_AudioInit("dummy") != 0) {
+      OSReport("AIStartDMA: SDL audio cannot start (%s)\n", SDL_GetError());
+      return false;
+    }
+    SayNoSound();
   }
   s_SdlAudioStarted = true;
   return true;
@@ -197,8 +220,13 @@ void OpenDeviceOnItsThread() {
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
     // No sound card: the dummy driver paces the output without one.
-    SDL_AudioQuit();
-    if (SDL_AudioInit("dummy") == 0) device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const char* current = SDL_GetCurrentAudioDriver();
+    const bool dummyAlready = current != nullptr && std::strcmp(current, "dummy") == 0;
+    if (!dummyAlready) {
+      SDL_AudioQuit();
+      if (SDL_AudioInit("dummy") == 0) device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (device != 0) SayNoSound();
+    }
   }
   if (device == 0) OSReport("AIStartDMA: no audio device can be opened (%s)\n", SDL_GetError());
   std::lock_guard<std::mutex> hold(s_DeviceLock);

@@ -434,6 +434,16 @@ OSResetButtonSource OSSetResetButtonSource(OSResetButtonSource source) {
 
 bool OSGetResetButtonState() { return s_ResetButtonSource != nullptr && s_ResetButtonSource(); }
 
+// ---- powering off ---------------------------------------------------------------
+
+namespace {
+std::atomic<bool> s_PowerOff{false};
+}  // namespace
+
+void OSRequestPowerOff() { s_PowerOff.store(true); }
+
+bool OSPowerOffRequested() { return s_PowerOff.load(); }
+
 // ---- threads --------------------------------------------------------------------
 
 void OSRecordMainThread() {

@@ -110,6 +110,13 @@ OSResetButtonSource OSSetResetButtonSource(OSResetButtonSource source);
 // button is seen even while the program waits for the disc.
 bool OSGetResetButtonState();
 
+// ---- powering off ---------------------------------------------------------------
+// The console's power switch.  On the host the window's close button and the
+// keyboard's quit key (sdk/pad) ask for it; the program's frame loop ends at
+// the end of the frame that asked, as after its last frame.
+void OSRequestPowerOff();
+bool OSPowerOffRequested();
+
 // ---- threads -------------------------------------------------------------------
 // The main thread is the one that first reaches OSRecordMainThread (the first
 // engine allocation, during static initialisation or tzInit).

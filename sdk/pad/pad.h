@@ -19,7 +19,7 @@
 // the second stick 44, the analogue triggers 150, so the game's scales put
 // full travel at 1.  PADClamp limits both sticks to those circles.
 //
-// The keyboard's default mapping (channel 0):
+// The keyboard's default mapping (channel 0; PADKeyboardMapping lists it):
 //   W A S D      main stick up, left, down, right (full deflection)
 //   I J K L      second stick up, left, down, right
 //   arrow keys   d-pad
@@ -30,6 +30,8 @@
 //   Left Shift   R (trigger fully in)
 //   Backspace    the console's reset button (not a controller's: sdk/os's
 //                OSGetResetButtonState reads it while a window has the keyboard)
+//   Escape       the console's power switch (sdk/os's OSRequestPowerOff): the
+//                program ends after the frame, as when the window is closed
 //
 // A game controller's mapping: A, B, X, Y and Start as labelled, the d-pad,
 // the left stick as the main stick, the right stick as the second stick, the
@@ -148,6 +150,20 @@ std::uint32_t PADGetLastResetMask();
 void PADControlMotor(std::int32_t chan, std::uint32_t command);
 // The last command given to the channel (PAD_MOTOR_STOP at start).
 std::uint32_t PADGetMotorCommand(std::int32_t chan);
+
+// ---- the keyboard's mapping ----------------------------------------------------------
+
+// One row of the keyboard's mapping as a player reads it: the keys, by the
+// names the keyboard's layer gives them ("W A S D", "Space", "Left Shift"),
+// and the console control they stand for.
+constexpr int PAD_KEYBOARD_ROWS = 16;
+struct PADKeyboardRow {
+  char keys[64];
+  const char* control;
+};
+// The rows of the mapping that the keyboard is read by, in the order of the
+// table above (their number in *count when count is not null).
+const PADKeyboardRow* PADKeyboardMapping(int* count);
 
 // ---- scripted pads ---------------------------------------------------------------------
 

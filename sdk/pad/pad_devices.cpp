@@ -3,6 +3,9 @@
 // keyboard plays whenever the video layer has given SDL a window.
 #include <SDL2/SDL.h>
 
+#include <cstdio>
+#include <string>
+
 #include "sdk/os/os.h"
 #include "sdk/pad/pad_internal.h"
 
@@ -41,16 +44,51 @@ const ButtonMap kControllerButtons[] = {
     {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PAD_BTN_L, true},
 };
 
-struct KeyMap {
-  SDL_Scancode key;
-  std::uint16_t bits;
+// The keyboard's mapping on channel 0, row by row as PADKeyboardMapping
+// lists it: the keys name themselves through SDL, so the list printed for
+// the player is the one read here.
+enum eKeyUse { KEY_BUTTON, KEY_STICK, KEY_SUBSTICK, KEY_DPAD, KEY_RESET, KEY_POWER };
+struct KeyRow {
+  eKeyUse use;
+  SDL_Scancode keys[4];   // a stick's or the d-pad's: up, left, down, right
+  std::uint16_t bits;     // a button's
+  bool fullTrigger;       // L or R: the analogue trigger fully in as well
+  const char* control;
 };
-const KeyMap kKeyButtons[] = {
-    {SDL_SCANCODE_SPACE, PAD_BTN_A}, {SDL_SCANCODE_E, PAD_BTN_B},      {SDL_SCANCODE_F, PAD_BTN_X},
-    {SDL_SCANCODE_R, PAD_BTN_Y},     {SDL_SCANCODE_C, PAD_BTN_Z},      {SDL_SCANCODE_RETURN, PAD_BTN_START},
-    {SDL_SCANCODE_Q, PAD_BTN_L},     {SDL_SCANCODE_LSHIFT, PAD_BTN_R}, {SDL_SCANCODE_LEFT, PAD_BTN_LEFT},
-    {SDL_SCANCODE_RIGHT, PAD_BTN_RIGHT}, {SDL_SCANCODE_DOWN, PAD_BTN_DOWN}, {SDL_SCANCODE_UP, PAD_BTN_UP},
+constexpr SDL_Scancode kNoKey = SDL_SCANCODE_UNKNOWN;
+const KeyRow kKeyRows[] = {
+    {KEY_STICK, {SDL_SCANCODE_W, SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D}, 0, false,
+     "main stick up, left, down, right"},
+    {KEY_SUBSTICK, {SDL_SCANCODE_I, SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L}, 0, false,
+     "second stick up, left, down, right"},
+    {KEY_DPAD, {SDL_SCANCODE_UP, SDL_SCANCODE_LEFT, SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT}, 0, false,
+     "d-pad up, left, down, right"},
+    {KEY_BUTTON, {SDL_SCANCODE_SPACE, kNoKey, kNoKey, kNoKey}, PAD_BTN_A, false, "A"},
+    {KEY_BUTTON, {SDL_SCANCODE_E, kNoKey, kNoKey, kNoKey}, PAD_BTN_B, false, "B"},
+    {KEY_BUTTON, {SDL_SCANCODE_F, kNoKey, kNoKey, kNoKey}, PAD_BTN_X, false, "X"},
+    {KEY_BUTTON, {SDL_SCANCODE_R, kNoKey, kNoKey, kNoKey}, PAD_BTN_Y, false, "Y"},
+    {KEY_BUTTON, {SDL_SCANCODE_C, kNoKey, kNoKey, kNoKey}, PAD_BTN_Z, false, "Z"},
+    {KEY_BUTTON, {SDL_SCANCODE_RETURN, kNoKey, kNoKey, kNoKey}, PAD_BTN_START, false, "Start"},
+    {KEY_BUTTON, {SDL_SCANCODE_Q, kNoKey, kNoKey, kNoKey}, PAD_BTN_L, true, "L (fully in)"},
+    {KEY_BUTTON, {SDL_SCANCODE_LSHIFT, kNoKey, kNoKey, kNoKey}, PAD_BTN_R, true, "R (fully in)"},
+    {KEY_RESET, {SDL_SCANCODE_BACKSPACE, kNoKey, kNoKey, kNoKey}, 0, false, "reset button"},
+    {KEY_POWER, {SDL_SCANCODE_ESCAPE, kNoKey, kNoKey, kNoKey}, 0, false, "power switch: quit"},
 };
+constexpr int kKeyRowCount = static_cast<int>(sizeof(kKeyRows) / sizeof(kKeyRows[0]));
+static_assert(kKeyRowCount <= PAD_KEYBOARD_ROWS, "PAD_KEYBOARD_ROWS holds every row");
+
+// The d-pad's bits in the rows' key order: up, left, down, right.
+constexpr std::uint16_t kDpadBits[4] = {PAD_BTN_UP, PAD_BTN_LEFT, PAD_BTN_DOWN, PAD_BTN_RIGHT};
+
+PADKeyboardRow s_KeyboardRows[PAD_KEYBOARD_ROWS] = {};
+bool s_KeyboardRowsNamed = false;
+
+bool AnyKeyOf(const Uint8* keys, eKeyUse use) {
+  for (const KeyRow& row : kKeyRows) {
+    if (row.use == use && keys[row.keys[0]]) return true;
+  }
+  return false;
+}
 
 std::int8_t AxisToRaw(Sint16 axis, int full) {
   const int value = axis < -kAxisFull ? -kAxisFull : axis;
@@ -65,6 +103,16 @@ std::uint8_t TriggerToRaw(Sint16 axis) {
 // Full deflection along one axis from a pair of keys.
 std::int8_t KeyAxis(const Uint8* keys, SDL_Scancode negative, SDL_Scancode positive, int full) {
   return static_cast<std::int8_t>((keys[positive] ? full : 0) - (keys[negative] ? full : 0));
+}
+
+// A stick row's deflection: (x, y) with up positive, as the console's.
+void KeyStick(const Uint8* keys, const KeyRow& row, int full, std::int8_t& stickX, std::int8_t& stickY) {
+  const std::int8_t x = KeyAxis(keys, row.keys[1], row.keys[3], full);
+  const std::int8_t y = KeyAxis(keys, row.keys[2], row.keys[0], full);
+  if (x != 0 || y != 0) {
+    stickX = x;
+    stickY = y;
+  }
 }
 
 bool Start() {
@@ -165,26 +213,34 @@ void ReadController(SDL_GameController* gc, PADStatus& s) {
 }
 
 // The keyboard joins channel 0: its buttons add to the controller's, and a
-// stick it deflects replaces the controller's stick.
+// stick it deflects replaces the controller's stick.  The power key asks the
+// program to end.
 void ReadKeyboard(PADStatus& s) {
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
   if (keys == nullptr) return;
-  for (const KeyMap& k : kKeyButtons) {
-    if (keys[k.key]) s.button |= k.bits;
-  }
-  if (keys[SDL_SCANCODE_Q]) s.triggerLeft = PAD_TRIGGER_MAX;
-  if (keys[SDL_SCANCODE_LSHIFT]) s.triggerRight = PAD_TRIGGER_MAX;
-  const std::int8_t x = KeyAxis(keys, SDL_SCANCODE_A, SDL_SCANCODE_D, PAD_STICK_RADIUS);
-  const std::int8_t y = KeyAxis(keys, SDL_SCANCODE_S, SDL_SCANCODE_W, PAD_STICK_RADIUS);
-  if (x != 0 || y != 0) {
-    s.stickX = x;
-    s.stickY = y;
-  }
-  const std::int8_t cx = KeyAxis(keys, SDL_SCANCODE_J, SDL_SCANCODE_L, PAD_SUBSTICK_RADIUS);
-  const std::int8_t cy = KeyAxis(keys, SDL_SCANCODE_K, SDL_SCANCODE_I, PAD_SUBSTICK_RADIUS);
-  if (cx != 0 || cy != 0) {
-    s.substickX = cx;
-    s.substickY = cy;
+  for (const KeyRow& row : kKeyRows) {
+    switch (row.use) {
+      case KEY_BUTTON:
+        if (!keys[row.keys[0]]) break;
+        s.button |= row.bits;
+        if (row.fullTrigger && row.bits == PAD_BTN_L) s.triggerLeft = PAD_TRIGGER_MAX;
+        if (row.fullTrigger && row.bits == PAD_BTN_R) s.triggerRight = PAD_TRIGGER_MAX;
+        break;
+      case KEY_STICK: KeyStick(keys, row, PAD_STICK_RADIUS, s.stickX, s.stickY); break;
+      case KEY_SUBSTICK: KeyStick(keys, row, PAD_SUBSTICK_RADIUS, s.substickX, s.substickY); break;
+      case KEY_DPAD:
+        for (int k = 0; k < 4; ++k) {
+          if (keys[row.keys[k]]) s.button |= kDpadBits[k];
+        }
+        break;
+      case KEY_RESET: break;
+      case KEY_POWER:
+        if (keys[row.keys[0]] && !OSPowerOffRequested()) {
+          OSReport("PAD: the power key was pressed; the program ends\n");
+          OSRequestPowerOff();
+        }
+        break;
+    }
   }
   s.err = PAD_ERR_NONE;
 }
@@ -209,7 +265,26 @@ bool PadDevicesResetButton() {
   // Asked between frames too (disc waits), when nothing else moves SDL's state on.
   SDL_PumpEvents();
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  return keys != nullptr && keys[SDL_SCANCODE_BACKSPACE] != 0;
+  return keys != nullptr && AnyKeyOf(keys, KEY_RESET);
+}
+
+const PADKeyboardRow* PADKeyboardMapping(int* count) {
+  if (!s_KeyboardRowsNamed) {
+    for (int r = 0; r < kKeyRowCount; ++r) {
+      const KeyRow& row = kKeyRows[r];
+      std::string keys;
+      for (SDL_Scancode key : row.keys) {
+        if (key == kNoKey) continue;
+        if (!keys.empty()) keys += ' ';
+        keys += SDL_GetScancodeName(key);
+      }
+      std::snprintf(s_KeyboardRows[r].keys, sizeof(s_KeyboardRows[r].keys), "%s", keys.c_str());
+      s_KeyboardRows[r].control = row.control;
+    }
+    s_KeyboardRowsNamed = true;
+  }
+  if (count != nullptr) *count = kKeyRowCount;
+  return s_KeyboardRows;
 }
 
 void PadDevicesReset(std::uint32_t mask) {

@@ -242,12 +242,42 @@ void main() {
 }
 )";
 
+// The window's close button (and SIGINT or SIGTERM, which SDL turns into the
+// same event) powers the console off: the program ends after this frame.
+// Nobody reads the window's other events (its size is asked afresh at each
+// frame, and the keyboard's state is read directly), so they are dropped
+// before they fill SDL's queue; the controllers' hot-plug events stay for
+// sdk/pad.
 void PumpWindowEvents() {
   SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0 && !OSPowerOffRequested()) {
     OSReport("ZK: the window was closed; the program ends\n");
-    std::exit(0);
+    OSRequestPowerOff();
+  }
+  SDL_FlushEvents(SDL_QUIT, SDL_QUIT);
+  SDL_FlushEvents(SDL_APP_TERMINATING, SDL_SYSWMEVENT);
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  SDL_FlushEvents(SDL_FINGERDOWN, SDL_DROPCOMPLETE);
+  SDL_FlushEvents(SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET);
+}
+
+// The picture keeps its shape in a window of any shape: the largest
+// rectangle of the buffer's proportions, centred, black around it.
+void FitPicture(int drawableW, int drawableH, u32 width, u32 height, int* x, int* y, int* w, int* h) {
+  *x = 0;
+  *y = 0;
+  *w = drawableW;
+  *h = drawableH;
+  if (width == 0 || height == 0 || drawableW <= 0 || drawableH <= 0) return;
+  const long long across = static_cast<long long>(drawableW) * height;
+  const long long down = static_cast<long long>(drawableH) * width;
+  if (across > down) {
+    *w = static_cast<int>(down / height);
+    *x = (drawableW - *w) / 2;
+  } else {
+    *h = static_cast<int>(across / width);
+    *y = (drawableH - *h) / 2;
   }
 }
 
@@ -273,6 +303,9 @@ void Present(const void* buffer, u32 width, u32 height) {
   zgl.Viewport(0, 0, drawableW, drawableH);
   zgl.ClearColor(0, 0, 0, 1);
   zgl.Clear(GL_COLOR_BUFFER_BIT);
+  int viewX = 0, viewY = 0, viewW = 0, viewH = 0;
+  FitPicture(drawableW, drawableH, width, height, &viewX, &viewY, &viewW, &viewH);
+  zgl.Viewport(viewX, viewY, viewW, viewH);
   // A display copy still on the GPU is shown from its texture; a buffer
   // in memory is uploaded.
   const GLuint copied = buffer != nullptr && width >= 2 && height > 0 ? ZkDisplayTextureFor(buffer, width, height) : 0;

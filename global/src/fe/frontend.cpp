@@ -8,7 +8,9 @@
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
+#include "global/src/ai/aiutil.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/player.h"
 #include "global/src/camera/animcamera.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
@@ -136,6 +138,15 @@ void FrontEnd::EnterMenuState(MenuEnterType type) {
     PauseMenuScene::mControllingInput = FE_ALL_PADS;
   }
   m_feStatePending = eFE_PROCESS_MENU_INPUT;
+  if (type == MET_PAUSE) {
+    // Where controller 1's player stands when the match stops, for the log.
+    if (const cPlayer* player = GetPlayerFromPadIndex(0)) {
+      OSReport("FrontEnd: paused; controller 1's player is at (%.2f, %.2f, %.2f)\n", player->m_v3Position.x,
+               player->m_v3Position.y, player->m_v3Position.z);
+    } else {
+      OSReport("FrontEnd: paused; controller 1 plays no player\n");
+    }
+  }
   RaiseEvent(GE_GAME_PAUSED);
   if (g_pFEInput != nullptr) g_pFEInput->EnableAnalogToDPadMapping(FE_ALL_PADS, true);
 }
@@ -150,6 +161,7 @@ void FrontEnd::ExitMenuState() {
 #endif
   tzTaskManager::SetNextState(m_lastTaskState);
   if (OverlayManager::s_pInstance != nullptr) OverlayManager::s_pInstance->Pop();
+  OSReport("FrontEnd: the match goes on\n");
   RaiseEvent(GE_GAME_RESUMED);
   if (g_pFEInput != nullptr) g_pFEInput->EnableAnalogToDPadMapping(FE_ALL_PADS, false);
 #if TZ_RELEASE

@@ -162,6 +162,8 @@ BaseSceneHandler* BaseGameSceneManager::Push(SceneList scene, ScreenMovement mov
   m_sceneStack[mCurrentStackDepth] = scene;
   mBaseSceneHandlerStack[mCurrentStackDepth] = h;
   ++mCurrentStackDepth;
+  // One line a push: the log shows the way a player went through the scenes.
+  OSReport("GameSceneManager: scene %s pushed (level %u)\n", SceneName(scene), mCurrentStackDepth);
   PlayMovementSound(movement);
   return h;
 }

@@ -27,6 +27,18 @@ constexpr bool EveryRowHoldsItsValue() {
 }  // namespace
 static_assert(EveryRowHoldsItsValue(), "the scene table's numbers skip or repeat a value");
 
+// The rows' names, by value, for the reports.
+#define MD_SCENE_NAME(name, development, release, package) \
+  MD_SCENE_IF_PRESENT(MD_SCENE_COLUMN(development, release), #name, )
+namespace {
+constexpr const char* kSceneNames[NUM_SCENES + 1] = {MD_SCENE_TABLE(MD_SCENE_NAME)};
+}  // namespace
+#undef MD_SCENE_NAME
+
+const char* SceneName(SceneList scene) {
+  return scene >= 0 && scene <= NUM_SCENES ? kSceneNames[scene] : "SCENE_INVALID";
+}
+
 bool IsPushableScene(SceneList scene) {
   return scene >= 0 && scene < NUM_SCENES && scene != OVERLAY_START;
 }

@@ -166,6 +166,10 @@ constexpr const char* TITLE_EUROPE_PACKAGE = "art/fe/start_screen_v2_german.fen"
 constexpr const char* CHOOSE_CAPTAINS_SHOW_PACKAGE = "art/fe/choose_captains_vLeeptsig.fen";
 #endif
 
+// The scene's name in the table ("SCENE_TITLE"), "SCENE_INVALID" for values
+// outside it.
+const char* SceneName(SceneList scene);
+
 // The package a push of the scene loads: the table's, or in the release
 // program the variant its build flags choose.  Null for the markers and for
 // values outside the table.

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/global/src/core/config.h"
+#include "sdk/pad/pad.h"
 
 namespace {
 
@@ -41,6 +43,73 @@ const char* CommandLineHelp() {
          "  --shot-every N    write a screenshot into the host folder every N frames\n"
          "  KEY=VALUE         set an ini key after the ini files are read\n"
          "  --help            print this and exit\n";
+}
+
+// ---- the controls -------------------------------------------------------------------
+
+namespace {
+
+// What each of the console's controls does, matched to the keyboard's rows
+// by the control's name (the text of the row up to its first space or end).
+struct ControlRole {
+  const char* control;
+  const char* menus;
+  const char* pitch;
+};
+const ControlRole kControlRoles[] = {
+    {"main", "move the selection", "run"},
+    {"second", "-", "deke"},
+    {"d-pad", "move the selection", "-"},
+    {"A", "confirm", "pass (with the ball), switch player (without)"},
+    {"B", "back", "shoot (with the ball), slide tackle (without)"},
+    {"X", "-", "use the power-up"},
+    {"Y", "-", "deke (with the ball), hit (without)"},
+    {"Z", "-", "choose the power-up"},
+    {"Start", "start (the title)", "pause"},
+    {"L", "-", "aim the power-up"},
+    {"R", "-", "turbo"},
+};
+
+std::string FirstWord(const char* text) {
+  const char* end = std::strchr(text, ' ');
+  return end != nullptr ? std::string(text, end) : std::string(text);
+}
+
+}  // namespace
+
+std::vector<ControlsRow> ControlsTable() {
+  std::vector<ControlsRow> rows;
+  int count = 0;
+  const PADKeyboardRow* keys = PADKeyboardMapping(&count);
+  for (int r = 0; r < count; ++r) {
+    ControlsRow row{keys[r].keys, keys[r].control, "-", "-"};
+    const std::string word = FirstWord(keys[r].control);
+    for (const ControlRole& role : kControlRoles) {
+      if (word == role.control) {
+        row.menus = role.menus;
+        row.pitch = role.pitch;
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string ControlsHelp() {
+  std::string text =
+      "\nControls: the keyboard is controller 1 (beside a game controller there); up to\n"
+      "four game controllers play, their A, B, X, Y and Start as labelled, the left\n"
+      "stick as the main stick, the right stick as the second, the triggers as L and\n"
+      "R, the right shoulder as Z.  Closing the window quits, as Escape does.\n";
+  char line[256];
+  std::snprintf(line, sizeof(line), "  %-18s %-34s %-19s %s\n", "key", "controller", "in the menus", "on the pitch");
+  text += line;
+  for (const ControlsRow& row : ControlsTable()) {
+    std::snprintf(line, sizeof(line), "  %-18s %-34s %-19s %s\n", row.keys.c_str(), row.control.c_str(),
+                  row.menus.c_str(), row.pitch.c_str());
+    text += line;
+  }
+  return text;
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {

@@ -46,8 +46,20 @@ struct CommandLine {
 // Parses argv[1..argc-1] into out.  False, with the reason in error, for an
 // unknown option, a missing or malformed number or a missing value.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
-// The text --help prints.
+// The text --help prints first (and an unknown argument's message after it).
 const char* CommandLineHelp();
+// The controls, the keyboard's keys (sdk/pad's mapping) beside the console
+// controls they stand for and what those do in the menus and on the pitch:
+// one row each, "-" where a control does nothing there.
+struct ControlsRow {
+  std::string keys;
+  std::string control;
+  std::string menus;
+  std::string pitch;
+};
+std::vector<ControlsRow> ControlsTable();
+// The table as --help prints it after CommandLineHelp.
+std::string ControlsHelp();
 // The folder that holds the running executable ("." when unknown).
 std::string ExecutableFolder();
 // The disc and host folders the program uses: the given ones, or the build's

@@ -52,6 +52,7 @@ int StartProgram(int argc, char** argv) {
   }
   if (line.help) {
     std::fputs(CommandLineHelp(), stdout);
+    std::fputs(ControlsHelp().c_str(), stdout);
     return 0;
   }
   SetCommandLine(line);
@@ -102,6 +103,9 @@ int RunProgram(int argc, char** argv) {
     if (line.shotEvery > 0 && (frame + 1) % line.shotEvery == 0) glx_ScreenShot = true;
 #endif
     RunOneFrame();
+    // The window closed or the power key: the console switched off between
+    // two frames, with every file the frame wrote complete.
+    if (OSPowerOffRequested()) break;
   }
 #if !TZ_RELEASE
   if (line.shotEvery > 0)

@@ -2,6 +2,8 @@
 // tables, the font prefixes, the characters' model type and the command line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/main/transitiontask.h"
+#include "sdk/pad/pad.h"
 
 namespace {
 
@@ -197,6 +200,101 @@ TEST(CommandLineTest, OverridesWinOverTheIniFiles) {
   ApplyCommandLineOverrides();
   EXPECT_EQ(Config::Global().Get<int>("test/override", 0), 7);
   SetCommandLine(CommandLine());
+}
+
+
+// ---- the controls --------------------------------------------------------------------
+
+// The README's table of the controls, row by row: the cells of each line
+// from its header to the first line that is no table row.
+std::vector<ControlsRow> ReadmeControls() {
+  std::ifstream in(MD_README);
+  std::vector<ControlsRow> rows;
+  std::string line;
+  bool inTable = false;
+  while (std::getline(in, line)) {
+    if (!inTable) {
+      inTable = line == "| Key | Controller | In the menus | On the pitch |";
+      continue;
+    }
+    if (line.rfind("|---", 0) == 0) continue;
+    if (line.empty() || line[0] != '|') break;
+    std::vector<std::string> cells;
+    std::istringstream cellsIn(line.substr(1));
+    std::string cell;
+    while (std::getline(cellsIn, cell, '|')) {
+      const size_t first = cell.find_first_not_of(' ');
+      const size_t last = cell.find_last_not_of(' ');
+      cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+    }
+    if (cells.size() != 4) {
+      ADD_FAILURE() << "a README control row without four cells: " << line;
+      continue;
+    }
+    rows.push_back({cells[0], cells[1], cells[2], cells[3]});
+  }
+  return rows;
+}
+
+// The README states the mapping that the keyboard is read by (sdk/pad's rows)
+// and what the game makes of each control, as --help prints it.
+TEST(ControlsTest, ReadmeTableAndHelpAreTheMappingTheKeyboardIsReadBy) {
+  const std::vector<ControlsRow> table = ControlsTable();
+  int count = 0;
+  const PADKeyboardRow* keys = PADKeyboardMapping(&count);
+  ASSERT_EQ(table.size(), static_cast<size_t>(count));
+  const std::vector<ControlsRow> readme = ReadmeControls();
+  ASSERT_EQ(readme.size(), table.size()) << "the README's table of the controls has other rows than sdk/pad";
+  const std::string help = ControlsHelp();
+  for (size_t r = 0; r < table.size(); ++r) {
+    SCOPED_TRACE(table[r].keys);
+    EXPECT_EQ(table[r].keys, keys[r].keys);
+    EXPECT_EQ(table[r].control, keys[r].control);
+    EXPECT_EQ(readme[r].keys, table[r].keys);
+    EXPECT_EQ(readme[r].control, table[r].control);
+    EXPECT_EQ(readme[r].menus, table[r].menus);
+    EXPECT_EQ(readme[r].pitch, table[r].pitch);
+    EXPECT_NE(help.find(table[r].keys), std::string::npos);
+    EXPECT_NE(help.find(table[r].pitch), std::string::npos);
+  }
+}
+
+// The rows a player needs most, by the keys' own names: confirm and start in
+// the menus, the quit key, a stick.
+TEST(ControlsTest, KeysNameThemselvesAndEveryButtonHasItsRole) {
+  struct Case {
+    const char* keys;
+    const char* control;
+    const char* menus;
+  };
+  const Case cases[] = {
+      {"Space", "A", "confirm"},
+      {"E", "B", "back"},
+      {"Return", "Start", "start (the title)"},
+      {"W A S D", "main stick up, left, down, right", "move the selection"},
+      {"Escape", "power switch: quit", "-"},
+  };
+  const std::vector<ControlsRow> table = ControlsTable();
+  for (const Case& c : cases) {
+    bool found = false;
+    for (const ControlsRow& row : table) {
+      if (row.keys != c.keys) continue;
+      found = true;
+      EXPECT_EQ(row.control, c.control) << c.keys;
+      EXPECT_EQ(row.menus, c.menus) << c.keys;
+    }
+    EXPECT_TRUE(found) << c.keys;
+  }
+  // Every console button plays some part on the pitch.
+  for (const char* button : {"A", "B", "X", "Y", "Z", "Start", "L (fully in)", "R (fully in)"}) {
+    int rows = 0;
+    for (const ControlsRow& row : table) {
+      if (row.control != button) continue;
+      ++rows;
+      EXPECT_NE(row.pitch, "-") << button;
+    }
+    EXPECT_EQ(rows, 1) << button;
+  }
 }
 
 }  // namespace
