@@ -113,8 +113,8 @@ void CustomTournament::ConstructCup() {
     return;
   }
 #if TZ_RELEASE
-  m_cup = form->makeAt(m_cupStorage);
-  if (m_guardWord != CUSTOM_TOURNAMENT_GUARD)
+  m_cup = form->makeAt(m_dataSpace);
+  if (m_fenceBoundary != CUSTOM_TOURNAMENT_GUARD)
     OSPanic(__FILE__, __LINE__, "CustomTournament: the cup ran past its storage of %u bytes\n",
             static_cast<unsigned>(CUSTOM_TOURNAMENT_CUP_STORAGE));
 #else

@@ -88,7 +88,7 @@ private:
   void ReleaseCup();
 
 #if TZ_RELEASE
-  alignas(std::max_align_t) u8 m_cupStorage[CUSTOM_TOURNAMENT_CUP_STORAGE];
-  u32 m_guardWord = CUSTOM_TOURNAMENT_GUARD;
+  alignas(std::max_align_t) u8 m_dataSpace[CUSTOM_TOURNAMENT_CUP_STORAGE];
+  u32 m_fenceBoundary = CUSTOM_TOURNAMENT_GUARD;
 #endif
 };

@@ -133,26 +133,40 @@ for program in matchday matchday_release; do
 done
 
 # The "Physics" folder's views in a match: with "Draw Physics Geoms" and
-# "Draw sidelines" on, the frame-750 shot shows the collision shapes and the
-# yellow side line that the same frame without them lacks.
+# "Draw sidelines" on, the shots of frames 150 to 750 show the collision shapes
+# and their yellow lines, which the same frames without them lack.  Where the
+# camera looks depends on the play, so the shot with the most yellow is judged.
 for views in on off; do
   mkdir -p "$scratch/views-$views"
   keys=()
   if [ "$views" = on ]; then keys=("tweak/Draw Physics Geoms=true" "tweak/Draw sidelines=true"); fi
   run "matchday physics views $views" "$scratch/views-$views.log" \
-    "$build/matchday" --headless --fixed-frame --frames 750 --shot-every 750 --host "$scratch/views-$views" \
+    "$build/matchday" --headless --fixed-frame --frames 750 --shot-every 150 --host "$scratch/views-$views" \
     skipfe=true "${keys[@]}"
 done
-if [ -f "$scratch/views-on/shot000.tga" ] && [ -f "$scratch/views-off/shot000.tga" ]; then
-  yellow_on=$("$build/tests/support/md_image_compare" --count "$scratch/views-on/shot000.tga" 255 255 0 40)
-  yellow_off=$("$build/tests/support/md_image_compare" --count "$scratch/views-off/shot000.tga" 255 255 0 40)
-  "$build/tests/support/md_image_compare" --convert "$scratch/views-off/shot000.tga" "$scratch/views-off.png"
-  if [ "${yellow_on:-0}" -ge 300 ] && [ "${yellow_off:-1}" -eq 0 ] &&
-     ! env -u MATCHDAY_UPDATE_REFERENCES "$build/tests/support/md_image_compare" --shot "$scratch/views-on/shot000.tga" \
+best=
+yellow_on=0
+yellow_off=0
+for n in 000 001 002 003 004; do
+  on="$scratch/views-on/shot$n.tga"
+  off="$scratch/views-off/shot$n.tga"
+  [ -f "$on" ] && [ -f "$off" ] || continue
+  count=$("$build/tests/support/md_image_compare" --count "$on" 255 255 0 40)
+  without=$("$build/tests/support/md_image_compare" --count "$off" 255 255 0 40)
+  yellow_off=$((yellow_off + ${without:-1}))
+  if [ "${count:-0}" -gt "$yellow_on" ]; then
+    yellow_on=$count
+    best=$n
+  fi
+done
+if [ -n "$best" ]; then
+  "$build/tests/support/md_image_compare" --convert "$scratch/views-off/shot$best.tga" "$scratch/views-off.png"
+  if [ "$yellow_on" -ge 300 ] && [ "$yellow_off" -eq 0 ] &&
+     ! env -u MATCHDAY_UPDATE_REFERENCES "$build/tests/support/md_image_compare" --shot "$scratch/views-on/shot$best.tga" \
          --reference "$scratch/views-off.png" --failure "$scratch/views" --min-matching 0.9 >/dev/null; then
-    echo "ok: the physics views draw the shapes and the side lines ($yellow_on yellow pixels)"
+    echo "ok: the physics views draw the shapes and the side lines ($yellow_on yellow pixels in shot $best)"
   else
-    echo "FAIL: the physics views' shot: $yellow_on yellow pixels (without the views $yellow_off)"; fail=1
+    echo "FAIL: the physics views' shots: at most $yellow_on yellow pixels (without the views $yellow_off)"; fail=1
   fi
 else
   echo "FAIL: the physics views' runs wrote no shots"; fail=1

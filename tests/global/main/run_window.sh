@@ -151,13 +151,12 @@ press_until() {
 pushed() { echo "GameSceneManager: scene $1 pushed"; }
 
 step "the legal screen" "$(pushed SCENE_LEGAL)"
-if [ "$program" = matchday ]; then
-  # A fresh card: the power-on load finds no save and asks whether to save.
-  step "the save question" "$(pushed SCENE_POPUP_MENU)"
-  sleep 1
-  # Yes is the first answer; the intro movie follows the save.
-  press_until "the question answered: save" space "$(pushed SCENE_MOVIE_PLAYER)"
-fi
+# A fresh card: the power-on load finds no save and asks whether to save
+# (the release program then shows what the save is about to do until A).
+step "the save question" "$(pushed SCENE_POPUP_MENU)"
+sleep 1
+# Yes is the first answer; the intro movie follows the save.
+press_until "the question answered: save" space "$(pushed SCENE_MOVIE_PLAYER)"
 step "the title" "$(pushed SCENE_TITLE)"
 sleep 2
 press_until "the main menu" space "$(pushed SCENE_MAIN_MENU)"
@@ -297,17 +296,15 @@ close_window "at the main menu"
 
 # The save exists: the next boot loads it and asks nothing before the intro
 # movie (headless, in fixed-frame time).
-if [ "$program" = matchday ]; then
-  "$build/$program" --headless --fixed-frame --frames 900 --host "$scratch/host" \
-    --audio-out "$scratch/boot.wav" >"$scratch/boot.log" 2>&1 || fail "the next boot ended with $?"
-  sed -n "/$(pushed SCENE_MOVIE_PLAYER)/q;p" "$scratch/boot.log" >"$scratch/boot-before-movie.log"
-  if grep -q "$(pushed SCENE_MOVIE_PLAYER)" "$scratch/boot.log" &&
-     ! grep -q "$(pushed SCENE_POPUP_MENU)" "$scratch/boot-before-movie.log"; then
-    echo "ok: the next boot loads the save without a question"
-  else
-    grep "GameSceneManager" "$scratch/boot.log" | head
-    fail "the next boot asked a question or reached no movie: the save was not written"
-  fi
+"$build/$program" --headless --fixed-frame --frames 900 --host "$scratch/host" \
+  --audio-out "$scratch/boot.wav" >"$scratch/boot.log" 2>&1 || fail "the next boot ended with $?"
+sed -n "/$(pushed SCENE_MOVIE_PLAYER)/q;p" "$scratch/boot.log" >"$scratch/boot-before-movie.log"
+if grep -q "$(pushed SCENE_MOVIE_PLAYER)" "$scratch/boot.log" &&
+   ! grep -q "$(pushed SCENE_POPUP_MENU)" "$scratch/boot-before-movie.log"; then
+  echo "ok: the next boot loads the save without a question"
+else
+  grep "GameSceneManager" "$scratch/boot.log" | head
+  fail "the next boot asked a question or reached no movie: the save was not written"
 fi
 
 # Closed in the middle of a match (straight from boot): status 0 within a

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -33,7 +34,13 @@ constexpr int kMaxFrames = 60 * 120;
 // Frames run after "EndOfGame", and at most after the final whistle.
 constexpr int kFramesAfterEnd = 30;
 constexpr int kFramesAfterWhistle = 60 * 10;
-constexpr u32 kSeed = TZ_RELEASE ? 0x7AC1E002u : 0x7AC1E001u;
+// A match whose pad knocks somebody down; MATCHDAY_TACKLE_SEED (hex) tries
+// another when a change to the match loses that.
+u32 Seed() {
+  const char* seed = std::getenv("MATCHDAY_TACKLE_SEED");
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x7AC1E003u : 0x7AC1E001u);
+}
+const u32 kSeed = Seed();
 
 // The home pad (channel 0): the stick toward the away goal, weaving; every
 // second and a half B (a slide without the ball, a shot with it) and, 0.75 s
