@@ -8,6 +8,7 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/debug/debugprint.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/db/saveloadsteps.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os.h"
 
@@ -16,14 +17,9 @@ namespace {
 
 constexpr u32 kBufferAlignment = 32;
 
-bool InOperation = false;
-Callback g_Callback = nullptr;
-// The slot of the operation in progress and the save file it holds open.
+// The slot of the operation in progress.
 u32 s_Slot = 0;
-MemCard::MC_FILE* s_pOpenFile = nullptr;
 u32 s_BuffersInUse = 0;
-
-u32 RoundUp(u32 value, u32 unit) { return (value + unit - 1) / unit * unit; }
 
 void* NewBuffer(u32 size) {
   void* p = TZ_MALLOC(size, kBufferAlignment, false, "SaveLoad");
@@ -44,72 +40,7 @@ u32 PayloadSize() {
   return 18178;
 }
 
-MemCard& Card(u32 slot) { return g_MemCards[slot]; }
-
-// Closes the save file if one is open, unmounts the slot, ends the operation
-// and calls the caller's callback with the result.
-void Finish(u32 slot, s32 result) {
-  MemCard& card = Card(slot);
-  if (s_pOpenFile != nullptr) {
-    card.CloseFile(s_pOpenFile);
-    s_pOpenFile = nullptr;
-  }
-  card.Unmount();
-  InOperation = false;
-  const Callback callback = g_Callback;
-  g_Callback = nullptr;
-  if (callback != nullptr) callback(result);
-}
-
-// Every flow's mount step begins here: a failed mount finishes the flow.
-bool MountFailed(u32 slot, s32 result) {
-  if (result == 0) return false;
-  Finish(slot, result);
-  return true;
-}
-
-// ---- the operations' steps -----------------------------------------------------------
-
-class FileExistsCallbacks {
-public:
-  long CardMountCB(unsigned long slot, long result, void*) {
-    s32 r = s32(result);
-    if (r == 0) r = Card(u32(slot)).FileExists(SAVELOAD_FILE_NAME);
-    Finish(u32(slot), r);
-    return 0;
-  }
-};
-
-class FormatCallbacks {
-public:
-  long CardMountCB(unsigned long slot, long result, void*) {
-    if (result != 0 && result != CARD_RESULT_BROKEN && result != CARD_RESULT_ENCODING) {
-      Finish(u32(slot), s32(result));
-      return 0;
-    }
-    const s32 r = Card(u32(slot)).FormatCard(MemCardFunctor(this, &FormatCallbacks::FormatDoneCB));
-    if (r != 0) Finish(u32(slot), r);
-    return 0;
-  }
-  long FormatDoneCB(unsigned long slot, long result, void*) {
-    Finish(u32(slot), s32(result));
-    return 0;
-  }
-};
-
-class DeleteCallbacks {
-public:
-  long CardMountCB(unsigned long slot, long result, void*) {
-    if (MountFailed(u32(slot), s32(result))) return 0;
-    const s32 r = Card(u32(slot)).DeleteFile(SAVELOAD_FILE_NAME, MemCardFunctor(this, &DeleteCallbacks::DeleteDoneCB));
-    if (r != 0) Finish(u32(slot), r);
-    return 0;
-  }
-  long DeleteDoneCB(unsigned long slot, long result, void*) {
-    Finish(u32(slot), s32(result));
-    return 0;
-  }
-};
+// ---- the load and the save ------------------------------------------------------------
 
 class LoadCallbacks {
 public:

@@ -16,6 +16,7 @@
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/math/random.h"
 #include "global/src/db/gameinfo.h"
+#include "global/src/db/saveloadsteps.h"
 #include "global/src/fe/fehelpers.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os.h"
@@ -31,13 +32,7 @@ constexpr u32 kBufferAlignment = 32;
 constexpr u32 kCountBlock = 8192;
 constexpr u32 kCommentBytes = 32;
 
-bool InOperation = false;
-Callback g_Callback = nullptr;
-// The save file the operation in progress holds open.
-MemCard::MC_FILE* s_pOpenFile = nullptr;
 u32 s_BuffersInUse = 0;
-
-u32 RoundUp(u32 value, u32 unit) { return (value + unit - 1) / unit * unit; }
 
 void* NewBuffer(u32 size, bool fromTop) {
   void* p = TZ_MALLOC(size, kBufferAlignment, fromTop, "SaveLoad");
@@ -58,8 +53,6 @@ u32 PayloadSize() {
   if (GameInfoManager::s_pInstance != nullptr) return GameInfoManager::s_pInstance->GetMemoryCardDataSize();
   return 18537;
 }
-
-MemCard& Card(u32 slot) { return g_MemCards[slot]; }
 
 // ---- the icon cache ---------------------------------------------------------------------
 
@@ -114,76 +107,7 @@ bool ReadPicture(const char* path, u8*& buffer, u32& bytes) {
 u32 BannerPixelBytes(const MemCard::ICON_CONFIG& cfg) { return 3072u * cfg.BannerFormat + (cfg.BannerFormat == 1 ? 512u : 0u); }
 u32 IconPixelBytes(const MemCard::ICON_CONFIG& cfg) { return 1024u * u32(u8(cfg.IconFormat)); }
 
-// ---- the end of an operation ------------------------------------------------------------------
-
-// The client callback, once, after the busy flag is cleared.
-void Report(s32 result) {
-  InOperation = false;
-  const Callback callback = g_Callback;
-  g_Callback = nullptr;
-  if (callback != nullptr) callback(result);
-}
-
-// The load's and the other operations' end: the open file closed, the card
-// unmounted (the slot idle), the result reported.
-void Finish(u32 slot, s32 result) {
-  MemCard& card = Card(slot);
-  if (s_pOpenFile != nullptr) {
-    card.CloseFile(s_pOpenFile);
-    s_pOpenFile = nullptr;
-  }
-  card.Unmount();
-  Report(result);
-}
-
-bool MountFailed(u32 slot, s32 result) {
-  if (result == 0) return false;
-  Finish(slot, result);
-  return true;
-}
-
-// ---- the operations' steps -----------------------------------------------------------
-
-class FileExistsCallbacks {
-public:
-  long CardMountCB(unsigned long slot, long result, void*) {
-    s32 r = s32(result);
-    if (r == 0) r = Card(u32(slot)).FileExists(SAVELOAD_FILE_NAME);
-    Finish(u32(slot), r);
-    return 0;
-  }
-};
-
-class FormatCallbacks {
-public:
-  long CardMountCB(unsigned long slot, long result, void*) {
-    if (result != 0 && result != CARD_RESULT_BROKEN && result != CARD_RESULT_ENCODING) {
-      Finish(u32(slot), s32(result));
-      return 0;
-    }
-    const s32 r = Card(u32(slot)).FormatCard(MemCardFunctor(this, &FormatCallbacks::FormatDoneCB));
-    if (r != 0) Finish(u32(slot), r);
-    return 0;
-  }
-  long FormatDoneCB(unsigned long slot, long result, void*) {
-    Finish(u32(slot), s32(result));
-    return 0;
-  }
-};
-
-class DeleteCallbacks {
-public:
-  long CardMountCB(unsigned long slot, long result, void*) {
-    if (MountFailed(u32(slot), s32(result))) return 0;
-    const s32 r = Card(u32(slot)).DeleteFile(SAVELOAD_FILE_NAME, MemCardFunctor(this, &DeleteCallbacks::DeleteDoneCB));
-    if (r != 0) Finish(u32(slot), r);
-    return 0;
-  }
-  long DeleteDoneCB(unsigned long slot, long result, void*) {
-    Finish(u32(slot), s32(result));
-    return 0;
-  }
-};
+// ---- the load and the save ------------------------------------------------------------
 
 class LoadCallbacks {
 public:
