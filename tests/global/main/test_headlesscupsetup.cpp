@@ -54,13 +54,19 @@ void SetupFrames(int n, std::ostream& out) {
   for (int f = 0; f < n; ++f) SetupFrame(out);
 }
 
-// Runs until the scene is on top, answering the save scene's questions on
-// the way with A (their first option) and writing every question's kind.
+// Runs until the scene is on top, answering the save scene's questions and
+// its about-to-save slide on the way with A (their first option) and writing
+// every question's kind.
 bool SetupRunUntil(SceneList scene, int limit, std::ostream& out) {
   for (int f = 0; f < limit && headlessfe::FrontTop() != scene; ++f) {
     if (headlessfe::FrontTop() == SCENE_POPUP_MENU) {
       const auto* question = static_cast<const FEPopupMenu*>(GameSceneManager::s_pInstance->GetTopHandler());
       out << "question " << question->mType << "\n";
+      SetupFrames(30, out);
+      headlessfe::Press("a");
+      continue;
+    }
+    if (headlessfe::AboutToSaveSlideUp()) {
       SetupFrames(30, out);
       headlessfe::Press("a");
       continue;
@@ -85,6 +91,11 @@ bool SetupSaveDone(int limit, std::ostream& out) {
   for (int f = 0; f < limit && scenes->IsOnStack(SCENE_SAVE); ++f) {
     if (headlessfe::FrontTop() == SCENE_POPUP_MENU) {
       out << "question " << static_cast<const FEPopupMenu*>(scenes->GetTopHandler())->mType << "\n";
+      SetupFrames(30, out);
+      headlessfe::Press("a");
+      continue;
+    }
+    if (headlessfe::AboutToSaveSlideUp()) {
       SetupFrames(30, out);
       headlessfe::Press("a");
       continue;
