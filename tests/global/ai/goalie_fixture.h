@@ -15,6 +15,7 @@
 #include "engine/global/src/glu/glinventory.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/script/bytecode.h"
+#include "engine/lunabox/src/glplat/glplat.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "global/src/ai/charactertemplates.h"
@@ -104,6 +105,10 @@ protected:
     MatchTest::TearDown();
     if (m_bDisc) {
       DestroyCharacters();
+      // The keeper's models and textures go with their resource level, so
+      // that no test finds another's textures still registered over memory
+      // that has been handed out again.
+      glplatResourceRelease(m_DiscMark);
       glInventory.Delete();
     }
     cNet::m_fNetWidth = m_SavedNet[0];
@@ -128,6 +133,7 @@ protected:
       EXPECT_TRUE(HostIOSetRoot(MD_HOST_DIR));
       glInventory.Delete();
       glInventory.Create();
+      m_DiscMark = glplatResourceMark();
       m_bDisc = true;
     }
     // The clips' triggers are set up as the template loads them, as the
@@ -159,6 +165,8 @@ protected:
   f32 m_SavedNet[2] = {};
   GoalieGlobals m_Globals;
   bool m_bDisc = false;
+  // The resource level the disc keeper's models and textures load into.
+  u64 m_DiscMark = 0;
 };
 
 }  // namespace goalietest
