@@ -15,25 +15,8 @@
 namespace SaveLoad {
 namespace {
 
-constexpr u32 kBufferAlignment = 32;
-
 // The slot of the operation in progress.
 u32 s_Slot = 0;
-u32 s_BuffersInUse = 0;
-
-void* NewBuffer(u32 size) {
-  void* p = TZ_MALLOC(size, kBufferAlignment, false, "SaveLoad");
-  std::memset(p, 0, size);
-  ++s_BuffersInUse;
-  return p;
-}
-
-void FreeBuffer(void*& p) {
-  if (p == nullptr) return;
-  tzFree(p);
-  p = nullptr;
-  --s_BuffersInUse;
-}
 
 u32 PayloadSize() {
   if (GameInfoManager::s_pInstance != nullptr) return GameInfoManager::s_pInstance->GetMemoryCardDataSize();

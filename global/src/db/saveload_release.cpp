@@ -27,27 +27,9 @@ u32 gIconCRC = 0;
 
 namespace {
 
-constexpr u32 kBufferAlignment = 32;
 // The block a save is counted in, whatever the card's sector size.
 constexpr u32 kCountBlock = 8192;
 constexpr u32 kCommentBytes = 32;
-
-u32 s_BuffersInUse = 0;
-
-void* NewBuffer(u32 size, bool fromTop) {
-  void* p = TZ_MALLOC(size, kBufferAlignment, fromTop, "SaveLoad");
-  std::memset(p, 0, size);
-  ++s_BuffersInUse;
-  return p;
-}
-
-template <typename T>
-void FreeBuffer(T*& p) {
-  if (p == nullptr) return;
-  tzFree(p);
-  p = nullptr;
-  --s_BuffersInUse;
-}
 
 u32 PayloadSize() {
   if (GameInfoManager::s_pInstance != nullptr) return GameInfoManager::s_pInstance->GetMemoryCardDataSize();

@@ -4,6 +4,9 @@
 // (saveload_dev.cpp or saveload_release.cpp), which includes this once.
 #pragma once
 
+#include <cstring>
+
+#include "engine/global/src/core/memory.h"
 #include "engine/lunabox/src/card/memcard.h"
 #include "global/src/db/saveload.h"
 #include "sdk/os/os.h"
@@ -17,6 +20,27 @@ Callback g_Callback = nullptr;
 MemCard::MC_FILE* s_pOpenFile = nullptr;
 
 u32 RoundUp(u32 value, u32 unit) { return (value + unit - 1) / unit * unit; }
+
+constexpr u32 kBufferAlignment = 32;
+// The operation buffers allocated and not yet freed.
+u32 s_BuffersInUse = 0;
+
+// A zero-filled buffer for card data, from the low end of the heap unless
+// `fromTop`.
+void* NewBuffer(u32 size, bool fromTop = false) {
+  void* p = TZ_MALLOC(size, kBufferAlignment, fromTop, "SaveLoad");
+  std::memset(p, 0, size);
+  ++s_BuffersInUse;
+  return p;
+}
+
+template <typename T>
+void FreeBuffer(T*& p) {
+  if (p == nullptr) return;
+  tzFree(p);
+  p = nullptr;
+  --s_BuffersInUse;
+}
 
 MemCard& Card(u32 slot) { return g_MemCards[slot]; }
 
