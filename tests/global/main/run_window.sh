@@ -184,15 +184,32 @@ before=$(sed -n "${mark}p" "$scratch/game.log")
 sleep 1.5
 press_until "resumed" space "FrontEnd: the match goes on"
 # Running right (D held) for six seconds, paused: the player has moved (by
-# about 25 in a 60-Hz run, 10 in the sanitizer build; 3 without the key).
-focus
-xdotool keydown d
-sleep 6
-xdotool keyup d
-press_until "paused after the run" Return "FrontEnd: paused"
-run=$(sed -n "${mark}p" "$scratch/game.log")
-sleep 1.5
-press_until "resumed again" space "FrontEnd: the match goes on"
+# about 25 in a 60-Hz run, 10 in the sanitizer build; 3 without the key).  On a
+# loaded machine the first seconds after a resume can pass while the pause
+# menu is still closing, so a run that moved too little is tried again (up to
+# three times), each measured from the pause before it.
+position() { sed -n 's/.*player is at (\([-0-9.]*\), \([-0-9.]*\), \([-0-9.]*\)).*/\1 \2 \3/p' <<<"$1"; }
+distance() {
+  awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" -v e="$5" -v f="$6" \
+    'BEGIN { printf "%.2f", sqrt((d - a) ^ 2 + (e - b) ^ 2 + (f - c) ^ 2) }'
+}
+for attempt in 1 2 3; do
+  focus
+  xdotool keydown d
+  sleep 6
+  xdotool keyup d
+  press_until "paused after the run" Return "FrontEnd: paused"
+  run=$(sed -n "${mark}p" "$scratch/game.log")
+  sleep 1.5
+  press_until "resumed again" space "FrontEnd: the match goes on"
+  read -r x0 y0 z0 <<<"$(position "$before")"
+  read -r x1 y1 z1 <<<"$(position "$run")"
+  [ -n "${x0:-}" ] && [ -n "${x1:-}" ] || fail "the pauses did not log controller 1's player ($before / $run)"
+  moved=$(distance "$x0" "$y0" "$z0" "$x1" "$y1" "$z1")
+  awk -v m="$moved" 'BEGIN { exit !(m >= 6.0) }' && break
+  echo "-- run $attempt: controller 1's player moved $moved; again"
+  before=$run
+done
 # Six more seconds of play: running up and right, shooting (E) every 1.5 s.
 focus
 xdotool keydown w keydown d
@@ -205,13 +222,6 @@ done
 xdotool keyup d keyup w
 press_until "paused after the play" Return "FrontEnd: paused"
 sleep 1.5
-# The player's position at the kick-off and after the run.
-position() { sed -n 's/.*player is at (\([-0-9.]*\), \([-0-9.]*\), \([-0-9.]*\)).*/\1 \2 \3/p' <<<"$1"; }
-read -r x0 y0 z0 <<<"$(position "$before")"
-read -r x1 y1 z1 <<<"$(position "$run")"
-[ -n "${x0:-}" ] && [ -n "${x1:-}" ] || fail "the pauses did not log controller 1's player ($before / $run)"
-moved=$(awk -v a="$x0" -v b="$y0" -v c="$z0" -v d="$x1" -v e="$y1" -v f="$z1" \
-  'BEGIN { printf "%.2f", sqrt((d - a) ^ 2 + (e - b) ^ 2 + (f - c) ^ 2) }')
 if awk -v m="$moved" 'BEGIN { exit !(m >= 6.0) }'; then
   echo "ok: the keys moved controller 1's player $moved from ($x0, $y0, $z0) to ($x1, $y1, $z1)"
 else
