@@ -222,7 +222,6 @@ void cFielder::PreUpdate(float fDeltaT) {
 
 void cFielder::Update(float fDeltaT) {
   FielderSample sample("Fielder::Update");
-  m_Interim.bTakenUpThisUpdate = false;
   UpdateDebugStuff(fDeltaT);
   UpdateTimers(fDeltaT);
   cPlayer::Update(fDeltaT);

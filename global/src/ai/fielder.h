@@ -23,7 +23,9 @@
 // clearance and the ball knocked off its carrier; fielderattack.cpp the
 // attacking desires, fielderposition.cpp the positional and defensive ones;
 // fieldertackle.cpp the slide tackle, the hit, the deke, the idle turn and
-// the electrocution, fielderreact.cpp the reactions to being knocked over.
+// the electrocution, fielderreact.cpp the reactions to being knocked over,
+// fieldercollision.cpp the contacts that knock the player over and the fouls,
+// fielderpowerup.cpp the power-ups' use, invincibility and the awards.
 //
 // Interim (fielderinterim.cpp, each part marked with what replaces it): a
 // small play of its own answers for the play scripts once a thought is
@@ -32,9 +34,8 @@
 // pressure farther out or runs at the net, the others get in their formation
 // places), the contact searches find no contact, the super shot flies as
 // a regular shot, the reception answers one clip per kind with the contact at
-// mid-length, the item and stadium hits start their reactions, a power-up
-// taken up is used at once, and the actions of later work end when their clip
-// is nearly over.
+// mid-length, and the actions of later work end when their clip is nearly
+// over.
 #pragma once
 
 #include <cstdint>
@@ -731,9 +732,8 @@ public:
   bool CanPickupBall(cBall* pBall) override;
   // The carried ball has run ahead of the carrier (interim until the release field player comes: never).
   bool IsBallAwayFromCarrier() const { return false; }
-  // Interim (fielderinterim.cpp, until the power-ups' use comes: the star and the super shot's
-  // invincibility): the flag.
-  bool IsInvincible() const { return m_bInvincible; }
+  // Under the star, or in the protected part of a super shot.
+  bool IsInvincible() const;
 
   // ---- running, strafing and steering (fielderrunning.cpp)
 
@@ -876,14 +876,15 @@ public:
   bool CanLooseBallPass();
   bool CanLooseBallShoot();
 
-  // ---- power-ups (interim, fielderinterim.cpp, until the power-ups' use comes)
+  // ---- power-ups (fielderpowerup.cpp)
 
-  // Takes up a power-up of the kind with that many items: a thrown kind
-  // (0 to 5) aims at the target given, else at FindPowerupTarget's, and is
-  // thrown in the next update; the mushroom and the star take effect for
-  // their time; the chained biter falls onto the target.
-  void SetPowerup(ePowerUpType eType, int nCount, cFielder* pTarget);
-  // Throws the thrown kind held: the target chosen again, then the items.
+  // Makes the power-up the fielder's (a running star or mushroom ends first):
+  // the thrown kinds and the grindel get the target given or FindPowerupTarget's,
+  // and the throw clip by the target's quadrant plays on the power-up layer.
+  void SetPowerup(ePowerUpType eNewPowerup, int nNumOfPowerups, cFielder* pTarget);
+  // The throw clip's release: the star or mushroom takes effect, the thrown
+  // kinds' items are made and thrown at a target chosen again, the grindel
+  // falls onto the target chosen at the take.
   void ThrowPowerup();
   // Takes up the team's current power-up (queue slot 0; a filled slot 1 moves
   // up into an empty slot 0 first) with the target given (none: one is
@@ -891,29 +892,37 @@ public:
   // holds none, under the star, and for the mushroom or the star while the
   // player lies on the ground.
   bool UseTeamPowerup(cFielder* pTarget = nullptr);
-  // An item's hits; true when the hit took (not under the star, not
-  // invincible): a shell or banana knocks the player down, a freeze holds it
-  // frozen for the freeze time.
+  // Ends a running mushroom or star effect at once (replays and cut-scenes).
+  void CleanUpPowerupEffect();
+  // A clip's speed boost, unless the shot meter charges.
+  void DoSpeedBoost();
+  // An invincible player that touches an ordinary opponent knocks him down.
+  void TestCollisionForInvicibility(cFielder* pOpponent);
+  // Raises the award event (47) with the worth of the reason: a random draw
+  // in its tuning range; a power shot's by its wind-up time.
+  void DoAwardPowerupStuff(eAwardPowerupType eType, f32 fAmountOfAward);
+
+  // ---- contacts (fieldercollision.cpp)
+
+  // Another player's shove or slide tackle (the foul booked, the ball won).
+  void CollideWithCharacterCallback(CollisionPlayerPlayerData* pData) override;
+  // Thrown into the wall beyond the goal mouth: the electric fence.
+  void CollideWithWallCallback(const CollisionPlayerWallData* pData) override;
+  // An item's hits; true when the hit took (not while down, after the
+  // whistle or invincible; the freeze only refuses an invincible or frozen
+  // player).
   bool CollideWithShellCallback(ePowerupSize eSize, const tzVector3& v3CollisionLocation,
                                 const tzVector3& v3CollisionVelocity);
   bool CollideWithFreezeCallback();
   bool CollideWithBananaCallback(const tzVector3& v3CollisionLocation);
-  // The pending blast reaches the player: the bomb reaction.
-  void CollideWithBlastikCallback(const tzVector3& v3Location, f32 fRadius);
-  // The chained biter bites, the boss runs into the player, a side-line
-  // object's fragment strikes it: a pass flying to the player ends, the boss
-  // makes a carrier let go of the ball, and the player goes down (a fragment
-  // not while it is down or invincible).
+  // The pending blast reaches the player: dirt and the bomb reaction.
+  void CollideWithBlastikCallback(const tzVector3& v3CollisionLocation, f32 fBombRadius);
+  // The chained biter, the boss and a side-line object's fragment.
   void CollideWithChainCallback(Grindel* pChain);
   void CollideWithGorathCallback(Gorath* pGorath);
   void CollideWithSidelineFragmentCallback(const tzVector3& v3CollisionLocation, const tzVector3& v3CollisionVelocity);
-  // Ends a running mushroom or star effect (interim: nothing).
-  void CleanupPowerupEffects() {}
-  // Raises the award event (47) with the worth of the reason: a random draw
-  // in its tuning range, the power shot's minimum.
-  void DoAwardPowerupStuff(eAwardPowerupType eType, f32 fValue);
-  void DoPenaltyCardBooking(cFielder* pVictim, ePenaltyType eType);
-  void TestCollisionForInvicibility(cFielder* pOther);
+  // The fouler's card advances and the foul event carries its worth.
+  void DoPenaltyCardBooking(cFielder* pFoulee, ePenaltyType eType);
 
   // ---- tackles, hits, dekes, the idle turn and the electrocution (fieldertackle.cpp)
 
@@ -1118,34 +1127,12 @@ public:
 
   // What the interim's stand-ins were last given, and how often.
   struct {
-    eAwardPowerupType eAward = AWARD_POWERUP_POWER_SHOT;
-    s32 nAwards = 0;
-    cFielder* pBookedVictim = nullptr;
-    ePenaltyType ePenalty = PEN_TYPE_HIT_WITH_BALL;
-    s32 nBookings = 0;
-    cFielder* pInvincibilityTest = nullptr;
     s32 nReceives = 0;
     const LooseBallContactAnimInfo* pReceiveInfo = nullptr;
     tzVector3 v3ReceiveLead = {};
     tzVector3 v3ReceiveAim = {};
     u16 aReceiveFacing = 0;
     bool bReceiveVolley = false;
-    // The thrown kind held until the throw moment, and its count.
-    ePowerUpType eHeldPowerup = POWER_UP_NONE;
-    s32 nHeldPowerupCount = 0;
-    // Taken up in the present update (thrown from the next one).
-    bool bTakenUpThisUpdate = false;
-    s32 nThrows = 0;
-    s32 nItemHits = 0;
-    // The biter's, the boss's and the fragments' hits taken, with the last
-    // biter and boss, and the last fragment's place and velocity.
-    s32 nChainHits = 0;
-    Grindel* pLastChain = nullptr;
-    s32 nGorathHits = 0;
-    Gorath* pLastGorath = nullptr;
-    s32 nFragmentHits = 0;
-    tzVector3 v3FragmentLocation = {};
-    tzVector3 v3FragmentVelocity = {};
     // The turbo runs with the ball asked for.
     s32 nTurboWBRequests = 0;
     // The contact the contact searches answer with once set.
@@ -1235,9 +1222,6 @@ public:
   u32 mThoughtHashInitWindupPass = 0;
   u32 mThoughtHashInitCutAndBreak = 0;
 
-  // Interim (until the power-ups' use comes): invincible.
-  bool m_bInvincible = false;
-
 private:
   // ---- construction
 
@@ -1297,6 +1281,12 @@ private:
   void EndSpeedPowerup();
   // A frozen fielder thaws.
   void Unfreeze();
+  // A freeze shell's hit: still for the freeze time, the ball knocked loose.
+  void Freeze();
+  // The shover's push knocks this fielder down (the velocity is this one's).
+  void DoShoveReaction(cFielder* pShover, const tzVector3& v3Velocity);
+  // The mushroom's streak replaces the character's trail.
+  void StartMushroomStreak();
   // The reaction's desire, clean-up and state; then its clip, carried by it.
   void EnterReaction(eFielderActionState eReaction);
   void PlayReactionClip(int nAnim);

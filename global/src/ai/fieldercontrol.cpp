@@ -198,9 +198,6 @@ bool cFielder::TestQueuedActions() {
 // ---- the controller step ------------------------------------------------------------------------
 
 void cFielder::UpdateController(float fDeltaT) {
-  // Interim (until the power-ups' use comes): a power-up taken up in an earlier update is thrown.
-  if (m_Interim.eHeldPowerup != POWER_UP_NONE && !m_Interim.bTakenUpThisUpdate) ThrowPowerup();
-
   cGlobalPad* pad = GetGlobalPad();
   switch (m_eActionState) {
     case ACTION_NEED_ACTION:

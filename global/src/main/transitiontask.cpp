@@ -214,7 +214,7 @@ void TransitionTask::StateTransition(unsigned from, unsigned to) {
       presentation->mLetterBoxEnabled = true;
       for (cCharacter* character : g_pCharacters) {
         if (character == nullptr || character->GetClassType() != FIELDER) continue;
-        static_cast<cFielder*>(character)->CleanupPowerupEffects();
+        static_cast<cFielder*>(character)->CleanUpPowerupEffect();
         character->StopPlayingAllTrackedSFX();
       }
       // Effects tagged with a character index belong to the live play the replay interrupts.

@@ -612,10 +612,8 @@ TEST_F(CarrierTest, ASliderAlwaysBeatsACarrierWhoIsNotSliding) {
   EXPECT_EQ(owner_.GetBall(), nullptr);
   EXPECT_EQ(owner_.m_eActionState, ACTION_SLIDE_ATTACK_REACT) << "the carrier goes down under the slide";
   EXPECT_TRUE(p_.mActionSlideAttackVars.bAttackSucceeded);
-  EXPECT_EQ(p_.m_Interim.nBookings, 1) << "the booking is always consulted";
-  EXPECT_EQ(p_.m_Interim.pBookedVictim, &owner_);
-  EXPECT_EQ(p_.m_Interim.ePenalty, PEN_TYPE_SLIDE_WITH_BALL);
-  EXPECT_EQ(owner_.m_Interim.pInvincibilityTest, &p_);
+  EXPECT_EQ(p_.m_ePenaltyCardStatus, PENALTY_CARD_YELLOW_1) << "the slider is booked";
+  EXPECT_EQ(owner_.m_ePenaltyCardStatus, PENALTY_CARD_NONE);
   EXPECT_EQ(SlideContacts(&p_, &owner_), 1);
 }
 
@@ -641,7 +639,7 @@ TEST_F(CarrierTest, TwoSlidersFaceToFaceTheFasterWinsTheCarrierOnATie) {
     EXPECT_EQ(owner_.mActionSlideAttackVars.bAttackSucceeded, !c.sliderWins);
     EXPECT_EQ(owner_.m_eActionState == ACTION_SLIDE_ATTACK_REACT, c.sliderWins) << "the carrier goes down";
     EXPECT_EQ(p_.m_eActionState == ACTION_SLIDE_ATTACK_REACT, !c.sliderWins) << "the slider goes down";
-    EXPECT_EQ(p_.m_Interim.nBookings, 0) << "face to face is no foul";
+    EXPECT_EQ(p_.m_ePenaltyCardStatus, PENALTY_CARD_NONE) << "face to face is no foul";
     EXPECT_EQ(SlideContacts(&p_, &owner_), c.sliderWins ? 1 : 0);
   }
 }
@@ -654,7 +652,7 @@ TEST_F(CarrierTest, ASlideIntoASlidingCarrierFromBehindIsBookedAndTakesTheBallWh
   ball_->CollideWithCharacterCallback(&p_);
   EXPECT_EQ(ball_->m_pOwner, &p_) << "the slower slider from behind still wins";
   EXPECT_EQ(owner_.m_eActionState, ACTION_SLIDE_ATTACK_REACT) << "the carrier goes down under the slide";
-  EXPECT_EQ(p_.m_Interim.nBookings, 1);
+  EXPECT_EQ(p_.m_ePenaltyCardStatus, PENALTY_CARD_YELLOW_1);
   EXPECT_EQ(SlideContacts(&p_, &owner_), 1);
 }
 

@@ -69,12 +69,7 @@ TEST_F(FielderTest, AFrozenFielderStaysWhereItWasRunsNoAIYetCountsItsTimers) {
   f->m_ePowerup = POWER_UP_MUSHROOM;
   f->m_tPowerupEffectTime.SetSeconds(1.0f);
   const u32 unPossession = f->m_tBallUnPossessionTimer.m_uPackedTime;
-  // A power-up taken up before: the controller's step throws it all the same.
-  f->m_Interim.eHeldPowerup = POWER_UP_GREEN_SHELL;
-  f->m_Interim.nHeldPowerupCount = 1;
-  const s32 throws = f->m_Interim.nThrows;
   Step(f);
-  EXPECT_EQ(f->m_Interim.nThrows, throws + 1) << "the controller steps";
   g_pGame->ResetPowerups(true);
   EXPECT_EQ(f->m_v3Position.x, before.x) << "held at its previous place";
   EXPECT_EQ(f->m_v3PrevPosition.x, before.x);

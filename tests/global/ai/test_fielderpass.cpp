@@ -236,7 +236,6 @@ TEST_F(PassTest, APerfectChainAnnouncesItselfOnceAndAwardsAndTrailsEachPass) {
     EXPECT_EQ(awards, 1);
     EXPECT_EQ(passes, 1);
     EXPECT_TRUE(m_Ball->mbIsPerfectPass);
-    EXPECT_EQ(m_Passer->m_Interim.eAward, AWARD_POWERUP_PERFECT_PASS);
     EXPECT_EQ(heard.Count(Heard::CHAR_PLAY, Audio::CHARSFX_EFFORTS_KICK_SUPER, m_Passer), 1) << "the trail";
   }
   // A pass that is not perfect announces nothing and awards nothing; only a

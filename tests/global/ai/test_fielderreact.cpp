@@ -5,6 +5,7 @@
 // its clip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -91,7 +92,7 @@ TEST_F(ReactTest, TheBlowsDirectionChoosesTheRowAndTurnsTheFallAlongIt) {
     EXPECT_EQ(victim->m_nAnimTurnAdjust, 0);
     EXPECT_FALSE(victim->m_bFromAnimBlended);
     EXPECT_FLOAT_EQ(victim->m_fDesiredSpeed, 0.0f);
-    EXPECT_EQ(hitter->m_Interim.nBookings, 0) << "no hit, no foul";
+    EXPECT_EQ(hitter->m_ePenaltyCardStatus, PENALTY_CARD_NONE) << "no hit, no foul";
   }
 }
 
@@ -119,13 +120,17 @@ TEST_F(ReactTest, OnlyAGenuineHitIsAFoulAndACarrierHitLosesTheBall) {
     hitter->m_v3Velocity = V(6.0f, 0.0f, 0.0f);
     Hitting(hitter, c.key);
     Freeze(hitter, c.frozen);
-    const s32 bookings = hitter->m_Interim.nBookings;
+    // Long enough off the ball to be fouled without it.
+    if (!c.withBall) victim->m_tBallUnPossessionTimer.SetSeconds(1.0f);
+    Dispatch();
     EXPECT_TRUE(victim->InitActionHitReact(hitter, 0, false));
     EXPECT_EQ(victim->m_eActionState, ACTION_HIT_REACT) << "down all the same";
-    EXPECT_EQ(hitter->m_Interim.nBookings - bookings, c.booked ? 1 : 0);
+    const std::vector<u32> raised = Dispatch();
+    const int fouls = static_cast<int>(std::count(raised.begin(), raised.end(), GE_FOUL) +
+                                       std::count(raised.begin(), raised.end(), GE_FOUL_HIT_NO_BALL));
+    EXPECT_EQ(fouls, c.booked ? 1 : 0);
     if (c.booked) {
-      EXPECT_EQ(hitter->m_Interim.pBookedVictim, victim);
-      EXPECT_EQ(hitter->m_Interim.ePenalty, c.foul);
+      EXPECT_TRUE(Has(raised, c.foul == PEN_TYPE_HIT_NO_BALL ? GE_FOUL_HIT_NO_BALL : GE_FOUL));
     }
     const bool knockedLoose = c.booked && c.withBall;
     EXPECT_EQ(victim->GetBall() == nullptr, knockedLoose || !c.withBall);
@@ -136,9 +141,11 @@ TEST_F(ReactTest, OnlyAGenuineHitIsAFoulAndACarrierHitLosesTheBall) {
   }
   // A keeper's blow books nothing either.
   Stand(victim, V(0.0f, 0.0f, 0.0f), 0, false);
-  const s32 bookings = hitter->m_Interim.nBookings;
+  const ePenaltyCardStatus card = hitter->m_ePenaltyCardStatus;
+  Dispatch();
   EXPECT_TRUE(victim->InitActionHitReact(m_Goalies[1], 0, false));
-  EXPECT_EQ(hitter->m_Interim.nBookings, bookings);
+  EXPECT_EQ(hitter->m_ePenaltyCardStatus, card);
+  EXPECT_FALSE(Has(Dispatch(), GE_FOUL));
 }
 
 TEST_F(ReactTest, AFielderAlreadyDownIgnoresABlowButLosesHisStar) {
@@ -151,7 +158,7 @@ TEST_F(ReactTest, AFielderAlreadyDownIgnoresABlowButLosesHisStar) {
   victim->mnNumPowerups = 1;
   victim->m_tPowerupEffectTime.SetSeconds(3.0f);
   Hitting(hitter, 8.0f);
-  const s32 bookings = hitter->m_Interim.nBookings;
+  const ePenaltyCardStatus card = hitter->m_ePenaltyCardStatus;
   EXPECT_FALSE(victim->InitActionHitReact(hitter, 0x4000, true));
   EXPECT_EQ(victim->m_ePowerup, POWER_UP_NONE);
   EXPECT_EQ(victim->mnNumPowerups, 0);
@@ -159,7 +166,7 @@ TEST_F(ReactTest, AFielderAlreadyDownIgnoresABlowButLosesHisStar) {
   EXPECT_EQ(victim->m_aActualFacingDirection, 0x1234);
   EXPECT_EQ(victim->m_eAnimID, ANIM_HIT_REACT_1200);
   EXPECT_FLOAT_EQ(victim->m_pCurrentAnimController->m_fTime, 0.0f) << "the fall goes on";
-  EXPECT_EQ(hitter->m_Interim.nBookings, bookings);
+  EXPECT_EQ(hitter->m_ePenaltyCardStatus, card);
   // The slide and the squash pass him by too.
   victim->InitActionSlideAttackReact(hitter, false);
   victim->InitActionSquishReact(V(1.0f, 0.0f, 0.0f));

@@ -4,6 +4,7 @@
 // and the computer's turbo move), the idle turn and the electrocution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -519,13 +520,11 @@ TEST_F(TackleTest, ADekeThatBeatsATackleFacingTheGoalMouthEarnsItsAwardAndTheCom
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const s32 awards = dekeer->m_Interim.nAwards;
+    Dispatch();
     endDeke(c.facing, c.beaten);
     EXPECT_EQ(dekeer->m_eActionState, ACTION_NEED_ACTION);
-    EXPECT_EQ(dekeer->m_Interim.nAwards - awards, c.award ? 1 : 0);
-    if (c.award) {
-      EXPECT_EQ(dekeer->m_Interim.eAward, AWARD_POWERUP_CONTEXT_DEKE);
-    }
+    const std::vector<u32> raised = Dispatch();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), GE_POWERUP_AWARDED), c.award ? 1 : 0);
     EXPECT_EQ(dekeer->m_eLastPadAction, PAD_NONE);
   }
   // With the ball, a computer dekeer draws the turbo move: one in two, never

@@ -320,7 +320,7 @@ TEST_F(InterimPlayTest, APadsUseControlTakesUpItsSidesPowerupWhenItMay) {
     bool fallen, star, throwing, superShot;
     bool used;
     ePowerUpType kind;   // what is used
-    int items;           // items thrown in the next update
+    int items;           // items thrown at the throw clip's release
   };
   const Case cases[] = {
       {"a shell in slot 0", {shell, banana}, PAD_USE, false, false, false, false, true, POWER_UP_GREEN_SHELL, 1},
@@ -350,7 +350,6 @@ TEST_F(InterimPlayTest, APadsUseControlTakesUpItsSidesPowerupWhenItMay) {
     user->m_tPowerupEffectTime.SetSeconds(c.star ? 5.0f : 0.0f);
     user->m_nPowerupAnimID = c.throwing ? ANIM_THROW_POWERUP_LEFT : -1;
     g_pGame->mbCaptainShotToScoreOn = c.superShot;
-    const s32 throwsBefore = user->m_Interim.nThrows;
     pad.m_nJustPressed = c.control;
     Play(kTick);
     pad.m_nJustPressed = PAD_NONE;
@@ -362,13 +361,17 @@ TEST_F(InterimPlayTest, APadsUseControlTakesUpItsSidesPowerupWhenItMay) {
       // Slot 0 (filled from slot 1 when it was empty) went; the other stays.
       EXPECT_EQ(m_Teams[0].m_ePowerupList[0].type, POWER_UP_NONE);
       EXPECT_EQ(m_Teams[0].m_ePowerupList[1].type, c.slots[0].type == POWER_UP_NONE ? POWER_UP_NONE : c.slots[1].type);
-      EXPECT_EQ(user->m_Interim.eHeldPowerup, c.kind) << "held until the throw moment";
+      EXPECT_EQ(user->m_ePowerup, c.kind) << "held until the throw clip's release";
+      EXPECT_GE(user->m_nPowerupAnimID, 0) << "the throw clip";
     }
     Play(kTick);
     int items = 0;
     for (const PowerupBase* item : g_pPowerups) items += item != nullptr && item->m_eType == c.kind;
+    EXPECT_EQ(items, 0) << "nothing leaves the hand before the release tag";
+    // The throw clip's release tag (these bare players have no power-up layer to play it on).
+    if (c.used) user->ThrowPowerup();
+    for (const PowerupBase* item : g_pPowerups) items += item != nullptr && item->m_eType == c.kind;
     EXPECT_EQ(items, c.items);
-    EXPECT_EQ(user->m_Interim.nThrows - throwsBefore, c.items > 0 ? 1 : 0);
     g_pGame->mbCaptainShotToScoreOn = false;
     user->m_ePowerup = POWER_UP_NONE;
     user->m_nPowerupAnimID = -1;

@@ -124,7 +124,7 @@ TEST_F(MatchTest, APlayersTouchOfTheBallRunsBothCallbacksAndTakesACurlsSpin) {
     EXPECT_EQ(victim->m_eActionState == ACTION_HIT_REACT, c.knockedDown);
     if (c.knockedDown) {
       // The ball is no hitter of a foul: the shooter books nothing.
-      EXPECT_EQ(shooter->m_Interim.nBookings, 0);
+      EXPECT_EQ(shooter->m_ePenaltyCardStatus, PENALTY_CARD_NONE);
     }
     EXPECT_FALSE(m_Ball->mbCanDamage);
     EXPECT_EQ(m_Ball->mpDamageTarget, nullptr);
@@ -319,6 +319,13 @@ TEST_F(MatchTest, AGoalPostsEffectFollowsTheShotInFlightAndTheShootersTeam) {
 
 // ---- items, the fence and the wall ---------------------------------------------------------
 
+// A blast that reached a field player left it dirty; clean it for the next.
+bool Blasted(cFielder* f) {
+  const bool dirty = f->m_Dirt > 0.0f;
+  f->m_Dirt = f->m_MinDirt = 0.0f;
+  return dirty;
+}
+
 // The shock waves of the blasts reach every field player they were sent to:
 // each waits its distance over the wave's speed.
 void LetShockWavesArrive(cFielder* const (&fielders)[2][g_nNumFieldersPerTeam]) {
@@ -342,7 +349,9 @@ TEST_F(MatchTest, ABombHitsOnlyInPlayAndCountsForTheThrowerEvenOnItsTeammates) {
                        Case{GS_OVERTIME, true}}) {
     g_pGame->m_eGameState = c.state;
     m_Stats.clear();
-    const s32 before = teammate->m_Interim.nItemHits + opponent->m_Interim.nItemHits;
+    Blasted(teammate);
+    Blasted(opponent);
+    Blasted(thrower);
     PowerupBase* near = Item(POWER_UP_GREEN_SHELL, nullptr, -1);
     near->m_v3Position = V(0.5f, 0.0f, 0.0f);
     g_pPowerups[0] = near;
@@ -350,8 +359,9 @@ TEST_F(MatchTest, ABombHitsOnlyInPlayAndCountsForTheThrowerEvenOnItsTeammates) {
     Dispatch();
     LetShockWavesArrive(m_Fielders);
     g_pPowerups[0] = nullptr;
-    EXPECT_EQ(teammate->m_Interim.nItemHits + opponent->m_Interim.nItemHits - before, c.hits ? 2 : 0) << c.state;
-    EXPECT_EQ(thrower->m_Interim.nItemHits, 0) << "the thrower is spared";
+    EXPECT_EQ(Blasted(teammate), c.hits) << c.state;
+    EXPECT_EQ(Blasted(opponent), c.hits) << c.state;
+    EXPECT_FALSE(Blasted(thrower)) << "the thrower is spared";
     ASSERT_EQ(m_Stats.size(), c.hits ? 2u : 0u) << c.state;
     for (const CollisionPowerupStatsData& s : m_Stats) {
       EXPECT_EQ(s.pThrower, thrower);
@@ -376,16 +386,16 @@ TEST_F(MatchTest, ABombSparesTheFarTheFallenAndTheStar) {
   KnockDown(fallen);
 #if TZ_RELEASE
   // The release bomb asks the player whether it is invincible.
-  star->m_bInvincible = true;
+  star->mActionShootToScoreVars.isCurrentlyInvincible = true;
 #else
   star->m_ePowerup = POWER_UP_STAR;
 #endif
   Bomb(V(0, 0, 0), 3.0f, thrower, 1, false);
   Dispatch();
   LetShockWavesArrive(m_Fielders);
-  EXPECT_EQ(far->m_Interim.nItemHits, 0);
-  EXPECT_EQ(star->m_Interim.nItemHits, 0);
-  EXPECT_EQ(fallen->m_Interim.nItemHits, 1) << "a player already down is hit again";
+  EXPECT_FALSE(Blasted(far));
+  EXPECT_FALSE(Blasted(star));
+  EXPECT_TRUE(Blasted(fallen)) << "a player already down is hit again";
   EXPECT_TRUE(m_Stats.empty()) << "but a player already down does not count for the thrower";
 }
 
@@ -401,7 +411,6 @@ TEST_F(MatchTest, AShellOrBananaOnATeammateGivesNoStatistic) {
                        Case{GE_FREEZE_HIT, m_Fielders[0][2], false}, Case{GE_FREEZE_HIT, m_Fielders[1][2], true},
                        Case{GE_BANANA_HIT, m_Fielders[0][3], false}, Case{GE_BANANA_HIT, m_Fielders[1][3], true}}) {
     m_Stats.clear();
-    const s32 before = c.victim->m_Interim.nItemHits;
     PowerupBase* item = Item(c.event == GE_FREEZE_HIT ? POWER_UP_FREEZE_SHELL : POWER_UP_GREEN_SHELL, thrower, 3);
     if (c.event == GE_SHELL_HIT) {
       CollisionPlayerShellData* d = GameEvents::Raise<CollisionPlayerShellData>(GE_SHELL_HIT);
@@ -425,7 +434,13 @@ TEST_F(MatchTest, AShellOrBananaOnATeammateGivesNoStatistic) {
       d->nThrowerPadID = 3;
     }
     Dispatch();
-    EXPECT_EQ(c.victim->m_Interim.nItemHits, before + 1) << c.event;
+    const eFielderActionState reaction = c.event == GE_SHELL_HIT    ? ACTION_SHELL_REACT
+                                         : c.event == GE_BANANA_HIT ? ACTION_BANANA_REACT
+                                                                    : c.victim->m_eActionState;
+    EXPECT_EQ(c.victim->m_eActionState, reaction) << c.event;
+    if (c.event == GE_FREEZE_HIT) {
+      EXPECT_TRUE(c.victim->IsFrozen());
+    }
     ASSERT_EQ(m_Stats.size(), c.counts ? 1u : 0u) << c.event;
     if (c.counts) {
       EXPECT_EQ(m_Stats[0].nThrowerPadID, 3);
@@ -534,12 +549,12 @@ TEST_F(MatchTest, ABombSparesPlayersInReactionsItCannotBreak) {
     StandUp(victim);
     victim->m_eActionState = c.action;
     victim->m_eAnimID = c.anim;
-    const s32 before = victim->m_Interim.nItemHits;
+    Blasted(victim);
     Bomb(V(0, 0, 0), 3.0f, thrower, 1, false);
     Dispatch();
     LetShockWavesArrive(m_Fielders);
     const bool hit = TZ_RELEASE ? c.hitInRelease : c.hitInDevelopment;
-    EXPECT_EQ(victim->m_Interim.nItemHits - before, hit ? 1 : 0) << c.action << " anim " << c.anim;
+    EXPECT_EQ(Blasted(victim), hit) << c.action << " anim " << c.anim;
   }
 }
 
@@ -617,10 +632,10 @@ TEST_F(MatchTest, TheBiterAndTheBossHitAPlayerAndChooseAgainOnlyWhenItWasTheirTa
     carrier->PickupBall(m_Ball);
     ASSERT_EQ(m_Ball->GetOwner(), carrier);
     SetDown(victim, c.victimDown);
+    if (!c.victimDown) victim->m_eActionState = ACTION_RUNNING;
     cFielder* other = m_Fielders[0][3];
     biter.mpTarget = boss.mpTarget = c.victimIsTarget ? victim : other;
     bossVoice.m_Requests.clear();
-    const s32 chainBefore = victim->m_Interim.nChainHits, gorathBefore = victim->m_Interim.nGorathHits;
     if (c.event == GE_GRINDEL_HIT) {
       CollisionChainPlayerData* d = GameEvents::Raise<CollisionChainPlayerData>(c.event);
       d->pFielder = victim;
@@ -630,13 +645,14 @@ TEST_F(MatchTest, TheBiterAndTheBossHitAPlayerAndChooseAgainOnlyWhenItWasTheirTa
       d->pFielder = victim;
       d->pGorath = &boss;
     }
-    Dispatch();
+    const std::vector<u32> raised = Dispatch();
     if (c.event == GE_GRINDEL_HIT) {
-      EXPECT_EQ(victim->m_Interim.nChainHits - chainBefore, c.hit ? 1 : 0);
-      EXPECT_EQ(victim->m_Interim.pLastChain, &biter);
+      // A player already down stays in its fall; one standing is squashed.
+      EXPECT_EQ(victim->m_eActionState, c.victimDown ? ACTION_HIT_REACT : ACTION_SQUISH_REACT);
       EXPECT_EQ(biter.mpTarget, c.retarget != nullptr ? c.retarget : other);
     } else {
-      EXPECT_EQ(victim->m_Interim.nGorathHits - gorathBefore, c.hit ? 1 : 0);
+      EXPECT_EQ(Has(raised, GE_GORATH_FIELDER_CONTACT), c.hit);
+      EXPECT_EQ(victim->m_eActionState, c.hit || c.victimDown ? ACTION_HIT_REACT : ACTION_RUNNING);
       EXPECT_EQ(boss.mpTarget, c.retarget != nullptr ? c.retarget : c.victimIsTarget ? victim : other);
       // The boss's hit line: one of the hit lines, where the boss is, at once.
       ASSERT_EQ(bossVoice.m_Requests.size(), c.hit ? 1u : 0u);
@@ -653,16 +669,15 @@ TEST_F(MatchTest, TheBiterAndTheBossHitAPlayerAndChooseAgainOnlyWhenItWasTheirTa
 
   // A missing payload and one of another kind hit nobody.
   StandUp(victim);
+  victim->m_eActionState = ACTION_RUNNING;
   biter.mpTarget = boss.mpTarget = victim;
   bossVoice.m_Requests.clear();
-  const s32 chainBefore = victim->m_Interim.nChainHits, gorathBefore = victim->m_Interim.nGorathHits;
   for (u32 event : {GE_GRINDEL_HIT, GE_GORATH_HIT}) {
     GameEvents::Raise(event);
     GameEvents::Raise<CollisionExplosionFragmentPlayerData>(event)->pPlayer = victim;
   }
-  Dispatch();
-  EXPECT_EQ(victim->m_Interim.nChainHits, chainBefore);
-  EXPECT_EQ(victim->m_Interim.nGorathHits, gorathBefore);
+  EXPECT_FALSE(Has(Dispatch(), GE_GORATH_FIELDER_CONTACT));
+  EXPECT_EQ(victim->m_eActionState, ACTION_RUNNING);
   EXPECT_EQ(biter.mpTarget, victim);
   EXPECT_EQ(boss.mpTarget, victim);
   EXPECT_TRUE(bossVoice.m_Requests.empty());
@@ -760,8 +775,8 @@ TEST_F(MatchTest, ASidelineFragmentHitsAFieldPlayerInTheDevelopmentProgramOnly) 
   };
   for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
     SetDown(victim, c.down);
-    victim->m_bInvincible = c.invincible;
-    const s32 before = victim->m_Interim.nFragmentHits;
+    if (!c.down) victim->m_eActionState = ACTION_RUNNING;
+    victim->mActionShootToScoreVars.isCurrentlyInvincible = c.invincible;
     CollisionExplosionFragmentPlayerData* d =
         GameEvents::Raise<CollisionExplosionFragmentPlayerData>(GE_FRAGMENT_HIT);
     d->pPlayer = victim;
@@ -769,21 +784,19 @@ TEST_F(MatchTest, ASidelineFragmentHitsAFieldPlayerInTheDevelopmentProgramOnly) 
     d->v3CollisionVelocity = V(0.0f, -6.0f, 2.0f);
     Dispatch();
     const bool hit = !TZ_RELEASE && c.hitInDevelopment;
-    EXPECT_EQ(victim->m_Interim.nFragmentHits - before, hit ? 1 : 0) << "down " << c.down << " inv " << c.invincible;
+    EXPECT_EQ(victim->m_eActionState == ACTION_SHELL_REACT, hit) << "down " << c.down << " inv " << c.invincible;
     if (hit) {
-      EXPECT_EQ(victim->m_Interim.v3FragmentLocation.y, 11.0f);
-      EXPECT_EQ(victim->m_Interim.v3FragmentVelocity.y, -6.0f);
       EXPECT_TRUE(victim->IsFallenDown(0.0f));
     }
   }
   // A missing payload and one of another kind hit nobody.
   StandUp(victim);
-  victim->m_bInvincible = false;
-  const s32 before = victim->m_Interim.nFragmentHits;
+  victim->m_eActionState = ACTION_RUNNING;
+  victim->mActionShootToScoreVars.isCurrentlyInvincible = false;
   GameEvents::Raise(GE_FRAGMENT_HIT);
   GameEvents::Raise<CollisionChainPlayerData>(GE_FRAGMENT_HIT)->pFielder = victim;
   Dispatch();
-  EXPECT_EQ(victim->m_Interim.nFragmentHits, before);
+  EXPECT_EQ(victim->m_eActionState, ACTION_RUNNING);
 }
 
 }  // namespace matchcoretest

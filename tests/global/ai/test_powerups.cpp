@@ -26,6 +26,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/powerup.h"
+#include "global/src/gamerender/motionblur.h"
 #include "global/src/ai/team.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/physics/physicsaiball.h"
@@ -831,18 +832,18 @@ TEST_F(PowerupTest, TheModelPoolLendsEachKindTwentyFiveModels) {
   g_PowerupModelPool.Clear();
 }
 
-// ---- the interim field player ---------------------------------------------------------------------------
+// ---- the field player's use ------------------------------------------------------------------------------
 
-TEST_F(PowerupTest, TheInterimPlayerThrowsAtTheThrowMomentAndHoldsItsEffects) {
+TEST_F(PowerupTest, AFielderThrowsAtTheReleaseTagAndHoldsItsEffects) {
   cFielder* f = m_Fielders[0][0];
   f->SetPowerup(POWER_UP_GREEN_SHELL, 3, nullptr);
   EXPECT_NE(f->m_pPowerupTarget, nullptr);
-  EXPECT_EQ(Occupied(), 0) << "thrown at the throw moment, not at once";
+  EXPECT_EQ(Occupied(), 0) << "thrown at the release tag, not at once";
   f->Update(kTick);
+  EXPECT_EQ(Occupied(), 0) << "nor in the next update";
+  f->ThrowPowerup();
   EXPECT_EQ(Occupied(), 3);
-  EXPECT_EQ(f->m_Interim.nThrows, 1);
-  f->Update(kTick);
-  EXPECT_EQ(f->m_Interim.nThrows, 1);
+  EXPECT_EQ(f->m_pPowerupTarget, nullptr);
 
   struct Case {
     ePowerUpType kind;
@@ -852,6 +853,13 @@ TEST_F(PowerupTest, TheInterimPlayerThrowsAtTheThrowMomentAndHoldsItsEffects) {
                         Case{POWER_UP_STAR, &GameTweaks::fStarEffectTime}}) {
     f->SetPowerup(c.kind, 1, nullptr);
     EXPECT_EQ(f->m_ePowerup, c.kind);
+    f->ThrowPowerup();
+    // The mushroom's streak goes at once: its trail point is shared by every
+    // character, and the character tests start from none.
+    if (f->m_pBlurHandler != nullptr) {
+      BlurManager::DestroyHandler(f->m_pBlurHandler, 0.0f);
+      f->m_pBlurHandler = nullptr;
+    }
     EXPECT_NEAR(Lasts(f, [f, c] { return f->m_ePowerup == c.kind; }), Tweaks().*c.time, 2 * kTick);
   }
 
@@ -905,7 +913,8 @@ TEST_F(PowerupTest, EveryKindThrownByInterimPlayersEnds) {
     cFielder* thrower = m_Fielders[side][k % g_nNumFieldersPerTeam];
     ASSERT_TRUE(thrower->UseTeamPowerup());
     EXPECT_EQ(m_Teams[side].m_ePowerupList[0].type, POWER_UP_NONE);
-    thrower->Update(kTick);
+    // The throw clip's release tag (these bare players have no power-up layer).
+    thrower->ThrowPowerup();
     EXPECT_GT(Occupied(), thrown) << kinds[k].type;
     thrown = Occupied();
   }
@@ -915,6 +924,7 @@ TEST_F(PowerupTest, EveryKindThrownByInterimPlayersEnds) {
   // plays, and the computer's play would take the ball to both.
   gbNoAIPlay = true;
   int steps = 0;
+  int hits = 0;
   const int limit = static_cast<int>(30.0f / kTick);
   // The players run no faster than their tuning lets them, and the items fly
   // at speeds a throw and the bounces give.
@@ -927,6 +937,8 @@ TEST_F(PowerupTest, EveryKindThrownByInterimPlayersEnds) {
     for (cFielder* const* team : m_Fielders)
       for (int i = 0; i < g_nNumFieldersPerTeam; ++i) team[i]->Update(kTick);
     TakeEvents();
+    for (cFielder* const* team : m_Fielders)
+      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) hits += team[i]->IsFallenDown(0.0f) || team[i]->IsFrozen();
     for (cFielder* const* team : m_Fielders) {
       for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
         const FielderTweaks& ft = *static_cast<const FielderTweaks*>(team[i]->m_pTweaks);
@@ -946,9 +958,6 @@ TEST_F(PowerupTest, EveryKindThrownByInterimPlayersEnds) {
   }
   ASSERT_TRUE(sane);
   EXPECT_EQ(Occupied(), 0) << "after " << steps << " steps";
-  int hits = 0;
-  for (cFielder* const* team : m_Fielders)
-    for (int i = 0; i < g_nNumFieldersPerTeam; ++i) hits += team[i]->m_Interim.nItemHits;
   EXPECT_GT(hits, 0) << "the items reach the players";
 }
 

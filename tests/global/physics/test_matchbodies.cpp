@@ -171,8 +171,8 @@ TEST_F(PlayerBodies, TwoPlayersMeetByTheMatchsRules) {
     SCOPED_TRACE(c.what);
     pose(a, c.airA, c.fallenA);
     pose(b, c.airB, c.fallenB);
-    a.m_bInvincible = c.invincibleA;
-    b.m_bInvincible = c.invincibleB;
+    a.mActionShootToScoreVars.isCurrentlyInvincible = c.invincibleA;
+    b.mActionShootToScoreVars.isCurrentlyInvincible = c.invincibleB;
     dContact contact = Touch(bodyA->m_pPlayerPlayerColumn, V(-1.0f, 0.0f, 0.0f), V(0.25f, 0.0f, 1.0f));
     EXPECT_EQ(bodyA->Contact(bodyB->m_pPlayerPlayerColumn, &contact, 1, bodyA->m_pPlayerPlayerColumn), c.result);
     const auto events = TakePayloads();
