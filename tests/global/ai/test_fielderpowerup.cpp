@@ -236,6 +236,10 @@ TEST_F(FielderPowerupTest, TheBiterFallsOnTheTargetChosenAtTheTake) {
   Ready(f, V(0, 0, 0), 0);
   f->SetPowerup(POWER_UP_GRINDEL, 1, chosen);
   EXPECT_EQ(biter->mpTarget, nullptr) << "not before the release";
+  // Down, frozen and far away by the release: no target another choice would take.
+  Place(chosen, V(18.0f, 11.0f, 0.0f));
+  KnockDown(chosen);
+  chosen->m_tFrozenTimer.SetSeconds(1.0f);
   f->ThrowPowerup();
   EXPECT_EQ(biter->mpTarget, chosen);
   EXPECT_EQ(biter->mpThrower, f);

@@ -46,6 +46,9 @@
 #include <vector>
 
 #include "global/src/ai/field.h"
+#include "engine/global/src/sanim/posenode.h"
+#include "global/src/ai/fielder.h"
+#include "global/src/ai/powerup.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/lunabox/src/glplat/glxtexformat.h"
@@ -299,6 +302,10 @@ struct MatchRun {
   s32 score[2] = {0, 0};
   u32 awards = 0;
   u32 thrown = 0;
+  // Items a field player threw while its throw clip was past its release
+  // key, and those it threw at any other moment.
+  u32 thrownAtRelease = 0;
+  u32 thrownOffRelease = 0;
   // Balls a field player let go in its pass action.
   u32 passes = 0;
   // Balls a keeper came to hold, and balls a keeper let go.
@@ -464,6 +471,8 @@ void SwitchOnDebugDisplays() {
   StatsWatch statsWatch;
   statsWatch.Attach();
   headlessmatch::ItemWatch items;
+  const PowerupBase* itemsSeen[POWERUP_NUM_SLOTS] = {};
+  u32 thrownAtRelease = 0, thrownOffRelease = 0;
   KeeperWatch keepers;
   ScriptWatch scripts;
   scripts.Attach();
@@ -501,6 +510,21 @@ void SwitchOnDebugDisplays() {
     }
     if (formationsLine.empty()) formationsLine = FormationsLine();
     items.Look();
+    // A field player's item leaves the hand at its throw clip's release key
+    // (halfway through the clip on the power-up layer).
+    for (int slot = 0; slot < POWERUP_NUM_SLOTS; ++slot) {
+      const PowerupBase* item = g_pPowerups[slot];
+      if (item != nullptr && item != itemsSeen[slot] && item->m_pThrower != nullptr) {
+        const cFielder* thrower = item->m_pThrower;
+        const cPoseNode* layer = thrower->m_pPowerupLayer != nullptr ? thrower->m_pPowerupLayer->GetChild(1) : nullptr;
+        const auto* clip = static_cast<const cPN_SAnimController*>(layer);
+        if (thrower->m_nPowerupAnimID >= 0 && clip != nullptr && clip->m_fTime >= 0.5f - 1e-4f)
+          ++thrownAtRelease;
+        else
+          ++thrownOffRelease;
+      }
+      itemsSeen[slot] = item;
+    }
     keepers.Look();
     // The carrier of the frame before let go of the ball in its pass clip.
     if (lastOwner != nullptr && lastOwner->IsFielderType() && lastOwner->m_pBall == nullptr &&
@@ -544,6 +568,7 @@ void SwitchOnDebugDisplays() {
       << "\n";
   out << "awards " << log.m_Awards << "\n";
   out << "thrown " << items.m_Thrown << "\n";
+  out << "release " << thrownAtRelease << " " << thrownOffRelease << "\n";
   out << "passes " << passes << "\n";
   out << "keeperball " << keeperTakes << " " << keeperReleases << " " << keeperGathers << " " << keeperRobs << "\n";
   out << "frames " << frame << "\n";
@@ -620,6 +645,7 @@ MatchRun Play(u32 seed, int frameLimit, bool displays = false) {
     else if (key == "score") values >> run.score[0] >> run.score[1];
     else if (key == "awards") values >> run.awards;
     else if (key == "thrown") values >> run.thrown;
+    else if (key == "release") values >> run.thrownAtRelease >> run.thrownOffRelease;
     else if (key == "passes") values >> run.passes;
     else if (key == "keeperball") values >> run.keeperTakes >> run.keeperReleases >> run.keeperGathers >> run.keeperRobs;
     else if (key == "frames") values >> run.frames;
@@ -716,6 +742,8 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndAwards) {
   EXPECT_GT(run.awards, 0u) << "no power-up was awarded";
   // The home pad's use control throws its side's power-ups.
   EXPECT_GT(run.thrown, 0u) << "no power-up item was thrown";
+  EXPECT_GT(run.thrownAtRelease, 0u) << "no item left a thrower's hand at its throw clip's release";
+  EXPECT_EQ(run.thrownOffRelease, 0u) << "an item left a field player's hand before its throw clip's release";
   // The keepers keep near the place their rule gives them (a keeper standing
   // is asked for a share of its way, and stands idle within its step
   // threshold of the place), never farther out from their line than a loose
