@@ -192,12 +192,17 @@ TEST(HeadlessMatch, APadThatSlidesAndHitsKnocksPlayersDownAndTheMatchRepeats) {
   const TackleRun first = Play();
   ASSERT_TRUE(first.failure.empty()) << first.failure;
   const u32 hits = Count(first.events, GE_HIT_START), slides = Count(first.events, GE_SLIDE_START);
-  std::printf("tackles: %u hits, %u slides, %u slides won a pass, %u players knocked down, %zu events\n", hits, slides,
-              Count(first.events, GE_SLIDE_CONTACT), first.downs, first.events.size());
+  const u32 shoves = Count(first.events, GE_HIT_CONTACT);
+  const u32 fouls = Count(first.events, GE_FOUL) + Count(first.events, GE_FOUL_HIT_NO_BALL);
+  std::printf("tackles: %u hits, %u slides, %u slides won a pass, %u shoves landed, %u fouls, %u players knocked down, "
+              "%zu events\n",
+              hits, slides, Count(first.events, GE_SLIDE_CONTACT), shoves, fouls, first.downs, first.events.size());
   EXPECT_TRUE(first.whistle) << "the match never reached the final whistle";
   EXPECT_GT(hits, 0u) << "no hit began";
   EXPECT_GT(slides, 0u) << "no slide began";
   EXPECT_GT(first.downs, 0u) << "nobody went down in a reaction";
+  EXPECT_GT(shoves, 0u) << "no shove knocked a player down";
+  EXPECT_GT(fouls, 0u) << "no foul was booked";
   const TackleRun again = Play();
   ASSERT_TRUE(again.failure.empty()) << again.failure;
   EXPECT_EQ(again.events, first.events) << "the same seed and pads play the same match";
