@@ -466,6 +466,15 @@ extern f32 g_fDesireReceiveDuration;            // 3.0
 // turbo speed; at a kick-off the stick caps the taker's wait at the first
 // time and starts its run below the second.
 extern f32 g_fTurboButtonPressure;              // 0.2
+// Receiving and the turbo with the ball.
+extern f32 g_fTrapBallNecessaryDotProduct;      // 0.98
+extern f32 g_fNoInputStartWindow;               // 0.1
+extern f32 g_fNoInputEndWindow;                 // 0.975
+extern u16 g_aAngleToleranceToEnterTurboTurn;   // 8192
+extern const LooseBallContactAnimInfo gIdleGroundContactAnims[1];
+extern const LooseBallContactAnimInfo gIdleVolleyContactAnims[1];
+extern const LooseBallContactAnimInfo gLeadGroundContactAnims[4];
+extern const LooseBallContactAnimInfo gLeadVolleyContactAnims[3];
 extern f32 gfKickoffTimeToAllowPassShotDirection;  // 0.15
 extern f32 gfKickoffTimeToStartRunning;         // 0.05
 // The AI's first-time touches: the least confidences of a one-touch shot and
@@ -976,23 +985,32 @@ public:
 
   // ---- actions and desires of later work (interim, fielderinterim.cpp)
 
-  // Turbo with the ball (until the receptions come: the fielder stays in ACTION_RUNNING_WB).
+  // ---- receiving a pass (fielderreceive.cpp) and the turbo with the ball (fielderturbo.cpp)
+
+  // Starts (or continues into) the turbo run with the ball.
   void InitActionRunningWBTurbo();
-  // The reception clip for a pass met at v3Aim with that facing (until the receptions come: the
-  // clip of the pass's kind, idle or lead, ground or volley, the contact at
-  // mid-length; none when the class has no such clip).
+  // The turbo turn toward the desired facing, a clip by its quadrant.
+  void InitActionRunningWBTurboTurn();
+  // A turbo clip on the AI layer over the turbo's short blend, the mirror
+  // swapped when asked; turbo movement and acceleration.
+  void StartTurboClip(int nAnim, bool bSwapMirror);
+  // The reception row for a pass met at v3Aim with that facing: the table of
+  // the pass's kind (idle or lead, ground or volley), the last row whose
+  // heading range holds the heading from v3Aim to the ball; none when none does.
   const LooseBallContactAnimInfo* GetReceivePassBallContactAnimInfo(cBall* pBall, const tzVector3& v3Aim, u16 aFacing,
                                                                     bool bLead, bool bVolley);
-  // The receiver starts receiving (until the receptions come): the ball's pass target becomes
-  // this player, with the meeting point (the aim, or this player's position)
-  // and the reception time.
+  // The receptions: on the run with the lead velocity toward the point the
+  // pass leads to, or turning on the spot to the facing (nothing changes
+  // when the ball cannot be met within 5 s).
   void InitDesireReceivePassFromRun(const LooseBallContactAnimInfo* pInfo, const tzVector3& v3Lead, bool bVolley,
                                     const tzVector3& v3Aim);
   void InitDesireReceivePassFromIdle(const LooseBallContactAnimInfo* pInfo, u16 aFacing, bool bVolley);
-  // The receiving desires' step (until the receptions come): toward the pass's meeting point,
-  // over once the pass is not to this player.
   void DesireReceivePassFromIdle(float dt);
   void DesireReceivePassFromRun(float dt);
+  void DesireReceivePass(float dt, bool bFromRun);
+  // The reception clip starts, moved to the planned spot by the contact; a
+  // positive rate sets its playback speed.
+  void StartReceivePassClip(f32 fPlaybackRate);
   // Able to take a pass: neither frozen nor fallen down (until the release field player comes).
   bool CanReceivePass() const;
   // Wants the pass ahead of it: while running (until the release field player comes).
@@ -1058,8 +1076,9 @@ public:
 
   // The super shot's action (until the super shot comes): a regular shot.
   void InitActionShootToScore();
-  // The contact searches of the reception (until the receptions come): no contact, unless a case
-  // set the plan the interim answers with (m_Interim.contactPlan).
+  // The contact searches over the ball's predicted flight (fielderreceive.cpp):
+  // where the root must be, when the clip must start, the ball's place and
+  // time at the contact; false when no contact is found (or no row is given).
   bool DoLooseBallContactFromRun(tzVector3& rootPosition, float& startTime, tzVector3& ballPosition,
                                  float& arrivalTime, const LooseBallContactAnimInfo* info);
   bool DoLooseBallContactFromIdle(tzVector3& rootPosition, float& startTime, tzVector3& ballPosition,
@@ -1124,28 +1143,6 @@ public:
 
   int GetDebugValue() override;
   void ReplayDebugDraw(int nIndex, const DrawableCharacter& drawable) override;
-
-  // What the interim's stand-ins were last given, and how often.
-  struct {
-    s32 nReceives = 0;
-    const LooseBallContactAnimInfo* pReceiveInfo = nullptr;
-    tzVector3 v3ReceiveLead = {};
-    tzVector3 v3ReceiveAim = {};
-    u16 aReceiveFacing = 0;
-    bool bReceiveVolley = false;
-    // The turbo runs with the ball asked for.
-    s32 nTurboWBRequests = 0;
-    // The contact the contact searches answer with once set.
-    struct {
-      bool bSet = false;
-      tzVector3 v3Root = {};
-      f32 fStartTime = 0.0f;
-      tzVector3 v3Ball = {};
-      f32 fArrivalTime = 0.0f;
-    } contactPlan;
-  } m_Interim;
-  // The reception row last answered.
-  LooseBallContactAnimInfo m_ReceiveContactInfo;
 
   // ---- fields, in declaration order
 
@@ -1266,9 +1263,10 @@ private:
 
   // Releases a pad's charged shot (interim until the super shot comes).
   void DoHandleActiveShotMeter();
+  void ActionShootToScore(float dt);
+  // The turbo run's and the turbo turn's steps (fielderturbo.cpp).
   void ActionRunningWBTurbo(float dt);
   void ActionRunningWBTurboTurn(float dt);
-  void ActionShootToScore(float dt);
 
   // ---- the tackles' steps (fieldertackle.cpp)
 

@@ -99,23 +99,6 @@ void cFielder::InterimDecide() {
 // Interim (until the super shot comes): the super shot is struck as a regular shot.
 void cFielder::InitActionShootToScore() { InitActionShot(false); }
 
-// Interim (until the receptions come): no contact, unless a case set the plan.
-bool cFielder::DoLooseBallContactFromRun(tzVector3& rootPosition, float& startTime, tzVector3& ballPosition,
-                                         float& arrivalTime, const LooseBallContactAnimInfo* info) {
-  if (!m_Interim.contactPlan.bSet || info == nullptr) return false;
-  rootPosition = m_Interim.contactPlan.v3Root;
-  startTime = m_Interim.contactPlan.fStartTime;
-  ballPosition = m_Interim.contactPlan.v3Ball;
-  arrivalTime = m_Interim.contactPlan.fArrivalTime;
-  return true;
-}
-
-bool cFielder::DoLooseBallContactFromIdle(tzVector3& rootPosition, float& startTime, tzVector3& ballPosition,
-                                          float& arrivalTime, unsigned short facing,
-                                          const LooseBallContactAnimInfo* info) {
-  return DoLooseBallContactFromRun(rootPosition, startTime, ballPosition, arrivalTime, info);
-}
-
 // Interim (until the super shot's meter handling comes): a pad's charging shot is
 // struck when its shoot control is let go or the meter releases by itself (a
 // regular shot, also from the super shot's states).  A computer carrier's
@@ -133,24 +116,7 @@ void cFielder::DoHandleActiveShotMeter() {
   InitActionShot(IsAimHeld());
 }
 
-// ---- the reception's desires (interim until the receptions come) -------------------------------------------------------
-
-void cFielder::DesireReceivePassFromIdle(float fDeltaT) {
-  if (g_pBall == nullptr || g_pBall->m_pPassTarget != this) {
-    m_tDesireDuration.m_uPackedTime = 0;
-    return;
-  }
-  if (m_eActionState == ACTION_RUNNING || m_eActionState == ACTION_NEED_ACTION)
-    SetDesiredSpeedAndDirectionToPosition(fDeltaT, g_pBall->m_v3PassIntercept, TR_FAR_DISTANCE, 1.0f, 1.0f);
-}
-
-void cFielder::DesireReceivePassFromRun(float fDeltaT) { DesireReceivePassFromIdle(fDeltaT); }
-
 // ---- steering the interim play ---------------------------------------------------------------
-
-// Interim (until the receptions come): turbo with the ball is not there yet; the fielder keeps
-// running with the ball.
-void cFielder::InitActionRunningWBTurbo() { ++m_Interim.nTurboWBRequests; }
 
 u16 cFielder::FacingToward(const tzVector3& v3Target) const {
   const f32 dx = v3Target.x - m_v3Position.x, dy = v3Target.y - m_v3Position.y;
@@ -162,62 +128,8 @@ u16 cFielder::FacingToward(const tzVector3& v3Target) const {
 
 // ---- the actions of later work: over when their clip is nearly over -------------------------------
 
-// Interim (until the receptions come).
-void cFielder::ActionRunningWBTurbo(float dt) { IsActionAnimDone(); }
-void cFielder::ActionRunningWBTurboTurn(float dt) { IsActionAnimDone(); }
 // Interim (until the super shot comes).
 void cFielder::ActionShootToScore(float dt) { IsActionAnimDone(); }
-
-// ---- the reception (interim until the receptions come) ------------------------------------------------------------
-
-const LooseBallContactAnimInfo* cFielder::GetReceivePassBallContactAnimInfo(cBall* pBall, const tzVector3& v3Aim,
-                                                                            u16 aFacing, bool bLead, bool bVolley) {
-  s32 anim = ANIM_PASS_RECEIVE_GROUND_IDLE_1200;
-  if (bLead)
-    anim = bVolley ? ANIM_PASS_RECEIVE_VOLLEY_RUN_1200 : ANIM_PASS_RECEIVE_GROUND_RUN_1200;
-  else if (bVolley)
-    anim = ANIM_PASS_RECEIVE_VOLLEY_IDLE_1200;
-  if (m_pAnimInventory == nullptr || anim >= m_pAnimInventory->m_nNumProperties) return nullptr;
-  const cSAnim* clip = m_pAnimInventory->GetAnim(anim);
-  if (clip == nullptr) return nullptr;
-  m_ReceiveContactInfo.nAnimID = anim;
-  m_ReceiveContactInfo.fAnimContactFrame = 0.5f * static_cast<f32>(clip->GetNumKeys());
-  m_ReceiveContactInfo.aIncomingAngleMin = 0x0000;
-  m_ReceiveContactInfo.aIncomingAngleMax = 0xFFFF;
-  return &m_ReceiveContactInfo;
-}
-
-void cFielder::InitDesireReceivePassFromRun(const LooseBallContactAnimInfo* pInfo, const tzVector3& v3Lead,
-                                            bool bVolley, const tzVector3& v3Aim) {
-  ++m_Interim.nReceives;
-  m_Interim.pReceiveInfo = pInfo;
-  m_Interim.v3ReceiveLead = v3Lead;
-  m_Interim.v3ReceiveAim = v3Aim;
-  m_Interim.bReceiveVolley = bVolley;
-  m_tDesireDuration.SetSeconds(g_fDesireReceiveDuration);
-  SetDesire(FIELDERDESIRE_RECEIVE_PASS_FROM_RUN, 1.0f);
-  m_DesireReceivePassSharedVars.bVolleyPassReceive = bVolley;
-  if (g_pBall != nullptr) {
-    g_pBall->m_pPassTarget = this;
-    g_pBall->m_v3PassIntercept = v3Aim;
-    g_pBall->m_tPassTargetTimer.SetSeconds(g_fDesireReceiveDuration);
-  }
-}
-
-void cFielder::InitDesireReceivePassFromIdle(const LooseBallContactAnimInfo* pInfo, u16 aFacing, bool bVolley) {
-  ++m_Interim.nReceives;
-  m_Interim.pReceiveInfo = pInfo;
-  m_Interim.aReceiveFacing = aFacing;
-  m_Interim.bReceiveVolley = bVolley;
-  m_tDesireDuration.SetSeconds(g_fDesireReceiveDuration);
-  SetDesire(FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE, 1.0f);
-  m_DesireReceivePassSharedVars.bVolleyPassReceive = bVolley;
-  if (g_pBall != nullptr) {
-    g_pBall->m_pPassTarget = this;
-    g_pBall->m_v3PassIntercept = m_v3Position;
-    g_pBall->m_tPassTargetTimer.SetSeconds(g_fDesireReceiveDuration);
-  }
-}
 
 // ---- the release program's state queries (interim until the release field player comes) ------------------------------------------
 

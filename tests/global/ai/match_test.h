@@ -50,6 +50,8 @@ protected:
     g_CollisionSpace = m_Space.get();
     m_Ball->m_pPhysicsBall = new PhysicsAIBall(BALL_RADIUS);
     m_Ball->m_pPhysicsBall->m_pAIBall = m_Ball;
+    // The ball's predicted flight (the receptions plan over it).
+    FakeBallWorld::Init(m_Ball);
     m_Nets[0] = std::make_unique<cNet>(0);
     m_Nets[1] = std::make_unique<cNet>(1);
     matchworld::SeatNets(m_Teams, {m_Nets[0].get(), m_Nets[1].get()});

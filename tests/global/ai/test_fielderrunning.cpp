@@ -680,11 +680,9 @@ TEST_F(FielderRunningTest, ACarrierFasterThanItsRunAfterFourTenthsOfPossessionAs
     f->m_tBallPossessionTimer.SetSeconds(c.held);
     f->m_fDesiredSpeed = c.desired;
     f->m_fActualSpeed = 6.0f;
-    const s32 asked = f->m_Interim.nTurboWBRequests;
     Dispatch(f);
-    EXPECT_EQ(f->m_Interim.nTurboWBRequests, asked + (c.turbo ? 1 : 0));
-    EXPECT_EQ(f->m_eActionState, ACTION_RUNNING_WB);
-    EXPECT_EQ(f->m_eAnimID, ANIM_RUN_WB);
+    EXPECT_EQ(f->m_eActionState, c.turbo ? ACTION_RUNNING_WB_TURBO : ACTION_RUNNING_WB);
+    EXPECT_EQ(f->m_eAnimID, c.turbo ? ANIM_RUN_WB_TURBO : ANIM_RUN_WB);
   }
 }
 

@@ -47,8 +47,6 @@ protected:
       k.Def_SlideAttackChance = m_SavedSkills[side].slide;
       k.Def_Marking = m_SavedSkills[side].marking;
     }
-    for (int side = 0; side < 2; ++side)
-      for (cFielder* f : m_Fielders[side]) f->m_Interim.contactPlan.bSet = false;
     MatchTest::TearDown();
   }
   static bool TimeLeft(const cFielder* f) { return f->m_tDesireDuration.m_uPackedTime != 0; }
@@ -64,6 +62,18 @@ protected:
     f->m_tNoPickupTimer.m_uPackedTime = 0;
     f->CleanUpAction();
     f->PickupBall(m_Ball);
+  }
+  // A free ball rolls along the ground through the point, 10 a second along
+  // (0.8, -0.6), there in a little more than `in` seconds; the prediction
+  // follows it.
+  void RollThrough(const tzVector3& through, f32 in) {
+    if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
+    m_Ball->ClearPassTarget();
+    const tzVector3 from = V(through.x - 8.0f * in, through.y + 6.0f * in, BALL_RADIUS);
+    m_Ball->SetPosition(from);
+    PlaceBall(from);
+    m_Ball->SetVelocity(V(8.0f, -6.0f, 0.0f), SPINTYPE_NONE, nullptr);
+    FakeBallWorld::InvalidateBallCache();
   }
   // The carrier in a turbo knock-on at that share of its stride.
   static void TurboStride(cFielder* f, f32 t) {
@@ -340,27 +350,27 @@ TEST_F(PlayDesireTest, TheOneTimersBoundaryAnglesTakeTheLaterRow) {
 }
 
 TEST_F(PlayDesireTest, AOneTimerStartsOnTimeOrLateUpToHalfAgainFasterAndEndsWhenTheBallLeavesItsCourse) {
+  FakeBallWorld::Init(m_Ball);
   cFielder* f = m_Fielders[0][1];
   // Facing the other goal: the ahead row, its contact 7 keys into 30
   // standing, 9 on the run.
   const f32 leadIdle = 7.0f / 30.0f, leadRun = 9.0f / 30.0f;
+  // How soon the ball rolls through the meeting point (standing: his feet,
+  // on the run: one ahead), and the start the search finds then: in time,
+  // late by less than a third of the lead (the clip at most half again as
+  // fast), later.
+  enum Start { kInTime, kLittleLate, kTooLate };
   struct Case {
     const char* what;
     bool fromRun;
-    f32 startIn;
-    bool starts;
-    s32 subState;
-    f32 rate;
+    f32 in;
+    Start start;
   };
   const Case cases[] = {
-      {"standing, in time", false, 0.5f, true, 0, 1.0f},
-      {"standing, a little late", false, -0.05f, true, 0, 1.0f},
-      {"standing, too late", false, -0.1f, false, 0, 0.0f},
-      {"standing, later than the clip", false, -0.3f, false, 0, 0.0f},
-      {"running, in time", true, 0.5f, true, 0, 1.0f},
-      {"running, a little late", true, -0.08f, true, 1, leadRun / (leadRun - 0.08f)},
-      {"running, too late", true, -0.12f, false, 0, 0.0f},
-      {"running, later than the clip", true, -0.4f, false, 0, 0.0f},
+      {"standing, in time", false, 0.8f, kInTime},
+      {"standing, a little late", false, 0.16f, kLittleLate},
+      {"standing, too late", false, 0.06f, kTooLate},
+      {"running, in time", true, 0.8f, kInTime},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -370,42 +380,49 @@ TEST_F(PlayDesireTest, AOneTimerStartsOnTimeOrLateUpToHalfAgainFasterAndEndsWhen
     f->StartRunning();
     Place(f, V(0.0f, 0.0f, 0.0f));
     f->m_aActualFacingDirection = 0;
-    PlaceBall(V(-8.0f, 6.0f, BALL_RADIUS));
-    m_Ball->m_v3Velocity = V(8.0f, -6.0f, 0.0f);
-    f->m_Interim.contactPlan.bSet = true;
-    f->m_Interim.contactPlan.v3Root = V(1.0f, 0.0f, 0.0f);
-    f->m_Interim.contactPlan.fStartTime = c.startIn;
-    f->m_Interim.contactPlan.v3Ball = V(0.0f, 0.0f, BALL_RADIUS);
-    f->m_Interim.contactPlan.fArrivalTime = 1.0f;
+    f->m_v3Velocity = V(c.fromRun ? 6.0f : 0.0f, 0.0f, 0.0f);
+    RollThrough(V(c.fromRun ? 1.0f : 0.0f, 0.0f, 0.0f), c.in);
+    // What the search answers, asked as the one-timer asks it.
+    const LooseBallContactAnimInfo* row =
+        OneTimerContactRow(c.fromRun ? gOneTimerLeadGroundContactAnims : gOneTimerIdleGroundContactAnims, 0);
+    tzVector3 root, at;
+    f32 startIn = 0.0f, arrival = 0.0f;
+    const bool met = c.fromRun ? f->DoLooseBallContactFromRun(root, startIn, at, arrival, row)
+                               : f->DoLooseBallContactFromIdle(root, startIn, at, arrival, 0, row);
+    ASSERT_TRUE(met);
+    const f32 lead = c.fromRun ? leadRun : leadIdle;
+    switch (c.start) {
+      case kInTime: ASSERT_GT(startIn, 0.0f); break;
+      case kLittleLate: ASSERT_TRUE(startIn < 0.0f && startIn > -lead / 3.0f) << startIn; break;
+      case kTooLate: ASSERT_LT(startIn, -lead / 3.0f); break;
+    }
     const bool started = c.fromRun ? f->InitDesireOneTimerFromRun(0, V(0.0f, 0.0f, 0.0f), false, false)
                                    : f->InitDesireOneTimerFromIdle(false, false);
-    EXPECT_EQ(started, c.starts);
-    if (!c.starts) {
+    EXPECT_EQ(started, c.start != kTooLate);
+    if (c.start == kTooLate) {
       EXPECT_EQ(f->m_eFielderDesireState, FIELDERDESIRE_WAIT) << "nothing started";
       continue;
     }
     ASSERT_EQ(f->m_eFielderDesireState, FIELDERDESIRE_ONETIMER);
     EXPECT_FLOAT_EQ(f->m_fDesireConfidence, 0.5f);
-    EXPECT_EQ(f->m_eDesireSubState, c.subState);
+    EXPECT_EQ(f->m_eDesireSubState, 0);
     EXPECT_NEAR(Seconds(f), 3.0f, 0.002f);
     EXPECT_EQ(f->m_pPhysicsCharacter != nullptr ? f->m_pPhysicsCharacter->m_CanCollideWithBall : 0, 0);
-    EXPECT_NEAR(m_Ball->m_tPassTargetTimer.GetSeconds(), 1.0f, 0.002f);
+    EXPECT_NEAR(m_Ball->m_tPassTargetTimer.GetSeconds(), arrival, 0.002f);
     EXPECT_NEAR(f->m_DesireOneTimerVars.fOneTimerAnimTime, (c.fromRun ? 9.0f : 7.0f) / 30.0f, 1e-5f);
-    if (c.subState == 1) {
-      EXPECT_EQ(f->m_eActionState, ACTION_ONETIMER);
-      EXPECT_NEAR(f->m_pCurrentAnimController->m_fPlaybackSpeedScale, c.rate, 1e-4f);
-    } else if (c.fromRun) {
+    EXPECT_NEAR(f->m_DesireOneTimerVars.v3DesiredPosition.x, root.x, 1e-5f);
+    if (c.fromRun) {
       EXPECT_EQ(f->m_eActionState, ACTION_RUNNING);
-      EXPECT_NEAR(f->m_fDesiredSpeed, 1.0f / (c.startIn - g_fSimulationTick), 1e-3f) << "there in time";
+      const f32 d = std::sqrt(root.x * root.x + root.y * root.y);
+      EXPECT_NEAR(f->m_fDesiredSpeed, d / (startIn - g_fSimulationTick), 1e-3f) << "there in time";
     } else {
       EXPECT_EQ(f->m_eActionState, ACTION_WAIT);
     }
-    if (c.subState == 0 && !c.fromRun && c.startIn < 0.0f) {
+    if (!c.fromRun && startIn < 0.0f) {
       // Due already: the next update starts the clip, faster by the lead.
       f->DesireOneTimer(kTick);
       EXPECT_EQ(f->m_eDesireSubState, 1);
-      EXPECT_NEAR(f->m_pCurrentAnimController->m_fPlaybackSpeedScale, leadIdle / (leadIdle + c.startIn - kTick),
-                  1e-3f);
+      EXPECT_NEAR(f->m_pCurrentAnimController->m_fPlaybackSpeedScale, leadIdle / (leadIdle + startIn - kTick), 1e-3f);
     }
   }
   // A ball off its course before the strike ends the desire; on it, not.
@@ -413,9 +430,8 @@ TEST_F(PlayDesireTest, AOneTimerStartsOnTimeOrLateUpToHalfAgainFasterAndEndsWhen
     SCOPED_TRACE(offCourse);
     f->InitDesire(FIELDERDESIRE_WAIT, 0.5f, 1.0f);
     f->CleanUpAction();
-    PlaceBall(V(-8.0f, 6.0f, BALL_RADIUS));
-    m_Ball->m_v3Velocity = V(8.0f, -6.0f, 0.0f);
-    f->m_Interim.contactPlan.fStartTime = 0.5f;
+    Place(f, V(0.0f, 0.0f, 0.0f));
+    RollThrough(V(0.0f, 0.0f, 0.0f), 0.8f);
     ASSERT_TRUE(f->InitDesireOneTimerFromIdle(false, false));
     // Turned by offCourse radians (cosine 1 or about 0.955).
     m_Ball->m_v3Velocity = V(8.0f * std::cos(offCourse) + 6.0f * std::sin(offCourse),
@@ -426,21 +442,29 @@ TEST_F(PlayDesireTest, AOneTimerStartsOnTimeOrLateUpToHalfAgainFasterAndEndsWhen
 }
 
 TEST_F(PlayDesireTest, AOneTimerDueWithinItsLastStepRunsAtAFiniteSpeed) {
-  // The start is due within this step: the run is paced to one step, never
-  // divided by no time or a negative one.
+  // The start is due soon after the ball passes a spot just ahead: the run is
+  // paced to no less than one step, never divided by no time or a negative one.
+  FakeBallWorld::Init(m_Ball);
   cFielder* f = m_Fielders[0][1];
-  for (const f32 startIn : {0.01f, g_fSimulationTick}) {
-    SCOPED_TRACE(startIn);
+  for (const f32 in : {0.32f, 0.36f}) {
+    SCOPED_TRACE(in);
     f->InitDesire(FIELDERDESIRE_WAIT, 0.5f, 1.0f);
     f->CleanUpAction();
     Place(f, V(0.0f, 0.0f, 0.0f));
     f->m_aActualFacingDirection = 0;
-    PlaceBall(V(-8.0f, 6.0f, BALL_RADIUS));
-    m_Ball->m_v3Velocity = V(8.0f, -6.0f, 0.0f);
-    f->m_Interim.contactPlan = {true, V(0.5f, 0.0f, 0.0f), startIn, V(0.0f, 0.0f, BALL_RADIUS), 0.5f};
-    ASSERT_TRUE(f->InitDesireOneTimerFromRun(0, V(0.0f, 0.0f, 0.0f), false, false));
+    f->m_v3Velocity = V(6.0f, 0.0f, 0.0f);
+    f->m_bHasBeenUpdated = true;
+    RollThrough(V(0.5f, 0.0f, 0.0f), in);
+    const bool started = f->InitDesireOneTimerFromRun(0, V(0.0f, 0.0f, 0.0f), false, false);
+    f->m_bHasBeenUpdated = false;
+    ASSERT_TRUE(started);
+    const DesireOneTimerVars& v = f->m_DesireOneTimerVars;
+    EXPECT_EQ(f->m_eDesireSubState, 0) << "a run's start is never past";
+    const f32 dx = v.v3DesiredPosition.x, dy = v.v3DesiredPosition.y;
+    const f32 time = v.fDesiredTime > g_fSimulationTick ? v.fDesiredTime : g_fSimulationTick;
     EXPECT_TRUE(std::isfinite(f->m_fDesiredSpeed));
-    EXPECT_NEAR(f->m_fDesiredSpeed, 0.5f / g_fSimulationTick, 1e-2f);
+    EXPECT_GT(f->m_fDesiredSpeed, 0.0f);
+    EXPECT_NEAR(f->m_fDesiredSpeed, std::sqrt(dx * dx + dy * dy) / time, 1e-2f);
     EXPECT_NEAR(f->m_fActualSpeed, f->m_fDesiredSpeed, 1e-4f);
   }
 }

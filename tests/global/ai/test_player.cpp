@@ -8,6 +8,11 @@
 
 #include "global/src/ai/player.h"
 #include "global/src/ai/shotmeter.h"
+#include "engine/global/src/physics/physicsshapes.h"
+#include "engine/global/src/physics/physicsworld.h"
+#include "global/src/physics/fakeballworld.h"
+#include "global/src/physics/physicsaiball.h"
+#include "global/src/physics/physicsworld.h"
 #include "tests/global/ai/player_fixture.h"
 #include "tests/global/ai/trigger_recorder.h"
 
@@ -20,6 +25,37 @@ using triggertest::Heard;
 using triggertest::TriggerSoundRecorder;
 
 class PlayerTest : public PlayerMatch {};
+
+// The ball's body in a world of its own and its predicted flight, over
+// which a pass's reception is planned; both go with the case.
+class Prediction {
+public:
+  explicit Prediction(cBall* ball) : mBall(ball) {
+    mSavedWorld = g_PhysicsWorld;
+    mSavedSpace = g_CollisionSpace;
+    g_PhysicsWorld = &mWorld;
+    g_CollisionSpace = &mSpace;
+    ball->m_pPhysicsBall = new PhysicsAIBall(BALL_RADIUS);
+    ball->m_pPhysicsBall->m_pAIBall = ball;
+    FakeBallWorld::Init(ball);
+  }
+  ~Prediction() {
+    FakeBallWorld::Destroy();
+    delete mBall->m_pPhysicsBall;
+    mBall->m_pPhysicsBall = nullptr;
+    g_PhysicsWorld = mSavedWorld;
+    g_CollisionSpace = mSavedSpace;
+  }
+  Prediction(const Prediction&) = delete;
+  Prediction& operator=(const Prediction&) = delete;
+
+private:
+  cBall* mBall;
+  PhysicsWorld mWorld;
+  SimpleCollisionSpace mSpace{&mWorld};
+  PhysicsWorld* mSavedWorld = nullptr;
+  SimpleCollisionSpace* mSavedSpace = nullptr;
+};
 
 // ---- picking up --------------------------------------------------------------------------
 
@@ -448,6 +484,7 @@ TEST_F(PlayerTest, AGroundPassFromAboveTheLimitHasNoUpwardSpeedAndFromBelowItLif
 }
 
 TEST_F(PlayerTest, APassStartsTheReceptionAndTheNoPickupTimesAndTakesThePadAlong) {
+  Prediction prediction(m_Ball);
   cFielder* passer = m_Fielders[0][0];
   cFielder* target = m_Fielders[0][1];
   Place(passer, V(0, 0, 0));
@@ -463,8 +500,7 @@ TEST_F(PlayerTest, APassStartsTheReceptionAndTheNoPickupTimesAndTakesThePadAlong
   EXPECT_FALSE(m_Ball->mbIsVolleyPass);
   // A standing target receives at its feet, facing the ball.
   EXPECT_EQ(target->m_eFielderDesireState, FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE);
-  EXPECT_EQ(target->m_Interim.nReceives, 1);
-  EXPECT_EQ(target->m_Interim.aReceiveFacing, 0x8000);
+  EXPECT_EQ(target->m_DesireReceivePassSharedVars.aDesiredFacingDirection, 0x8000);
   EXPECT_EQ(m_Ball->m_pPassTarget, target);
   EXPECT_NEAR(g_v3PassIntercept.x, 6.0f, 1e-4f);
   // The pad goes with the pass.
@@ -518,6 +554,7 @@ TEST_F(PlayerTest, EveryPasserButAKeeperShowsThePass) {
 }
 
 TEST_F(PlayerTest, ALeadPassForARunnerNearTheLineGoesToItsFeet) {
+  Prediction prediction(m_Ball);
   cFielder* passer = m_Fielders[0][0];
   cFielder* target = m_Fielders[0][1];
   Place(passer, V(0, 0, 0));
@@ -562,7 +599,8 @@ TEST_F(PlayerTest, NoReceptionStartsForAFallenOrFrozenTarget) {
   passer->PickupBall(m_Ball);
   TakeEvents();
   passer->DoRegularPassing(target, false, false);
-  EXPECT_EQ(target->m_Interim.nReceives, 0);
+  EXPECT_NE(target->m_eFielderDesireState, FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE);
+  EXPECT_NE(target->m_eFielderDesireState, FIELDERDESIRE_RECEIVE_PASS_FROM_RUN);
   EXPECT_EQ(m_Ball->m_pPassTarget, nullptr);
   for (const auto& e : TakeEvents()) EXPECT_NE(e.number, static_cast<u32>(GE_PASS));
 }

@@ -157,6 +157,13 @@ std::string HomePadScript(int frames) {
   for (int f = 60; f < frames; f += 60) {
     const int second = f / 60;
     const char* y = second % 2 == 0 ? "0.3" : "-0.3";
+    // Two seconds in five the stick is held with the turbo trigger in and
+    // nothing pressed: a carrier runs through the turbo's clips.
+    if (second % 5 == 2 || second % 5 == 3) {
+      std::snprintf(line, sizeof line, "%d 0 - 1 %s 0 0 0 1\n", f, y);
+      script += line;
+      continue;
+    }
     const char* press = second % 4 == 1 ? "x" : second % 3 == 0 ? "a" : "b";
     std::snprintf(line, sizeof line, "%d 0 - 1 %s\n%d 0 %s 1 %s\n%d 0 - 1 %s\n", f, y, f + 30, press, y, f + 34, y);
     script += line;
@@ -308,6 +315,10 @@ struct MatchRun {
   u32 thrownOffRelease = 0;
   // Balls a field player let go in its pass action.
   u32 passes = 0;
+  // Balls taken in a reception clip; frames of the home pad's carrier in
+  // the third turbo clip.
+  u32 receptions = 0;
+  u32 turbo3 = 0;
   // Balls a keeper came to hold, and balls a keeper let go.
   u32 keeperTakes = 0;
   u32 keeperReleases = 0;
@@ -482,6 +493,9 @@ void SwitchOnDebugDisplays() {
   bool endGame = false;
   u32 lastSampled = 0;
   u32 passes = 0;
+  // Balls a field player came to hold in his reception clip, and frames in
+  // which the home pad's carrier ran in the third turbo clip.
+  u32 receptions = 0, turbo3 = 0;
   u32 keeperTakes = 0, keeperReleases = 0, keeperGathers = 0, keeperRobs = 0;
   const cPlayer* lastOwner = nullptr;
   int afterEnd = -1;
@@ -532,6 +546,9 @@ void SwitchOnDebugDisplays() {
       ++passes;
     {
       const cPlayer* owner = g_pBall != nullptr ? g_pBall->m_pOwner : nullptr;
+      const cFielder* fielder = owner != nullptr && owner->IsFielderType() ? static_cast<const cFielder*>(owner) : nullptr;
+      if (owner != lastOwner && fielder != nullptr && fielder->m_eActionState == ACTION_RECEIVE_PASS) ++receptions;
+      if (fielder != nullptr && fielder->m_pController != nullptr && fielder->m_eAnimID == ANIM_RUN_WB_TURBO_3) ++turbo3;
       if (owner != lastOwner && owner != nullptr && owner->IsGoalieType()) {
         ++keeperTakes;
         // Off an opposing carrier, or a free ball in a loose-ball play.
@@ -570,6 +587,7 @@ void SwitchOnDebugDisplays() {
   out << "thrown " << items.m_Thrown << "\n";
   out << "release " << thrownAtRelease << " " << thrownOffRelease << "\n";
   out << "passes " << passes << "\n";
+  out << "receptions " << receptions << " " << turbo3 << "\n";
   out << "keeperball " << keeperTakes << " " << keeperReleases << " " << keeperGathers << " " << keeperRobs << "\n";
   out << "frames " << frame << "\n";
   out << "scripts " << ScriptWatch::s_nStrategyRuns << " " << ScriptWatch::s_nStrategyWithoutContext << " "
@@ -647,6 +665,7 @@ MatchRun Play(u32 seed, int frameLimit, bool displays = false) {
     else if (key == "thrown") values >> run.thrown;
     else if (key == "release") values >> run.thrownAtRelease >> run.thrownOffRelease;
     else if (key == "passes") values >> run.passes;
+    else if (key == "receptions") values >> run.receptions >> run.turbo3;
     else if (key == "keeperball") values >> run.keeperTakes >> run.keeperReleases >> run.keeperGathers >> run.keeperRobs;
     else if (key == "frames") values >> run.frames;
     else if (key == "scripts")
@@ -762,6 +781,13 @@ TEST(HeadlessMatch, PlaysFromKickOffToTheFinalWhistleWithGoalsAndAwards) {
   // Passes leave the foot in the pass clip, each raising the pass event.
   EXPECT_GT(run.passes, 0u) << "no pass left a pass clip";
   EXPECT_GE(counts.count(GE_PASS) ? counts.at(GE_PASS) : 0u, run.passes);
+  // Passes are taken through the reception clips (the ball held after the
+  // clip's contact), and the home pad's carrier holding the turbo runs into
+  // its third clip.
+  std::printf("receptions: %u balls taken in a reception clip, %u frames in the third turbo clip\n", run.receptions,
+              run.turbo3);
+  EXPECT_GT(run.receptions, 0u) << "no pass was taken in a reception clip";
+  EXPECT_GT(run.turbo3, 0u) << "the home pad's carrier never reached the third turbo clip";
   // The keepers save shots (and still let goals in): some they catch and
   // then give back to play.
   const u32 saves = counts.count(GE_GOALIE_SAVE) ? counts.at(GE_GOALIE_SAVE) : 0u;
