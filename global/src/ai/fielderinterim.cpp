@@ -373,7 +373,7 @@ void cFielder::InitDesireReceivePassFromRun(const LooseBallContactAnimInfo* pInf
   if (g_pBall != nullptr) {
     g_pBall->m_pPassTarget = this;
     g_pBall->m_v3PassIntercept = v3Aim;
-    g_pBall->m_tPassTargetTimer.SetSeconds(g_fDesireReceiveDuration);
+    g_pBall->SetPassTargetTimer(g_fDesireReceiveDuration);
   }
 }
 
@@ -388,7 +388,7 @@ void cFielder::InitDesireReceivePassFromIdle(const LooseBallContactAnimInfo* pIn
   if (g_pBall != nullptr) {
     g_pBall->m_pPassTarget = this;
     g_pBall->m_v3PassIntercept = m_v3Position;
-    g_pBall->m_tPassTargetTimer.SetSeconds(g_fDesireReceiveDuration);
+    g_pBall->SetPassTargetTimer(g_fDesireReceiveDuration);
   }
 }
 
