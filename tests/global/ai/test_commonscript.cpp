@@ -548,7 +548,29 @@ TEST_F(CommonScript, TheLooseBallPassTargetIsTheBestTargetWhenCrowded) {
   loose = Fuzzy::GetBestLooseBallPassTarget(f);
   EXPECT_EQ(loose.mData.pPlayer, best.mData.pPlayer);
   EXPECT_FLOAT_EQ(loose.Confidence, std::min(x, best.Confidence));
-  m_Fielders[1][0]->m_v3Velocity = V(0, 0, 0);
+
+  // A slide coming in: more danger than the target is good.
+  cFielder* slider = m_Fielders[1][0];
+  slider->m_eActionState = ACTION_SLIDE_ATTACK;
+  slider->m_aActualFacingDirection = 0x8000;  // toward -x, at f
+  Place(slider, V(-1.2f, 0, 0));
+  Place(m_Fielders[0][1], V(-3, 4, 0));  // a poor target: behind, near
+  Place(m_Fielders[0][2], V(-15, 11, 0));
+  Place(m_Fielders[0][3], V(-15, -11, 0));
+  NewUpdate(f);
+#if TZ_RELEASE
+  const f32 danger = Fuzzy::InDanger(f).mData.f;
+#else
+  const f32 danger = std::min(1.0f - Open(f), std::max(Attacked(f), Pressured(f)));
+#endif
+  const FuzzyVariant poor = Fuzzy::GetBestPassTarget(f);
+  ASSERT_EQ(poor.mType, FT_PLAYER);
+  ASSERT_GT(danger, poor.Confidence);
+  loose = Fuzzy::GetBestLooseBallPassTarget(f);
+  EXPECT_EQ(loose.mData.pPlayer, poor.mData.pPlayer);
+  EXPECT_FLOAT_EQ(loose.Confidence, poor.Confidence);
+  slider->m_eActionState = ACTION_NEED_ACTION;
+  slider->m_v3Velocity = V(0, 0, 0);
 }
 
 // ---- grading helpers (both programs) -------------------------------------------------------
