@@ -389,6 +389,14 @@ TEST_F(CommonScript, TheBestPassTargetIsWorkedOutOncePerPlayerUpdate) {
   const FuzzyVariant third = Fuzzy::GetBestPassTarget(m_Fielders[0][0]);
   EXPECT_GT(cache->mTotalLookups, 1);
   EXPECT_EQ(third.mData.pPlayer, m_Fielders[0][2]);
+
+  // Outside any update (the audio's poll) nothing is kept for an update to
+  // find stale.
+  FuzzyScriptClearGlobals();
+  Fuzzy::GoodToShoot(m_Fielders[0][0]);
+  Fuzzy::GetBestPassTarget(m_Fielders[0][0]);
+  EXPECT_TRUE(cache->mQuestionCacheMap.IsEmpty());
+  EXPECT_EQ(cache->mTotalLookups, 0);
 }
 
 TEST_F(CommonScript, GoodPassTargetFromRatesTheTargetByTheRulesOfItsDistanceToTheNet) {

@@ -56,7 +56,10 @@
 #include "global/src/ai/aiplay.h"
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/ai/scripts/commonscript.h"
+#include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/scripts/scriptcontext.h"
+#include "global/src/audio/AudioScriptEventMgr.h"
 #include "global/src/ai/scripts/scriptquestioncache.h"
 #include "global/src/ai/scripts/strategyscript.h"
 #include "global/src/ai/team.h"
@@ -343,6 +346,10 @@ struct MatchRun {
   // By side, at the first frame both formation managers hold all three
   // choices: the defensive and offensive formations and the ball set.
   s32 formations[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+  // ShotPassWatch: good-position events, those whose carrier rated its shot
+  // at the audio's threshold, and the passes by the direction their lead
+  // searches (eFieldDirection).
+  u32 shotPass[2 + 6] = {};
 };
 
 // "<def> <off> <ball set>" of both sides once their formation managers hold
@@ -428,6 +435,36 @@ struct ScriptWatch {
   }
 };
 
+// The audio's good-position events and the shot rating of their carrier, and
+// the direction each pass's lead searches, asked after the frame (outside an
+// update the shot rating is not kept, and neither asks a random number).
+struct ShotPassWatch {
+  u32 m_nGoodPositions = 0;
+  u32 m_nGoodShots = 0;
+  u32 m_nDirections[6] = {};
+  f32 m_fNextPossible = 0.0f;
+  const cTeam* m_pCarrierTeam = nullptr;
+  const cPlayer* m_pPassTarget = nullptr;
+  void Look() {
+    const f32 next = g_ScriptPollState.NextPossibleGoodPositionTime;
+    cPlayer* carrier = g_pBall != nullptr ? g_pBall->m_pOwner : nullptr;
+    if (next > m_fNextPossible && g_ScriptPollState.pLastBallOwnerTeam == m_pCarrierTeam && carrier != nullptr &&
+        carrier->IsFielderType()) {
+      ++m_nGoodPositions;
+      if (Fuzzy::GoodToShoot(static_cast<cFielder*>(carrier)).mData.f >= g_ScriptSettings.GoodToShootThreshold)
+        ++m_nGoodShots;
+    }
+    m_fNextPossible = next;
+    m_pCarrierTeam = g_ScriptPollState.pLastBallOwnerTeam;
+    cPlayer* target = g_pBall != nullptr ? g_pBall->m_pPassTarget : nullptr;
+    if (target != nullptr && target != m_pPassTarget && g_pBall->m_pPrevOwner != nullptr) {
+      const int d = Fuzzy::GetPassDirection(g_pBall->m_pPrevOwner, target).mData.i;
+      if (d >= 0 && d < 6) ++m_nDirections[d];
+    }
+    m_pPassTarget = target;
+  }
+};
+
 // The child's side: the program started, the match run, what was seen written
 // to the result file.  Never returns.
 // The debug displays that must not change play, switched on: the keepers'
@@ -467,6 +504,7 @@ void SwitchOnDebugDisplays() {
   KeeperWatch keepers;
   ScriptWatch scripts;
   scripts.Attach();
+  ShotPassWatch shotPass;
   CrowdWatch crowd(disc);
   std::string crowdStrip;
   std::vector<std::string> crowdLines;
@@ -502,6 +540,7 @@ void SwitchOnDebugDisplays() {
     if (formationsLine.empty()) formationsLine = FormationsLine();
     items.Look();
     keepers.Look();
+    shotPass.Look();
     // The carrier of the frame before let go of the ball in its pass clip.
     if (lastOwner != nullptr && lastOwner->IsFielderType() && lastOwner->m_pBall == nullptr &&
         static_cast<const cFielder*>(lastOwner)->m_eActionState == ACTION_PASS)
@@ -550,6 +589,9 @@ void SwitchOnDebugDisplays() {
   out << "scripts " << ScriptWatch::s_nStrategyRuns << " " << ScriptWatch::s_nStrategyWithoutContext << " "
       << scripts.m_nFramesWithContext << " " << scripts.m_nFramesWithCacheWrong << " "
       << ScriptWatch::s_nStrategyWrongPlay << " " << scripts.m_nFramesWithPlayWrong << "\n";
+  out << "shotpass " << shotPass.m_nGoodPositions << " " << shotPass.m_nGoodShots;
+  for (u32 n : shotPass.m_nDirections) out << " " << n;
+  out << "\n";
   if (!npcLine.empty()) out << "npcs " << npcLine << "\n";
   if (!formationsLine.empty()) out << "formations" << formationsLine << "\n";
   out << "nonfinite " << (nonFinite != nullptr ? nonFinite : "-") << "\n";
@@ -634,6 +676,8 @@ MatchRun Play(u32 seed, int frameLimit, bool displays = false) {
     else if (key == "event") run.events.push_back(rest);
     else if (key == "crowd") run.crowd.push_back(rest);
     else if (key == "milestones") values >> run.milestones;
+    else if (key == "shotpass")
+      for (u32& v : run.shotPass) values >> v;
     else if (key == "npcs") values >> run.npcs >> run.explodables >> run.biter >> run.boss;
     else if (key == "formations")
       for (auto& side : run.formations) values >> side[0] >> side[1] >> side[2];
@@ -860,6 +904,16 @@ TEST(HeadlessMatch, TheCrowdCheersEachGoalWithTheDiscsStripAndCalmsAtTheKickOff)
     ++next;
   }
   EXPECT_EQ(next, strips.size()) << "no strip came but for a goal or a kick-off";
+}
+
+// A carrier whose shot the scripts rate at the audio's threshold gives the
+// crowd its good-position event, and passes lead both down- and upfield.
+TEST(HeadlessMatch, GoodShotsRaiseTheGoodPositionEventAndPassesLeadBothWays) {
+  const MatchRun& run = FirstMatch();
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  EXPECT_GT(run.shotPass[1], 0u) << run.shotPass[0] << " good-position events, none for a good shot";
+  EXPECT_GT(run.shotPass[2 + DIR_DOWNFIELD], 0u);
+  EXPECT_GT(run.shotPass[2 + DIR_UPFIELD], 0u);
 }
 
 TEST(HeadlessMatch, TheSameSeedAndPadsRepeatTheMatchAndAnotherSeedChangesIt) {

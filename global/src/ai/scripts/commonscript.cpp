@@ -78,10 +78,13 @@ u32 CsCacheNumberOf(Function* function) {
 
 // A cached decision: the stored answer when the cache holds one (the
 // function's node is then recorded alone), else the script's; kept until the
-// script globals are next cleared.
+// script globals are next cleared.  Outside a team's or a player's update (no
+// script team current: the audio's poll, a keeper's distribution) nothing
+// would empty the cache before the next update read the answer, so it is
+// worked out afresh and not kept.
 template <typename Script>
 FuzzyVariant CsCachedDecision(u32 number, const FuzzyVariant& argument, ::FuzzyScript::Frame& frame, Script script) {
-  ScriptQuestionCache* cache = ScriptQuestionCache::s_pInstance;
+  ScriptQuestionCache* cache = g_pScriptCurrentTeam != nullptr ? ScriptQuestionCache::s_pInstance : nullptr;
   const ScriptQuestionKey key = FuzzyScriptCacheKey(number, argument);
   FuzzyVariant stored;
   if (cache != nullptr && cache->Lookup(key, stored)) {

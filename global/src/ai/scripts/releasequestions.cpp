@@ -296,10 +296,13 @@ u32 RqCacheNumberOf(Function* function) {
 }
 
 // A cached function: the stored answer when the cache holds one, else the
-// script's; kept until the script globals are next cleared.
+// script's; kept until the script globals are next cleared (not kept outside
+// a team's or a player's update).
+ScriptQuestionCache* RqCache() { return g_pScriptCurrentTeam != nullptr ? ScriptQuestionCache::s_pInstance : nullptr; }
+
 template <typename Script>
 FuzzyVariant RqCachedRun(u32 number, const FuzzyVariant& argument, ::FuzzyScript::Frame& frame, Script script) {
-  ScriptQuestionCache* cache = ScriptQuestionCache::s_pInstance;
+  ScriptQuestionCache* cache = RqCache();
   const ScriptQuestionKey key = FuzzyScriptCacheKey(number, argument);
   FuzzyVariant stored;
   if (cache != nullptr && cache->Lookup(key, stored)) {
@@ -322,7 +325,7 @@ f32 RqGameNearlyOver() { return TimeNearlyOver(g_pGame); }
 
 FuzzyVariant Fuzzy::InDanger(cFielder* f) {
   const ScriptQuestionKey key = FuzzyScriptCacheKey(RqCacheNumberOf(&Fuzzy::InDanger), FuzzyVariant(f));
-  ScriptQuestionCache* cache = ScriptQuestionCache::s_pInstance;
+  ScriptQuestionCache* cache = RqCache();
   FuzzyVariant answer;
   if (cache != nullptr && cache->Lookup(key, answer)) return answer;
   f32 value = 0.0f;
