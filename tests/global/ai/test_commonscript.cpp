@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "global/src/ai/fuzzydebugger.h"
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/net.h"
+#include "global/src/ai/shotmeter.h"
 #include "global/src/ai/scripts/commonscript.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/scripts/fuzzyramps.h"
@@ -778,6 +780,102 @@ TEST_F(CommonScript, ZonesPowerUpsAndTheKeepersPickup) {
   const FuzzyVariant pickup = Fuzzy::GoalieAndGonnaPickupBall(m_Fielders[0][0]);
   EXPECT_FLOAT_EQ(pickup.mData.f, 0.0f);
   EXPECT_FLOAT_EQ(pickup.Confidence, 1.0f);
+}
+
+TEST_F(CommonScript, TheReleaseStateAndDistanceQuestions) {
+  cFielder* f = m_Fielders[0][0];
+  Place(f, V(0, 0, 0));
+  ShotMeter meter;
+  f->m_pShotMeter = &meter;
+  AvoidController avoid(f);
+  f->m_pAvoidance = &avoid;
+  Tuning().vOnGroundConfidenceDistance = {{{0.2f, 0.05f}}};
+  Tuning().vNearBallNetConfidenceDistance = {{{10.0f, 2.0f}}};
+  Tuning().fClosingSpeedMax = 8.0f;
+  Tuning().vDefensiveConfidenceDistances = {{{2.0f, 1.0f}}};
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    std::function<f32()> ask;
+    f32 answer;
+  } cases[] = {
+      {"winding up: the meter charging", [&] { meter.m_eShotMeterState = SHOT_METER_ACTIVE; },
+       [&] { return WindingUpForShot(f); }, 1.0f},
+      {"winding up: the meter idle", [&] { meter.m_eShotMeterState = SHOT_METER_INACTIVE; },
+       [&] { return WindingUpForShot(f); }, 0.0f},
+      {"winding up: a one-timer's first stage",
+       [&] {
+         f->m_eFielderDesireState = FIELDERDESIRE_ONETIMER;
+         f->m_eDesireSubState = 0;
+       },
+       [&] { return WindingUpForShot(f); }, 1.0f},
+      {"winding up: its second stage", [&] { f->m_eDesireSubState = 1; }, [&] { return WindingUpForShot(f); }, 0.0f},
+      {"mushrooms", [&] { f->m_ePowerup = POWER_UP_MUSHROOM; }, [&] { return OnMushrooms(f); }, 1.0f},
+      {"no mushrooms", [&] { f->m_ePowerup = POWER_UP_STAR; }, [&] { return OnMushrooms(f); }, 0.0f},
+      {"facing the side line squarely",
+       [&] {
+         avoid.m_VeryCloseToSideline = true;
+         avoid.m_SidelineNormal = {{{0.0f, -1.0f}}};  // the line at +y
+         f->m_aActualFacingDirection = 0x4000;         // +y
+       },
+       [&] { return FacingSideline(f); }, 1.0f},
+      {"facing away from it", [&] { f->m_aActualFacingDirection = 0xC000; }, [&] { return FacingSideline(f); }, 0.0f},
+      {"not close to a side line", [&] { avoid.m_VeryCloseToSideline = false; }, [&] { return FacingSideline(f); },
+       0.0f},
+      {"on the ground", [&] { Place(f, V(0, 0, 0.05f)); }, [&] { return OnTheGround(f); }, 1.0f},
+      {"half off it", [&] { Place(f, V(0, 0, 0.125f)); }, [&] { return OnTheGround(f); }, 0.5f},
+      {"an ownerless ball", [&] { m_Ball->m_pOwner = nullptr; }, [&] { return Ownerless(m_Ball); }, 1.0f},
+      {"the ball 6 from the own mouth", [&] { m_Ball->m_v3Position = V(-kNetX + 6.0f, 0, 0); },
+       [&] { return NearToPlayersNet(m_Ball, f); }, 0.5f},
+      {"the ball wide: measured to the post",
+       [&] { m_Ball->m_v3Position = V(-kNetX + 6.0f, 8.0f + 1.5f, 0); },
+       [&] { return NearToPlayersNet(m_Ball, f); }, 0.0f},
+      {"the ball in the own defensive zone", [&] { m_Ball->m_v3Position = V(-kNetX + 3.0f, 0, 0); },
+       [&] { return InDefensiveZoneOfPlayer(m_Ball, f); }, 1.0f},
+      {"closing on the ball at 4",
+       [&] {
+         Place(f, V(0, 0, 0));
+         f->m_v3Velocity = V(3, 0, 0);
+         m_Ball->m_v3Position = V(5, 0, 0);
+         m_Ball->m_v3Velocity = V(-1, 0, 0);
+       },
+       [&] { return ClosingTo(static_cast<cPlayer*>(f), m_Ball); }, 0.5f},
+      {"a frozen fielder cannot take over", [&] { Freeze(f, true); },
+       [&] { return AbleToInterceptBallForSwapController(f); }, 0.0f},
+  };
+  for (Case& c : cases) {
+    c.set();
+    EXPECT_NEAR(c.ask(), c.answer, 1e-4f) << c.name;
+  }
+  Freeze(f, false);
+  f->m_v3Velocity = V(0, 0, 0);
+  m_Ball->m_v3Velocity = V(0, 0, 0);
+  f->m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+  f->m_ePowerup = POWER_UP_NONE;
+  f->m_pShotMeter = nullptr;
+  f->m_pAvoidance = nullptr;
+  for (f32 v : {WindingUpForShot(nullptr), OnMushrooms(nullptr), FacingSideline(nullptr), OnTheGround(nullptr),
+                Ownerless(nullptr), NearToPlayersNet(nullptr, f), InDefensiveZoneOfPlayer(m_Ball, nullptr),
+                ClosingTo(static_cast<cPlayer*>(nullptr), m_Ball), AbleToInterceptBallForSwapController(nullptr),
+                Stalling(nullptr), Fuzzy::InDangerDelayed(nullptr).Confidence, Captain(nullptr)})
+    EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(CommonScript, APoorWindupPositionRatesNothingAndInFrontTheShotCounts) {
+  cFielder* f = m_Fielders[0][0];
+  Tuning().vOffensiveConfidenceDistances = {{{2.0f, 3.0f}}};
+  Place(f, V(-10, 0, 0));  // in its own half
+  NewUpdate(f);
+  FuzzyVariant w = Fuzzy::InGoodWindupPosition(f);
+  EXPECT_FLOAT_EQ(w.mData.f, 0.0f);
+  EXPECT_NEAR(w.Confidence, FLESS(InOffensiveZone(f), 0.4f), 1e-6f);
+  EXPECT_NEAR(w.Confidence, 0.8f, 1e-6f);
+  // Level with the net's line in the attacking third: the shot's own rating.
+  Place(f, V(kNetX - 0.5f, 10.0f, 0));
+  NewUpdate(f);
+  ASSERT_FLOAT_EQ(InFrontOfTheirNet(f), 0.0f);
+  w = Fuzzy::InGoodWindupPosition(f);
+  EXPECT_NEAR(w.mData.f, Fuzzy::GoodToShoot(f).mData.f, 1e-5f);
 }
 #endif
 
