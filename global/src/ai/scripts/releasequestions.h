@@ -24,8 +24,9 @@ class cTeam;
 // lo > hi grades downwards.
 f32 NormalizeVal(f32 v, f32 lo, f32 hi);
 f32 NormalizeVal(f32 v, const tzVector2& pair);
-// The rate at which a and b approach each other in the pitch plane (a's
-// velocity toward b less b's velocity toward a... along the line from a to b).
+// The rate at which a and b approach each other in the pitch plane: a's
+// velocity along the line from a to b less b's along the same line (0 for
+// two points on one spot).
 f32 GetClosingSpeed2D(const tzVector3& aPos, const tzVector3& aVel, const tzVector3& bPos, const tzVector3& bVel);
 // How far a is below b: 0 when b - a is 0 or less, else (b - a) divided by
 // min(max(1 - a, b), 0.5), clamped to 0..1.
