@@ -256,6 +256,9 @@ void AvoidController::Update(float dt) {
   // One kind of repulsion: added with its weight, its bit set when it found
   // something and cleared when not.
   auto add = [&](bool found, const tzVector3& v, f32 weight, u32 bit) {
+    int kind = 0;
+    while (kind < 4 && (bit & (1u << kind)) == 0) ++kind;
+    m_LastKindRepulsionVector[kind] = found ? v : AvoidVec3(0.0f, 0.0f, 0.0f);
     if (found) {
       for (int k = 0; k < 3; ++k) sum.e[k] += v.e[k] * weight;
       weights += weight;
@@ -626,4 +629,11 @@ bool AvoidController::CalcDesiredVelocityToAvoidCorner(tzVector2& vNewDesiredVel
   if (gap > limit || AvoidDot2(AvoidVec2(-u.x, -u.y), vCurrentDesiredVelDir) > 0.0f) return false;
   vNewDesiredVelDir = AvoidVec2(0.0f, 0.0f);
   return true;
+}
+
+const tzVector3& AvoidController::GetLastRepulsionVector(u32 what) const {
+  if (what == AVOID_EVERYTHING) return m_LastRepulsionVector;
+  for (int kind = 0; kind < 5; ++kind)
+    if ((what & (1u << kind)) != 0) return m_LastKindRepulsionVector[kind];
+  return m_LastRepulsionVector;
 }

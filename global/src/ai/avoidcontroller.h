@@ -192,6 +192,14 @@ public:
   tzVector2 m_SidelineNormal = {};
   tzVector2 m_SidelineDirection = {};
   tzVector3 m_LastRepulsionVector = {};
+  // The scripts' view: each kind's repulsion of the last update (fielders,
+  // keepers, items, side lines, boss, in bit order; zero for a kind that
+  // gave none), and the side line that cannot be steered off.
+  tzVector3 m_LastKindRepulsionVector[5] = {};
+  u8 m_SidelineUnavoidable = false;
+  // The combined repulsion for AVOID_EVERYTHING, else the vector of the
+  // lowest kind set in what.
+  const tzVector3& GetLastRepulsionVector(u32 what) const;
 
   // The item in slot i (0 to AVOID_NUM_ITEM_SLOTS - 1) of the match's item
   // table (g_pPowerups); false for an empty slot.

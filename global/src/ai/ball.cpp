@@ -490,6 +490,7 @@ void cBall::ClearPassTarget() {
   m_pPassTarget = nullptr;
   m_v3PassIntercept = {};
   m_tPassTargetTimer.m_uPackedTime = 0;
+  m_fTotalPassTime = 0.0f;
   if (m_uVoiceID != 0) {
     Audio::StopSFX(m_uVoiceID);
     m_uVoiceID = 0;
@@ -506,7 +507,7 @@ void cBall::ClearShotInProgress() {
 void cBall::UpdateTimers(float dt) {
   m_tNoPickupTimer.Countdown(dt, 0.0f);
   if (BallTimerRunning(m_tShotTimer) && m_tShotTimer.Countdown(dt, 0.0f)) ClearShotInProgress();
-  if (BallTimerRunning(m_tPassTargetTimer)) m_tPassTargetTimer.Countdown(dt, 0.0f);
+  if (BallTimerRunning(m_tPassTargetTimer) && m_tPassTargetTimer.Countdown(dt, 0.0f)) m_fTotalPassTime = 0.0f;
 }
 
 // ---- the trail ----------------------------------------------------------------------------

@@ -154,6 +154,11 @@ public:
   cPlayer* GetPrevOwner() const { return m_pPrevOwner; }
   cPlayer* GetLastTouch() const { return m_pLastTouch; }
   cPlayer* GetPassTarget() const { return m_pPassTarget; }
+  // Starts the pass-target timer and keeps the pass's whole flight time.
+  void SetPassTargetTimer(f32 fSeconds) {
+    m_tPassTargetTimer.SetSeconds(fSeconds);
+    m_fTotalPassTime = fSeconds;
+  }
   // p takes the ball (cPlayer::PickupBall): the pass ends, p may become the
   // potential scorer, a damaging ball is disarmed.
   void SetOwner(cPlayer* p);
@@ -234,6 +239,8 @@ public:
   Timer m_tNoPickupTimer;
   // Set by the receiver, counted down by the match.
   Timer m_tPassTargetTimer;
+  // The whole flight time of the pass in flight (0 once its timer is out).
+  f32 m_fTotalPassTime = 0.0f;
   BlurHandler* m_pBlurHandler = nullptr;
   DrawableObject* m_pDrawableBall = nullptr;
   cPlayer* m_pOwner = nullptr;

@@ -735,6 +735,16 @@ public:
   // Still on the ground in a fall clip whose get-up frame lies beyond
   // fMinGetUpFrame (the scripts ask with 25, the match code with 0).
   bool IsFallenDown(f32 fMinGetUpFrame) const;
+  // The scripts' queries: a one-timer in its first stage; receiving a volley
+  // pass (in a reception, or preparing the one-timer it turned into); a
+  // power-up clip playing.
+  bool IsPreparingForOneTimer() const { return m_eFielderDesireState == FIELDERDESIRE_ONETIMER && m_eDesireSubState == 0; }
+  bool IsReceivingVolleyPass() const {
+    const bool receiving = m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE ||
+                           m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_RUN || IsPreparingForOneTimer();
+    return receiving && m_DesireReceivePassSharedVars.bVolleyPassReceive != 0;
+  }
+  bool IsPlayingPowerupAnim() const { return m_nPowerupAnimID >= 0; }
   // Feet and head all above 1.0 in the current pose.
   bool IsCharacterInAir() const;
   // Not while frozen; else the player's rules.

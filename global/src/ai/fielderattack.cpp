@@ -220,7 +220,7 @@ void OneTimerStarted(cFielder* f, f32 fBallTime) {
   f->m_tDesireDuration.SetSeconds(kOneTimerSeconds);
   if (f->m_pPhysicsCharacter != nullptr) f->m_pPhysicsCharacter->m_CanCollideWithBall = 0;
   f->m_tNoPickupTimer.SetSeconds(kOneTimerSeconds);
-  if (g_pBall != nullptr) g_pBall->m_tPassTargetTimer.SetSeconds(fBallTime);
+  if (g_pBall != nullptr) g_pBall->SetPassTargetTimer(fBallTime);
   AttackAvoid(f, AVOID_NOTHING);
 }
 

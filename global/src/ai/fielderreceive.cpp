@@ -326,7 +326,7 @@ void RecvCommonStart(cFielder* f, f32 T, const tzVector3& P) {
   if (f->m_pPhysicsCharacter != nullptr) f->m_pPhysicsCharacter->m_CanCollideWithBall = 0;
   f->m_tNoPickupTimer.SetSeconds(g_fDesireReceiveDuration);
   if (g_pBall != nullptr) {
-    g_pBall->m_tPassTargetTimer.SetSeconds(T);
+    g_pBall->SetPassTargetTimer(T);
     g_pBall->m_pPassTarget = f;
     g_pBall->m_v3PassIntercept = P;
   }

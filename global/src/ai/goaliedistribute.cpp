@@ -19,6 +19,7 @@
 #include "global/src/ai/fuzzyvariant.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/net.h"
+#include "global/src/ai/scripts/commonscript.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/team.h"
 #include "global/src/gevent/eventdata.h"
@@ -197,9 +198,14 @@ bool Goalie::IsTargetViable(cPlayer* pTarget) {
 }
 
 cPlayer* Goalie::FindOpenPassTarget() {
-  // Interim (until the play scripts' best-pass question lands): the computer
-  // asks the same as a human, the team-mate by the aim.
-  cPlayer* target = DoFindBestPassTarget(false, false);
+  // A human serves the team-mate the aim picks; the computer the scripts'
+  // best pass target when they are sure enough of it.
+  cPlayer* target = nullptr;
+  if (GetGlobalPad() == nullptr) {
+    const FuzzyVariant best = Fuzzy::GetBestPassTarget(this);
+    if (best.mType == FT_PLAYER && best.Confidence >= 0.5f) target = best.mData.pPlayer;
+  }
+  if (target == nullptr) target = DoFindBestPassTarget(false, false);
   if (!IsTargetViable(target)) {
     cPlayer* central = ClosestStandingFielder(m_pTeam, GdVec(0.0f, 0.0f, 0.0f));
     if (central != nullptr) target = central;

@@ -23,6 +23,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/headtracking.h"
+#include "global/src/ai/scripts/commonscript.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/spacesearch.h"
@@ -939,3 +940,27 @@ void cPlayer::ResetPassingTestbed() {
   }
 }
 #endif
+
+// ---- the nets as the scripts see them ---------------------------------------------------------
+
+namespace {
+
+tzVector3 NetLocationFor(const cNet* net, const tzVector3& lateral, const tzVector3& fallback) {
+  if (net == nullptr) return fallback;
+  tzVector3 at = net->m_v3NetLocation;
+  const f32 half = 0.5f * cNet::m_fNetWidth;
+  const f32 y = lateral.y - net->m_v3NetLocation.y;
+  at.y = net->m_v3NetLocation.y + (y < -half ? -half : (y > half ? half : y));
+  return at;
+}
+
+}  // namespace
+
+tzVector3 cPlayer::GetAIDefNetLocation(const tzVector3* p) const {
+  return NetLocationFor(m_pTeam != nullptr ? m_pTeam->m_pNet : nullptr, p != nullptr ? *p : m_v3Position, m_v3Position);
+}
+
+tzVector3 cPlayer::GetAIOffNetLocation(const tzVector3* p) const {
+  return NetLocationFor(m_pTeam != nullptr ? m_pTeam->GetOtherNet() : nullptr, p != nullptr ? *p : m_v3Position,
+                        m_v3Position);
+}

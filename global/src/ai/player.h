@@ -180,6 +180,12 @@ public:
   // side × 5 + m_ID, with the player's own side for -1.
   int GetUniqueID(int side = -1) const;
   bool IsCaptain() const { return m_ID == 0; }
+  // The player's own net's location (Def) or the other team's (Off), with
+  // its lateral coordinate that of p (the player's own without p) clamped to
+  // half the net's width either side of the centre; the player's position
+  // without a net.
+  tzVector3 GetAIDefNetLocation(const tzVector3* p) const;
+  tzVector3 GetAIOffNetLocation(const tzVector3* p) const;
   // Both players are on one team (a player without a team is on none).
   bool IsOnSameTeam(const cPlayer* other) const {
     return other != nullptr && m_pTeam != nullptr && m_pTeam == other->m_pTeam;

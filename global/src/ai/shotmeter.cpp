@@ -12,6 +12,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/net.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
+#include "global/src/ai/scripts/releasequestions.h"
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/triggers/charactertriggers.h"

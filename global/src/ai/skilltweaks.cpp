@@ -196,6 +196,9 @@ void SkillTweaks::ReadKeys(TweakReader& reader) {
   for (SkillTweak* entry = mSkillTweaksList; entry != nullptr; entry = entry->next) {
     *entry->mpValue = reader.Float(entry->mNameInFile, SKILL_DEFAULT_VALUE);
   }
+#if TZ_RELEASE
+  Off_Reaction = reader.Float(SKILL_REACTION_KEY, SKILL_DEFAULT_VALUE);
+#endif
 }
 
 void SkillTweaks::SaveToFile() {

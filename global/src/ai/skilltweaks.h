@@ -13,6 +13,8 @@
 
 // The named skill values and the power-up usage chances.
 constexpr int SKILL_NUM_NAMED_VALUES = 34;
+// The release program's reaction share, read beside the named values.
+constexpr const char* SKILL_REACTION_KEY = "Reaction Share";
 constexpr int SKILL_NUM_SITUATIONS = 3;      // offence, defence, loose ball
 constexpr int SKILL_NUM_POWERUP_TYPES = 9;   // green shell to star
 constexpr int SKILL_NUM_USAGE_CHANCES = SKILL_NUM_SITUATIONS * SKILL_NUM_POWERUP_TYPES;
@@ -89,6 +91,11 @@ public:
   f32 Off_OneTouchVolleyPassChance;
   f32 Off_CutAndBreakChance;
   f32 Off_TurboChance;
+#if TZ_RELEASE
+  // The side's reaction share (0 slow to 1 at once), read under
+  // SKILL_REACTION_KEY.
+  f32 Off_Reaction = 0.0f;
+#endif
   // defence
   f32 Def_BlockPassChance;
   f32 Def_BlockShotChance;

@@ -227,6 +227,11 @@ public:
   Timer mtTeamStyleTimer;
   Timer mtMarkTimer;
   Timer mtRoleTimer;
+#if TZ_RELEASE
+  // How long the team has kept the ball in its defensive zone (nothing
+  // starts it yet).
+  Timer mtDefensiveZoneTimer;
+#endif
   f32 mfBallInterceptTimes[g_nNumFieldersPerTeam] = {};
   Timer mtBallInterceptTimer;
 

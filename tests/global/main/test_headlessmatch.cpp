@@ -59,7 +59,11 @@
 #include "global/src/ai/aiplay.h"
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/ai/scripts/commonscript.h"
+#include "global/src/ai/scripts/fuzzyquestions.h"
+#include "global/src/ai/scripts/fuzzyramps.h"
 #include "global/src/ai/scripts/scriptcontext.h"
+#include "global/src/audio/AudioScriptEventMgr.h"
 #include "global/src/ai/scripts/scriptquestioncache.h"
 #include "global/src/ai/scripts/strategyscript.h"
 #include "global/src/ai/team.h"
@@ -361,6 +365,13 @@ struct MatchRun {
   // By side, at the first frame both formation managers hold all three
   // choices: the defensive and offensive formations and the ball set.
   s32 formations[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+  // ShotPassWatch: good-position events, those whose carrier rated its shot
+  // at the audio's threshold, those neither such a shot nor a breakaway, the
+  // passes led the wrong way, and the passes by the direction their lead
+  // searches (eFieldDirection).
+  u32 shotPass[4 + 6] = {};
+  // The best shot rating of a carrier in any frame.
+  f32 bestShot = -1.0f;
 };
 
 // "<def> <off> <ball set>" of both sides once their formation managers hold
@@ -446,6 +457,49 @@ struct ScriptWatch {
   }
 };
 
+// The audio's good-position events and the shot rating of their carrier, and
+// the direction each pass's lead searches, asked after the frame (outside an
+// update the shot rating is not kept, and neither asks a random number).
+struct ShotPassWatch {
+  u32 m_nGoodPositions = 0;
+  u32 m_nGoodShots = 0;
+  // Events whose carrier was neither rated at the threshold nor away.
+  u32 m_nUnexplained = 0;
+  u32 m_nDirections[6] = {};
+  // Passes led downfield to a target not close to the net, or not to one
+  // that is.
+  u32 m_nWrongWay = 0;
+  f32 m_fBestShot = 0.0f;
+  f32 m_fNextPossible = 0.0f;
+  const cTeam* m_pCarrierTeam = nullptr;
+  const cPlayer* m_pPassTarget = nullptr;
+  void Look() {
+    const f32 next = g_ScriptPollState.NextPossibleGoodPositionTime;
+    cPlayer* carrier = g_pBall != nullptr ? g_pBall->m_pOwner : nullptr;
+    if (carrier != nullptr && carrier->IsFielderType()) {
+      cFielder* f = static_cast<cFielder*>(carrier);
+      const f32 rating = Fuzzy::GoodToShoot(f).mData.f;
+      if (rating > m_fBestShot) m_fBestShot = rating;
+      if (next > m_fNextPossible && g_ScriptPollState.pLastBallOwnerTeam == m_pCarrierTeam) {
+        ++m_nGoodPositions;
+        if (rating >= g_ScriptSettings.GoodToShootThreshold)
+          ++m_nGoodShots;
+        else if (OnBreakaway(f) < g_ScriptSettings.OnBreakawayThreshold)
+          ++m_nUnexplained;
+      }
+    }
+    m_fNextPossible = next;
+    m_pCarrierTeam = g_ScriptPollState.pLastBallOwnerTeam;
+    cPlayer* target = g_pBall != nullptr ? g_pBall->m_pPassTarget : nullptr;
+    if (target != nullptr && target != m_pPassTarget && g_pBall->m_pPrevOwner != nullptr) {
+      const int d = Fuzzy::GetPassDirection(g_pBall->m_pPrevOwner, target).mData.i;
+      if (d >= 0 && d < 6) ++m_nDirections[d];
+      if ((d == DIR_DOWNFIELD) != (CloseToTheirNet(target) >= 0.5f)) ++m_nWrongWay;
+    }
+    m_pPassTarget = target;
+  }
+};
+
 // The child's side: the program started, the match run, what was seen written
 // to the result file.  Never returns.
 // The debug displays that must not change play, switched on: the keepers'
@@ -487,6 +541,7 @@ void SwitchOnDebugDisplays() {
   KeeperWatch keepers;
   ScriptWatch scripts;
   scripts.Attach();
+  ShotPassWatch shotPass;
   CrowdWatch crowd(disc);
   std::string crowdStrip;
   std::vector<std::string> crowdLines;
@@ -540,6 +595,7 @@ void SwitchOnDebugDisplays() {
       itemsSeen[slot] = item;
     }
     keepers.Look();
+    shotPass.Look();
     // The carrier of the frame before let go of the ball in its pass clip.
     if (lastOwner != nullptr && lastOwner->IsFielderType() && lastOwner->m_pBall == nullptr &&
         static_cast<const cFielder*>(lastOwner)->m_eActionState == ACTION_PASS)
@@ -593,6 +649,10 @@ void SwitchOnDebugDisplays() {
   out << "scripts " << ScriptWatch::s_nStrategyRuns << " " << ScriptWatch::s_nStrategyWithoutContext << " "
       << scripts.m_nFramesWithContext << " " << scripts.m_nFramesWithCacheWrong << " "
       << ScriptWatch::s_nStrategyWrongPlay << " " << scripts.m_nFramesWithPlayWrong << "\n";
+  out << "shotpass " << shotPass.m_nGoodPositions << " " << shotPass.m_nGoodShots << " " << shotPass.m_nUnexplained
+      << " " << shotPass.m_nWrongWay;
+  for (u32 n : shotPass.m_nDirections) out << " " << n;
+  out << " " << shotPass.m_fBestShot << "\n";
   if (!npcLine.empty()) out << "npcs " << npcLine << "\n";
   if (!formationsLine.empty()) out << "formations" << formationsLine << "\n";
   out << "nonfinite " << (nonFinite != nullptr ? nonFinite : "-") << "\n";
@@ -679,6 +739,11 @@ MatchRun Play(u32 seed, int frameLimit, bool displays = false) {
     else if (key == "event") run.events.push_back(rest);
     else if (key == "crowd") run.crowd.push_back(rest);
     else if (key == "milestones") values >> run.milestones;
+    else if (key == "shotpass")
+    {
+      for (u32& v : run.shotPass) values >> v;
+      values >> run.bestShot;
+    }
     else if (key == "npcs") values >> run.npcs >> run.explodables >> run.biter >> run.boss;
     else if (key == "formations")
       for (auto& side : run.formations) values >> side[0] >> side[1] >> side[2];
@@ -914,6 +979,30 @@ TEST(HeadlessMatch, TheCrowdCheersEachGoalWithTheDiscsStripAndCalmsAtTheKickOff)
     ++next;
   }
   EXPECT_EQ(next, strips.size()) << "no strip came but for a goal or a kick-off";
+}
+
+// The crowd's good-position event comes from a carrier whose shot the
+// scripts rate at the audio's threshold or who is away on a breakaway, and
+// every pass's lead searches downfield exactly when its target is close to
+// the net it attacks.
+TEST(HeadlessMatch, GoodPositionsComeFromGoodShotsOrBreakawaysAndPassesLeadByTheTarget) {
+  const MatchRun& run = FirstMatch();
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  const u32* sp = run.shotPass;
+  u32 passes = 0;
+  for (int d = 0; d < 6; ++d) passes += sp[4 + d];
+  RecordProperty("GoodPositions", std::to_string(sp[0]) + " (" + std::to_string(sp[1]) + " good shots, best " +
+                                      std::to_string(run.bestShot) + ")");
+  RecordProperty("PassDirections", std::to_string(sp[4 + DIR_DOWNFIELD]) + " down " + std::to_string(sp[4 + DIR_UPFIELD]) +
+                                       " up " + std::to_string(sp[4 + DIR_TOWARD_TARGET]) + " toward");
+  EXPECT_GT(sp[0], 0u) << "no good-position event";
+  EXPECT_EQ(sp[2], 0u) << "events from a carrier neither rated a good shot nor away";
+  EXPECT_GT(passes, 0u) << "no pass's direction was seen";
+  EXPECT_EQ(sp[3], 0u) << "passes led the wrong way";
+  EXPECT_EQ(sp[4 + DIR_DOWNFIELD] + sp[4 + DIR_UPFIELD] + sp[4 + DIR_TOWARD_TARGET], passes);
+#if !TZ_RELEASE
+  EXPECT_EQ(sp[4 + DIR_TOWARD_TARGET], 0u) << "only the release program leads toward the target";
+#endif
 }
 
 TEST(HeadlessMatch, TheSameSeedAndPadsRepeatTheMatchAndAnotherSeedChangesIt) {

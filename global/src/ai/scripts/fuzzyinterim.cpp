@@ -1,11 +1,9 @@
-// The interim shot, first-touch decisions and hit target.
+// The interim first-touch decisions and hit target.
 #include "global/src/ai/scripts/fuzzyinterim.h"
 
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/team.h"
-
-FuzzyVariant Fuzzy::GoodToShoot(cFielder*) { return FuzzyVariant(0.0f); }
 
 Fuzzy::InterimAnswers Fuzzy::g_InterimAnswers;
 

@@ -1,8 +1,7 @@
 // The decisions the audio and the field players' first touches and hits ask
 // of the scripts.
 //
-// Interim: the play scripts' decisions are not built yet, so the shot is never
-// good (until its script comes); the first-touch decisions answer no action
+// Interim: the first-touch decisions answer no action
 // (until the loose-ball and marking scripts come), the hit target is the
 // nearest opposing field player (until the loose-ball and marking scripts
 // come) and nobody guards the opposing carrier (until the loose-ball and
@@ -11,14 +10,13 @@
 
 #include "engine/global/src/core/types.h"
 #include "global/src/ai/fuzzyvariant.h"
+#include "global/src/ai/scripts/commonscript.h"
 
 class cFielder;
 class cPlayer;
 
 namespace Fuzzy {
 
-// How good it is for the fielder to shoot now: a float payload, 0 to 1.
-FuzzyVariant GoodToShoot(cFielder* fielder);
 // The receiver's first-time action on an arriving pass, and the fielder's at
 // a free ball: an action value (ACTION_NEED_ACTION: none) with its
 // confidence, selection chance and extra data (the chip flag, the receiver or

@@ -50,10 +50,6 @@ namespace {
 // Ramps of the interim answers: the distance of no confidence and of full
 // confidence.
 constexpr f32 kFuzzySwapFarDistance = 40.0f;     // from the ball
-constexpr f32 kFuzzyScoreFarDistance = 25.0f;    // from the other goal
-constexpr f32 kFuzzyScoreNearDistance = 5.0f;
-constexpr f32 kFuzzyGoalieNearDistance = 0.0f;   // from the middle of its goal line
-constexpr f32 kFuzzyGoalieFarDistance = 5.0f;
 // 16-bit angle units of a degree and of a radian.
 constexpr f32 kFuzzyDegreesPerAngleUnit = 360.0f / 65536.0f;
 constexpr f32 kFuzzyAngleUnitsPerRadian = 32768.0f / 3.14159265358979f;
@@ -153,12 +149,6 @@ bool IsAttacking(const cPlayer* p) {
 
 namespace Fuzzy {
 
-FuzzyVariant GetPassDirection(cPlayer* pPasser, cPlayer* pTarget) {
-  FuzzyVariant answer(static_cast<int>(DIR_UPFIELD));
-  answer.Confidence = 1.0f;
-  return answer;
-}
-
 FuzzyVariant GetSwapControllerScore(cPlayer* pPlayer) {
   f32 score = 0.0f;
   if (pPlayer != nullptr && g_pBall != nullptr)
@@ -243,7 +233,7 @@ f32 UpfieldSign(const cFielder* f) {
 
 }  // namespace
 
-f32 UpfieldFrom(const cFielder* a, const cFielder* from) {
+f32 UpfieldFrom(const cFielder* a, const cPlayer* from) {
   if (a == nullptr || from == nullptr) return 0.0f;
   QuestionCheck(a != from, "pUpfieldFielder != pFromFielder");
   return ConfidenceRamp((a->m_v3Position.x - from->m_v3Position.x) * UpfieldSign(a), 0.0f,
@@ -538,14 +528,7 @@ f32 Attacked(const cFielder* f) {
   return Clamp01(sum);
 }
 
-// ---- the interim answers and the space searches' position questions -------------------------
-
-f32 PlayerShotDistance(cFielder* pFielder) {
-  const cNet* net = AttackedNet(pFielder);
-  if (net == nullptr) return 0.0f;
-  return FuzzyRamp(FuzzyGroundDistance(pFielder->m_v3Position, net->m_v3NetLocation), kFuzzyScoreFarDistance,
-                   kFuzzyScoreNearDistance);
-}
+// ---- the space searches' position questions -------------------------
 
 f32 NearToSideline(const tzVector3& v3Position) {
   const f32 d = cField::mv3FieldPosition.y - std::fabs(v3Position.y);
@@ -557,11 +540,3 @@ f32 NearToGoaliePosition(const tzVector3& v3Position, const tzVector3& v3GoalieP
                    g_vNearGoalieConfidenceDistance.y);
 }
 
-f32 GoalieOutOfPosition(cFielder* pFielder) {
-  if (pFielder == nullptr || pFielder->m_pTeam == nullptr) return 0.0f;
-  const cTeam* other = pFielder->m_pTeam->GetOtherTeam();
-  const cPlayer* keeper = other != nullptr ? other->GetGoalie() : nullptr;
-  if (keeper == nullptr || other->m_pNet == nullptr) return 0.0f;
-  return FuzzyRamp(FuzzyGroundDistance(keeper->m_v3Position, other->m_pNet->m_v3NetLocation), kFuzzyGoalieNearDistance,
-                   kFuzzyGoalieFarDistance);
-}

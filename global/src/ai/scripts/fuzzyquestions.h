@@ -10,8 +10,7 @@
 // or ball, and changes nothing.  The development program takes its limits from
 // the constants below, the release program from the match's FuzzyTweaks.
 //
-// Besides: the pass direction, the swap-controller score and the strafe
-// answers, the shot distance and the other keeper's position (interim: from
+// Besides: the swap-controller score and the strafe answers (interim: from
 // distances until their scripts come), and the position questions the space
 // searches score with.
 #pragma once
@@ -82,9 +81,7 @@ constexpr f32 FUZZY_STRAFE_BALL_SLOW_SPEED = 2.0f;
 
 namespace Fuzzy {
 
-// The direction (an eFieldDirection payload) in which a lead pass from the
-// passer to the target searches for its point (interim: upfield).
-FuzzyVariant GetPassDirection(cPlayer* pPasser, cPlayer* pTarget);
+// The direction in which a lead pass searches for its point: commonscript.h.
 // How good the player would be as the new holder of the pad (a float
 // payload, 0 to 1), higher the nearer it is to the ball (0 without a ball).
 FuzzyVariant GetSwapControllerScore(cPlayer* pPlayer);
@@ -115,7 +112,7 @@ f32 ClosingTo(const cPlayer* a, const cPlayer* b);
 f32 SeparatingFrom(const cPlayer* a, const cPlayer* b);
 // a's lead along x over `from` toward the net a attacks (UpfieldFrom) or
 // toward a's own net (DownfieldFrom), on a ramp up to its limit.
-f32 UpfieldFrom(const cFielder* a, const cFielder* from);
+f32 UpfieldFrom(const cFielder* a, const cPlayer* from);
 f32 DownfieldFrom(const cFielder* a, const cFielder* from);
 
 // ---- between -----------------------------------------------------------------------
@@ -207,9 +204,3 @@ f32 Attacked(const cFielder* pFielder);
 f32 NearToSideline(const tzVector3& v3Position);
 // How near the position is to the goalkeeper's, 0 to 1.
 f32 NearToGoaliePosition(const tzVector3& v3Position, const tzVector3& v3GoaliePosition);
-// The rating of the fielder's distance from the other goal for a shot, 0 to 1
-// (interim: nearer the other goal is better).
-f32 PlayerShotDistance(cFielder* pFielder);
-// How far the other goalkeeper stands out of position, 0 to 1 (interim: by
-// its distance from the middle of its goal line).
-f32 GoalieOutOfPosition(cFielder* pFielder);
