@@ -149,6 +149,20 @@ TEST_F(MovieTest, AFiveFrameMoviePreloadsAndPlaysFiveFramesThenEnds) {
   }
 }
 
+TEST_F(MovieTest, TheFrameCountersFollowTheOpenMovie) {
+  EXPECT_EQ(QMVSimpleGetTotalFrame(), 0u) << "no movie open";
+  WriteMovie("five.qmv", MovieShape{});
+  ASSERT_TRUE(Start("five.qmv", false, false));
+  EXPECT_EQ(QMVSimpleGetTotalFrame(), 5u);
+  EXPECT_EQ(QMVSimpleGetCurrentFrame(), 0) << "nothing shown yet";
+  for (int f = 0; f < 3; ++f) {
+    ASSERT_EQ(QMVSimpleDecode(0), QMV_DECODE_OK);
+    EXPECT_EQ(QMVSimpleGetCurrentFrame(), f);
+  }
+  EXPECT_TRUE(MovieStop());
+  EXPECT_EQ(QMVSimpleGetTotalFrame(), 0u) << "closed";
+}
+
 TEST_F(MovieTest, ALoopingMovieFillsTheRingTwiceAndNeverEnds) {
   WriteMovie("five.qmv", MovieShape{});
   ASSERT_TRUE(Start("five.qmv", true, true));
