@@ -553,6 +553,9 @@ void TransitionTask::InitializeGameState() {
     FESceneManager::s_pInstance->Update(0.0f);
     // Until its package is in, or has failed to load.
     while (loading->m_pFEScene != nullptr && !loading->m_pFEScene->m_bValid && !loading->m_pFEScene->m_bLoadFailed) {
+#if TZ_RELEASE
+      VIGetRetraceCount();   // the loading indicator's retraces
+#endif
       tzServiceFileSystem();
       resources->Update(0.0f);
     }
