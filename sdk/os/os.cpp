@@ -412,13 +412,17 @@ void OSAdvanceFixedFrame() {
 
 // ---- console type -------------------------------------------------------------
 
-std::uint32_t OSGetConsoleType() {
+namespace {
 #if TZ_RELEASE
-  return OS_CONSOLE_RETAIL;
+std::uint32_t s_ConsoleType = OS_CONSOLE_RETAIL;
 #else
-  return OS_CONSOLE_HDEV;
+std::uint32_t s_ConsoleType = OS_CONSOLE_HDEV;
 #endif
-}
+}  // namespace
+
+std::uint32_t OSGetConsoleType() { return s_ConsoleType; }
+
+void OSSetConsoleType(std::uint32_t type) { s_ConsoleType = type; }
 
 // ---- reset button ---------------------------------------------------------------
 

@@ -88,7 +88,10 @@ void OSSetFixedTime(bool fixed, OSTime time);
 // ---- console type ------------------------------------------------------------
 constexpr std::uint32_t OS_CONSOLE_RETAIL = 0x00000003u;
 constexpr std::uint32_t OS_CONSOLE_HDEV   = 0x20000000u;   // host-development console
+// Retail in the release program, a development console otherwise, unless
+// the host set another (tests).
 std::uint32_t OSGetConsoleType();
+void OSSetConsoleType(std::uint32_t type);
 
 // ---- sound mode ----------------------------------------------------------------
 // The console's own sound-mode setting, kept with its other settings: the

@@ -94,6 +94,3 @@ extern bool g_bStatsGathererReloadStadium;
 #include "global/src/fe/discmessages.h"
 // The front end's sound handler of game events.
 #include "global/src/fe/feaudiohandler.h"
-#if TZ_RELEASE
-#include "global/src/fe/loadingindicator.h"
-#endif

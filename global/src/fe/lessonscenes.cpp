@@ -150,7 +150,7 @@ void LessonSelectScene::UpdateAllRows() {
 
 void LessonSelectScene::StartLesson() {
   if (OverlayManager::s_pInstance != nullptr) OverlayManager::s_pInstance->Push(IGSCENE_LESSON, SCREEN_NOTHING, true);
-  LessonScene::mLessonIndex = sCurrentRow + 1;
+  LessonScene::SetLesson(sCurrentRow + 1);
   SetTickerLesson(sCurrentRow);
 }
 
@@ -194,6 +194,8 @@ void LessonSelectScene::Update(float dt) {
 
 // ---- a lesson's page ------------------------------------------------------------------------------
 
+void LessonScene::SetLesson(int lesson) { mLessonIndex = lesson; }
+
 void LessonScene::SceneCreated() {
   char title[kLessonIdLength];
   char body[kLessonIdLength];
@@ -210,19 +212,24 @@ void LessonScene::Update(float dt) {
   OverlayManager* overlays = OverlayManager::s_pInstance;
   if (LessonJustPressed(kLessonButtonA)) {
     if (overlays == nullptr) return;
-#if TZ_RELEASE
-    // The release program's own lesson movie scene.  It replaces the page
-    // too: the movie brings a new page back when it ends, and a page left
-    // under it would stay on the stack.
-    auto* movie = dynamic_cast<MoviePlayerScene*>(overlays->Push(IGSCENE_LESSON_MOVIE_PLAYER, SCREEN_FORWARD, true));
-#else
-    auto* movie = dynamic_cast<MoviePlayerScene*>(overlays->Push(SCENE_MOVIE_PLAYER, SCREEN_NOTHING, true));
-#endif
-    if (movie == nullptr) return;
     char file[kLessonMovieLength];
     tzSNPrintf(file, sizeof file, "movies/lesson%d.qmv", static_cast<int>(mLessonIndex));
     file[kLessonMovieLength - 1] = 0;
+#if TZ_RELEASE
+    // The release program's own lesson movie scene, over the page: it pops
+    // itself when done, and holds the input meanwhile.
+    auto* movie = dynamic_cast<MoviePlayerScene*>(overlays->Push(IGSCENE_LESSON_MOVIE_PLAYER, SCREEN_FORWARD, false));
+    if (movie == nullptr) return;
+    movie->SetMovieDetails(file, /*withSound=*/true, /*loop=*/false);
+    movie->mNextScene = IGSCENE_LESSON;
+    movie->mPushWithPop = false;
+    if (g_pFEInput != nullptr) g_pFEInput->PushExclusiveInputLock(movie, IGSCENE_LESSON_MOVIE_PLAYER);
+    LessonPlaySound("sfx_accept");
+#else
+    auto* movie = dynamic_cast<MoviePlayerScene*>(overlays->Push(SCENE_MOVIE_PLAYER, SCREEN_NOTHING, true));
+    if (movie == nullptr) return;
     movie->Configure(file, true, false, IGSCENE_LESSON);
+#endif
   } else if (LessonJustPressed(kLessonButtonB)) {
     if (overlays != nullptr) overlays->Push(IGSCENE_LESSON_SELECT, SCREEN_NOTHING, true);
   } else if (LessonJustPressed(kLessonButtonY)) {

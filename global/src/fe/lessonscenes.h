@@ -51,8 +51,10 @@ public:
   bool mHUDWasVisible = false;
   BaseSceneHandler* mHUDScene = nullptr;
 
-  // The lesson shown, 1 to 12.
+  // The lesson shown, 1 to 12, and its movie's number.
   static s32 mLessonIndex;
+  // Called by the lesson selection when a lesson starts.
+  static void SetLesson(int lesson);
 };
 
 // The lesson ticker: lesson 0 to 11 scrolls that lesson's tip again and

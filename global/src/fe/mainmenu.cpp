@@ -35,6 +35,19 @@ constexpr int kTickerExtraWidth = 50;
 #if TZ_RELEASE
 constexpr int kButtonB = 0x200;
 constexpr int kSuperCupItem = 2;
+// Y held this long on any pad goes to the logo movie and the credits.
+constexpr u32 kCreditsButton = 0x800;
+constexpr f32 kCreditsHoldSeconds = 3.0f;
+
+bool CreditsButtonHeld() {
+  for (int i = 0; i < FE_NUM_PADS; ++i) {
+    cGlobalPad* pad = cPadManager::GetPad(i);
+    if (pad != nullptr && pad->IsPressed(kCreditsButton, false) &&
+        pad->GetButtonStateTime(kCreditsButton, false) >= kCreditsHoldSeconds)
+      return true;
+  }
+  return false;
+}
 #endif
 
 void MenuSound(const char* name) { FEAudio::PlayAnimAudioEvent(tzStringLowerHash(name)); }
@@ -268,6 +281,11 @@ void SHMainMenu::Update(float dt) {
   else if (g_pFEInput->JustPressed(FE_ALL_PADS, kButtonB, false)) {
     MenuClearStack();
     MenuPush(SCENE_TITLE, SCREEN_BACK);
+  } else if (CreditsButtonHeld()) {
+    MenuClearStack();
+    BaseSceneHandler* movie = MenuPush(SCENE_TZG_MOVIE, SCREEN_NOTHING);
+    if (movie != nullptr) static_cast<MoviePlayerScene*>(movie)->mNextScene = SCENE_CREDITS;
+    FEMusic::StopStream();
   }
 #endif
 }
@@ -301,8 +319,13 @@ void SHMainMenu::onSelectTournament(TLComponentInstance*) {
       tournament->m_cup->mCupStarted) {
     BaseSceneHandler* popup = MenuPush(SCENE_POPUP_MENU, SCREEN_NOTHING);
     if (popup != nullptr)
+#if TZ_RELEASE
+      static_cast<FEPopupMenu*>(popup)->Create(POPUP_START_NEW_TOURNAMENT, &SHMainMenu::continueTourn,
+                                               &SHMainMenu::confirmNewTourn);
+#else
       static_cast<FEPopupMenu*>(popup)->Create(POPUP_START_NEW_TOURNAMENT, &SHMainMenu::continueTourn,
                                                &SHMainMenu::newTourn);
+#endif
   } else {
     MenuClearStack();
     MenuPush(SCENE_TOURN_SETPARAMS);
@@ -321,6 +344,15 @@ void SHMainMenu::newTourn() {
   MenuClearStack();
   MenuPush(SCENE_TOURN_SETPARAMS);
 }
+
+#if TZ_RELEASE
+void SHMainMenu::confirmNewTourn() {
+  BaseSceneHandler* popup = MenuPush(SCENE_POPUP_MENU, SCREEN_NOTHING);
+  if (popup != nullptr)
+    static_cast<FEPopupMenu*>(popup)->Create(POPUP_REALLY_OVERWRITE, FEPopupMenu::Callback(&FEPopupMenu::Nothing),
+                                             FEPopupMenu::Callback(&SHMainMenu::newTourn));
+}
+#endif
 
 void SHMainMenu::onSelect101(TLComponentInstance*) {
   MenuCaptainChoice();

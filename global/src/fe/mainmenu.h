@@ -41,6 +41,11 @@ public:
   static void onSelectOptions(TLComponentInstance*);
   static void continueTourn();
   static void newTourn();
+#if TZ_RELEASE
+  // The started tournament's "start a new one": a second question, whose
+  // "yes" is newTourn and whose "no" keeps the old one.
+  static void confirmNewTourn();
+#endif
 
   // The items' component names, description ids and select callbacks.
   static const char* const kItemNames[MAIN_MENU_NUM_ITEMS];

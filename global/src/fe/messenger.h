@@ -63,6 +63,13 @@ public:
   void CloseMessenger() override;
   void CloseMessengerNow() override;
   bool IsMessengerOpen() const override { return m_bVisible; }
+#if TZ_RELEASE
+  // The localised string whose id is the lower-case hash of `id` ("missing
+  // loc string" when the table lacks it).
+  void SetDisplayMessage(const char* id);
+  // Shown at once, open, on its "Normal" slide, without the opening slide.
+  void ForceMessengerVisibleNow();
+#endif
 
   // Scrolls the text of the active slide (true), or stops scrolling and
   // forgets the scroll text (false).

@@ -9,6 +9,7 @@
 #include "engine/global/src/fe/feinput.h"
 #include "engine/global/src/fe/fepackage.h"
 #include "engine/global/src/pad/padmanager.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/fehelpers.h"
 #include "global/src/fe/gamescenemanager.h"
@@ -18,7 +19,6 @@
 #include "global/src/fe/saveloadscene.h"
 #include "global/src/fe/scenehandlers.h"
 #if TZ_RELEASE
-#include "global/src/fe/loadingindicator.h"
 #endif
 
 namespace {
@@ -195,8 +195,10 @@ void OptionsScene::UpdateForSubOptionMenus(float dt) {
     if (slide != nullptr && slide->m_fCurrentTime >= slide->m_fStartTime + slide->m_fDuration) mApplyingAudioTime += dt;
     if (mApplyingAudioTime <= OPTIONS_APPLYING_AUDIO_HOLD) return;
     manager->Pop();
-    LoadingIndicator::TurnOn();
+    // Applying the output mode holds the main thread; the dots keep the screen alive.
+    glxSwapLoading(true);
     LeavePage(true);
+    glxSwapLoading(false);
     return;
   }
 #endif

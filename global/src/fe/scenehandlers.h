@@ -34,6 +34,9 @@
 #include "global/src/fe/lessonscenes.h"
 #include "global/src/fe/mainmenu.h"
 #include "global/src/fe/messenger.h"
+#if TZ_RELEASE
+#include "global/src/fe/moviescenes.h"
+#endif
 #include "global/src/fe/optionsscene.h"
 #include "global/src/fe/pausemenu.h"
 #include "global/src/fe/popupmenu.h"
@@ -94,18 +97,4 @@ public:
   bool mIsEuroRGB60;
 };
 
-class TZGLogoMovieScene : public MoviePlayerScene {
-public:
-  TZGLogoMovieScene() { Configure("movies/tzglogo.qmv", true, false, SCENE_CREDITS); }
-};
-
-class IntroMovieScene : public MoviePlayerScene {
-public:
-  IntroMovieScene() { Configure(INTRO_MOVIE_FILE, true, false, SCENE_TITLE); }
-};
-
-class LessonMoviePlayerScene : public MoviePlayerScene {
-public:
-  LessonMoviePlayerScene() { mNextScene = IGSCENE_LESSON; mWithSound = true; }
-};
 #endif

@@ -21,6 +21,8 @@
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "engine/lunabox/src/qmv/movie.h"
 #include "global/src/audio/audioloader.h"
+#include "global/src/audio/streamsetup.h"
+#include "global/src/audio/streamtrack.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/mainmenu.h"
@@ -230,7 +232,17 @@ void MoviePlayerScene::Configure(const char* file, bool withSound, bool loop, Sc
 void MoviePlayerScene::Finish() {
   if (mMovieOwned) MovieStop();
   mMovieOwned = false;
+#if TZ_RELEASE
+  if (!mPushWithPop) {
+    if (mGameSceneManager != nullptr) mGameSceneManager->Pop();
+    PlayScreenBackSFX();
+    return;
+  }
   if (mGameSceneManager != nullptr) mGameSceneManager->Push(mNextScene, SCREEN_NOTHING, true);
+  PlayScreenForwardSFX();
+#else
+  if (mGameSceneManager != nullptr) mGameSceneManager->Push(mNextScene, SCREEN_NOTHING, true);
+#endif
 }
 
 void MoviePlayerScene::DrawMovie() const {
@@ -247,6 +259,15 @@ void MoviePlayerScene::DrawMovie() const {
 
 void MoviePlayerScene::Update(float dt) {
   BaseSceneHandler::Update(dt);
+#if TZ_RELEASE
+  // A trade-show build and a development console show no movies.
+  if (!mMovieStarted && (g_e3_Build || (OSGetConsoleType() & OS_CONSOLE_HDEV) != 0)) {
+    mMovieStarted = true;
+    Finish();
+    TitleSound("sfx_accept");
+    return;
+  }
+#endif
   if (!mMovieStarted) {
     mMovieOwned = MovieStart(mMovieFilename, mWithSound, mLoopMovie);
     if (!mMovieOwned) OSReport("MoviePlayerScene: the movie \"%s\" cannot be played\n", mMovieFilename);
@@ -255,13 +276,18 @@ void MoviePlayerScene::Update(float dt) {
     if (info != nullptr && info->mIsInScorza101Mode) g_bRenderWorld = false;
     glxSwapSetBlack();
   }
-  if (TitleStartOrA()) {
 #if TZ_RELEASE
+  if (CheckMoviePlayerAbort()) {
+    Finish();
     TitleSound("sfx_accept");
-#endif
+    return;
+  }
+#else
+  if (TitleStartOrA()) {
     Finish();
     return;
   }
+#endif
   if (!mSwappedTexture) {
     TLSlide* slide = m_pFEPresentation != nullptr ? m_pFEPresentation->m_pActiveSlide : nullptr;
     mMovieInstance = slide != nullptr ? FEFinder<TLImageInstance, TLAT_IMAGE>::Find(slide, kTitleLayer, kMovieImage)
@@ -277,7 +303,13 @@ void MoviePlayerScene::Update(float dt) {
   // A movie that could not be started (or one played by someone else) ends
   // at once: only the scene's own movie is advanced and stopped.
   if (!mMovieOwned || !MoviePlay()) {
+#if TZ_RELEASE
+    const bool failed = !mMovieOwned;
     Finish();
+    if (failed) TitleSound("sfx_accept");
+#else
+    Finish();
+#endif
     return;
   }
   DrawMovie();
@@ -286,6 +318,19 @@ void MoviePlayerScene::Update(float dt) {
 // ---- the title ---------------------------------------------------------------------
 
 void TitleScene::SceneCreated() { AudioLoader::PlayFETitleMusic(); }
+
+#if TZ_RELEASE
+void StartMovieCB() {
+  // Once: the track's later silences are not the title's.
+  AudioStreamTrack::StreamTrack* track =
+      g_pTrackManager != nullptr ? g_pTrackManager->GetTrack(tzStringLowerHash(AudioLoaderConst::FE_TRACK)) : nullptr;
+  if (track != nullptr) track->m_IdleCallback = Function<void (*)()>();
+  GameSceneManager* manager = GameSceneManager::s_pInstance;
+  if (manager == nullptr || manager->GetTopScene() != SCENE_TITLE) return;
+  manager->PopEntireStack();
+  manager->Push(SCENE_INTRO_MOVIE, SCREEN_NOTHING, false);
+}
+#endif
 
 void TitleScene::SetupDemo() {
   GameInfoManager* info = GameInfoManager::s_pInstance;
@@ -318,10 +363,15 @@ void TitleScene::Update(float dt) {
     if (Config::Global().Get<bool>("dosoak", false)) {
       if (info != nullptr && info->mDemoEnabled) SetupDemo();
     } else if (manager != nullptr) {
-      // Idle on the title: the music fades out over a second and the intro
-      // movie plays again.
+      // Idle on the title: the music fades out over a second and then the
+      // intro movie plays again.  A track with nothing to fade is idle
+      // already: the movie starts at once.
+      AudioStreamTrack::StreamTrack* track =
+          g_pTrackManager != nullptr ? g_pTrackManager->GetTrack(tzStringLowerHash(AudioLoaderConst::FE_TRACK))
+                                     : nullptr;
+      if (track != nullptr) track->m_IdleCallback = &StartMovieCB;
       FEMusic::FadeOutStream(TITLE_MUSIC_FADE_MS);
-      manager->Push(SCENE_INTRO_MOVIE, SCREEN_NOTHING, true);
+      if (track == nullptr || track->IsIdle()) StartMovieCB();
     }
 #else
     if (info != nullptr && info->mDemoEnabled) SetupDemo();

@@ -83,6 +83,17 @@ public:
   // The pusher's configuration: the file (cut to 127 characters), the
   // movie's sound and looping, and the scene that follows.
   void Configure(const char* file, bool withSound, bool loop, SceneList next);
+#if TZ_RELEASE
+  // The file (cut to 127 characters) and the movie's sound and looping.
+  void SetMovieDetails(const char* file, bool withSound, bool loop);
+
+  // True when the user skips the movie: Start or A on any pad, just pressed.
+  virtual bool CheckMoviePlayerAbort();
+  // The sounds of the scene that follows the movie ("sfx_screen_forward")
+  // and of the return to the scene under it ("sfx_screen_back").
+  virtual void PlayScreenForwardSFX();
+  virtual void PlayScreenBackSFX();
+#endif
 
   bool mSwappedTexture = false;
   bool mMovieStarted = false;
@@ -94,9 +105,15 @@ public:
   BaseGameSceneManager* mGameSceneManager = nullptr;
   // The movie was started here (and is stopped here).
   bool mMovieOwned = false;
+#if TZ_RELEASE
+  // When the movie ends the next scene replaces this one; otherwise this one
+  // pops itself.
+  bool mPushWithPop = true;
+#endif
 
 private:
-  // Stops the movie and replaces this scene with the next.
+  // Stops the movie and replaces this scene with the next (in the release
+  // program, or pops it).
   void Finish();
   // The movie over the whole screen, in the unsorted ortho view that turns
   // its packet into the movie program's.
@@ -104,6 +121,13 @@ private:
 };
 
 // ---- the title ---------------------------------------------------------------------
+
+#if TZ_RELEASE
+// The idle title's music has faded out: when the title is still on top of
+// the game scene manager's stack, the stack is emptied and the intro movie
+// pushed (the title comes back after it).
+void StartMovieCB();
+#endif
 
 class TitleScene : public BaseSceneHandler {
 public:

@@ -10,6 +10,7 @@
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/debug/devtools.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
+#include "global/src/debug/crashdump.h"
 #include "global/src/debug/fpehandler.h"
 #include "global/src/debug/profiledisplay.h"
 #include "global/src/main/commandline.h"
@@ -30,8 +31,7 @@ void ChooseFirstStateAndTraps() {
   const bool traps = config.Get<bool>("enableFloatingPointExceptions", TZ_RELEASE != 0);
   if (traps) InstallFloatingPointExceptionHandler();
 #if TZ_RELEASE
-  if (config.Get<bool>("callStackDumper", false))
-    OSReport("main: the call-stack dumper was asked for, but this program has none yet\n");
+  if (config.Get<bool>("callStackDumper", false)) InstallCallStackDumper();
 #endif
 }
 

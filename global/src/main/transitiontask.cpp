@@ -20,6 +20,7 @@
 #include "engine/global/src/sanim/posenode.h"
 #include "engine/global/src/transitions/screentransition.h"
 #include "engine/lunabox/src/glplat/glxframe.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "engine/lunabox/src/pad/platpad.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
 #include "global/src/ai/fuzzydebugger.h"
@@ -154,6 +155,11 @@ void WaitForAllScenesValid() {
   FESceneManager* scenes = FESceneManager::s_pInstance;
   if (scenes == nullptr) return;
   while (!scenes->AreAllScenesValid()) {
+#if TZ_RELEASE
+    // The retraces that passed run the loading indicator (none pass in
+    // fixed-frame time, whose retraces are the frames').
+    VIGetRetraceCount();
+#endif
     tzServiceFileSystem();
     scenes->Update(0.0f);
     if (FEResourceManager::s_pInstance != nullptr) FEResourceManager::s_pInstance->Update(0.0f);
@@ -168,7 +174,10 @@ void TransitionTask::StateTransition(unsigned from, unsigned to) {
 #if TZ_RELEASE
   // A wipe never runs on across a change of state.
   Wiper::Instance()->Reset();
-  if (to == GAMESTATE_FRONT_END || to == GAMESTATE_MATCH_PLAY) LoadingIndicator::TurnOn();
+  // Building the front end or loading a match holds the main thread for
+  // seconds; the dots keep the screen alive meanwhile.
+  const bool loading = to == GAMESTATE_FRONT_END || to == GAMESTATE_MATCH_PLAY;
+  if (loading) glxSwapLoading(true);
   if (to == GAMESTATE_BOOT_FRONT_END_DONE) {
     DestroyBootFEState();
     InitializeFEState();
@@ -237,6 +246,9 @@ void TransitionTask::StateTransition(unsigned from, unsigned to) {
     NisPlayer::Instance()->Reset();
   if (to == GAMESTATE_AUTO_REPLAY) cCameraManager::PushUpVector();
   if (from == GAMESTATE_AUTO_REPLAY) cCameraManager::PopUpVector();
+#if TZ_RELEASE
+  if (loading) glxSwapLoading(false);
+#endif
 }
 
 void TransitionTask::SetReplayOnlyEffectsEnabled(bool enabled) {
@@ -541,6 +553,9 @@ void TransitionTask::InitializeGameState() {
     FESceneManager::s_pInstance->Update(0.0f);
     // Until its package is in, or has failed to load.
     while (loading->m_pFEScene != nullptr && !loading->m_pFEScene->m_bValid && !loading->m_pFEScene->m_bLoadFailed) {
+#if TZ_RELEASE
+      VIGetRetraceCount();   // the loading indicator's retraces
+#endif
       tzServiceFileSystem();
       resources->Update(0.0f);
     }

@@ -17,6 +17,7 @@
 #include "engine/lunabox/src/glplat/glxdemo.h"
 #include "engine/lunabox/src/glplat/glxdisplaylist.h"
 #include "engine/lunabox/src/glplat/glxframe.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "engine/lunabox/src/glplat/glxtev.h"
 #include "sdk/hostio/hostio.h"
@@ -161,6 +162,38 @@ TEST_F(FrameSendTest, BlendViewsAreDrawnOnlyWhenTheirSourceViewHasPackets) {
     const Rgb got = ShotPixel(shot++, 200, PixelY(240.0f));
     EXPECT_TRUE(Near(got, c.drawn ? RgbOf(GLX_DEMO_LEFT_COLOUR) : Rgb{0, 0, 0})) << c.name;
   }
+}
+
+TEST_F(FrameSendTest, WhileTheSharedBlockIsLockedTheGrabViewIsSkipped) {
+  ASSERT_TRUE(glxDemoSetup());
+  const u32 texture = glGetTexture(GLX_DEMO_TEXTURE);
+  const PlatTexture* grab = glx_GetTex(glHash(GLX_GRAB_TEXTURE), /*reportMissing=*/true, /*allowGrid=*/false);
+  ASSERT_NE(grab, nullptr);
+  u8* shared = static_cast<u8*>(glx_GetSharedMemory());
+  const u32 size = glx_GetSharedMemorySize();
+  EXPECT_EQ(shared, grab->m_pTiled) << "the shared block is the grab target's image";
+  EXPECT_EQ(size, LBTextureReadSize(ZKTex_RGB565, grab->m_Width, grab->m_Height, 1));
+  glViewSetFilter(GLV_ScreenGrab, GLFilter_Blt);
+  glViewSetFilterSource(GLV_ScreenGrab, GLTG_Main);
+  for (bool locked : {false, true}) {
+    ZKResolveCopies(shared, size);
+    std::memset(shared, 0x5A, size);
+    if (locked) glx_LockSharedMemory();
+    else glx_UnlockSharedMemory();
+    EXPECT_EQ(glx_GetSharedLock(), locked);
+    glBeginFrame();
+    ScreenProjection(GLX_DEMO_VIEW);
+    ASSERT_TRUE(AttachQuad(GLX_DEMO_VIEW, texture, nullptr));
+    glEndFrame();
+    glSendFrame();
+    ZKDrawDone();
+    ZKResolveCopies(shared, size);
+    bool untouched = true;
+    for (u32 i = 0; i < size && untouched; ++i) untouched = shared[i] == 0x5A;
+    EXPECT_EQ(untouched, locked) << (locked ? "locked: the movie's bytes stay" : "unlocked: the grab writes");
+  }
+  glx_UnlockSharedMemory();
+  glViewSetFilter(GLV_ScreenGrab, GLFilter_None);
 }
 
 TEST_F(FrameSendTest, DisabledViewIsSkipped) {

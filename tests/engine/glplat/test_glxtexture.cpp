@@ -340,6 +340,36 @@ TEST_F(TextureTest, CreateAndSwizzleTileEveryLevelOfTheLinearImage) {
   EXPECT_EQ(texture->m_pTiled[64 + 4], 0);
 }
 
+TEST_F(TextureTest, CreateWithMemoryDescribesTheCallersImageAndAllocatesNothing) {
+  alignas(32) static u8 image[16 * 8 * 2];
+  PlatTexture* texture = glx_CreatePlatTexture();
+  const u32 before = glxResourceFree();
+  texture->CreateWithMemory(16, 8, ZKTex_RGB565, 1, image);
+  EXPECT_EQ(glxResourceFree(), before) << "no resource memory taken";
+  EXPECT_EQ(texture->m_pTiled, image);
+  EXPECT_EQ(texture->m_pLinear, nullptr);
+  EXPECT_FALSE(texture->m_bTiledInMainHeap) << "the caller's memory is never freed with the texture";
+  EXPECT_EQ(texture->m_Width, 16);
+  EXPECT_EQ(texture->m_Height, 8);
+  EXPECT_EQ(texture->m_Levels, 1);
+  EXPECT_EQ(texture->m_Format, ZKTex_RGB565);
+
+  struct Bad {
+    const char* what;
+    int width, height, levels;
+    const void* memory;
+  };
+  const Bad bad[] = {{"no memory", 16, 8, 1, nullptr},
+                     {"no width", 0, 8, 1, image},
+                     {"no levels", 16, 8, 0, image},
+                     {"wider than a texture", 70000, 8, 1, image}};
+  for (const Bad& b : bad) {
+    texture->CreateWithMemory(b.width, b.height, ZKTex_RGB565, b.levels, b.memory);
+    EXPECT_EQ(texture->m_pTiled, nullptr) << b.what;
+    EXPECT_EQ(texture->m_Width, 0) << b.what;
+  }
+}
+
 TEST_F(TextureTest, GridModeDrawsAQuarterSizeCheckerboardForPowerOfTwoSizes) {
   ASSERT_NE(Add(kA, Record({ZKTex_CMPR, 2048, 8, 1, 0}, 1)), nullptr);
   ASSERT_NE(Add(kB, Record({ZKTex_RGB565, 16, 64, 1, 0}, 1)), nullptr);

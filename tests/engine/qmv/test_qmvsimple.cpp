@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "tests/engine/qmv/movie_fixture.h"
 
 namespace {
@@ -147,6 +148,57 @@ TEST_F(MovieTest, AFiveFrameMoviePreloadsAndPlaysFiveFramesThenEnds) {
     EXPECT_TRUE(MovieStop());
     ExpectNothingLeft();
   }
+}
+
+TEST_F(MovieTest, TheFrameCountersFollowTheOpenMovie) {
+  EXPECT_EQ(QMVSimpleGetTotalFrame(), 0u) << "no movie open";
+  WriteMovie("five.qmv", MovieShape{});
+  ASSERT_TRUE(Start("five.qmv", false, false));
+  EXPECT_EQ(QMVSimpleGetTotalFrame(), 5u);
+  EXPECT_EQ(QMVSimpleGetCurrentFrame(), 0) << "nothing shown yet";
+  for (int f = 0; f < 3; ++f) {
+    ASSERT_EQ(QMVSimpleDecode(0), QMV_DECODE_OK);
+    EXPECT_EQ(QMVSimpleGetCurrentFrame(), f);
+  }
+  EXPECT_TRUE(MovieStop());
+  EXPECT_EQ(QMVSimpleGetTotalFrame(), 0u) << "closed";
+}
+
+TEST_F(MovieTest, AMovieThatFitsTakesTheSharedBlockAndLocksItWhileItPlays) {
+  WriteMovie("five.qmv", MovieShape{});
+  u8* shared = static_cast<u8*>(glx_GetSharedMemory());
+  ASSERT_NE(shared, nullptr);
+  // The decoder's area lies inside the work buffer.
+  const auto inShared = [&] {
+    return g_QMVSimple.qmvWork >= shared && g_QMVSimple.qmvWork < shared + glx_GetSharedMemorySize();
+  };
+  ASSERT_FALSE(glx_GetSharedLock());
+  ASSERT_TRUE(Start("five.qmv", false, false));
+  ASSERT_LE(QMVSimpleCalcNeedMemory(), glx_GetSharedMemorySize());
+  EXPECT_TRUE(inShared());
+  EXPECT_TRUE(glx_GetSharedLock());
+  EXPECT_TRUE(MovieStop());
+  EXPECT_FALSE(glx_GetSharedLock()) << "given back";
+
+  // Already locked: a buffer of its own, and the lock stays its holder's.
+  glx_LockSharedMemory();
+  ASSERT_TRUE(Start("five.qmv", false, false));
+  EXPECT_FALSE(inShared());
+  EXPECT_TRUE(MovieStop());
+  EXPECT_TRUE(glx_GetSharedLock());
+  glx_UnlockSharedMemory();
+
+  // Larger than the block: a buffer of its own.
+  MovieShape big;
+  big.width = 640;
+  big.height = 448;
+  big.frames = 2;
+  WriteMovie("big.qmv", big);
+  ASSERT_TRUE(Start("big.qmv", false, false));
+  ASSERT_GT(QMVSimpleCalcNeedMemory(), glx_GetSharedMemorySize());
+  EXPECT_FALSE(inShared());
+  EXPECT_FALSE(glx_GetSharedLock());
+  EXPECT_TRUE(MovieStop());
 }
 
 TEST_F(MovieTest, ALoopingMovieFillsTheRingTwiceAndNeverEnds) {

@@ -55,6 +55,8 @@ TEST_F(TransitionTest, APatternPicksAmongEveryListingWithEqualWeight) {
   EXPECT_NEAR(picked[1], 1000, 150);
 }
 
+// The release program's start is a pick and an enable, and enabling with
+// nothing picked stops the running transition.
 TEST_F(TransitionTest, WithoutAMatchTheRunningTransitionGoesOnAndNothingIsReported) {
   FakeTransition* a = new FakeTransition;
   m_Manager->AddTransitionToMap("fade", a);
@@ -62,9 +64,14 @@ TEST_F(TransitionTest, WithoutAMatchTheRunningTransitionGoesOnAndNothingIsReport
   Frame(0.25f);
   m_Manager->EnableRandomTransition("cut");
   m_Manager->EnableRandomTransition(nullptr);
+#if TZ_RELEASE
+  EXPECT_EQ(m_Manager->m_pActiveTransition, nullptr);
+  EXPECT_EQ(a->cancels, 1);
+#else
   EXPECT_EQ(m_Manager->m_pActiveTransition, a);
   EXPECT_FLOAT_EQ(m_Manager->m_fCurrentTime, 0.25f);
   EXPECT_EQ(a->cancels, 0);
+#endif
   EXPECT_EQ(a->resets, 1);
   EXPECT_EQ(m_Callback.finished, 0);
 }
@@ -250,12 +257,40 @@ TEST_F(TransitionTest, TheReleaseProgramSelectsTellsTheCutAndStartsApart) {
   m_Manager->SelectRandomTransition("plain");
   EXPECT_FLOAT_EQ(m_Manager->GetSelectedTransitionCutTime(), 0.0f);
   m_Manager->SelectRandomTransition("nothing");
+  EXPECT_EQ(m_Manager->m_pSelectedTransition, nullptr) << "no match clears the earlier pick";
   EXPECT_FLOAT_EQ(m_Manager->GetSelectedTransitionCutTime(), 0.0f);
   m_Manager->EnableSelectedTransition();
-  EXPECT_EQ(m_Manager->m_pActiveTransition, Find("wipe"));
+  EXPECT_EQ(m_Manager->m_pActiveTransition, nullptr) << "enabling nothing only cancels the running one";
   m_Manager->SelectRandomTransition("plain");
   m_Manager->DeleteAllTransitions();
   EXPECT_EQ(m_Manager->m_pSelectedTransition, nullptr);
+}
+
+TEST_F(TransitionTest, EnablingWithNothingPickedCancelsTheRunningTransitionAndTheSecondPickWins) {
+  auto* a = new FakeTransition(2.0f);
+  auto* b = new FakeTransition(3.0f);
+  m_Manager->AddTransitionToMap("alpha", a);
+  m_Manager->AddTransitionToMap("beta", b);
+  m_Manager->SelectRandomTransition("alpha");
+  m_Manager->SelectRandomTransition("beta");
+  m_Manager->EnableSelectedTransition();
+  EXPECT_EQ(m_Manager->m_pActiveTransition, b) << "the second pick";
+  EXPECT_FLOAT_EQ(m_Manager->m_fCurrentLength, 3.0f);
+  EXPECT_EQ(m_Manager->m_eView, GLV_Transitions);
+
+  m_Manager->EnableSelectedTransition();
+  EXPECT_EQ(b->cancels, 1);
+  EXPECT_EQ(m_Manager->m_pActiveTransition, nullptr);
+  EXPECT_EQ(m_Callback.finished, 0) << "stopped, not finished";
+
+  // An empty filter matches every name: over many picks both come up.
+  bool seen[2] = {false, false};
+  for (int i = 0; i < 64; ++i) {
+    m_Manager->SelectRandomTransition("");
+    seen[0] = seen[0] || m_Manager->m_pSelectedTransition == a;
+    seen[1] = seen[1] || m_Manager->m_pSelectedTransition == b;
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
 }
 #endif
 

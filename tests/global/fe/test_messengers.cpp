@@ -164,6 +164,29 @@ TEST_F(ScrollTextTest, ALocalisedMessageAndANewTextInstance) {
   EXPECT_EQ(other.m_OverloadFlags & TL_TEXT_OVERLOAD_BOX_SIZE, TL_TEXT_OVERLOAD_BOX_SIZE);
 }
 
+TEST_F(ScrollTextTest, TheTextMovesAtTheBandsWidthOverTextTimeFromItsRightEnd) {
+  FEScrollText s(m_Ticker->m_textBox, 0, 350);
+  s.SetDisplayMessage(W("Goal!"));
+  // Speed 350 / 3.5 = 100 a second, from 0 + 350 / 2.
+  for (int step = 0; step <= 20; ++step) {
+    const f32 t = 0.05f * static_cast<f32>(step);
+    EXPECT_NEAR(m_Ticker->m_textBox->GetPosition().x, 175.0f - 100.0f * t, 1e-3f) << t;
+    s.Update(0.05f);
+  }
+  // An odd band halves towards zero.
+  FEScrollText odd(m_Ticker->m_textBox, -3, 351);
+  odd.SetDisplayMessage(W("Goal!"));
+  EXPECT_FLOAT_EQ(m_Ticker->m_textBox->GetPosition().x, static_cast<f32>(-3 + 175));
+}
+
+#if TZ_RELEASE
+TEST_F(ScrollTextTest, AnIdTheTableLacksShowsMissingLocString) {
+  FEScrollText s(m_Ticker->m_textBox, 0, 400);
+  s.SetDisplayMessage("NO_SUCH_STRING_ID");
+  EXPECT_EQ(Wide(s.m_textBuffer), u"missing loc string");
+}
+#endif
+
 // ---- the in-match scheduler --------------------------------------------------------------------
 
 class RecordingMessenger : public FEIMessenger {
@@ -408,6 +431,24 @@ TEST_F(LessonTickerTest, SlidesOpenAndClose) {
   EXPECT_EQ(m_Ticker->m_curState, MS_OPEN);
   EXPECT_TRUE(m_Ticker->IsMessengerOpen());
 }
+
+#if TZ_RELEASE
+TEST_F(LessonTickerTest, AMessageByIdAndTheForcedOpening) {
+  m_Ticker->SetDisplayMessage("POPUP_RETRY");
+  EXPECT_EQ(Wide(m_Ticker->m_displayMessage), u"Retry");
+  m_Ticker->SetDisplayMessage("NO_SUCH_STRING_ID");
+  EXPECT_EQ(Wide(m_Ticker->m_displayMessage), u"missing loc string");
+  EXPECT_TRUE(m_Ticker->m_messageDisplaying);
+
+  ASSERT_EQ(m_Ticker->m_curState, MS_CLOSED);
+  m_Ticker->ForceMessengerVisibleNow();
+  EXPECT_EQ(m_Ticker->m_curState, MS_OPEN);
+  EXPECT_TRUE(m_Ticker->IsMessengerOpen());
+  EXPECT_EQ(ActiveSlide(), tzStringLowerHash("Normal")) << "no opening slide";
+  Run(0.5f);
+  EXPECT_EQ(m_Ticker->m_curState, MS_OPEN) << "and it stays open";
+}
+#endif
 
 TEST_F(LessonTickerTest, ScrollingEnabledTwiceKeepsOneScrollTextOnTheActiveSlidesText) {
   m_Ticker->EnableScrolling(true);

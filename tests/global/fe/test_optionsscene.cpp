@@ -17,9 +17,9 @@
 #include "engine/global/src/fe/feresourcemanager.h"
 #include "engine/global/src/fe/fescenemanager.h"
 #include "engine/global/src/pad/padmanager.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/gamescenemanager.h"
-#include "global/src/fe/loadingindicator.h"
 #include "global/src/fe/optionssubmenu.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/fe/popupmenu.h"
@@ -267,7 +267,8 @@ TEST_F(OptionsSceneTest, KeepingAPendingOutputModeShowsTheApplyingNoticeUntilHal
   ASSERT_NE(Question(), nullptr);
   static_cast<OptionsAudioMenuV2*>(options->m_subMenu)->mbUpdateMode = true;
   Answer(0);
-  LoadingIndicator::s_bOn = false;
+  // A switch of the indicator starts its retrace count again.
+  glx_nLoadFrame = 77;
   Pads({{0, "-"}});
   ASSERT_NE(Question(), nullptr);
   EXPECT_EQ(Question()->mType, POPUP_APPLYING_AUDIO);
@@ -284,7 +285,8 @@ TEST_F(OptionsSceneTest, KeepingAPendingOutputModeShowsTheApplyingNoticeUntilHal
   EXPECT_NEAR(t, 1.0f + OPTIONS_APPLYING_AUDIO_HOLD, 3 * kDt);
   EXPECT_EQ(options->m_curMenuState, OptionsScene::MS_MAIN);
   EXPECT_EQ(options->mPopupResult, OptionsScene::PR_DO_NOTHING);
-  EXPECT_TRUE(LoadingIndicator::s_bOn);
+  EXPECT_EQ(glx_nLoadFrame, 0) << "the indicator was switched while the change was applied";
+  EXPECT_FALSE(glx_bLoadingIndicator) << "and is off again";
 }
 #endif
 

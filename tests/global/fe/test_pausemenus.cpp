@@ -485,7 +485,15 @@ TEST_F(PauseTest, ALessonsPageMovieAndTipUseItsOneBasedNumberAndBReturnsToTheLis
   EXPECT_EQ(movie->mNextScene, IGSCENE_LESSON);
   EXPECT_TRUE(movie->mWithSound);
   EXPECT_FALSE(movie->mLoopMovie);
+#if TZ_RELEASE
+  // Over the page, which it goes back to by popping itself; it holds the input.
+  EXPECT_EQ(Overlays().mCurrentStackDepth, 3u) << "the ticker, the page and the movie";
+  EXPECT_FALSE(movie->mPushWithPop);
+  EXPECT_TRUE(g_pFEInput->HasInputLock(movie));
+  EXPECT_TRUE(Heard("sfx_accept"));
+#else
   EXPECT_EQ(Overlays().mCurrentStackDepth, 2u) << "the ticker and the movie";
+#endif
   int frames = 0;
   while (Overlays().GetTopScene() != IGSCENE_LESSON && frames < 2000) {
     Frame();

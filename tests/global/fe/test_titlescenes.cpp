@@ -41,7 +41,7 @@ constexpr f32 kSixtieth = 1.0f / 60.0f;
 
 const char kTitleSounds[] =
     "sfx_accept = accept\nsfx_deny = deny\nsfx_main_menu_highlight_open = open\n"
-    "sfx_main_menu_highlight_close = close\nsfx_screen_forward = forward\n";
+    "sfx_main_menu_highlight_close = close\nsfx_screen_forward = forward\nsfx_screen_back = back\n";
 
 // A package of the content's opening scenes.
 std::unique_ptr<fetest::Package> ContentPackage(const std::string& name) {
@@ -272,6 +272,192 @@ TEST_F(TitleScenesTest, AMovieFileNameIsCutToItsBuffer) {
   EXPECT_TRUE(movie->mLoopMovie);
 }
 
+#if TZ_RELEASE
+// ---- the release program's movie scenes ------------------------------------------------------
+
+// Which just-pressed buttons skip each movie scene.
+TEST_F(TitleScenesTest, OnlyTheLessonMovieIsSkippedByB) {
+  TZGLogoMovieScene logo;
+  IntroMovieScene intro;
+  LessonMoviePlayerScene lesson;
+  MoviePlayerScene plain;
+  struct Case {
+    const char* press;
+    bool logo, intro, lesson, plain;
+  };
+  const Case cases[] = {{"a", true, true, true, true},
+                        {"start", true, true, true, true},
+                        {"b", false, false, true, false},
+                        {"x", false, false, false, false},
+                        {"-", false, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    std::string script = std::string("0 0 -\n0 1 -\n0 2 -\n0 3 -\n1 2 ") + c.press + "\n";
+    ASSERT_TRUE(PADLoadScriptText(script.c_str(), "press"));
+    InitPads();
+    fetestscenes::PadFrame(fetestscenes::kDt);
+    EXPECT_EQ(logo.CheckMoviePlayerAbort(), c.logo);
+    EXPECT_EQ(intro.CheckMoviePlayerAbort(), c.intro);
+    EXPECT_EQ(lesson.CheckMoviePlayerAbort(), c.lesson);
+    EXPECT_EQ(plain.CheckMoviePlayerAbort(), c.plain);
+    Idle();
+  }
+  EXPECT_STREQ(logo.mMovieFilename, "movies/tzglogo.qmv");
+  EXPECT_EQ(logo.mNextScene, SCENE_CREDITS);
+  EXPECT_STREQ(intro.mMovieFilename, INTRO_MOVIE_FILE);
+  EXPECT_EQ(intro.mNextScene, SCENE_TITLE);
+  EXPECT_EQ(lesson.mNextScene, IGSCENE_LESSON);
+  for (const MoviePlayerScene* m : {static_cast<const MoviePlayerScene*>(&logo), static_cast<const MoviePlayerScene*>(&intro),
+                                    static_cast<const MoviePlayerScene*>(&lesson)}) {
+    EXPECT_TRUE(m->mWithSound);
+    EXPECT_FALSE(m->mLoopMovie);
+    EXPECT_TRUE(m->mPushWithPop);
+  }
+  EXPECT_EQ(plain.mNextScene, SCENE_INVALID);
+  EXPECT_FALSE(plain.mWithSound);
+}
+
+// A skipped movie: what follows and which sounds play (the stand-in disc's
+// movie cannot start, which ends it the same way).
+TEST_F(TitleScenesTest, ASkippedMovieGoesOnWithItsOwnSounds) {
+  struct Case {
+    const char* what;
+    int kind;   // 0 logo, 1 intro, 2 lesson, 3 the plain movie scene
+    std::vector<SceneList> after;
+    std::vector<std::string> sounds;
+  };
+  const Case cases[] = {
+      {"logo: the credits, no screen-forward", 0, {SCENE_TITLE, SCENE_CREDITS}, {"accept"}},
+      {"intro: the title", 1, {SCENE_TITLE, SCENE_TITLE}, {"accept"}},
+      {"lesson: pops itself", 2, {SCENE_TITLE}, {"back", "accept"}},
+      {"plain: its next scene", 3, {SCENE_TITLE, SCENE_CREDITS}, {"forward", "accept"}},
+  };
+  const SceneList placed[] = {SCENE_TZG_MOVIE, SCENE_INTRO_MOVIE, SCENE_MOVIE_PLAYER, SCENE_MOVIE_PLAYER};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameSceneManager::s_pInstance->PopEntireStack();
+    FESceneManager::s_pInstance->ProcessPushPopQueue();
+    GameSceneManager::s_pInstance->Push(SCENE_TITLE, SCREEN_NOTHING, false);
+    GameSceneManager::s_pInstance->Push(placed[c.kind], SCREEN_NOTHING, false);
+    MoviePlayerScene* movie = nullptr;
+    switch (c.kind) {
+      case 0: movie = Make<TZGLogoMovieScene>("movieplayer"); break;
+      case 1: movie = Make<IntroMovieScene>("movieplayer"); break;
+      case 2: movie = Make<LessonMoviePlayerScene>("movieplayer"); break;
+      default: movie = Make<MoviePlayerScene>("movieplayer"); break;
+    }
+    if (c.kind == 2) movie->mPushWithPop = false;
+    if (c.kind == 3) movie->Configure("intromovie.qmv", false, false, SCENE_CREDITS);
+    Press("a");
+    FESceneManager::s_pInstance->ProcessPushPopQueue();
+    EXPECT_EQ(Stack(), c.after);
+    EXPECT_EQ(Heard(), c.sounds);
+    m_scene.reset();
+  }
+}
+
+TEST_F(TitleScenesTest, ATradeShowBuildOrADevelopmentConsoleEndsEveryMovieAtItsFirstUpdate) {
+  struct Case {
+    const char* what;
+    bool e3;
+    u32 console;
+    bool skipped;
+  };
+  const Case cases[] = {{"retail", false, OS_CONSOLE_RETAIL, false},
+                        {"trade show", true, OS_CONSOLE_RETAIL, true},
+                        {"development console", false, OS_CONSOLE_RETAIL | OS_CONSOLE_HDEV, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameSceneManager::s_pInstance->PopEntireStack();
+    FESceneManager::s_pInstance->ProcessPushPopQueue();
+    GameSceneManager::s_pInstance->Push(SCENE_INTRO_MOVIE, SCREEN_NOTHING, false);
+    Make<IntroMovieScene>("movieplayer");
+    g_e3_Build = c.e3;
+    OSSetConsoleType(c.console);
+    testing::internal::CaptureStderr();
+    Run(fetestscenes::kDt);
+    const std::string report = testing::internal::GetCapturedStderr();
+    g_e3_Build = false;
+    OSSetConsoleType(OS_CONSOLE_RETAIL);
+    FESceneManager::s_pInstance->ProcessPushPopQueue();
+    EXPECT_EQ(report.find("cannot be played") == std::string::npos, c.skipped) << "the movie was not even tried";
+    EXPECT_EQ(Stack(), std::vector<SceneList>{SCENE_TITLE}) << "on to the title in the first update";
+    EXPECT_EQ(Heard(), std::vector<std::string>{"accept"});
+    m_scene.reset();
+  }
+}
+
+TEST_F(TitleScenesTest, TheLessonPlayerGivesBackTheWorldAndItsInputLock) {
+  Info().mIsInScorza101Mode = true;
+  g_bRenderWorld = true;
+  auto* movie = Make<LessonMoviePlayerScene>("movieplayer");
+  EXPECT_EQ(movie->mNextScene, IGSCENE_LESSON);
+  movie->SetMovieDetails("intromovie.qmv", false, false);
+  g_pFEInput->PushExclusiveInputLock(movie, IGSCENE_LESSON_MOVIE_PLAYER);
+  Run(fetestscenes::kDt);
+  EXPECT_FALSE(g_bRenderWorld) << "no world under a lesson movie";
+  m_scene.reset();
+  EXPECT_TRUE(g_bRenderWorld);
+  EXPECT_EQ(g_pFEInput->m_InputLockDepth, 0) << "the lock went with it";
+  Info().mIsInScorza101Mode = false;
+}
+
+TEST_F(TitleScenesTest, TheTitlesMovieCallbackActsOnlyOverTheTitle) {
+  const struct {
+    const char* what;
+    std::vector<SceneList> before;
+    std::vector<SceneList> after;
+  } cases[] = {
+      {"the title on top", {SCENE_TITLE}, {SCENE_INTRO_MOVIE}},
+      {"a scene over the title", {SCENE_TITLE, SCENE_POPUP_MENU}, {SCENE_TITLE, SCENE_POPUP_MENU}},
+      {"the title gone", {SCENE_MAIN_MENU}, {SCENE_MAIN_MENU}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameSceneManager::s_pInstance->PopEntireStack();
+    FESceneManager::s_pInstance->ProcessPushPopQueue();
+    for (SceneList scene : c.before) GameSceneManager::s_pInstance->Push(scene, SCREEN_NOTHING, false);
+    FESceneManager::s_pInstance->ProcessPushPopQueue();
+    const std::vector<SceneList> before = Stack();
+    StartMovieCB();
+    FESceneManager::s_pInstance->ProcessPushPopQueue();
+    if (c.after.front() == SCENE_INTRO_MOVIE)
+      EXPECT_EQ(Stack(), c.after);
+    else
+      EXPECT_EQ(Stack(), before) << "nothing changes";
+  }
+  GameSceneManager::s_pInstance->PopEntireStack();
+  FESceneManager::s_pInstance->ProcessPushPopQueue();
+  GameSceneManager* none = GameSceneManager::s_pInstance;
+  GameSceneManager::s_pInstance = nullptr;
+  StartMovieCB();   // no manager: nothing
+  GameSceneManager::s_pInstance = none;
+}
+
+TEST_F(TitleScenesTest, TheReleaseConstructorsStartEmpty) {
+  BackgroundScene background;
+  EXPECT_EQ(background.mPlayMode, BackgroundScene::PM_USE_SLIDE_DEFAULT);
+  EXPECT_EQ(background.mDesiredPlayMode, BackgroundScene::PM_USE_SLIDE_DEFAULT);
+  TitleScene title;
+  EXPECT_EQ(title.m_fTimeElapsed, 0.0f);
+  CrossFaderScene fader;
+  EXPECT_EQ(fader.mNumImages, 0);
+  EXPECT_EQ(fader.mCurrentImage, 0);
+  EXPECT_EQ(fader.mImageInstances, nullptr);
+  EXPECT_EQ(fader.mTimer, 0.0f);
+  EXPECT_EQ(fader.mFadeState, CrossFaderScene::FS_INVALID);
+  LessonScene lesson;
+  EXPECT_EQ(lesson.mHUDScene, nullptr);
+  LessonSelectScene select;
+  EXPECT_EQ(select.mMenuItems.mCurrentIndex, 0);
+  EXPECT_TRUE(select.mDoSlideIn);
+  for (BaseSceneHandler* h : std::initializer_list<BaseSceneHandler*>{&background, &title, &fader, &lesson, &select}) {
+    EXPECT_TRUE(h->m_bVisible);
+    EXPECT_EQ(h->m_pFEPresentation, nullptr);
+  }
+}
+#endif
+
 // ---- the title ----------------------------------------------------------------------------
 
 TEST_F(TitleScenesTest, TheTimeOutIsStoredAndTestedBeforeThePress) {
@@ -492,6 +678,61 @@ TEST_F(MainMenuTest, FriendlyAndScorza101ClearTheStackForTheCaptainsOnThePadThat
 #endif
   }
 }
+
+#if TZ_RELEASE
+TEST_F(MainMenuTest, YHeldForThreeSecondsGoesToTheLogoMovieAndTheCredits) {
+  struct Case {
+    const char* what;
+    int frames;   // of Y held, at 1/60 s each
+    bool credits;
+  };
+  const Case cases[] = {{"2.9 s", 174, false}, {"3.0 s", 181, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SHMainMenu* menu = MakeMenu();
+    FESceneManager::s_pInstance->ProcessPushPopQueue();
+    FEMusic::mCurrentFEStreamHash = 1234;
+    std::string script = "0 0 -\n0 1 -\n0 2 -\n0 3 -\n";
+    for (int f = 1; f <= c.frames; ++f) script += std::to_string(f) + " 0 y\n";
+    script += std::to_string(c.frames + 1) + " 0 -\n";
+    ASSERT_TRUE(PADLoadScriptText(script.c_str(), "hold y"));
+    InitPads();
+    int pushes = 0;
+    for (int f = 0; f < c.frames && pushes == 0; ++f) {
+      fetestscenes::PadFrame(kSixtieth);
+      menu->Update(kSixtieth);
+      pushes = static_cast<int>(FEGetQueuedPushPopCount());
+      FESceneManager::s_pInstance->ProcessPushPopQueue();
+    }
+    if (c.credits) {
+      EXPECT_EQ(Stack(), std::vector<SceneList>{SCENE_TZG_MOVIE}) << "the stack emptied first";
+      auto* movie = static_cast<MoviePlayerScene*>(GameSceneManager::s_pInstance->GetTopHandler());
+      EXPECT_EQ(movie->mNextScene, SCENE_CREDITS);
+      EXPECT_EQ(FEMusic::mCurrentFEStreamHash, 0u) << "the menu music stopped";
+    } else {
+      EXPECT_EQ(Stack().back(), SCENE_MAIN_MENU);
+      EXPECT_EQ(FEMusic::mCurrentFEStreamHash, 1234u);
+    }
+    Idle();
+  }
+}
+
+TEST_F(MainMenuTest, StartingANewTournamentOverAStartedOneAsksASecondTime) {
+  MakeMenu();
+  SHMainMenu::confirmNewTourn();
+  FESceneManager::s_pInstance->ProcessPushPopQueue();
+  EXPECT_EQ(Stack(), (std::vector<SceneList>{SCENE_VANTOR_BACKGROUND, SCENE_MAIN_MENU, SCENE_POPUP_MENU}))
+      << "over the menu";
+  auto* popup = static_cast<FEPopupMenu*>(GameSceneManager::s_pInstance->GetTopHandler());
+  EXPECT_EQ(popup->mType, POPUP_REALLY_OVERWRITE);
+  popup->callBacks[0]();   // no
+  FESceneManager::s_pInstance->ProcessPushPopQueue();
+  EXPECT_EQ(Stack().back(), SCENE_POPUP_MENU) << "no: nothing more";
+  popup->callBacks[1]();   // yes
+  FESceneManager::s_pInstance->ProcessPushPopQueue();
+  EXPECT_EQ(Stack(), std::vector<SceneList>{SCENE_TOURN_SETPARAMS}) << "yes: a new tournament";
+}
+#endif
 
 TEST_F(MainMenuTest, LockedSuperCupsAndAStartedTournamentAskOverTheMenu) {
   Config::Global().Set("givealltrophies", false);

@@ -16,6 +16,7 @@
 
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/eventman/eventman.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/friendly/stadiumselectscene.h"
 #include "global/src/fe/gamescenemanager.h"
@@ -75,6 +76,9 @@ void FriendlyHearKickOff(Event* event, void*) {
   out << "stadium " << info->GetStadium() << "\n";
   out << "side0 " << info->GetPlayingSide(0) << "\n";
   out << "kickoffs " << s_KickOffs << "\n";
+  // The transitions into the front end and the match switched the loading
+  // indicator on and off again; fixed frames pass no retrace inside them.
+  out << "indicator " << glx_bLoadingIndicator << " " << glx_nLoadFrame << "\n";
   out.close();
   std::fflush(nullptr);
   _exit(0);
@@ -92,6 +96,7 @@ TEST(HeadlessFriendly, APadSetsUpAFriendlyFromTheTitleToTheKickOff) {
   std::ifstream in((scratch / "result.txt").string());
   std::string key;
   int mode = -1, team0 = -1, team1 = -1, stadium = -1, side0 = -2, kickoffs = 0;
+  int indicatorOn = -1, indicatorFrames = -1;
   while (in >> key) {
     std::string rest;
     std::getline(in, rest);
@@ -111,6 +116,8 @@ TEST(HeadlessFriendly, APadSetsUpAFriendlyFromTheTitleToTheKickOff) {
       values >> side0;
     } else if (key == "kickoffs") {
       values >> kickoffs;
+    } else if (key == "indicator") {
+      values >> indicatorOn >> indicatorFrames;
     }
   }
   EXPECT_EQ(mode, GM_FRIENDLY);
@@ -120,6 +127,8 @@ TEST(HeadlessFriendly, APadSetsUpAFriendlyFromTheTitleToTheKickOff) {
   EXPECT_EQ(stadium, StadiumEntryAt(0).stadium) << "the first stadium of the carousel";
   EXPECT_EQ(side0, 0);
   EXPECT_GE(kickoffs, 1) << "the kick-off event (" << GE_KICKOFF << ")";
+  EXPECT_EQ(indicatorOn, 0) << "the loading indicator is off once the match plays";
+  EXPECT_EQ(indicatorFrames, 0);
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/global/src/core/config.h"
 #include "engine/global/src/core/file.h"
+#include "engine/global/src/core/taskman.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/db/saveload.h"
+#include "global/src/debug/crashdump.h"
 #include "global/src/main/gameframe.h"
 #include "sdk/card/card.h"
 #include "sdk/dvd/dvd.h"
@@ -97,6 +100,21 @@ TEST(ReleaseStartupDeathTest, TheConsoleIsResetOutOfADiscMessageByTheStartUpsRes
   EXPECT_EQ(s_Result, 0);
   EXPECT_EQ(info->mUserInfo.mNumGamesPlayed, 654);
   SaveLoad::FreeAllCallbackMemory();
+}
+
+// The crash screen is installed by the start-up only when its key is set.
+void StartUpWithTheDumperKey(bool set) {
+  if (tzTaskManager::m_pInstance == nullptr) tzTaskManager::Startup(TZ_STATE_BOOT);
+  Config::Global().Set("callStackDumper", set);
+  Config::Global().Set("enableFloatingPointExceptions", false);
+  ChooseFirstStateAndTraps();
+  std::_Exit(CallStackDumperInstalled() ? 10 : 11);
+}
+
+TEST(ReleaseStartUp, TheCallStackDumperIsInstalledOnlyWhenItsKeyIsSet) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartUpWithTheDumperKey(true), testing::ExitedWithCode(10), "");
+  EXPECT_EXIT(StartUpWithTheDumperKey(false), testing::ExitedWithCode(11), "");
 }
 
 }  // namespace

@@ -253,7 +253,13 @@ f32 ScreenTransitionManager::GetSelectedTransitionCutTime() {
 }
 
 void ScreenTransitionManager::EnableSelectedTransition() {
-  if (m_pSelectedTransition == nullptr) return;
+  // With nothing picked the running transition still stops, as it would for
+  // a new one (and, as then, without being reported finished).
+  if (m_pSelectedTransition == nullptr) {
+    if (m_pActiveTransition != nullptr) m_pActiveTransition->Cancel();
+    m_pActiveTransition = nullptr;
+    return;
+  }
   ScreenTransition* selected = m_pSelectedTransition;
   m_pSelectedTransition = nullptr;
   StartTransition(selected);

@@ -13,6 +13,7 @@
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glrenderlist.h"
 #include "engine/lunabox/src/glplat/glplat.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "engine/lunabox/src/glplat/glxmatrix.h"
 #include "engine/lunabox/src/glplat/glxpending.h"
 #include "engine/lunabox/src/glplat/glxstartup.h"
@@ -293,6 +294,8 @@ void glx_SendViews() {
     const eGLView view = static_cast<eGLView>(v);
     if (!glViewGetEnable(view)) continue;
     const eGLFilter filter = glViewGetFilter(view);
+    // A movie holds the grab texture's memory.
+    if (filter == GLFilter_Blt && glx_GetSharedLock()) continue;
     if (ListEmpty(view) && filter == GLFilter_None && view != GLV_ScreenGrab) {
       if (view == GLV_ShadowTexture) glx_ShadowTextureGrab();
       continue;

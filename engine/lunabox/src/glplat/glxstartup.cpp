@@ -7,6 +7,7 @@
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/lunabox/src/glplat/glplat.h"
 #include "engine/lunabox/src/glplat/glxframe.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "engine/lunabox/src/glplat/glxpending.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
@@ -205,6 +206,7 @@ bool glplatStartup(gl_ScreenInfo* info) {
   if (!OSFillArenaWords(block, blockBytes, VI_BLACK_WORD)) return false;
   glx_FrameBuffer[0] = block;
   glx_FrameBuffer[1] = block + bufferBytes;
+  glx_FBSize = bufferBytes;
   tDebugPrintManager::Print(DC_GL, "%uKB used for FB and FIFO\n", blockBytes / 1024u);
 
   SetDefaultState();

@@ -7,6 +7,7 @@
 #include "engine/global/src/debug/profile.h"
 #include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/gl/glconstant.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "engine/lunabox/src/glplat/glxstartup.h"
 #include "engine/lunabox/src/glplat/glxzk.h"
 #include "sdk/os/os.h"
@@ -45,7 +46,10 @@ bool s_TweaksRegistered = false;
 #endif
 
 void PreRetrace(u32) { bInRetrace = true; }
-void PostRetrace(u32) { bInRetrace = false; }
+void PostRetrace(u32) {
+  bInRetrace = false;
+  glxLoadingRetrace();
+}
 
 void SwapBuffers() {
   glx_CurrentBuffer = (glx_CurrentBuffer == s_Buffers[0]) ? s_Buffers[1] : s_Buffers[0];
@@ -169,6 +173,8 @@ void glxInitSwap(void* buffer0, void* buffer1) {
       s_LastFIFOWrite = ZKGetFifoWritePtr();
       break;
     default:
+      // The loading indicator runs from the post-retrace callback in every mode.
+      VISetPostRetraceCallback(PostRetrace);
       break;
   }
 }
@@ -257,5 +263,11 @@ void* glxGetBackBuffer() { return glx_CurrentBuffer; }
 void* glxGetDisplayedBuffer() {
   return (glx_CurrentBuffer == s_Buffers[0]) ? s_Buffers[1] : s_Buffers[0];
 }
+
+void* glxGetBuffer(s32 index) { return s_Buffers[index & 1]; }
+
+s32 glxGetBufferIndex() { return glx_CurrentBuffer == s_Buffers[1] ? 1 : 0; }
+
+void glxFlipBuffers() { SwapBuffers(); }
 
 bool glxSwapAllowDrawSync() { return glx_bAllowDrawSync; }

@@ -92,6 +92,12 @@ void glxSwapSetBlack();
 // The buffer the next copy writes, and the one on screen.
 void* glxGetBackBuffer();
 void* glxGetDisplayedBuffer();
+// The two display buffers by index, the index of the back buffer, and the
+// flip that makes the other one the back buffer (the loading indicator, which
+// shows buffers itself while no frames are sent).
+void* glxGetBuffer(s32 index);
+s32 glxGetBufferIndex();
+void glxFlipBuffers();
 // False in break mode, which owns the draw-synchronisation token.
 bool glxSwapAllowDrawSync();
 

@@ -11,6 +11,7 @@
 #include "engine/global/src/gl/glconstant.h"
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/gl/glstate.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "engine/lunabox/src/glplat/glxzk.h"
 #include "sdk/os/os.h"
@@ -125,7 +126,12 @@ void glxInitTargets() {
   } else {
     s_TargetBytes += GLX_CLEARZ_MEM_SIZE;
   }
-  MakeTarget(GrabTextureName, GLX_GRAB_WIDTH, GLX_GRAB_HEIGHT, ZKTex_RGB565);
+  // The grab target's image is the graphics layer's shared block: the movie
+  // player decodes into it while the grab views are skipped.
+  const PlatTexture* grab = MakeTarget(GrabTextureName, GLX_GRAB_WIDTH, GLX_GRAB_HEIGHT, ZKTex_RGB565);
+  glx_SharedMemory = grab != nullptr ? grab->m_pTiled : nullptr;
+  glx_SharedSize = grab != nullptr ? LBTextureReadSize(ZKTex_RGB565, GLX_GRAB_WIDTH, GLX_GRAB_HEIGHT, 1) : 0;
+  glx_SharedLock = false;
   s_DOF = MakeTarget(DOFTextureName, GLX_DOF_WIDTH, GLX_DOF_HEIGHT, ZKTex_RGB565);
   for (u32 i = 0; i < GLX_NUM_PSHADOWS; ++i) {
     char name[kNameSize];

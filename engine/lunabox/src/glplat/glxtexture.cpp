@@ -118,6 +118,34 @@ void PlatTexture::Create(u16 width, u16 height, eZKTextureFormat format, u16 lev
   }
 }
 
+void PlatTexture::CreateWithMemory(int width, int height, eZKTextureFormat format, int levels,
+                                   const void* memory) {
+  tzFree(m_pLinear);
+  m_pLinear = nullptr;
+  if (m_bTiledInMainHeap) tzFree(m_pTiled);
+  m_pTiled = nullptr;
+  m_bTiledInMainHeap = false;
+
+  const char* why = memory == nullptr ? "no memory" : nullptr;
+  if (why == nullptr && (width <= 0 || height <= 0 || levels <= 0 || width > 0xFFFF || height > 0xFFFF))
+    why = "a size out of range";
+  ZKTextureHeader shape = {static_cast<u32>(levels), static_cast<u32>(format), {0, 0, 0, 0}, 0,
+                           static_cast<u16>(width), static_cast<u16>(height), 0};
+  if (format == ZKTex_CI8) shape.numPaletteEntries = 1;
+  if (why != nullptr || !LBCheckTextureHeader(shape, 0xFFFFFFFFu, &why)) {
+    OSReport("PlatTexture::CreateWithMemory: refused %dx%d texture of format %d with %d levels: %s\n", width, height,
+             static_cast<int>(format), levels, why);
+    m_Width = m_Height = m_Levels = 0;
+    m_Format = ZKTex_Num;
+    return;
+  }
+  m_Width = static_cast<u16>(width);
+  m_Height = static_cast<u16>(height);
+  m_Format = format;
+  m_Levels = static_cast<u16>(levels);
+  m_pTiled = static_cast<u8*>(const_cast<void*>(memory));
+}
+
 void PlatTexture::Swizzle(bool freeLinear) {
   if (m_pLinear == nullptr || m_pTiled == nullptr) return;
   u32 width = m_Width;

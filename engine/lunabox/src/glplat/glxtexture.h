@@ -72,6 +72,11 @@ public:
   // linear image of LBTextureSize bytes from the main heap.  The tiled image
   // holds LBTextureReadSize bytes, zeroed, so the processor never reads past it.
   void Create(u16 width, u16 height, eZKTextureFormat format, u16 levels, bool keepLinear, bool mainHeap);
+  // Describes a texture over memory the caller owns and keeps: the memory is
+  // the tiled image (every level), there is no linear image, nothing is
+  // allocated and nothing is freed with the texture.  A shape no texture can
+  // have is refused with a report, as by Create.
+  void CreateWithMemory(int width, int height, eZKTextureFormat format, int levels, const void* memory);
   // Tiles every level of the linear image into the tiled one (no byte swap)
   // and, with freeLinear, frees the linear image.  Nothing without one.
   void Swizzle(bool freeLinear);

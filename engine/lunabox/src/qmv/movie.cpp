@@ -6,9 +6,11 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/gl/glmemory.h"
 #include "engine/global/src/gl/glstate.h"
+#include "engine/lunabox/src/glplat/glxloading.h"
 #include "engine/lunabox/src/glplat/glxswap.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "engine/lunabox/src/qmv/qmvsimple.h"
+#include "sdk/zk/zk.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ bool g_bActive = false;
 // Sound starts with the first decoded frame.
 bool start = false;
 u8* s_Work = nullptr;
+// The work buffer is the graphics layer's shared block, held locked.
+bool s_WorkShared = false;
 PlatTexture* s_Textures[3] = {};
 u64 s_Mark = 0;
 
@@ -36,8 +40,13 @@ void Release() {
   QMVSimpleLoadStop();
   QMVSimpleClose();
   QMVSimpleQuit();
-  tzFree(s_Work);
+  if (s_WorkShared) {
+    glx_UnlockSharedMemory();
+  } else {
+    tzFree(s_Work);
+  }
   s_Work = nullptr;
+  s_WorkShared = false;
   for (PlatTexture*& texture : s_Textures) texture = nullptr;
   glResourceRelease(s_Mark);
 }
@@ -57,7 +66,18 @@ bool MovieStart(const char* name, bool withSound, bool loop) {
   s_Textures[0] = MakePlane(MOVIE_TEXTURE_Y, video.xSize, video.ySize, MOVIE_BLACK_Y);
   s_Textures[1] = MakePlane(MOVIE_TEXTURE_U, video.xSize / 2, video.ySize / 2, MOVIE_BLACK_UV);
   s_Textures[2] = MakePlane(MOVIE_TEXTURE_V, video.xSize / 2, video.ySize / 2, MOVIE_BLACK_UV);
-  s_Work = static_cast<u8*>(TZ_MALLOC(QMVSimpleCalcNeedMemory(), 32, false, "Movie/Buffers"));
+  // The screen-grab block when it is free and large enough (the grab views
+  // are skipped while it is locked), else a buffer of the movie's own.
+  const u32 need = QMVSimpleCalcNeedMemory();
+  s_WorkShared = glx_GetSharedMemory() != nullptr && !glx_GetSharedLock() && glx_GetSharedMemorySize() >= need;
+  if (s_WorkShared) {
+    s_Work = static_cast<u8*>(glx_GetSharedMemory());
+    // A grab still held by the graphics processor lands before the movie's reads.
+    ZKResolveCopies(s_Work, glx_GetSharedMemorySize());
+    glx_LockSharedMemory();
+  } else {
+    s_Work = static_cast<u8*>(TZ_MALLOC(need, 32, false, "Movie/Buffers"));
+  }
   // A movie whose first frames cannot be read is refused like a missing one
   // (the caller moves on), in both programs.
   if (!QMVSimpleSetBuffer(s_Work) || !QMVSimplePreLoad(loop)) {

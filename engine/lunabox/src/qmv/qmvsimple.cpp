@@ -453,6 +453,12 @@ bool QMVSimpleLoadStop() {
   return true;
 }
 
+s32 QMVSimpleGetCurrentFrame() { return S.textureSet.frameNumber < 0 ? 0 : S.textureSet.frameNumber; }
+
+u32 QMVSimpleGetTotalFrame() { return S.open != 0 ? S.header.numFrames : 0; }
+
+void __QMVAsyncCancelCB(s32 result, DVDFileInfo* fileInfo) {}
+
 bool QMVSimpleClose() {
   if (S.open == 0 || S.preFetchState) return false;
   if (S.audioExist && S.audioState.load()) return false;

@@ -215,6 +215,13 @@ bool QMVSimpleLoadStop();
 // sound runs or while a read is in flight.
 bool QMVSimpleClose();
 
+// The number of the frame being shown (0 before the first), and the open
+// movie's frame count (0 with no file open).
+s32 QMVSimpleGetCurrentFrame();
+u32 QMVSimpleGetTotalFrame();
+// A completion routine that does nothing, for reads that are cancelled.
+void __QMVAsyncCancelCB(s32 result, DVDFileInfo* fileInfo);
+
 // The disc's completion routine of the background reads.
 void __QMVSimpleDVDCallback(s32 result, DVDFileInfo* fileInfo);
 // The audio interface's completion routine while a movie plays with sound.
