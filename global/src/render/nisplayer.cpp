@@ -16,6 +16,7 @@
 #include "engine/global/src/sanim/posenode.h"
 #include "global/src/ai/character.h"
 #include "global/src/ai/game.h"
+#include "global/src/camera/animcamera.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/fehelpers.h"
@@ -105,6 +106,7 @@ NisPlayer::NisPlayer()
       mLoadingFromBack(false),
       mUsedFromFront(0),
       mUsedFromBack(NIS_ARENA_SIZE),
+      mCamera(*new cAnimCamera()),
       mNisForTriggerLoading(nullptr),
       mBeginPositions{},
       mExtraNameFilter{},
@@ -132,7 +134,7 @@ NisPlayer::NisPlayer()
   mCamera.UnselectCameraAnimation();
 }
 
-NisPlayer::~NisPlayer() = default;
+NisPlayer::~NisPlayer() { delete &mCamera; }
 
 void NisPlayer::LoadDictionary() {
   mDictSize = 0;

@@ -21,10 +21,10 @@
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
 #include "engine/global/src/script/interpretercore.h"
-#include "global/src/camera/animcamera.h"
 #include "global/src/render/nis.h"
 
 class Event;
+class cAnimCamera;
 struct tzFile;
 
 // ---- constants --------------------------------------------------------------------------
@@ -140,7 +140,9 @@ public:
   bool mLoadingFromBack;
   int mUsedFromFront;
   int mUsedFromBack;
-  cAnimCamera mCamera;
+  // The cameras stand above the match's drawables: the player owns its
+  // camera through a reference.
+  cAnimCamera& mCamera;
   Nis* mNisForTriggerLoading;
 #if TZ_RELEASE
   int mWinnerSide[2];

@@ -12,6 +12,7 @@
 #include "engine/global/src/gl/glframe.h"
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/global/src/sanim/posenode.h"
+#include "global/src/camera/animcamera.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/debugcamera.h"
 #include "global/src/main/gameclock.h"
