@@ -36,7 +36,9 @@
 #include "global/src/render/detail/nistweak.h"
 #endif
 #include "sdk/dvd/dvd.h"
+#include "engine/global/src/pad/padmanager.h"
 #include "tests/global/render/render_fixture.h"
+#include "tests/global/render/sideline_fixture.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/nis/niswriter.h"
 
@@ -543,6 +545,61 @@ TEST_F(NisTest, TriggersFireOnTheCameraClock) {
   g_pGame = nullptr;
 }
 
+TEST_F(NisTest, EffectsThatLastUntilTheSceneEndsGoWithTheNextPlay) {
+  sidelinetest::HandEffects effects({"nis_stay", "nis_timed", "nis_ball"}, 30.0f);
+  MakeDisc(Scene("vantor_goal_01.nis",
+                 "  trigger TriggerEffect 0 \"nis_stay\" \"bip00\" 0\n"
+                 "  trigger TriggerEffect 0 \"nis_timed\" \"bip01\" 1\n"
+                 "  trigger TriggerEffect 0 \"nis_ball\" \"ball\" 0\n"
+                 "  trigger TriggerEffect 0 \"nis_stay\" \"bip0\" 0\n"
+                 "  trigger TriggerEffect 0 \"nis_stay\" \"no_such_helper\" 0\n"));
+  ASSERT_NE(Start("goal", NIS_TARGET_HOME_CAPTAIN), nullptr);
+  m_Player->Update(0.05f);
+  EXPECT_EQ(sidelinetest::HandEffects::Playing("nis_stay"), 1) << "\"bip0\" without a digit and an unknown helper make none";
+  EXPECT_EQ(sidelinetest::HandEffects::Playing("nis_timed"), 1);
+  EXPECT_EQ(sidelinetest::HandEffects::Playing("nis_ball"), 1);
+  m_Player->mCamera.m_fAnimationTime = 1.0f;
+  ASSERT_NE(Start("goal", NIS_TARGET_HOME_CAPTAIN), nullptr);
+  EXPECT_EQ(sidelinetest::HandEffects::Playing("nis_stay"), 0);
+  EXPECT_EQ(sidelinetest::HandEffects::Playing("nis_ball"), 0);
+  EXPECT_EQ(sidelinetest::HandEffects::Playing("nis_timed"), 1) << "a timed effect outlives the next play";
+  m_Player->Reset();
+}
+
+TEST_F(NisTest, TheWriterRefusesLongNamesManyAnimationsAndTriggers) {
+  tools::nis::Inputs in;
+  in.classes = ReadText(std::string(MD_SOURCE_DIR) + "/content/characters/classes.txt");
+  in.aliases = ReadText(std::string(MD_SOURCE_DIR) + "/content/characters/aliases.txt");
+  in.worldNames = ReadText(std::string(MD_SOURCE_DIR) + "/content/stadiums/worldnames.txt");
+  in.devNatives = ReadText(MD_NIS_NATIVES);
+  in.releaseNatives = ReadText(MD_NIS_RELEASE_NATIVES);
+  std::string five, triggers;
+  for (int i = 0; i < 5; ++i) five += "  anim 0 0 0  30 hold idle\n";
+  for (int i = 0; i < 49; ++i) triggers += "  trigger TriggerStopAllStreams " + std::to_string(i) + "\n";
+  struct Case {
+    std::string scenes;
+    bool ok;
+  };
+  const Case cases[] = {
+      {Scene(std::string(59, 'a') + ".nis"), true},
+      {Scene(std::string(60, 'a') + ".nis"), false},
+      {Scene("{stadium}_" + std::string(44, 'a') + ".nis"), false},   // 65 for pipeline_central
+      {Scene("a.nis", "", 1, "field", five), false},
+      {Scene("a.nis", "", 1, "field", five.substr(five.find('\n') + 1)), true},
+      {Scene("a.nis", triggers), false},
+      {"triggers all_a\n" + triggers + "end\n", false},
+      {Scene("a.nis", "", 0), false},
+      {Scene("a.nis", "  trigger TriggerWorldSound 1 \"x\" \"\" flag=1\n  trigger TriggerEffect 1 \"x\" 2 0\n"), false},
+  };
+  for (const Case& c : cases) {
+    in.scenes = c.scenes;
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    std::vector<std::string> errors;
+    EXPECT_EQ(tools::nis::BuildCutScenes(in, &files, &errors), c.ok) << c.scenes.substr(0, 80);
+    EXPECT_EQ(files.empty(), !c.ok);
+  }
+}
+
 TEST_F(NisTest, AFortyNinthTriggerIsRefused) {
   std::string many;
   for (int i = 0; i < 48; ++i) many += "  trigger TriggerStopAllStreams " + std::to_string(i) + "\n";
@@ -755,6 +812,60 @@ TEST_F(NisTweakTest, StandsStillAtSpeedZeroAndWrapsPastTheEndWithoutFiring) {
   EXPECT_EQ(nistweak::playingNis, -1);
   EXPECT_TRUE(useAsyncLoading);
   EXPECT_EQ(tzTaskManager::m_pInstance->m_PendingState, GAMESTATE_MATCH_PLAY);
+}
+#endif
+
+#if !TZ_RELEASE
+// Pad 0 with the buttons and actions a case holds.
+class HeldPad : public cGlobalPad {
+public:
+  bool IsConnected() override { return true; }
+  bool IsPressed(int button, bool remap) override { return !remap && (held & button) != 0; }
+  float GetPressure(int button, bool remap) override { return remap && button == PAD_REPLAY_FORWARD ? forward : 0.0f; }
+  bool PlatJustPressed(int button, bool remap) override { return !remap && (pressed & button) != 0; }
+  bool PlatJustReleased(int, bool) override { return false; }
+  int held = 0;
+  int pressed = 0;
+  float forward = 0.0f;
+};
+
+TEST_F(NisTweakTest, HoldingYDragsTheTriggerUnderTheCursorAndThePadJumpsBetweenTriggers) {
+  MakeDisc(Scene("vantor_goal_01.nis", "  trigger TriggerStopAllStreams 15\n  trigger TriggerStopAllStreams 24\n"));
+  Nis* nis = Start("goal", NIS_TARGET_HOME_CAPTAIN);
+  ASSERT_NE(nis, nullptr);
+  HeldPad pad;
+  cGlobalPad* saved = cPadManager::m_aPads[0];
+  const bool transitions = cPadManager::m_Transitions;
+  cPadManager::m_aPads[0] = &pad;
+  cPadManager::m_Transitions = true;
+  nistweak::enabled = true;
+  nistweak::playingNis = 0;
+  nistweak::playingCamera = nistweak::selectedCamera;
+  // From 0.6, left goes to the latest trigger before it (frame 15: 0.5).
+  nistweak::time = 0.6f;
+  m_Player->mCamera.m_fAnimationTime = 0.6f;
+  pad.pressed = nistweak::kButtonLeft;
+  m_Player->Update(0.1f);
+  EXPECT_FLOAT_EQ(nistweak::time, 0.5f);
+  // Right from there: frame 24 (0.8); past the last trigger it stays.
+  pad.pressed = nistweak::kButtonRight;
+  m_Player->Update(0.1f);
+  EXPECT_FLOAT_EQ(nistweak::time, 0.8f);
+  m_Player->Update(0.1f);
+  EXPECT_FLOAT_EQ(nistweak::time, 0.8f);
+  // Back on frame 15, Y held while scrubbing forward: the trigger moves along.
+  pad.pressed = nistweak::kButtonLeft;
+  m_Player->Update(0.1f);
+  ASSERT_FLOAT_EQ(nistweak::time, 0.5f);
+  pad.pressed = 0;
+  pad.held = nistweak::kButtonY;
+  pad.forward = 1.0f;
+  m_Player->Update(0.1f);
+  EXPECT_NEAR(nistweak::time, 0.52f, 1e-5f);
+  EXPECT_NEAR(nis->mTriggers[0].frameNumber, 15.6f, 1e-3f);
+  EXPECT_FLOAT_EQ(nis->mTriggers[1].frameNumber, 24.0f);
+  cPadManager::m_aPads[0] = saved;
+  cPadManager::m_Transitions = transitions;
 }
 #endif
 
