@@ -289,9 +289,9 @@ protected:
 };
 
 TEST_F(NisTest, ChoiceTakesTheTargetsPrefixTheRequestedWordAndTheFirstTenCandidates) {
-  std::string scenes;
+  std::string scenes = Scene("xvantor_goal_01.nis");
   for (int i = 0; i < 12; ++i) scenes += Scene("vantor_goal_" + std::to_string(10 + i) + ".nis");
-  scenes += Scene("vantor_win_01.nis") + Scene("grumbo_goal_01.nis") + Scene("xvantor_goal_01.nis");
+  scenes += Scene("vantor_win_01.nis") + Scene("grumbo_goal_01.nis");
   MakeDisc(scenes);
   std::map<std::string, int> picked;
   for (int i = 0; i < 200; ++i) {
@@ -374,6 +374,20 @@ TEST_F(NisTest, TheArenaIsUsedFromBothEndsAndPlayWaitsForReads) {
   EXPECT_TRUE(m_Player->Play());
   EXPECT_FALSE(m_Player->mLoadingFromBack);
   EXPECT_EQ(m_Player->mUsedFromFront, 0);
+  // Back to the high end, whose room the scenes just played gave back.
+  LoadByName("goal_01", NIS_TARGET_HOME_CAPTAIN);
+  FinishReads();
+  EXPECT_EQ(m_Player->mUsedFromFront, size + 32);
+#if !TZ_RELEASE
+  m_Player->mCamera.m_fAnimationTime = 1.0f;
+#endif
+  EXPECT_TRUE(m_Player->Play());
+  EXPECT_EQ(m_Player->mUsedFromBack, NIS_ARENA_SIZE);
+  LoadByName("goal_02", NIS_TARGET_HOME_CAPTAIN);
+  m_Player->HandleAsyncs();
+  EXPECT_EQ(m_Player->mReadDestination[0], m_Player->mMemory + NIS_ARENA_SIZE - (size + 32) + 32 -
+                                                ((NIS_ARENA_SIZE - (size + 32)) % 32));
+  FinishReads();
 }
 
 TEST_F(NisTest, FailedReadsAreDroppedAndAReadAfterResetMakesNoScene) {
