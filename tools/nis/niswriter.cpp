@@ -1,6 +1,9 @@
 // The cut-scene writer: the scene list, the expansion of its words, each
 // scene's file, the dictionaries and the two trigger scripts.
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
