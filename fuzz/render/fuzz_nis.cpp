@@ -19,6 +19,7 @@
 #include "engine/global/src/sanim/posenode.h"
 #include "fuzz/fuzz_graphics.h"
 #include "fuzz/fuzz_scratch.h"
+#include "global/src/camera/animcamera.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/render/nis.h"
 #include "global/src/render/nisplayer.h"

@@ -25,7 +25,7 @@
 
 class Event;
 class cAnimCamera;
-struct tzFile;
+class tzFile;
 
 // ---- constants --------------------------------------------------------------------------
 
