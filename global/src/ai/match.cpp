@@ -275,7 +275,11 @@ void cGame::Update(float tick) {
     SidelineExplodableManager::DestroyAllActiveFragments(false);
     const bool awayWon =
         g_pTeams[0] != nullptr && g_pTeams[1] != nullptr && g_pTeams[1]->m_nScore > g_pTeams[0]->m_nScore;
+#if TZ_RELEASE
+    NisPlayer::Instance()->mWinnerSide[NIS_GAME_WINNER] = awayWon ? 1 : 0;
+#else
     NisPlayer::Instance()->mWinnerSide = awayWon ? 1 : 0;
+#endif
     Presentation::Instance()->CallScriptFunction("EndOfGame", "");
   }
 }

@@ -11,12 +11,9 @@
 #include "global/src/main/gameclock.h"
 
 namespace {
-NisPlayer s_NisPlayer;
 Presentation s_Presentation;
 }  // namespace
 
-NisPlayer* NisPlayer::Instance() { return &s_NisPlayer; }
-void NisPlayer::EventHandler(Event*, void*) {}
 Presentation* Presentation::Instance() { return &s_Presentation; }
 void Presentation::EventHandler(Event* event, void*) {
   if (event != nullptr && event->m_uEventID == GE_GOAL_SCORED) s_Presentation.mbKickOffPending = true;

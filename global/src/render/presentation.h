@@ -1,8 +1,8 @@
 // The match's presentation: the replay manager (replaymanager.h), the replay
-// choreography (replaychoreo.h), the cut-scene player and the presentation
-// script, each a singleton whose event handler hears every group.
+// choreography (replaychoreo.h), the cut-scene player (nisplayer.h) and the
+// presentation script, each a singleton whose event handler hears every group.
 //
-// Interim: no script or cut-scene runs; the calls keep their places in the
+// Interim: no presentation script runs; the calls keep their places in the
 // frame and the transitions.
 #pragma once
 
@@ -10,22 +10,13 @@
 #include "engine/global/src/math/vector.h"
 #include "global/src/render/drawableball.h"
 #include "global/src/render/drawablecharacter.h"
+#include "global/src/render/nisplayer.h"
 #include "global/src/render/replaymanager.h"
 #include "global/src/render/rendersnapshot.h"
 
 class Event;
 
-// ---- cut-scenes and presentation -------------------------------------------------
-
-class NisPlayer {
-public:
-  static NisPlayer* Instance();
-  static void EventHandler(Event* event, void* param);
-  void Update(float dt) {}
-  void Reset() {}
-  // The side that won, for the end-of-game cut-scenes.
-  s32 mWinnerSide = 0;
-};
+// ---- the presentation ---------------------------------------------------------------
 
 class Presentation {
 public:

@@ -5,6 +5,7 @@
 #include "global/src/render/replaychoreo.h"
 #include "global/src/render/wiper.h"
 #if !TZ_RELEASE
+#include "global/src/render/detail/nistweak.h"
 #include "global/src/render/drawableball.h"
 #include "global/src/render/drawablecharacter.h"
 #include "global/src/render/drawablenetmesh.h"
@@ -35,6 +36,9 @@ WiperCallback wiperCallback;
 TweakCFunc g_tfCycleBallModel = {0, CycleBallModel};
 TweakCFunc g_tfDrawBallModelName = {0, DrawBallModelName};
 TweakCFunc g_tfReloadReplayScript = {0, ReplayChoreo::ReloadScript};
+TweakCFunc g_tfNisEnable = {0, nistweak::Enable};
+TweakCFunc g_tfNisPushDebugCamera = {0, nistweak::PushDebugCamera};
+TweakCFunc g_tfNisReloadTriggers = {0, nistweak::ReloadTriggers};
 
 namespace {
 

@@ -51,4 +51,9 @@ extern TweakCFunc g_tfCycleBallModel;
 extern TweakCFunc g_tfDrawBallModelName;
 // "Reload Script" of the replay choreography.
 extern TweakCFunc g_tfReloadReplayScript;
+// The cut-scene tweak mode's "Enable / Disable", "Debug Camera" and "Reload
+// Triggers" (render/detail/nistweak.h).
+extern TweakCFunc g_tfNisEnable;
+extern TweakCFunc g_tfNisPushDebugCamera;
+extern TweakCFunc g_tfNisReloadTriggers;
 #endif

@@ -278,12 +278,17 @@ TEST_F(MatchTest, TheCutScenesWinnerIsTheSideWithMoreGoals) {
   for (const Case c : {Case{1, 3, 1}, Case{2, 0, 0}}) {
     m_Teams[0].m_nScore = c.home;
     m_Teams[1].m_nScore = c.away;
-    NisPlayer::Instance()->mWinnerSide = -1;
+#if TZ_RELEASE
+    int& winner = NisPlayer::Instance()->mWinnerSide[NIS_GAME_WINNER];
+#else
+    int& winner = NisPlayer::Instance()->mWinnerSide;
+#endif
+    winner = -1;
     g_pGame->m_pGameClock->m_fTimer = g_pGame->m_fGameDuration;
     g_pGame->m_eGameState = GS_GAMEPLAY;
     Play(1.44f);
     EXPECT_EQ(g_pGame->m_eGameState, GS_END_GAME);
-    EXPECT_EQ(NisPlayer::Instance()->mWinnerSide, c.winner) << c.home << ":" << c.away;
+    EXPECT_EQ(winner, c.winner) << c.home << ":" << c.away;
     g_pGame->m_pGameClock->Reset(0.0f, GAME_CLOCK_END_TIME, 1.0f);
   }
 }
