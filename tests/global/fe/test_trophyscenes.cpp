@@ -850,4 +850,50 @@ TEST_F(AwardsTest, TheTournamentsHumanTeamsCompeteAndACaptainWinsEachAward) {
 #endif
 }
 
+// ---- pictures ----------------------------------------------------------------------------------
+
+class TrophyPictureTest : public MilestoneTest {
+protected:
+  void ExpectReference(const char* name) {
+    // The picture is in once the loader is idle again.
+    Frames(30);
+    const tests::image::Image shot = Shot();
+#if TZ_RELEASE
+    const std::string file = std::string(name) + "_release";
+#else
+    const std::string file = name;
+#endif
+    const tests::image::CompareResult result = tests::image::CompareToReference(
+        shot, std::string(MD_TEST_SOURCE_DIR) + "/reference/" + file + ".png", std::string(MD_TEST_BINARY_DIR) + "/" + file);
+    EXPECT_TRUE(result.passed) << result.message;
+  }
+};
+
+TEST_F(TrophyPictureTest, ANewMushroomTrophyMatchesTheReference) {
+  Info().SetMode(GM_MUSHROOM_CUP);
+  Info().SetTrophy(TROPHY_MUSHROOM_CUP);
+  History(1);
+  Spoil& spoil = Info().mUserInfo.mSpoils[TROPHY_MUSHROOM_CUP];
+  spoil.mCupHistory[0].mDate.mday = 18;
+  spoil.mCupHistory[0].mDate.mon = 11;
+  spoil.mCupHistory[0].mDate.year = 2026;
+  spoil.mCupHistory[0].mPlace = 0;
+  spoil.mNumWins = 3;
+  spoil.mNumCupWins = 1;
+  CupTrophyScene* scene = OpenTrophy(TROPHY_MUSHROOM_CUP, true, ButtonComponent::BS_A_ONLY);
+  ASSERT_NE(scene, nullptr);
+  ExpectReference("cup_trophy");
+}
+
+TEST_F(TrophyPictureTest, TheVeteranBronzeMatchesTheReference) {
+#if TZ_RELEASE
+  Info().mUserInfo.mNumGamesPlayed = 25;
+#else
+  Info().mUserInfo.mNumGamesPlayed = 33;
+#endif
+  MilestoneTrophyScene* scene = Open(TROPHY_VETERAN_CUP, ButtonComponent::BS_A_ONLY, true);
+  ASSERT_NE(scene, nullptr);
+  ExpectReference("milestone");
+}
+
 }  // namespace
