@@ -623,6 +623,42 @@ TEST_F(BragTest, CareerTextsArePlainNumbersFromTheGoldLevels) {
 }
 #endif
 
+#if TZ_RELEASE
+TEST_F(BragTest, AWonGorathCupLeadsToTheDevelopersMovieInPlaceOfTheMenu) {
+  struct Case {
+    eGameModes mode;
+    eUserGameResult last;
+    SceneList next;
+  };
+  const Case cases[] = {
+      {GM_GORATH_CUP, RESULT_CUP_WIN, SCENE_TZG_MOVIE},
+      {GM_SUPER_GORATH_CUP, RESULT_CUP_WIN, SCENE_TZG_MOVIE},
+      {GM_GORATH_CUP, RESULT_USER_ELIMINATED_SEMI, SCENE_MAIN_MENU},
+      {GM_MUSHROOM_CUP, RESULT_CUP_WIN, SCENE_MAIN_MENU},
+  };
+  for (const Case& c : cases) {
+    Scenes().PopEntireStack();
+    Frames(3);
+    StartCup(c.mode);
+    Info().mUserLastResults[c.mode] = c.last;
+    if (c.mode == GM_MUSHROOM_CUP) {
+      // The user's team on top of the table.
+      for (int k = 0; k < Info().GetNumPlayingTeams(); ++k) {
+        TeamStats* entry = Info().pGetTeamStatsByIndex(static_cast<unsigned short>(k));
+        if (entry->mTeamIndex == TEAM_BELMO) entry->mNumPoints = 30;
+      }
+    }
+    auto* scene = Push<BraggingRightsScene>(SCENE_CUP_BRAG);
+    ASSERT_TRUE(Settle(scene));
+    Press("a");
+    SceneList top = Scenes().GetTopScene();
+    // The movie goes on to the credits by itself.
+    if (top == SCENE_CREDITS) top = SCENE_TZG_MOVIE;
+    EXPECT_EQ(top, c.next) << c.mode << " " << c.last;
+  }
+}
+#endif
+
 TEST_F(BragTest, AKnockedOutUserShowsTheKnockedOutPlace) {
   StartCup(GM_GORATH_CUP);
   Info().mDoingKnockout = true;

@@ -27,6 +27,9 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/choosesidesscene.h"
 #include "global/src/fe/cup/cuphubscene.h"
+#include "global/src/fe/cup/cuptrophyscene.h"
+#include "engine/global/src/fe/fefinder.h"
+#include "engine/global/src/fe/fepackage.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/popupmenu.h"
 #include "global/src/main/gameclock.h"
@@ -358,6 +361,26 @@ bool CheatOneMatch(SceneList hub, std::ostream& out) {
     out << "afterb " << int(headlessfe::FrontTop()) << "\n";
     headlessfe::Press("a");
     step("trophy", CheatRunUntil(SCENE_CUP_TROPHY, 300, out));
+    // The new trophy: in colour once its slide has played, then each unlock's
+    // pop-up, the bragging rights and the save on the way to the menu.
+    for (int f = 0; f < 120; ++f) CheatFrame(out);
+    auto* trophy = static_cast<CupTrophyScene*>(GameSceneManager::s_pInstance->GetTopHandler());
+    const TLSlide* slide = trophy->m_pFEPresentation != nullptr ? trophy->m_pFEPresentation->m_pActiveSlide : nullptr;
+    TLImageInstance* picture =
+        slide != nullptr ? FEFinder<TLImageInstance, TLAT_IMAGE>::Find(const_cast<TLSlide*>(slide), "Layer", "Trophy")
+                         : nullptr;
+    out << "newtrophy " << int(trophy->mTrophy) << " " << (trophy->mIsNew ? 1 : 0) << " "
+        << ((picture != nullptr && (picture->m_overloadFlags & TL_OVERLOAD_COLOUR) == 0) ? 1 : 0) << "\n";
+    headlessfe::Press("a");
+    step("brag", CheatRunUntil(SCENE_CUP_BRAG, 600, out));
+    for (int f = 0; f < 10; ++f) CheatFrame(out);
+    headlessfe::Press("a");   // skips the rows flying in
+    for (int f = 0; f < 10; ++f) CheatFrame(out);
+    headlessfe::Press("a");
+    step("menu", CheatRunUntil(SCENE_MAIN_MENU, 900, out));
+    const Spoil& spoil = info->mUserInfo.mSpoils[TROPHY_MUSHROOM_CUP];
+    out << "history " << int(spoil.mNumRecords) << " " << int(spoil.mCupHistory[0].mPlace) << " "
+        << (info->HasTrophy(TROPHY_MUSHROOM_CUP) ? 1 : 0) << "\n";
   }
   out << "round " << info->GetCurrentRoundNumber() << "\n";
   out.close();
@@ -457,9 +480,17 @@ TEST(HeadlessCup, TheCheaterCarriesAMushroomCupThroughItsHubsToTheTrophyAndAGora
   EXPECT_EQ(Keyed(mushroom, "scene").size(), 6u) << "choose sides and the cheater for each of the three matches";
   EXPECT_EQ(Keyed(mushroom, "afterb"), std::vector<std::string>{anim}) << "B does nothing once the cup is over";
   EXPECT_EQ(mushroom.round, GAMEINFO_ROUND_FINISHED);
-  EXPECT_EQ(std::count(mushroom.lines.begin(), mushroom.lines.end(), "save"), 3) << "a save after each match";
-  EXPECT_EQ(Keyed(mushroom, "question"), std::vector<std::string>{std::to_string(int(POPUP_ABOUTTOSAVE))})
-      << "the power-on's question on a fresh card; the hubs' saves then ask nothing";
+  EXPECT_EQ(std::count(mushroom.lines.begin(), mushroom.lines.end(), "save"), 4)
+      << "a save after each match and one after the bragging rights";
+  // The power-on's question on a fresh card (the hubs' saves then ask
+  // nothing), then the won cup's unlocks, lowest first.
+  EXPECT_EQ(Keyed(mushroom, "question"),
+            (std::vector<std::string>{std::to_string(int(POPUP_ABOUTTOSAVE)),
+                                      std::to_string(int(POPUP_UNLOCKED_RUVVA_STADIUM)),
+                                      std::to_string(int(POPUP_UNLOCKED_FLOWER_CUP))}))
+      << Joined(mushroom.lines);
+  EXPECT_EQ(Keyed(mushroom, "newtrophy"), std::vector<std::string>{"0 1 1"}) << "the Mushroom trophy, new, in colour";
+  EXPECT_EQ(Keyed(mushroom, "history"), std::vector<std::string>{"1 0 1"}) << "one finish, first, the trophy held";
   // The Gorath cup: the table's last round, then the transition slide into
   // the semi-final bracket.
   EXPECT_EQ(Keyed(gorath, "made"),
