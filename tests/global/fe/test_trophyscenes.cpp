@@ -254,6 +254,9 @@ TEST_F(TrophyTest, HistoryRowsDateFromMonthOneInTwoDigitsAndAKnockoutIsPlaceless
   spoil.mCupHistory[1].mTeam = TEAM_DERIVEV;
   spoil.mCupHistory[1].mDate.mon = 11;
   spoil.mCupHistory[1].mDate.mday = 25;
+  // The edges of two digits: September and the tenth.
+  spoil.mCupHistory[2].mDate.mon = 8;
+  spoil.mCupHistory[2].mDate.mday = 10;
   spoil.mNumWins = 12;
   spoil.mNumLosses = 3;
   spoil.mNumCupWins = 2;
@@ -267,6 +270,7 @@ TEST_F(TrophyTest, HistoryRowsDateFromMonthOneInTwoDigitsAndAKnockoutIsPlaceless
   EXPECT_EQ(second.substr(0, 5), u"12/25");
   EXPECT_NE(second.find(u"Derivev"), std::u16string::npos);
   EXPECT_EQ(second.find(Wide(OverlayLocString(RankToRankString[0]))), std::u16string::npos);
+  EXPECT_EQ(Wide(Row(scene, 2)->m_wcUserString).substr(0, 5), u"09/10");
   EXPECT_EQ(Wide(Text(scene, CUP_FIRST_TEXT_NAME)->m_wcUserString),
             Wide(Format(OverlayLocString(tzStringLowerHash("SPOILS_WINLOSS")), OverlayNumber(12), OverlayNumber(3))));
   EXPECT_EQ(Wide(Text(scene, CUP_TOTAL_TEXT_NAME)->m_wcUserString),
