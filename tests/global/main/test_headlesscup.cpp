@@ -28,6 +28,7 @@
 #include "global/src/fe/choosesidesscene.h"
 #include "global/src/fe/cup/cuphubscene.h"
 #include "global/src/fe/cup/cuptrophyscene.h"
+#include "global/src/fe/spoilsscene.h"
 #include "engine/global/src/fe/fefinder.h"
 #include "engine/global/src/fe/fepackage.h"
 #include "global/src/fe/gamescenemanager.h"
@@ -277,7 +278,7 @@ bool CheatHubSettles(SceneList scene, std::ostream& out) {
 // One match of the cup from its hub: A gives pad 0 the user's side, A on
 // the choose-sides screen readies it, and the cheater's result stands in
 // for the match, won by the user's side.
-bool CheatOneMatch(SceneList hub, std::ostream& out) {
+bool CheatOneMatch(SceneList hub, std::ostream& out, int veteranGames = 0) {
   if (!CheatHubSettles(hub, out)) return false;
   headlessfe::Press("a");
   if (!CheatRunUntil(SCENE_CHOOSE_SIDES_CUP, 120, out)) return false;
@@ -293,6 +294,8 @@ bool CheatOneMatch(SceneList hub, std::ostream& out) {
   if (!CheatRunUntil(SCENE_CUP_CHEATER, 600, out)) return false;
   out << "scene " << int(SCENE_CUP_CHEATER) << "\n";
   for (int f = 0; f < 60; ++f) RunOneFrame();
+  // R adds games to the veteran counter.
+  for (int r = 0; r < veteranGames; ++r) headlessfe::Press("r");
   // The user's side wins: a home win on entry 1, an away win on entry 2.
   headlessfe::Press("down");
   if (!userHome) headlessfe::Press("down");
@@ -355,7 +358,14 @@ bool CheatOneMatch(SceneList hub, std::ostream& out) {
     step("bracket", CheatHubSettles(SCENE_CUP_STANDINGS_ANIM, out));
   } else {
     step("second", CheatOneMatch(SCENE_CUP_STANDINGS_ANIM, out));
-    step("third", CheatOneMatch(SCENE_CUP_STANDINGS_ANIM, out));
+    step("third", CheatOneMatch(SCENE_CUP_STANDINGS_ANIM, out, 33));
+    // The veteran trophy's bronze is announced before the hub.
+    step("milestone", CheatRunUntil(SCENE_MILESTONE_TROPHY, 600, out));
+    for (int f = 0; f < 120; ++f) CheatFrame(out);
+    auto* milestone = static_cast<MilestoneTrophyScene*>(GameSceneManager::s_pInstance->GetTopHandler());
+    out << "milestone " << int(milestone->mTrophy) << " " << int(info->GetMilestoneLevel(milestone->mTrophy)) << " "
+        << (milestone->mIsNew ? 1 : 0) << "\n";
+    headlessfe::Press("a");
     step("over", CheatHubSettles(SCENE_CUP_STANDINGS_ANIM, out));
     headlessfe::Press("b");
     out << "afterb " << int(headlessfe::FrontTop()) << "\n";
@@ -489,6 +499,10 @@ TEST(HeadlessCup, TheCheaterCarriesAMushroomCupThroughItsHubsToTheTrophyAndAGora
                                       std::to_string(int(POPUP_UNLOCKED_RUVVA_STADIUM)),
                                       std::to_string(int(POPUP_UNLOCKED_FLOWER_CUP))}))
       << Joined(mushroom.lines);
+  EXPECT_EQ(Keyed(mushroom, "milestone"),
+            std::vector<std::string>{std::to_string(int(TROPHY_VETERAN_CUP)) + " " + std::to_string(int(MILESTONE_BRONZE)) +
+                                     " 1"})
+      << "33 games added on the last match reach the veteran bronze";
   EXPECT_EQ(Keyed(mushroom, "newtrophy"), std::vector<std::string>{"0 1 1"}) << "the Mushroom trophy, new, in colour";
   EXPECT_EQ(Keyed(mushroom, "history"), std::vector<std::string>{"1 0 1"}) << "one finish, first, the trophy held";
   // The Gorath cup: the table's last round, then the transition slide into
