@@ -391,6 +391,27 @@ bool CheatOneMatch(SceneList hub, std::ostream& out, int veteranGames = 0) {
     const Spoil& spoil = info->mUserInfo.mSpoils[TROPHY_MUSHROOM_CUP];
     out << "history " << int(spoil.mNumRecords) << " " << int(spoil.mCupHistory[0].mPlace) << " "
         << (info->HasTrophy(TROPHY_MUSHROOM_CUP) ? 1 : 0) << "\n";
+    // The trophy room's cup trophies: the Mushroom trophy in colour with one
+    // history row.
+    for (int f = 0; f < 60; ++f) CheatFrame(out);
+    GameSceneManager::s_pInstance->Push(SCENE_TROPHY_ROOM, SCREEN_FORWARD, true);
+    step("room", CheatRunUntil(SCENE_TROPHY_ROOM, 300, out));
+    for (int f = 0; f < 90; ++f) CheatFrame(out);
+    headlessfe::Press("a");
+    step("roomtrophy", CheatRunUntil(SCENE_CUP_TROPHY, 300, out));
+    for (int f = 0; f < 90; ++f) CheatFrame(out);
+    auto* shown = static_cast<CupTrophyScene*>(GameSceneManager::s_pInstance->GetTopHandler());
+    TLSlide* page = shown->m_pFEPresentation != nullptr ? shown->m_pFEPresentation->m_pActiveSlide : nullptr;
+    TLImageInstance* cup = page != nullptr ? FEFinder<TLImageInstance, TLAT_IMAGE>::Find(page, "Layer", "Trophy") : nullptr;
+    TLComponentInstance* rows =
+        page != nullptr ? FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(page, "Layer", "HISTORY") : nullptr;
+    int visibleRows = 0;
+    for (int k = 0; rows != nullptr && k < CUP_TROPHY_HISTORY_ROWS; ++k) {
+      const TLTextInstance* row = FEFinder<TLTextInstance, TLAT_TEXT>::Find(rows->GetActiveSlide(), TROPHY_RECORD_ROW_NAMES[k]);
+      if (row != nullptr && row->m_bVisible != 0) ++visibleRows;
+    }
+    out << "room " << int(shown->mTrophy) << " " << ((cup != nullptr && (cup->m_overloadFlags & TL_OVERLOAD_COLOUR) == 0) ? 1 : 0)
+        << " " << visibleRows << "\n";
   }
   out << "round " << info->GetCurrentRoundNumber() << "\n";
   out.close();
@@ -505,6 +526,8 @@ TEST(HeadlessCup, TheCheaterCarriesAMushroomCupThroughItsHubsToTheTrophyAndAGora
       << "33 games added on the last match reach the veteran bronze";
   EXPECT_EQ(Keyed(mushroom, "newtrophy"), std::vector<std::string>{"0 1 1"}) << "the Mushroom trophy, new, in colour";
   EXPECT_EQ(Keyed(mushroom, "history"), std::vector<std::string>{"1 0 1"}) << "one finish, first, the trophy held";
+  EXPECT_EQ(Keyed(mushroom, "room"), std::vector<std::string>{"0 1 1"})
+      << "the room's Mushroom trophy in colour with one history row";
   // The Gorath cup: the table's last round, then the transition slide into
   // the semi-final bracket.
   EXPECT_EQ(Keyed(gorath, "made"),
