@@ -140,7 +140,7 @@ void GameInfoManager::DetermineNextCupScreen() {
   for (int i = 1; i <= GAMEINFO_NUM_MILESTONES; ++i) {
     if (!mDisplayTrophy[i]) continue;
     BaseSceneHandler* pushed = scenes != nullptr ? scenes->Push(SCENE_MILESTONE_TROPHY, SCREEN_NOTHING, false) : nullptr;
-    if (pushed != nullptr) static_cast<MilestoneTrophyScene*>(pushed)->CreateTrophyScene(MILESTONES[i - 1], 1, true);
+    if (pushed != nullptr) static_cast<MilestoneTrophyScene*>(pushed)->CreateTrophyScene(MILESTONES[i - 1], ButtonComponent::BS_A_ONLY, true);
     mDisplayTrophy[i] = false;
     return;
   }

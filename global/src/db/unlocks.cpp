@@ -30,6 +30,15 @@ struct MilestoneLevels {
   u16 silver;
   u16 gold;
 };
+#if TZ_RELEASE
+const MilestoneLevels kMilestoneLevels[GAMEINFO_NUM_MILESTONES] = {
+    {TROPHY_VETERAN_CUP, &UserInfo::mNumGamesPlayed, 25, 50, 100},
+    {TROPHY_SNIPER_CUP, &UserInfo::mNumGoalsScored, 75, 150, 300},
+    {TROPHY_STRIKER_CUP, &UserInfo::mNumSTSAttempts, 25, 50, 100},
+    {TROPHY_TACTICIAN_CUP, &UserInfo::mNumPerfectPasses, 150, 300, 600},
+    {TROPHY_PARAMEDIC_CUP, &UserInfo::mNumHits, 500, 1000, 2000},
+};
+#else
 const MilestoneLevels kMilestoneLevels[GAMEINFO_NUM_MILESTONES] = {
     {TROPHY_VETERAN_CUP, &UserInfo::mNumGamesPlayed, 33, 66, 100},
     {TROPHY_SNIPER_CUP, &UserInfo::mNumGoalsScored, 66, 132, 200},
@@ -37,6 +46,7 @@ const MilestoneLevels kMilestoneLevels[GAMEINFO_NUM_MILESTONES] = {
     {TROPHY_TACTICIAN_CUP, &UserInfo::mNumPerfectPasses, 33, 66, 100},
     {TROPHY_PARAMEDIC_CUP, &UserInfo::mNumHits, 165, 330, 500},
 };
+#endif
 
 bool GiveAllTrophies() { return Config::Global().Get<bool>("givealltrophies", false); }
 

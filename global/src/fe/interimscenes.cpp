@@ -6,16 +6,6 @@
 #include "global/src/fe/scenehandlers.h"
 #include "global/src/main/gameclock.h"
 
-// Interim: the in-game awards replace this.
-void BraggingRightsOverlay::Update(float dt) {
-  BaseSceneHandler::Update(dt);
-  if (mLeft) return;
-  mLeft = true;
-  // Only the match's awards; the tournament's in the front end wait.
-  OverlayManager* overlays = OverlayManager::s_pInstance;
-  if (overlays != nullptr && overlays->GetSceneType(this) == OVERLAY_BRAG) PauseReturnToFrontEnd();
-}
-
 #if TZ_RELEASE
 // Interim: the health warning and the video-mode question replace this.
 void BootScreenInterim::Update(float dt) {

@@ -21,12 +21,14 @@
 #include "global/src/fe/overlay/overlayslides.h"
 #include "global/src/fe/overlay/summaryoverlay.h"
 #include "global/src/fe/overlay/winneroverlay.h"
+#include "global/src/fe/braggingrights.h"
 #include "global/src/fe/choosesidesscene.h"
 #include "global/src/fe/cup/choosecupscene.h"
 #include "global/src/fe/cup/cupcheaterscene.h"
 #include "global/src/fe/cup/cupchoosecaptainscene.h"
 #include "global/src/fe/cup/cuphubscene.h"
 #include "global/src/fe/cup/cupoptionsscene.h"
+#include "global/src/fe/cup/cuptrophyscene.h"
 #include "global/src/fe/cup/tournsetparamsscene.h"
 #include "global/src/fe/cup/tournteamsetupscene.h"
 #include "global/src/fe/friendly/choosecaptainsscene.h"
@@ -42,41 +44,9 @@
 #include "global/src/fe/popupmenu.h"
 #include "global/src/fe/saveloadscene.h"
 #include "global/src/fe/scenelist.h"
+#include "global/src/fe/spoilsscene.h"
 #include "global/src/fe/superloadingscene.h"
 #include "global/src/fe/titlescenes.h"
-
-// ---- the front end's scenes ----------------------------------------------------------------
-
-class SpoilsScene : public BaseSceneHandler {};
-
-class CupTrophyScene : public BaseSceneHandler {};
-// Interim, until the milestone trophy scene comes: it keeps what it was
-// created with.
-class MilestoneTrophyScene : public BaseSceneHandler {
-public:
-  // The milestone trophy to show, the button legend's state and whether it
-  // was just reached.
-  void CreateTrophyScene(s32 trophy, s32 buttons, bool isNew) {
-    mTrophy = trophy;
-    mButtonState = buttons;
-    mIsNew = isNew;
-    mCreated = true;
-  }
-  s32 mTrophy = -1;
-  s32 mButtonState = 0;
-  bool mIsNew = false;
-  bool mCreated = false;
-};
-class BraggingRightsScene : public BaseSceneHandler {};
-
-// Interim, until the in-game awards come: the first update returns to the
-// front end as the awards do when they are left.
-class BraggingRightsOverlay : public BaseSceneHandler {
-public:
-  void Update(float dt) override;
-  bool mIsTournamentScene = false;
-  bool mLeft = false;
-};
 
 #if TZ_RELEASE
 // ---- the release program's scenes -------------------------------------------------------------

@@ -184,6 +184,26 @@ TEST_F(UnlocksTest, MilestoneLevelsFollowTheirCounters) {
     u16 value;
     eMilestoneColour level;
   };
+#if TZ_RELEASE
+  const Case cases[] = {
+      // The release program's thresholds.
+      {&UserInfo::mNumGamesPlayed, TROPHY_VETERAN_CUP, 24, MILESTONE_BLACK},
+      {&UserInfo::mNumGamesPlayed, TROPHY_VETERAN_CUP, 25, MILESTONE_BRONZE},
+      {&UserInfo::mNumGamesPlayed, TROPHY_VETERAN_CUP, 50, MILESTONE_SILVER},
+      {&UserInfo::mNumGamesPlayed, TROPHY_VETERAN_CUP, 100, MILESTONE_GOLD},
+      {&UserInfo::mNumGoalsScored, TROPHY_SNIPER_CUP, 74, MILESTONE_BLACK},
+      {&UserInfo::mNumGoalsScored, TROPHY_SNIPER_CUP, 149, MILESTONE_BRONZE},
+      {&UserInfo::mNumGoalsScored, TROPHY_SNIPER_CUP, 299, MILESTONE_SILVER},
+      {&UserInfo::mNumGoalsScored, TROPHY_SNIPER_CUP, 300, MILESTONE_GOLD},
+      {&UserInfo::mNumSTSAttempts, TROPHY_STRIKER_CUP, 50, MILESTONE_SILVER},
+      {&UserInfo::mNumPerfectPasses, TROPHY_TACTICIAN_CUP, 149, MILESTONE_BLACK},
+      {&UserInfo::mNumPerfectPasses, TROPHY_TACTICIAN_CUP, 600, MILESTONE_GOLD},
+      {&UserInfo::mNumHits, TROPHY_PARAMEDIC_CUP, 499, MILESTONE_BLACK},
+      {&UserInfo::mNumHits, TROPHY_PARAMEDIC_CUP, 500, MILESTONE_BRONZE},
+      {&UserInfo::mNumHits, TROPHY_PARAMEDIC_CUP, 1000, MILESTONE_SILVER},
+      {&UserInfo::mNumHits, TROPHY_PARAMEDIC_CUP, 1999, MILESTONE_SILVER},
+      {&UserInfo::mNumHits, TROPHY_PARAMEDIC_CUP, 2000, MILESTONE_GOLD},
+#else
   const Case cases[] = {
       {&UserInfo::mNumGamesPlayed, TROPHY_VETERAN_CUP, 32, MILESTONE_BLACK},
       {&UserInfo::mNumGamesPlayed, TROPHY_VETERAN_CUP, 33, MILESTONE_BRONZE},
@@ -202,6 +222,7 @@ TEST_F(UnlocksTest, MilestoneLevelsFollowTheirCounters) {
       {&UserInfo::mNumHits, TROPHY_PARAMEDIC_CUP, 330, MILESTONE_SILVER},
       {&UserInfo::mNumHits, TROPHY_PARAMEDIC_CUP, 499, MILESTONE_SILVER},
       {&UserInfo::mNumHits, TROPHY_PARAMEDIC_CUP, 500, MILESTONE_GOLD},
+#endif
   };
   for (const Case& c : cases) {
     Info().mUserInfo = UserInfo{};
@@ -218,9 +239,15 @@ TEST_F(UnlocksTest, MilestoneLevelsFollowTheirCounters) {
   EXPECT_EQ(Info().GetMilestoneLevel(NUM_TROPHIES), INVALID_MILESTONE_COLOUR);
   // All five at once, in the milestones' order.
   Info().mUserInfo = UserInfo{};
+#if TZ_RELEASE
+  Info().mUserInfo.mNumGoalsScored = 80;
+  Info().mUserInfo.mNumHits = 2000;
+  Info().mUserInfo.mNumPerfectPasses = 300;
+#else
   Info().mUserInfo.mNumGoalsScored = 70;
   Info().mUserInfo.mNumHits = 500;
   Info().mUserInfo.mNumPerfectPasses = 66;
+#endif
   eMilestoneColour levels[GAMEINFO_NUM_MILESTONES];
   Info().GetMilestoneLevels(levels);
   const eMilestoneColour expected[] = {MILESTONE_BLACK, MILESTONE_BRONZE, MILESTONE_BLACK, MILESTONE_SILVER,

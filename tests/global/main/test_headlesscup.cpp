@@ -27,6 +27,10 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/choosesidesscene.h"
 #include "global/src/fe/cup/cuphubscene.h"
+#include "global/src/fe/cup/cuptrophyscene.h"
+#include "global/src/fe/spoilsscene.h"
+#include "engine/global/src/fe/fefinder.h"
+#include "engine/global/src/fe/fepackage.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/fe/popupmenu.h"
 #include "global/src/main/gameclock.h"
@@ -274,7 +278,7 @@ bool CheatHubSettles(SceneList scene, std::ostream& out) {
 // One match of the cup from its hub: A gives pad 0 the user's side, A on
 // the choose-sides screen readies it, and the cheater's result stands in
 // for the match, won by the user's side.
-bool CheatOneMatch(SceneList hub, std::ostream& out) {
+bool CheatOneMatch(SceneList hub, std::ostream& out, int veteranGames = 0) {
   if (!CheatHubSettles(hub, out)) return false;
   headlessfe::Press("a");
   if (!CheatRunUntil(SCENE_CHOOSE_SIDES_CUP, 120, out)) return false;
@@ -290,6 +294,8 @@ bool CheatOneMatch(SceneList hub, std::ostream& out) {
   if (!CheatRunUntil(SCENE_CUP_CHEATER, 600, out)) return false;
   out << "scene " << int(SCENE_CUP_CHEATER) << "\n";
   for (int f = 0; f < 60; ++f) RunOneFrame();
+  // R adds games to the veteran counter.
+  for (int r = 0; r < veteranGames; ++r) headlessfe::Press("r");
   // The user's side wins: a home win on entry 1, an away win on entry 2.
   headlessfe::Press("down");
   if (!userHome) headlessfe::Press("down");
@@ -352,12 +358,60 @@ bool CheatOneMatch(SceneList hub, std::ostream& out) {
     step("bracket", CheatHubSettles(SCENE_CUP_STANDINGS_ANIM, out));
   } else {
     step("second", CheatOneMatch(SCENE_CUP_STANDINGS_ANIM, out));
-    step("third", CheatOneMatch(SCENE_CUP_STANDINGS_ANIM, out));
+    step("third", CheatOneMatch(SCENE_CUP_STANDINGS_ANIM, out, 33));
+    // The veteran trophy's bronze is announced before the hub.
+    step("milestone", CheatRunUntil(SCENE_MILESTONE_TROPHY, 600, out));
+    for (int f = 0; f < 120; ++f) CheatFrame(out);
+    auto* milestone = static_cast<MilestoneTrophyScene*>(GameSceneManager::s_pInstance->GetTopHandler());
+    out << "milestone " << int(milestone->mTrophy) << " " << int(info->GetMilestoneLevel(milestone->mTrophy)) << " "
+        << (milestone->mIsNew ? 1 : 0) << "\n";
+    headlessfe::Press("a");
     step("over", CheatHubSettles(SCENE_CUP_STANDINGS_ANIM, out));
     headlessfe::Press("b");
     out << "afterb " << int(headlessfe::FrontTop()) << "\n";
     headlessfe::Press("a");
     step("trophy", CheatRunUntil(SCENE_CUP_TROPHY, 300, out));
+    // The new trophy: in colour once its slide has played, then each unlock's
+    // pop-up, the bragging rights and the save on the way to the menu.
+    for (int f = 0; f < 120; ++f) CheatFrame(out);
+    auto* trophy = static_cast<CupTrophyScene*>(GameSceneManager::s_pInstance->GetTopHandler());
+    const TLSlide* slide = trophy->m_pFEPresentation != nullptr ? trophy->m_pFEPresentation->m_pActiveSlide : nullptr;
+    TLImageInstance* picture =
+        slide != nullptr ? FEFinder<TLImageInstance, TLAT_IMAGE>::Find(const_cast<TLSlide*>(slide), "Layer", "Trophy")
+                         : nullptr;
+    out << "newtrophy " << int(trophy->mTrophy) << " " << (trophy->mIsNew ? 1 : 0) << " "
+        << ((picture != nullptr && (picture->m_overloadFlags & TL_OVERLOAD_COLOUR) == 0) ? 1 : 0) << "\n";
+    headlessfe::Press("a");
+    step("brag", CheatRunUntil(SCENE_CUP_BRAG, 600, out));
+    for (int f = 0; f < 10; ++f) CheatFrame(out);
+    headlessfe::Press("a");   // skips the rows flying in
+    for (int f = 0; f < 10; ++f) CheatFrame(out);
+    headlessfe::Press("a");
+    step("menu", CheatRunUntil(SCENE_MAIN_MENU, 900, out));
+    const Spoil& spoil = info->mUserInfo.mSpoils[TROPHY_MUSHROOM_CUP];
+    out << "history " << int(spoil.mNumRecords) << " " << int(spoil.mCupHistory[0].mPlace) << " "
+        << (info->HasTrophy(TROPHY_MUSHROOM_CUP) ? 1 : 0) << "\n";
+    // The trophy room's cup trophies: the Mushroom trophy in colour with one
+    // history row.
+    for (int f = 0; f < 60; ++f) CheatFrame(out);
+    GameSceneManager::s_pInstance->Push(SCENE_TROPHY_ROOM, SCREEN_FORWARD, true);
+    step("room", CheatRunUntil(SCENE_TROPHY_ROOM, 300, out));
+    for (int f = 0; f < 90; ++f) CheatFrame(out);
+    headlessfe::Press("a");
+    step("roomtrophy", CheatRunUntil(SCENE_CUP_TROPHY, 300, out));
+    for (int f = 0; f < 90; ++f) CheatFrame(out);
+    auto* shown = static_cast<CupTrophyScene*>(GameSceneManager::s_pInstance->GetTopHandler());
+    TLSlide* page = shown->m_pFEPresentation != nullptr ? shown->m_pFEPresentation->m_pActiveSlide : nullptr;
+    TLImageInstance* cup = page != nullptr ? FEFinder<TLImageInstance, TLAT_IMAGE>::Find(page, "Layer", "Trophy") : nullptr;
+    TLComponentInstance* rows =
+        page != nullptr ? FEFinder<TLComponentInstance, TLAT_COMPONENT>::Find(page, "Layer", "HISTORY") : nullptr;
+    int visibleRows = 0;
+    for (int k = 0; rows != nullptr && k < CUP_TROPHY_HISTORY_ROWS; ++k) {
+      const TLTextInstance* row = FEFinder<TLTextInstance, TLAT_TEXT>::Find(rows->GetActiveSlide(), TROPHY_RECORD_ROW_NAMES[k]);
+      if (row != nullptr && row->m_bVisible != 0) ++visibleRows;
+    }
+    out << "room " << int(shown->mTrophy) << " " << ((cup != nullptr && (cup->m_overloadFlags & TL_OVERLOAD_COLOUR) == 0) ? 1 : 0)
+        << " " << visibleRows << "\n";
   }
   out << "round " << info->GetCurrentRoundNumber() << "\n";
   out.close();
@@ -457,9 +511,23 @@ TEST(HeadlessCup, TheCheaterCarriesAMushroomCupThroughItsHubsToTheTrophyAndAGora
   EXPECT_EQ(Keyed(mushroom, "scene").size(), 6u) << "choose sides and the cheater for each of the three matches";
   EXPECT_EQ(Keyed(mushroom, "afterb"), std::vector<std::string>{anim}) << "B does nothing once the cup is over";
   EXPECT_EQ(mushroom.round, GAMEINFO_ROUND_FINISHED);
-  EXPECT_EQ(std::count(mushroom.lines.begin(), mushroom.lines.end(), "save"), 3) << "a save after each match";
-  EXPECT_EQ(Keyed(mushroom, "question"), std::vector<std::string>{std::to_string(int(POPUP_ABOUTTOSAVE))})
-      << "the power-on's question on a fresh card; the hubs' saves then ask nothing";
+  EXPECT_EQ(std::count(mushroom.lines.begin(), mushroom.lines.end(), "save"), 4)
+      << "a save after each match and one after the bragging rights";
+  // The power-on's question on a fresh card (the hubs' saves then ask
+  // nothing), then the won cup's unlocks, lowest first.
+  EXPECT_EQ(Keyed(mushroom, "question"),
+            (std::vector<std::string>{std::to_string(int(POPUP_ABOUTTOSAVE)),
+                                      std::to_string(int(POPUP_UNLOCKED_RUVVA_STADIUM)),
+                                      std::to_string(int(POPUP_UNLOCKED_FLOWER_CUP))}))
+      << Joined(mushroom.lines);
+  EXPECT_EQ(Keyed(mushroom, "milestone"),
+            std::vector<std::string>{std::to_string(int(TROPHY_VETERAN_CUP)) + " " + std::to_string(int(MILESTONE_BRONZE)) +
+                                     " 1"})
+      << "33 games added on the last match reach the veteran bronze";
+  EXPECT_EQ(Keyed(mushroom, "newtrophy"), std::vector<std::string>{"0 1 1"}) << "the Mushroom trophy, new, in colour";
+  EXPECT_EQ(Keyed(mushroom, "history"), std::vector<std::string>{"1 0 1"}) << "one finish, first, the trophy held";
+  EXPECT_EQ(Keyed(mushroom, "room"), std::vector<std::string>{"0 1 1"})
+      << "the room's Mushroom trophy in colour with one history row";
   // The Gorath cup: the table's last round, then the transition slide into
   // the semi-final bracket.
   EXPECT_EQ(Keyed(gorath, "made"),

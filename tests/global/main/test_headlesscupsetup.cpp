@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -39,7 +40,7 @@
 
 namespace {
 
-enum SetupRun { RUN_NEW_CUP, RUN_CONTINUE_CUP, RUN_TOURNAMENT };
+enum SetupRun { RUN_NEW_CUP, RUN_CONTINUE_CUP, RUN_TOURNAMENT, RUN_TOURNAMENT_BRAG };
 
 // One frame, writing each time the save scene comes up.
 void SetupFrame(std::ostream& out) {
@@ -197,7 +198,7 @@ bool TournamentHub(std::ostream& out) {
   int exitCode = 0;
   std::vector<std::string> args = {"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "--pads",
                                    (scratch / "pads.txt").string(), "--audio-out", (scratch / "setup.wav").string()};
-  if (run == RUN_TOURNAMENT) args.push_back("cupcheat=true");
+  if (run == RUN_TOURNAMENT || run == RUN_TOURNAMENT_BRAG) args.push_back("cupcheat=true");
   if (!headlessmatch::Start(args, 0x5EED0404u, exitCode)) _exit(3);
   headlessfe::StepLog step(out);
   step("title", SetupRunUntil(SCENE_TITLE, 3000, out));
@@ -276,11 +277,31 @@ bool TournamentHub(std::ostream& out) {
       step("match", TournamentMatch(out));
     }
     step("lasthub", TournamentHub(out));
-    headlessfe::Press("a");
-    step("over", SetupQuestion(60, out));
-    headlessfe::Press("down");   // yes
-    headlessfe::Press("a");
-    step("menuagain", SetupRunUntil(SCENE_MAIN_MENU, 300, out));
+    if (run == RUN_TOURNAMENT_BRAG) {
+      // A second human row (a computer team the pad never played): the
+      // tournament ends in its awards, then the save and the menu.
+      BaseCup* cup = info->mCurrentCup;
+      for (int k = 0; k < info->GetNumPlayingTeams(); ++k) {
+        const eTeamID team = info->GetTeamStatsByIndex(static_cast<unsigned short>(k)).mTeamIndex;
+        if ((cup->mHumanTeams & (1u << team)) != 0) continue;
+        cup->mHumanTeams = static_cast<u16>(cup->mHumanTeams | (1u << team));
+        break;
+      }
+      headlessfe::Press("a");
+      step("awards", SetupRunUntil(SCENE_TOURNEY_BRAG, 300, out));
+      out << "awarded " << info->GetNumHumanTeams() << "\n";
+      SetupFrames(10, out);
+      headlessfe::Press("a");   // skips the rows flying in
+      SetupFrames(10, out);
+      headlessfe::Press("a");
+      step("menuafterawards", SetupRunUntil(SCENE_MAIN_MENU, 900, out));
+    } else {
+      headlessfe::Press("a");
+      step("over", SetupQuestion(60, out));
+      headlessfe::Press("down");   // yes
+      headlessfe::Press("a");
+      step("menuagain", SetupRunUntil(SCENE_MAIN_MENU, 300, out));
+    }
   }
   out.close();
   std::fflush(nullptr);
@@ -374,6 +395,21 @@ TEST(HeadlessCupSetup, AnEightTeamKnockoutFilledByYRunsWithTheCheaterToItsEndAnd
   ASSERT_EQ(hubs.size(), 4u) << SetupJoined(run);
   EXPECT_EQ(hubs.back(), Str(SCENE_TOURNAMENT_STANDINGS_ANIM) + " " + Str(GAMEINFO_ROUND_FINISHED)) << SetupJoined(run);
   EXPECT_EQ(SetupKeyed(run, "asked"), std::vector<std::string>{Str(POPUP_TOURNEY_OVER)});
+}
+
+TEST(HeadlessCupSetup, AnEightTeamKnockoutWithTwoHumanRowsEndsInItsAwardsAndASave) {
+#if TZ_RELEASE
+  GTEST_SKIP() << "the release program has no cup cheater";
+#endif
+  ScratchFolder scratch;
+  const SetupResult run = SetupBoot(scratch, (scratch / "data").string(), RUN_TOURNAMENT_BRAG);
+  ASSERT_TRUE(run.failedStep.empty()) << "the tournament stopped at " << run.failedStep << "\n" << SetupJoined(run);
+  EXPECT_TRUE(SetupKeyed(run, "asked").empty()) << "no tournament-over question" << SetupJoined(run);
+  EXPECT_EQ(SetupKeyed(run, "awarded"), std::vector<std::string>{"2"}) << SetupJoined(run);
+  // The awards' A saves on the way to the menu.
+  const std::vector<std::string>& lines = run.lines;
+  const auto awarded = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("awarded", 0) == 0; });
+  EXPECT_NE(std::find(awarded, lines.end(), std::string("save")), lines.end()) << SetupJoined(run);
 }
 
 }  // namespace

@@ -431,9 +431,18 @@ void CupHubScene::EndCup() {
   if (info == nullptr || scenes == nullptr) return;
   if (info->mDisplayTrophy[0] && (info->IsInRegularCupMode() || info->IsInSuperCupMode())) {
     scenes->PopEntireStack();
-    // The trophy scene takes the mode's trophy (GetTrophyTypeByCurrentMode),
-    // newly won, with the A button only, once it is built.
-    scenes->Push(SCENE_CUP_TROPHY, SCREEN_FORWARD, false);
+    // The mode's trophy, newly won, with the A button only.
+    auto* trophy = static_cast<CupTrophyScene*>(scenes->Push(SCENE_CUP_TROPHY, SCREEN_FORWARD, false));
+    if (trophy != nullptr) {
+#if TZ_RELEASE
+      trophy->CreateTrophyScene(info->GetTrophyTypeByCurrentMode(), ButtonComponent::BS_A_ONLY, true);
+#else
+      trophy->mTrophy = info->GetTrophyTypeByCurrentMode();
+      trophy->mIsNew = true;
+      trophy->mCreated = true;
+      trophy->mButtonState = ButtonComponent::BS_A_ONLY;
+#endif
+    }
     return;
   }
   if (info->IsInTournamentMode()) {
