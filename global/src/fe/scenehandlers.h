@@ -1,14 +1,11 @@
 // The handler classes a push of each scene number creates, with the
-// constructor arguments and the starting values the push gives them.
+// constructor arguments and the starting values the push gives them: each
+// scene's own header is included here.
 //
-// Interim: most scenes and overlays themselves are not built yet (the HUD,
-// goal, statistics, text, winner and demonstration overlays have their own
-// headers in overlay/, the friendly set-up's, the choose-sides and the
-// loading scenes theirs in friendly/ and beside this file, the others'
-// included here).  Each interim class
-// stands here under its own name with its arguments, its starting members
-// and the members the game frame and the front end's state machine use; it
-// runs its package's time lines as any scene does and reads no input.
+// Interim: the release program's display-mode question, health warning and credits
+// are not built yet; each stands below under its own name with its starting
+// members, runs its package's time lines as any scene does and reads no
+// input.
 #pragma once
 
 #include "engine/global/src/core/types.h"
