@@ -23,15 +23,15 @@
 // clearance and the ball knocked off its carrier; fielderattack.cpp the
 // attacking desires, fielderposition.cpp the positional and defensive ones;
 // fieldertackle.cpp the slide tackle, the hit, the deke, the idle turn and
-// the electrocution, fielderreact.cpp the reactions to being knocked over.
+// the electrocution, fielderreact.cpp the reactions to being knocked over,
+// fieldersts.cpp the super shot and the pad's shot meter.
 //
 // Interim (fielderinterim.cpp, each part marked with what replaces it): a
 // small play of its own answers for the play scripts once a thought is
 // granted (the head of the intercept order or a pass's target intercepts the
 // ball, the carrier winds up a shot near the other goal, passes under
 // pressure farther out or runs at the net, the others get in their formation
-// places), the contact searches find no contact, the super shot flies as
-// a regular shot, the reception answers one clip per kind with the contact at
+// places), the contact searches find no contact, the reception answers one clip per kind with the contact at
 // mid-length, the item and stadium hits start their reactions, a power-up
 // taken up is used at once, and the actions of later work end when their clip
 // is nearly over.
@@ -731,9 +731,9 @@ public:
   bool CanPickupBall(cBall* pBall) override;
   // The carried ball has run ahead of the carrier (interim until the release field player comes: never).
   bool IsBallAwayFromCarrier() const { return false; }
-  // Interim (fielderinterim.cpp, until the power-ups' use comes: the star and the super shot's
-  // invincibility): the flag.
-  bool IsInvincible() const { return m_bInvincible; }
+  // The flag (interim in fielderinterim.cpp until the power-ups' use comes:
+  // the star), or the super shot's cut-scene.
+  bool IsInvincible() const { return m_bInvincible || mActionShootToScoreVars.isCurrentlyInvincible; }
 
   // ---- running, strafing and steering (fielderrunning.cpp)
 
@@ -1045,10 +1045,23 @@ public:
   // Whether the aim trigger is held (false without a pad).
   bool IsAimHeld();
 
+  // ---- the super shot (fieldersts.cpp)
+
+  // Starts the super shot: clip, facing, meter, slow motion.
+  void InitActionShootToScore();
+  // Whether the shooter pressed in this update (the pad, or a computer's
+  // targets on the meter).
+  bool S2SShootWasPressed();
+  // The outcome of the presses b1, b2 against the perfect times p1, p2 with
+  // the green half-width g, into meS2SResult.
+  void DoCalcShootToScoreResult(float p1, float p2, float b1, float b2, float g);
+  // The super shot's flight, and the keeper's answer prepared on him.
+  void CalcShootToScoreShot(tzVector3& v3Velocity, tzVector3& v3Target);
+  // Undoes what the super shot set, whichever way it ends.
+  void CleanActionShootToScore();
+
   // ---- actions of later work (interim, fielderinterim.cpp)
 
-  // The super shot's action (until the super shot comes): a regular shot.
-  void InitActionShootToScore();
   // The contact searches of the reception (until the receptions come): no contact, unless a case
   // set the plan the interim answers with (m_Interim.contactPlan).
   bool DoLooseBallContactFromRun(tzVector3& rootPosition, float& startTime, tzVector3& ballPosition,
@@ -1280,10 +1293,13 @@ private:
 
   // ---- the actions of later work and the interim play (fielderinterim.cpp)
 
-  // Releases a pad's charged shot (interim until the super shot comes).
-  void DoHandleActiveShotMeter();
   void ActionRunningWBTurbo(float dt);
   void ActionRunningWBTurboTurn(float dt);
+
+  // ---- the super shot (fieldersts.cpp)
+
+  // A pad's charge: released into a shot or a super shot.
+  void DoHandleActiveShotMeter();
   void ActionShootToScore(float dt);
 
   // ---- the tackles' steps (fieldertackle.cpp)

@@ -96,9 +96,6 @@ void cFielder::InterimDecide() {
 
 // ---- what the desires need of later work (interim) --------------------------------------------------
 
-// Interim (until the super shot comes): the super shot is struck as a regular shot.
-void cFielder::InitActionShootToScore() { InitActionShot(false); }
-
 // Interim (until the receptions come): no contact, unless a case set the plan.
 bool cFielder::DoLooseBallContactFromRun(tzVector3& rootPosition, float& startTime, tzVector3& ballPosition,
                                          float& arrivalTime, const LooseBallContactAnimInfo* info) {
@@ -114,23 +111,6 @@ bool cFielder::DoLooseBallContactFromIdle(tzVector3& rootPosition, float& startT
                                           float& arrivalTime, unsigned short facing,
                                           const LooseBallContactAnimInfo* info) {
   return DoLooseBallContactFromRun(rootPosition, startTime, ballPosition, arrivalTime, info);
-}
-
-// Interim (until the super shot's meter handling comes): a pad's charging shot is
-// struck when its shoot control is let go or the meter releases by itself (a
-// regular shot, also from the super shot's states).  A computer carrier's
-// meter is its wind-up desire's.
-void cFielder::DoHandleActiveShotMeter() {
-  if (m_pBall == nullptr || m_eActionState == ACTION_SHOT) return;
-  cGlobalPad* pad = GetGlobalPad();
-  if (pad == nullptr) return;
-  const eShotMeterState state = m_pShotMeter->m_eShotMeterState;
-  const bool charging = state == SHOT_METER_ACTIVE || state == SHOT_METER_STS_ACTIVE;
-  const bool released = state == SHOT_METER_RELEASED || state == SHOT_METER_STS_RELEASED;
-  const bool letGo = pad != nullptr && charging && !pad->IsPressed(PAD_SHOOT, true);
-  if (!letGo && !released) return;
-  m_pShotMeter->ShotReleased(this);
-  InitActionShot(IsAimHeld());
 }
 
 // ---- the reception's desires (interim until the receptions come) -------------------------------------------------------
@@ -165,8 +145,6 @@ u16 cFielder::FacingToward(const tzVector3& v3Target) const {
 // Interim (until the receptions come).
 void cFielder::ActionRunningWBTurbo(float dt) { IsActionAnimDone(); }
 void cFielder::ActionRunningWBTurboTurn(float dt) { IsActionAnimDone(); }
-// Interim (until the super shot comes).
-void cFielder::ActionShootToScore(float dt) { IsActionAnimDone(); }
 
 // ---- power-ups and the stadium's hits (interim until the power-ups' use comes) ------------------------------------------
 
@@ -277,6 +255,8 @@ void cFielder::CollideWithBlastikCallback(const tzVector3& v3Location, f32 fRadi
 }
 
 void cFielder::CollideWithChainCallback(Grindel* pChain) {
+  // The super shot's strike is not broken off.
+  if (mActionShootToScoreVars.isInUnbreakablePart) return;
   ++m_Interim.nChainHits;
   m_Interim.pLastChain = pChain;
   InterimEndPassTo(this);
@@ -284,6 +264,7 @@ void cFielder::CollideWithChainCallback(Grindel* pChain) {
 }
 
 void cFielder::CollideWithGorathCallback(Gorath* pGorath) {
+  if (mActionShootToScoreVars.isInUnbreakablePart) return;
   ++m_Interim.nGorathHits;
   m_Interim.pLastGorath = pGorath;
   InterimEndPassTo(this);
