@@ -327,6 +327,56 @@ TEST_F(SuperShotTest, WithoutPressesTheSecondRunsOutAtTheFloorAndTheShotIsSaved)
   EXPECT_EQ(f->meS2SResult, S2S_SAVED);
 }
 
+// Where the presses land: a first press counts only above the second's mark
+// and snaps only within the perfect distance of the first's; a second snaps
+// only inside the green window.
+TEST_F(SuperShotTest, APressSnapsOnlyNearItsMarkAndAFirstPressCountsOnlyAboveTheSecondsMark) {
+  cFielder* f = DiscShooter(1);
+  struct Case {
+    const char* what;
+    f32 first, second;      // the computer's targets (the second negated, as the desire keeps it)
+    f32 pressed1, pressed2;  // the presses taken; -1: none by the top
+    bool snapped1, snapped2;
+  };
+  const Case cases[] = {
+      {"on both marks", 0.895f, -0.125f, 0.9f, 0.12f, true, true},
+      {"a first well short of its mark", 0.5f, -0.125f, 0.5f, 0.12f, false, true},
+      // (a computer keeps pressing once its target is reached: the press
+      // taken is the first above the second's mark)
+      {"a first below the second's mark", 0.05f, -0.125f, 0.125f, 0.12f, false, true},
+      {"a second outside the window", 0.895f, -0.3f, 0.9f, 0.3f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeeperHome();
+    Carry(f, V(GoalLineX() - 14.0f, 2.0f, 0.0f));
+    f->m_DesireCommonVars.fMisc = c.first;
+    f->InitActionShootToScore();
+    const FielderTweaks* ft = static_cast<const FielderTweaks*>(f->m_pTweaks);
+    cPN_SAnimController* clip = f->m_pCurrentAnimController;
+    ASSERT_NE(clip, nullptr);
+    const f32 K = static_cast<f32>(clip->m_pSAnim->GetNumKeys());
+    const f32 tJ = ft->fS2S1stJumpFrame / K, tB = ft->fS2SKickFrame / K;
+    const f32 tM = tJ + 0.5f * (tB - tJ);
+    clip->m_fTime = 0.0f;
+    const f32 step = (tB - tJ) / 400.0f;
+    f32 t = 0.5f * tJ;
+    for (; t < tM - step; t += step) StepTo(f, t, 0.01f);
+    const ActionShootToScoreVars& v = f->mActionShootToScoreVars;
+    if (c.pressed1 < 0.0f) {
+      EXPECT_LT(v.fFrameButtonDownTime1, 0.0f);
+    } else {
+      EXPECT_NEAR(v.fFrameButtonDownTime1, c.pressed1, 0.01f);
+      EXPECT_EQ(v.fFrameButtonDownTime1 == 0.9f, c.snapped1);
+    }
+    f->m_DesireCommonVars.fMisc = c.second;
+    for (; t < tB - 1e-6f; t += step) StepTo(f, t, 0.01f);
+    EXPECT_NEAR(v.fFrameButtonDownTime2, c.pressed2, 0.01f);
+    EXPECT_EQ(v.fFrameButtonDownTime2 == 0.12f, c.snapped2);
+    f->CleanUpAction();
+  }
+}
+
 // The captain's cut-scene: its camera from the strike's start to the kick,
 // the shooter kept 3 from the end wall, invincible in between.
 TEST_F(SuperShotTest, TheCaptainsCutSceneRunsUnderItsCameraFromItsStartToTheKick) {

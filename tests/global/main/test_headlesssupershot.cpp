@@ -47,7 +47,7 @@ std::string ChargingPadScript(int frames) {
   char line[256];
   for (int f = 60; f < frames; f += 240) {
     const char* y = (f / 240) % 2 == 0 ? "0.3" : "-0.3";
-    std::snprintf(line, sizeof line, "%d 0 b 1 %s\n%d 0 ab 1 %s\n%d 0 b 1 %s\n%d 0 ab 1 %s\n%d 0 b 1 %s\n%d 0 - 1 %s\n",
+    std::snprintf(line, sizeof line, "%d 0 b 1 %s\n%d 0 a+b 1 %s\n%d 0 b 1 %s\n%d 0 a+b 1 %s\n%d 0 b 1 %s\n%d 0 - 1 %s\n",
                   f, y, f + 120, y, f + 124, y, f + 150, y, f + 154, y, f + 180, y);
     script += line;
   }
