@@ -500,6 +500,64 @@ TEST_F(SuperShotTest, EachOutcomePreparesItsAnswerOnTheKeeper) {
   }
 }
 
+// The default disc: every class times its super shot in order (the meter
+// before the darkening, the cut-scene ending after the light is back and
+// before the action's end) and the disc's marks let both presses snap.
+TEST_F(SuperShotTest, TheDiscsClassesTimeTheirShotInOrderAndItsMarksLetBothPressesSnap) {
+  for (int cc = 0; cc < NUM_FIELDER_CLASSES; ++cc) {
+    const char* file = g_aCharacterTemplateInfo[cc].szTweaksFilename;
+    SCOPED_TRACE(file);
+    FielderTweaks ft(file);
+    ft.Init();
+    EXPECT_LT(ft.fS2S1stJumpFrame, ft.fCaptainS2SNisBeginFrame);
+    EXPECT_LT(ft.fCaptainS2SNisBeginFrame, 33.0f);
+    EXPECT_GT(ft.fCaptainS2SNisEndFrame, 104.0f);
+    EXPECT_LT(ft.fCaptainS2SNisEndFrame, 125.0f);
+    EXPECT_LT(ft.fS2S1stJumpFrame, ft.fS2SKickFrame);
+    EXPECT_LT(ft.fS2SKickFrame, 125.0f);
+  }
+  const GameTweaks disc;
+  const f32 p1 = disc.fShootToScorePerfectFirstButtonTime, p2 = disc.fShootToScorePerfectSecondButtonTime;
+  // A first press on its mark lies above the second's; a second on its mark
+  // below the first's and above the meter's floor.
+  EXPECT_GT(p1 - disc.fShootToScorePerfectDistanceTimeMin, p2);
+  EXPECT_LT(p2, p1);
+  EXPECT_GT(p2 - disc.fShootToScorePerfectDistanceTimeMin, STS_METER_FLOOR);
+  EXPECT_LT(p1, 1.0f);
+  cFielder* f = m_Fielders[0][1];
+  f->DoCalcShootToScoreResult(p1, p2, p1, p2, disc.fShootToScorePerfectDistanceTimeMin);
+  EXPECT_EQ(f->meS2SResult, S2S_SUPER_SHOT);
+}
+
+#if !TZ_RELEASE
+// The developer's "STS Super" gives any charged shot the blast or the spin,
+// "STS Miss Stun" the stun (or its wide fallback), whatever the presses.
+TEST_F(SuperShotTest, TheDevelopersOutcomeSetsTheKeepersAnswerWhateverThePresses) {
+  cFielder* f = DiscShooter(0);
+  for (s32 index : {4, 2}) {
+    SCOPED_TRACE(index);
+    TweakSTSIndex = index;
+    KeeperHome();
+    m_Keeper->mpSaveData = nullptr;
+    Carry(f, V(GoalLineX() - 12.0f, 0.5f, 0.0f));
+    f->m_eActionState = ACTION_SHOOT_TO_SCORE;
+    f->DoCalcShootToScoreResult(0.9f, 0.12f, 0.4f, 0.6f, 0.02f);
+    tzVector3 v = {}, target = {};
+    f->CalcShootToScoreShot(v, target);
+    ASSERT_NE(m_Keeper->mpSaveData, nullptr);
+    if (index == 4) {
+      EXPECT_EQ(f->meS2SResult, S2S_SUPER_SHOT);
+      EXPECT_NE(m_Keeper->mpSaveData->muSaveType & (GOALIESAVE_STS_GOAL | GOALIESAVE_STS_MISS), 0u);
+    } else {
+      EXPECT_EQ(f->meS2SResult, S2S_SAVED_YELLOW);
+      EXPECT_EQ(m_Keeper->mpLooseBallInfo, nullptr) << "a yellow at 0 is never turned into a swat";
+    }
+    f->m_eActionState = ACTION_NEED_ACTION;
+  }
+  TweakSTSIndex = 0;
+}
+#endif
+
 // ---- the keeper: set-up, swat, contacts ----------------------------------------------------------------
 
 TEST(SuperShotSwat, TheThrowBackSpeedRisesWithTheDistanceBetweenFiveAndFifteen) {
