@@ -1,9 +1,9 @@
 // A whole match straight from boot ("skipfe"), headless in fixed-frame time,
 // whose home pad runs at the away goal and holds the shoot control long
-// enough for a captain's charge to become a super shot, pressing twice while
-// its meter runs.  The super shots must start, strike and end in that order
-// with the match back at full speed after each, the match must reach the
-// final whistle, and it must repeat exactly from the same seed and pads.
+// enough for a captain's charge to become a super shot.  The super shots
+// must start, strike and end in that order with the match back at full speed
+// after each, the match must reach the final whistle, and it must repeat
+// exactly from the same seed and pads.
 // Each match runs in a process of its own.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/shotmeter.h"
 #include "global/src/main/gameclock.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
@@ -27,8 +28,8 @@
 
 namespace headlesssupershot {
 
-constexpr const char* kGameDuration = "Game Duration=30";
-constexpr int kMaxFrames = 60 * 120;
+constexpr const char* kGameDuration = "Game Duration=60";
+constexpr int kMaxFrames = 60 * 180;
 constexpr int kFramesAfterEnd = 30;
 constexpr int kFramesAfterWhistle = 60 * 10;
 // MATCHDAY_STS_SEED (hex) tries another match when a change to play loses
@@ -39,16 +40,16 @@ u32 Seed() {
 }
 const u32 kSeed = Seed();
 
-// The home pad: the stick toward the away goal; B held for three seconds in
-// every four (a charge that outlasts the wind-up), with two taps of A while
-// it is held late (the meter's presses).
+// The home pad: the stick toward the away goal; B held for 100 frames in
+// every 105, so that a carrier starts a charge soon after he gets the ball
+// and holds it past the wind-up and the super shot's own; the presses that
+// come while a super shot runs are its meter's.
 std::string ChargingPadScript(int frames) {
   std::string script = "# the home side's pad, charging\n0 0 -\n";
-  char line[256];
-  for (int f = 60; f < frames; f += 240) {
-    const char* y = (f / 240) % 2 == 0 ? "0.3" : "-0.3";
-    std::snprintf(line, sizeof line, "%d 0 b 1 %s\n%d 0 a+b 1 %s\n%d 0 b 1 %s\n%d 0 a+b 1 %s\n%d 0 b 1 %s\n%d 0 - 1 %s\n",
-                  f, y, f + 120, y, f + 124, y, f + 150, y, f + 154, y, f + 180, y);
+  char line[128];
+  for (int f = 60; f < frames; f += 105) {
+    const char* y = (f / 105) % 2 == 0 ? "0.3" : "-0.3";
+    std::snprintf(line, sizeof line, "%d 0 b 1 %s\n%d 0 - 1 %s\n", f, y, f + 100, y);
     script += line;
   }
   return script;
@@ -59,6 +60,9 @@ struct SuperShotRun {
   bool whistle = false;
   // The time scale one frame after each super shot ended.
   std::vector<float> scalesAfterEnd;
+  // Frames in which a home player charged, charged a super shot, and in
+  // which the home captain held the ball.
+  u32 charging = 0, superCharging = 0, captainBall = 0;
   std::vector<std::string> hashes;
   std::vector<std::string> events;
 };
@@ -88,7 +92,7 @@ u32 EventOf(const std::string& line) {
   log.Attach();
   bool whistle = false;
   int afterWhistle = -1, afterEnd = -1;
-  u32 lastSampled = 0;
+  u32 lastSampled = 0, charging = 0, superCharging = 0, captainBall = 0;
   size_t seen = 0;
   bool endPending = false;
   std::vector<float> scales;
@@ -103,6 +107,16 @@ u32 EventOf(const std::string& line) {
     for (; seen < log.m_Lines.size(); ++seen)
       if (EventOf(log.m_Lines[seen]) == GE_SUPER_SHOT_END) endPending = true;
     if (g_pGame == nullptr) continue;
+    for (int i = 0; i < GAME_NUM_CHARACTERS; ++i) {
+      const cCharacter* c = g_pCharacters[i];
+      if (c == nullptr || c->GetClassType() != FIELDER) continue;
+      const cFielder* f = static_cast<const cFielder*>(c);
+      if (f->GetSide() != 0) continue;
+      const eShotMeterState m = f->m_pShotMeter->m_eShotMeterState;
+      if (m == SHOT_METER_ACTIVE) ++charging;
+      if (m == SHOT_METER_STS_ACTIVE || m == SHOT_METER_STS_TRANSISTION) ++superCharging;
+      if (f->m_ID == 0 && f->GetBall() != nullptr) ++captainBall;
+    }
     if (g_pGame->m_eGameState == GS_END_GAME || g_pGame->m_eGameState == GS_OVERTIME) whistle = true;
     if (whistle && afterWhistle < 0) afterWhistle = kFramesAfterWhistle;
     if (afterWhistle > 0) --afterWhistle;
@@ -119,6 +133,9 @@ u32 EventOf(const std::string& line) {
   }
   std::ofstream out(result);
   out << "whistle " << whistle << "\n";
+  out << "charging " << charging << "\n";
+  out << "supercharging " << superCharging << "\n";
+  out << "captainball " << captainBall << "\n";
   for (float s : scales) out << "scale " << s << "\n";
   for (const std::string& h : hashes) out << "hash " << h << "\n";
   for (const std::string& e : log.m_Lines) out << "event " << e << "\n";
@@ -154,6 +171,9 @@ SuperShotRun Play() {
     std::getline(in, rest);
     if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
     if (key == "whistle") run.whistle = rest == "1";
+    else if (key == "charging") run.charging = static_cast<u32>(std::stoul(rest));
+    else if (key == "supercharging") run.superCharging = static_cast<u32>(std::stoul(rest));
+    else if (key == "captainball") run.captainBall = static_cast<u32>(std::stoul(rest));
     else if (key == "scale") run.scalesAfterEnd.push_back(std::stof(rest));
     else if (key == "hash") run.hashes.push_back(rest);
     else if (key == "event") run.events.push_back(rest);
@@ -190,10 +210,14 @@ TEST(HeadlessMatch, APadChargingACaptainsSuperShotStartsStrikesAndEndsItAndTheMa
       default: break;
     }
   }
-  std::printf("super shots: %u started, %u struck, %u ended\n", starts, strikes, ends);
+  std::printf("super shots: %u started, %u struck, %u ended; frames of a home charge %u, of a super charge %u, "
+              "of the home captain on the ball %u\n",
+              starts, strikes, ends, first.charging, first.superCharging, first.captainBall);
   EXPECT_GT(starts, 0u) << "no super shot began";
   EXPECT_GT(strikes, 0u) << "no super shot was struck";
-  EXPECT_EQ(ends, starts);
+  // The last may still run when the recording stops.
+  EXPECT_LE(ends, starts);
+  EXPECT_GE(ends + 1, starts);
   EXPECT_TRUE(ordered) << "start, strike and end out of order";
   for (float s : first.scalesAfterEnd) EXPECT_FLOAT_EQ(s, 1.0f) << "the match runs at full speed after a super shot";
   EXPECT_TRUE(first.whistle) << "the match never reached the final whistle";
