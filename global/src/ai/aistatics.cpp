@@ -17,6 +17,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/gamerender/npcmanager.h"
+#include "global/src/ai/goaliests.h"
 #include "global/src/world/stadium.h"
 
 #if !TZ_RELEASE
@@ -33,6 +34,7 @@ extern const int team_tweaks_count;
 extern const Tweakable HomeDesireOverrideTweaks[5];
 extern const Tweakable AwayDesireOverrideTweaks[5];
 extern const Tweakable fielder_shot_tweaks[13];
+extern const Tweakable shot_tweaks[5];
 
 void GorathAttack() {
   BasicStadium* stadium = BasicStadium::GetCurrentStadium();
@@ -146,6 +148,13 @@ const Tweakable looseball_tweaks[] = {
 };
 const Tweakable goalieSTS_tweaks[] = {
     {TWEAK_Title, nullptr, "STS", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Float, &gfSwatBallSpeedMin, "Min STS Swat Speed", 0.0f, 60.0f, 0.5f, nullptr},
+    {TWEAK_Float, &gfSwatBallSpeedMax, "Max STS Swat Speed", 0.0f, 60.0f, 0.5f, nullptr},
+    {TWEAK_Float, &gfSTSMinBallYVel, "Min STS Rebound YVel", 0.0f, 20.0f, 0.25f, nullptr},
+    {TWEAK_Float, &gfSTSMaxBallYVel, "Max STS Rebound YVel", 0.0f, 20.0f, 0.25f, nullptr},
+    {TWEAK_Float, &gfSTSMinBallZVel, "Min STS Rebound ZVel", 0.0f, 20.0f, 0.25f, nullptr},
+    {TWEAK_Float, &gfSTSMaxBallZVel, "Max STS Rebound ZVel", 0.0f, 20.0f, 0.25f, nullptr},
+    {TWEAK_Float, &gfClobberDistance, "Feet-Body STS Hit Distance ", 0.0f, 5.0f, 0.05f, nullptr},
 };
 const Tweakable goalsave2_tweaks[] = {
     {TWEAK_Title, nullptr, "Goal Saves", 1.0f, 0.0f, 0.0f, nullptr},
@@ -191,6 +200,7 @@ bool RegisterMatchCoreTweaks() {
   Register("Render", CharacterEffectTweaks);
   Register("Game", DecisionTweaks);
   Register(nullptr, FieldTweaks);
+  Register("Game", shot_tweaks);
   Register("Game", formation_tweaks);
   Register("Game", Game_tweaks);
   Register("Clock", Clock_tweaks);

@@ -518,9 +518,7 @@ void cFielder::CleanUpAction() {
     case ACTION_RUNNING_WB:
     case ACTION_RUNNING_WB_TURBO: m_eLastPadAction = PAD_NONE; break;
     case ACTION_SHOT: mActionShotVars.bIsChipShot = false; break;
-    case ACTION_SHOOT_TO_SCORE:
-      // The super shot's own clean-up comes with the super shot.
-      break;
+    case ACTION_SHOOT_TO_SCORE: CleanActionShootToScore(); break;
     case ACTION_SLIDE_ATTACK:
       g_pCharacterTriggerAudio->StopWorld(Audio::gCrowdSFX, Audio::CROWDSFX_EVENT_ANT_SMALL);
       KillSlideTackleTrail(this);

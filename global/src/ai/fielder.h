@@ -25,17 +25,15 @@
 // fieldertackle.cpp the slide tackle, the hit, the deke, the idle turn and
 // the electrocution, fielderreact.cpp the reactions to being knocked over,
 // fieldercollision.cpp the contacts that knock the player over and the fouls,
-// fielderpowerup.cpp the power-ups' use, invincibility and the awards.
+// fielderpowerup.cpp the power-ups' use, invincibility and the awards,
+// fieldersts.cpp the super shot and the pad's shot meter.
 //
 // Interim (fielderinterim.cpp, each part marked with what replaces it): a
 // small play of its own answers for the play scripts once a thought is
 // granted (the head of the intercept order or a pass's target intercepts the
 // ball, the carrier winds up a shot near the other goal, passes under
 // pressure farther out or runs at the net, the others get in their formation
-// places), the contact searches find no contact, the super shot flies as
-// a regular shot, the reception answers one clip per kind with the contact at
-// mid-length, and the actions of later work end when their clip is nearly
-// over.
+// places).
 #pragma once
 
 #include <cstdint>
@@ -993,8 +991,6 @@ public:
   // The idle pose after the whistle, still, at once.
   void InitActionPostWhistle() override;
 
-  // ---- actions and desires of later work (interim, fielderinterim.cpp)
-
   // ---- receiving a pass (fielderreceive.cpp) and the turbo with the ball (fielderturbo.cpp)
 
   // Starts (or continues into) the turbo run with the ball.
@@ -1082,10 +1078,23 @@ public:
   // Whether the aim trigger is held (false without a pad).
   bool IsAimHeld();
 
-  // ---- actions of later work (interim, fielderinterim.cpp)
+  // ---- the super shot (fieldersts.cpp)
 
-  // The super shot's action (until the super shot comes): a regular shot.
+  // Starts the super shot: clip, facing, meter, slow motion.
   void InitActionShootToScore();
+  // Whether the shooter pressed in this update (the pad, or a computer's
+  // targets on the meter).
+  bool S2SShootWasPressed();
+  // The outcome of the presses b1, b2 against the perfect times p1, p2 with
+  // the green half-width g, into meS2SResult.
+  void DoCalcShootToScoreResult(float p1, float p2, float b1, float b2, float g);
+  // The super shot's flight, and the keeper's answer prepared on him.
+  void CalcShootToScoreShot(tzVector3& v3Velocity, tzVector3& v3Target);
+  // Undoes what the super shot set, whichever way it ends.
+  void CleanActionShootToScore();
+
+  // ---- the contact searches (fielderreceive.cpp)
+
   // The contact searches over the ball's predicted flight (fielderreceive.cpp):
   // where the root must be, when the clip must start, the ball's place and
   // time at the contact; false when no contact is found (or no row is given).
@@ -1271,12 +1280,15 @@ private:
 
   // ---- the actions of later work and the interim play (fielderinterim.cpp)
 
-  // Releases a pad's charged shot (interim until the super shot comes).
-  void DoHandleActiveShotMeter();
-  void ActionShootToScore(float dt);
   // The turbo run's and the turbo turn's steps (fielderturbo.cpp).
   void ActionRunningWBTurbo(float dt);
   void ActionRunningWBTurboTurn(float dt);
+
+  // ---- the super shot (fieldersts.cpp)
+
+  // A pad's charge: released into a shot or a super shot.
+  void DoHandleActiveShotMeter();
+  void ActionShootToScore(float dt);
 
   // ---- the tackles' steps (fieldertackle.cpp)
 

@@ -94,28 +94,6 @@ void cFielder::InterimDecide() {
   InitDesire(FIELDERDESIRE_GET_IN_POSITION, 1.0f, 0.0f);
 }
 
-// ---- what the desires need of later work (interim) --------------------------------------------------
-
-// Interim (until the super shot comes): the super shot is struck as a regular shot.
-void cFielder::InitActionShootToScore() { InitActionShot(false); }
-
-// Interim (until the super shot's meter handling comes): a pad's charging shot is
-// struck when its shoot control is let go or the meter releases by itself (a
-// regular shot, also from the super shot's states).  A computer carrier's
-// meter is its wind-up desire's.
-void cFielder::DoHandleActiveShotMeter() {
-  if (m_pBall == nullptr || m_eActionState == ACTION_SHOT) return;
-  cGlobalPad* pad = GetGlobalPad();
-  if (pad == nullptr) return;
-  const eShotMeterState state = m_pShotMeter->m_eShotMeterState;
-  const bool charging = state == SHOT_METER_ACTIVE || state == SHOT_METER_STS_ACTIVE;
-  const bool released = state == SHOT_METER_RELEASED || state == SHOT_METER_STS_RELEASED;
-  const bool letGo = pad != nullptr && charging && !pad->IsPressed(PAD_SHOOT, true);
-  if (!letGo && !released) return;
-  m_pShotMeter->ShotReleased(this);
-  InitActionShot(IsAimHeld());
-}
-
 // ---- steering the interim play ---------------------------------------------------------------
 
 u16 cFielder::FacingToward(const tzVector3& v3Target) const {
@@ -125,11 +103,6 @@ u16 cFielder::FacingToward(const tzVector3& v3Target) const {
   tzCartesianToPolar(polar, dx, dy);
   return polar.a;
 }
-
-// ---- the actions of later work: over when their clip is nearly over -------------------------------
-
-// Interim (until the super shot comes).
-void cFielder::ActionShootToScore(float dt) { IsActionAnimDone(); }
 
 // ---- the release program's state queries (interim until the release field player comes) ------------------------------------------
 

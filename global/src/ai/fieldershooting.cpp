@@ -344,9 +344,7 @@ void cFielder::DoRegularShooting() {
   const GameTweaks* tweaks = ShotGameTweaks();
   const f32 powerShotMin = tweaks != nullptr ? tweaks->fPowerupPowerShotMinAmount : 0.0f;
   if (superShot) {
-    // The super shot's own flight comes with the super shot; until then it
-    // flies as a regular shot (until the super shot comes).
-    CalcRegularShot(velocity, target);
+    CalcShootToScoreShot(velocity, target);
     const GameInfoManager* info = GameInfoManager::s_pInstance;
     const bool doubled = m_ID == 0 || (info != nullptr && info->GetTeam(static_cast<short>(GetSide())) == TEAM_DERIVEV);
     ball->m_uGoalType = doubled ? BALL_GOAL_TYPE_SUPER_SHOT_DOUBLE : BALL_GOAL_TYPE_SUPER_SHOT;

@@ -12,9 +12,9 @@
 // save (goaliesaveaction.cpp): blended save clips that catch, parry, punch,
 // miss or stumble.  It throws and kicks the ball out, cuts out passes into its
 // box and pursues a carrier there (goaliedistribute.cpp), gathers loose balls
-// and pounces on a carrier or crouches for a shot (goalielooseball.cpp).  The
-// super-shot defence is still interim (goalieinterim.cpp): its entries change
-// nothing.
+// and pounces on a carrier or crouches for a shot (goalielooseball.cpp).  A
+// super shot is met with the answer its shooter prepared, and a shooter
+// winding one up near the keeper may be knocked over first (goaliests.cpp).
 //
 // Tests and tools that only place players make bare keepers: without a tuning
 // table a keeper keeps its timers and fatigue but takes no decision.
@@ -515,9 +515,10 @@ public:
   void InitActionPreCrouch();
   void ActionPreCrouch(float dt);
 
-  // ---- the super-shot defence (interim stand-ins in goalieinterim.cpp until
-  // it comes: each entry leaves the keeper as it is)
+  // ---- the super-shot defence (goaliests.cpp)
 
+  // The answer the shooter prepared is played: set-up, the answer, the
+  // contact, the swat's throw back, the recovery or stun.
   void HandleSTSContact(cBall* pBall);
   void HandleSTSSwat();
   void WhackSTSPlayer(cPlayer* pPlayer);
@@ -532,6 +533,12 @@ public:
   void InitActionSTSAttack();
   void ActionSTSAttack(float dt);
   bool CheckForSTSAttack();
+  // The records the shooter's preparation picks: a spin past the ball (the
+  // first or second), a blast (true when the point lies near the goal line:
+  // the blast into the net), a stun; each fills the blend.
+  void FindSTSSpinData(bool bFirst);
+  bool FindSTSMissData(const tzVector3& v3Point);
+  void FindSTSStunData();
 
   // ---- fields, in declaration order
 

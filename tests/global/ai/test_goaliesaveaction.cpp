@@ -646,15 +646,23 @@ TEST_F(SaveActionTest, WithStunnedKeepersAStandingParryOfAnOrdinaryShotStunsForO
       EXPECT_LE(g->mfWaitTime, 3.0f);
       shortest = std::fmin(shortest, g->mfWaitTime);
       longest = std::fmax(longest, g->mfWaitTime);
-      // The stun is waited out, then back to positioning.
+      // The stun is waited out, then the keeper gets up and goes back to
+      // positioning once the getting-up clip is nearly over.
       const f32 wait = g->mfWaitTime;
       int frames = 0;
-      while (g->mGoalieActionState == GOALIEACTION_STS_RECOVER && frames < 400) {
+      while (g->m_eAnimID != GANIM_S2S_SAVE_STUN_RECOVER && frames < 400) {
         g->UpdateActionState(kTick);
         ++frames;
       }
-      EXPECT_EQ(g->mGoalieActionState, GOALIEACTION_MOVE);
+      EXPECT_EQ(g->mGoalieActionState, GOALIEACTION_STS_RECOVER);
       EXPECT_NEAR(frames * kTick, wait, kTick + 1e-4f);
+      ASSERT_NE(g->m_pCurrentAnimController, nullptr);
+      g->m_pCurrentAnimController->m_fTime = 0.9f;
+      g->UpdateActionState(kTick);
+      EXPECT_EQ(g->mGoalieActionState, GOALIEACTION_STS_RECOVER) << "still getting up";
+      g->m_pCurrentAnimController->m_fTime = 0.96f;
+      g->UpdateActionState(kTick);
+      EXPECT_EQ(g->mGoalieActionState, GOALIEACTION_MOVE);
       EXPECT_FALSE(g->mbStunEffectActive);
     }
   }
