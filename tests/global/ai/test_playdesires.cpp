@@ -13,6 +13,7 @@
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/main/gameclock.h"
+#include "global/src/physics/physicscharacter.h"
 #include "tests/global/ai/match_test.h"
 
 namespace playdesiretest {
