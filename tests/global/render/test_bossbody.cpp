@@ -138,6 +138,15 @@ TEST_F(BossBodyTest, TheBossRigHasItsHeadItsThrowingArmAndClipsLongEnoughForThei
     ASSERT_NE(boss.mpAnim[c.anim], nullptr);
     EXPECT_GE(boss.mpAnim[c.anim]->GetNumKeys(), c.keys);
   }
+  // Walking and rolling carry the boss forward (its facing is the clip's x).
+  for (int anim : {GORATH_ANIM_WALK, GORATH_ANIM_ROLL}) {
+    SCOPED_TRACE(g_szGorathAnimNames[anim]);
+    tzVector3 start, end;
+    boss.mpAnim[anim]->GetRootTrans(0.0f, start);
+    boss.mpAnim[anim]->GetRootTrans(1.0f, end);
+    EXPECT_GT(end.x - start.x, 1.0f);
+    EXPECT_EQ(end.y - start.y, 0.0f);
+  }
   const Grindel& biter = *m_Manager->mpGrindel;
   EXPECT_NE(biter.mpIdleAnim, nullptr);
   EXPECT_NE(biter.mpRecoverAnim, nullptr);
