@@ -830,7 +830,7 @@ void Gorath::DrawShadow(const cPoseAccumulator& accumulator) {
   h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
   s32 alpha = static_cast<s32>(200.0f * (1.0f - h) + 20.0f * h);
   alpha = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
-  const f32 s = 10.0f * h + 2.0f * Tweak(&GameTweaks::fGrindelRadius) * (1.0f - h);
+  const f32 s = 10.0f * h + 2.0f * GrindelBlobRadius() * (1.0f - h);
   DrawNPCBlobShadow(centre.x, centre.y, s, alpha);
 }
 #endif

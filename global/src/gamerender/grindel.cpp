@@ -60,6 +60,10 @@ u32 OwnerKey(const Grindel* g) { return static_cast<u32>(reinterpret_cast<std::u
 
 }  // namespace
 
+f32 GrindelBlobRadius() {
+  return g_pGame != nullptr && g_pGame->m_pGameTweaks != nullptr ? g_pGame->m_pGameTweaks->fGrindelRadius : 0.3f;
+}
+
 void DrawNPCBlobShadow(f32 x, f32 y, f32 s, s32 alpha) {
   static const u32 s_Shadow = glGetTexture("global/ball_shadow");
   glStateBundle saved;
@@ -399,7 +403,7 @@ void Grindel::BlobAt(f32 height, f32* halfSize, s32* alpha) {
   h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
   s32 a = static_cast<s32>(200.0f * (1.0f - h) + 50.0f * h);
   *alpha = a < 0 ? 0 : (a > 255 ? 255 : a);
-  *halfSize = 7.0f * h + 2.0f * GrindelTweak(&GameTweaks::fGrindelRadius) * (1.0f - h);
+  *halfSize = 7.0f * h + 2.0f * GrindelBlobRadius() * (1.0f - h);
 }
 
 #if TZ_RELEASE

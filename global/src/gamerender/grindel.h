@@ -108,6 +108,8 @@ private:
   f32 mfLeaveBarkTimer = 0.0f;
 };
 
+// The biter's tuned radius, which sizes the blob shadows (0.3 outside a match).
+f32 GrindelBlobRadius();
 // The stadium characters' blob shadow: a quad of half size s at (x, y) just
 // above the ground, "global/ball_shadow" in white with the alpha.
 void DrawNPCBlobShadow(f32 x, f32 y, f32 s, s32 alpha);
