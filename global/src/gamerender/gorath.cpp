@@ -136,6 +136,11 @@ bool BossAttacksEnabled() {
   return info == nullptr || info->GetGameplayOptions().GorathAttackEnabled != 0;
 }
 
+bool TiltCheatOn() {
+  const GameInfoManager* info = GameInfoManager::s_pInstance;
+  return info != nullptr && info->GetCheatOptions().mCheatTBD1Enabled != 0;
+}
+
 bool BossBarredByMode() {
   const GameInfoManager* info = GameInfoManager::s_pInstance;
   return info != nullptr && (info->GetCheatOptions().mCheatTBD1Enabled != 0 || info->mIsInScorza101Mode);
@@ -568,7 +573,9 @@ void Gorath::Update(float dt) {
   const bool timeLeft = Running(mtActiveTimer);
   switch (meGorathState) {
     case GORATH_STATE_HIDDEN:
-      if (mAttackType != GORATH_ATTACK_STOMP) SetTiltParameters(0.0f);
+      // The tilting-field cheat owns the tilt while it is on (the match
+      // applies it every update before the boss's): it is not levelled here.
+      if (mAttackType != GORATH_ATTACK_STOMP && !TiltCheatOn()) SetTiltParameters(0.0f);
       break;
 
     case GORATH_STATE_FALL: {

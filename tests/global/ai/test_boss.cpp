@@ -10,6 +10,7 @@
 #include <set>
 
 #include "global/src/ai/powerup.h"
+#include "global/src/db/gameinfo.h"
 #include "global/src/gamerender/gorath.h"
 #include "global/src/gamerender/grindel.h"
 #include "global/src/physics/physicscharacter.h"
@@ -267,6 +268,26 @@ TEST_F(BossTest, AKickOffHidesTheBossAndLevelsTheField) {
   EXPECT_EQ(boss.meGorathState, GORATH_STATE_HIDDEN);
   EXPECT_TRUE(Level());
   EXPECT_EQ(Gorath::mfYAxisTilt, 0.0f);
+  Dispatch();
+}
+
+TEST_F(BossTest, AHiddenBossLeavesTheTiltCheatsTiltAlone) {
+  GameInfoManager::CreateInstance();
+  GameInfoManager::s_pInstance->SetMode(GM_FRIENDLY);
+  Gorath boss;
+  for (u8 cheat : {u8{0}, u8{1}}) {
+    SCOPED_TRACE(static_cast<int>(cheat));
+    GameInfoManager::s_pInstance->mUserInfo.mCheatOptions.mCheatTBD1Enabled = cheat;
+    Gorath::SetTiltParameters(2.5f);
+    boss.Update(kTick);
+    EXPECT_EQ(Gorath::mfYAxisTilt, cheat != 0 ? 2.5f : 0.0f);
+    EXPECT_EQ(Level(), cheat == 0);
+  }
+  // Nor does an attack start while the cheat is on.
+  boss.ActionInit();
+  EXPECT_FALSE(boss.mbAlive);
+  EXPECT_EQ(boss.meGorathState, GORATH_STATE_HIDDEN);
+  GameInfoManager::DestroyInstance();
   Dispatch();
 }
 
