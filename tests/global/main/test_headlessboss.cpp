@@ -1,0 +1,194 @@
+// A whole match straight from boot ("skipfe"), headless in fixed-frame time,
+// longer than 40 s, with the boss called in early and again after each
+// attack (a copy of the tuning file with "Gorath Chance" 1, "Gorath Start
+// Time" 4 and "Gorath End Time" -1; the development program also takes its
+// "gorath_repeat" key).  The boss must start and end an attack, the field
+// must tilt and be level again at the kick-offs, and no number may go
+// non-finite.  The match runs in a process of its own.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "global/src/ai/game.h"
+#include "global/src/gamerender/gorath.h"
+#include "global/src/main/gameframe.h"
+#include "global/src/render/presentation.h"
+#include "tests/support/headless_match.h"
+#include "tests/support/scratch_folder.h"
+
+namespace headlessboss {
+
+constexpr const char* kGameDuration = "Game Duration=60";
+constexpr int kMaxFrames = 60 * 150;
+u32 Seed() {
+  const char* seed = std::getenv("MATCHDAY_BOSS_SEED");
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : 0xB055F00Du;
+}
+
+// Sets "key = value" in a tuning file, appending the line when it is missing.
+bool SetTuning(const std::filesystem::path& file, const std::string& key, const std::string& value) {
+  std::ifstream in(file);
+  if (!in) return false;
+  std::string text, line;
+  bool found = false;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    std::string name = eq == std::string::npos ? "" : line.substr(0, eq);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name == key) {
+      line = key + " = " + value;
+      found = true;
+    }
+    text += line + "\n";
+  }
+  if (!found) text += key + " = " + value + "\n";
+  in.close();
+  std::ofstream out(file);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+struct BossRun {
+  std::string failure;
+  u32 appears = 0, hides = 0, knocks = 0;
+  bool appearedFirst = false;
+  bool tilted = false;
+  u32 levelKickOffs = 0, tiltedKickOffs = 0;
+  std::string nonFinite;
+};
+
+[[noreturn]] void PlayInChild(const ScratchFolder& scratch, const std::string& result) {
+  const std::string disc = (scratch / "disc").string(), host = (scratch / "host").string();
+  CopyDiscFolder(MD_DISC_DIR, disc);
+  CopyHostFolder(MD_HOST_DIR, host);
+  for (const std::string& folder : {disc, host}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::string name = entry.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name != "gametweaks.ini") continue;
+      // A copy, not the linked disc's file.
+      const std::string text = [&] {
+        std::ifstream in(entry.path());
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+      }();
+      std::filesystem::remove(entry.path());
+      std::ofstream(entry.path()) << text;
+      bool ok = SetTuning(entry.path(), "Gorath Chance", "1");
+      ok = SetTuning(entry.path(), "Gorath Start Time", "4") && ok;
+      ok = SetTuning(entry.path(), "Gorath End Time", "-1") && ok;
+      if (!ok) _exit(5);
+    }
+  }
+  int exitCode = 0;
+  std::vector<std::string> arguments = {"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame",
+                                        "--audio-out", (scratch / "match.wav").string(), "skipfe=true", kGameDuration};
+#if !TZ_RELEASE
+  arguments.push_back("gorath_repeat=true");
+#endif
+  if (!headlessmatch::Start(arguments, Seed(), exitCode)) {
+    std::fprintf(stderr, "the program stopped before its first frame (%d)\n", exitCode);
+    _exit(3);
+  }
+  headlessmatch::EventLog log;
+  log.Attach();
+  bool tilted = false, wasKickOff = false;
+  u32 levelKickOffs = 0, tiltedKickOffs = 0;
+  const char* nonFinite = nullptr;
+  int afterEnd = -1;
+  for (u64 frame = 0; frame < static_cast<u64>(kMaxFrames) && afterEnd != 0; ++frame) {
+    log.SetFrame(frame);
+    RunOneFrame();
+    if (g_pGame == nullptr) continue;
+    if (std::fabs(Gorath::mfYAxisTilt) > 0.01f) tilted = true;
+    if (!std::isfinite(Gorath::mfYAxisTilt) && nonFinite == nullptr) nonFinite = "the field tilt";
+    const bool kickOff = g_pGame->m_eGameState == GS_KICKOFF;
+    // The first frame of each kick-off after the field tilted.
+    if (kickOff && !wasKickOff && tilted) {
+      if (Gorath::mfYAxisTilt == 0.0f) ++levelKickOffs;
+      else ++tiltedKickOffs;
+    }
+    wasKickOff = kickOff;
+    if (nonFinite == nullptr) nonFinite = headlessmatch::FirstNonFinite();
+    if (afterEnd > 0) --afterEnd;
+    if (afterEnd < 0 && Presentation::Instance()->m_nEndOfGameCalls > 0) afterEnd = 30;
+  }
+  std::ofstream out(result);
+  out << "tilted " << tilted << "\n";
+  out << "kickoffs " << levelKickOffs << " " << tiltedKickOffs << "\n";
+  if (nonFinite != nullptr) out << "nonfinite " << nonFinite << "\n";
+  for (const std::string& e : log.m_Lines) out << "event " << e << "\n";
+  out.close();
+  std::fflush(nullptr);
+  _exit(out ? 0 : 4);
+}
+
+BossRun Play() {
+  BossRun run;
+  ScratchFolder scratch;
+  const std::string result = (scratch / "result.txt").string();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    run.failure = "fork failed";
+    return run;
+  }
+  if (child == 0) PlayInChild(scratch, result);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    run.failure = "the match's process failed";
+    return run;
+  }
+  std::ifstream in(result);
+  std::string key;
+  while (in >> key) {
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    std::istringstream values(rest);
+    if (key == "tilted") values >> run.tilted;
+    else if (key == "kickoffs") values >> run.levelKickOffs >> run.tiltedKickOffs;
+    else if (key == "nonfinite") run.nonFinite = rest;
+    else if (key == "event") {
+      unsigned long long frame = 0;
+      u32 update = 0, id = 0;
+      if (!(values >> frame >> update >> id)) continue;
+      if (id == GE_GORATH_APPEARS) {
+        if (run.appears == 0 && run.hides == 0) run.appearedFirst = true;
+        ++run.appears;
+      }
+      if (id == GE_GORATH_HIDES) ++run.hides;
+      if (id == GE_GORATH_HIT) ++run.knocks;
+    }
+  }
+  return run;
+}
+
+TEST(HeadlessMatch, TheBossAttacksTiltsTheFieldKnocksPlayersOverAndLeavesTheKickOffsLevel) {
+  const BossRun run = Play();
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  std::printf("boss: %u attacks, %u ends, %u players knocked over, tilted %d, kick-offs level %u tilted %u\n",
+              run.appears, run.hides, run.knocks, run.tilted ? 1 : 0, run.levelKickOffs, run.tiltedKickOffs);
+  EXPECT_TRUE(run.appearedFirst) << "an attack starts before any ends";
+  EXPECT_GE(run.appears, 1u);
+  EXPECT_GE(run.hides, 1u);
+  EXPECT_LE(run.appears - run.hides, 1u) << "every attack but the last ends";
+  EXPECT_GT(run.knocks, 0u) << "the boss knocked nobody over (the seed may need changing: MATCHDAY_BOSS_SEED)";
+  EXPECT_TRUE(run.tilted) << "the field never tilted";
+  EXPECT_EQ(run.tiltedKickOffs, 0u) << "a kick-off began on a tilted field";
+  EXPECT_TRUE(run.nonFinite.empty()) << run.nonFinite;
+}
+
+}  // namespace headlessboss
