@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/global/src/core/config.h"
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/eventman/eventman.h"
@@ -24,6 +25,7 @@
 #include "engine/global/src/sanim/shierarchy.h"
 #include "engine/lunabox/src/glplat/glxtexture.h"
 #include "global/src/ai/fielder.h"
+#include "global/src/ai/player.h"
 #include "global/src/gamerender/npcmanager.h"
 #include "global/src/gamerender/sidelineexplodable.h"
 #include "global/src/gevent/gameevents.h"
@@ -258,6 +260,32 @@ TEST_F(BossBodyTest, AHiddenBossDrawsNothingAndADrawnOneKeepsItsHeadMatrix) {
   EXPECT_NE(boss.mpLastModel, nullptr);
   boss.mbIsVisible = false;
 }
+
+#if !TZ_RELEASE
+TEST_F(BossBodyTest, DoGorathPlaysTheBossWithTheComputerPlayersOffAndShowsItsLabels) {
+  delete m_Manager;
+  gbOverrideAI = gbShowGorathState = gbNoGorath = false;
+  Config::Global().Set("do_gorath", true);
+  m_Manager = new NPCManager();
+  Config::Global().Set("do_gorath", false);
+  EXPECT_TRUE(gbOverrideAI);
+  EXPECT_TRUE(gbShowGorathState);
+  EXPECT_FALSE(gbNoGorath) << "a missing no_gorath is off";
+  Gorath& boss = *m_Manager->mpGorath;
+  const bool savedNoAI = gbNoAIPlay;
+  gbNoAIPlay = true;
+  boss.ActionRoll();
+  boss.Update(kStep);
+  EXPECT_TRUE(boss.mbIsVisible) << "the roll goes on with the computer players off";
+  gbOverrideAI = false;
+  boss.ActionHide();
+  boss.ActionRoll();
+  boss.Update(kStep);
+  EXPECT_FALSE(boss.mbIsVisible) << "without the switch the boss waits with them";
+  gbNoAIPlay = savedNoAI;
+  gbShowGorathState = false;
+}
+#endif
 
 // ---- the biter's landing ----------------------------------------------------------------------
 
