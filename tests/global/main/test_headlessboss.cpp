@@ -4,7 +4,9 @@
 // Time" 4 and "Gorath End Time" -1; the development program also takes its
 // "gorath_repeat" key).  The boss must start and end an attack, the field
 // must tilt and be level again at the kick-offs, and no number may go
-// non-finite.  The match runs in a process of its own.
+// non-finite.  A second match keeps the boss out and gives a player the
+// biter in open play: it must land once (the thrower's shot), bite, and hide
+// again.  Each match runs in a process of its own.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -20,12 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/team.h"
 #include "global/src/gamerender/gorath.h"
+#include "global/src/gamerender/grindel.h"
+#include "global/src/gamerender/npcmanager.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
 #include "tests/support/headless_match.h"
 #include "tests/support/scratch_folder.h"
+#include "global/src/world/stadium.h"
 
 namespace headlessboss {
 
@@ -68,9 +75,22 @@ struct BossRun {
   bool tilted = false;
   u32 levelKickOffs = 0, tiltedKickOffs = 0;
   std::string nonFinite;
+  // The biter's run: the frame the power-up was given, the biter's landing
+  // (the thrower's shot), its bites, and the frame it hid again.
+  s64 givenFrame = -1, hiddenFrame = -1;
+  u32 shots = 0, bites = 0;
 };
 
-[[noreturn]] void PlayInChild(const ScratchFolder& scratch, const std::string& result) {
+// Which run: the boss called in again and again, or a biter power-up given
+// to a player in open play (the boss kept out).
+enum class Run { kBoss, kBiter };
+
+Grindel* StadiumBiter() {
+  BasicStadium* stadium = BasicStadium::GetCurrentStadium();
+  return stadium != nullptr && stadium->mpNPCManager != nullptr ? stadium->mpNPCManager->mpGrindel : nullptr;
+}
+
+[[noreturn]] void PlayInChild(const ScratchFolder& scratch, const std::string& result, Run run) {
   const std::string disc = (scratch / "disc").string(), host = (scratch / "host").string();
   CopyDiscFolder(MD_DISC_DIR, disc);
   CopyHostFolder(MD_HOST_DIR, host);
@@ -88,9 +108,11 @@ struct BossRun {
       }();
       std::filesystem::remove(entry.path());
       std::ofstream(entry.path()) << text;
-      bool ok = SetTuning(entry.path(), "Gorath Chance", "1");
-      ok = SetTuning(entry.path(), "Gorath Start Time", "4") && ok;
-      ok = SetTuning(entry.path(), "Gorath End Time", "-1") && ok;
+      bool ok = SetTuning(entry.path(), "Gorath Chance", run == Run::kBoss ? "1" : "0");
+      if (run == Run::kBoss) {
+        ok = SetTuning(entry.path(), "Gorath Start Time", "4") && ok;
+        ok = SetTuning(entry.path(), "Gorath End Time", "-1") && ok;
+      }
       if (!ok) _exit(5);
     }
   }
@@ -98,7 +120,7 @@ struct BossRun {
   std::vector<std::string> arguments = {"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame",
                                         "--audio-out", (scratch / "match.wav").string(), "skipfe=true", kGameDuration};
 #if !TZ_RELEASE
-  arguments.push_back("gorath_repeat=true");
+  if (run == Run::kBoss) arguments.push_back("gorath_repeat=true");
 #endif
   if (!headlessmatch::Start(arguments, Seed(), exitCode)) {
     std::fprintf(stderr, "the program stopped before its first frame (%d)\n", exitCode);
@@ -110,6 +132,7 @@ struct BossRun {
   u32 levelKickOffs = 0, tiltedKickOffs = 0;
   const char* nonFinite = nullptr;
   int afterEnd = -1;
+  s64 givenFrame = -1, hiddenFrame = -1;
   for (u64 frame = 0; frame < static_cast<u64>(kMaxFrames) && afterEnd != 0; ++frame) {
     log.SetFrame(frame);
     RunOneFrame();
@@ -123,6 +146,16 @@ struct BossRun {
       else ++tiltedKickOffs;
     }
     wasKickOff = kickOff;
+    Grindel* biter = StadiumBiter();
+    // Ten seconds in, in open play, a striker of the first side is given the
+    // biter; it is sent at a player of the other side.
+    if (run == Run::kBiter && givenFrame < 0 && frame >= 600 && g_pGame->m_eGameState == GS_GAMEPLAY &&
+        biter != nullptr && biter->IsHidden() && g_pTeams[0] != nullptr && g_pTeams[0]->GetFielder(1) != nullptr) {
+      g_pTeams[0]->GetFielder(1)->SetPowerup(POWER_UP_GRINDEL, 1, nullptr);
+      if (!biter->IsHidden()) givenFrame = static_cast<s64>(frame);
+    }
+    if (givenFrame >= 0 && hiddenFrame < 0 && biter != nullptr && biter->IsHidden())
+      hiddenFrame = static_cast<s64>(frame);
     if (nonFinite == nullptr) nonFinite = headlessmatch::FirstNonFinite();
     if (afterEnd > 0) --afterEnd;
     if (afterEnd < 0 && Presentation::Instance()->m_nEndOfGameCalls > 0) afterEnd = 30;
@@ -131,13 +164,14 @@ struct BossRun {
   out << "tilted " << tilted << "\n";
   out << "kickoffs " << levelKickOffs << " " << tiltedKickOffs << "\n";
   if (nonFinite != nullptr) out << "nonfinite " << nonFinite << "\n";
+  out << "biter " << givenFrame << " " << hiddenFrame << "\n";
   for (const std::string& e : log.m_Lines) out << "event " << e << "\n";
   out.close();
   std::fflush(nullptr);
   _exit(out ? 0 : 4);
 }
 
-BossRun Play() {
+BossRun Play(Run which) {
   BossRun run;
   ScratchFolder scratch;
   const std::string result = (scratch / "result.txt").string();
@@ -147,7 +181,7 @@ BossRun Play() {
     run.failure = "fork failed";
     return run;
   }
-  if (child == 0) PlayInChild(scratch, result);
+  if (child == 0) PlayInChild(scratch, result, which);
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     run.failure = "the match's process failed";
@@ -163,6 +197,7 @@ BossRun Play() {
     if (key == "tilted") values >> run.tilted;
     else if (key == "kickoffs") values >> run.levelKickOffs >> run.tiltedKickOffs;
     else if (key == "nonfinite") run.nonFinite = rest;
+    else if (key == "biter") values >> run.givenFrame >> run.hiddenFrame;
     else if (key == "event") {
       unsigned long long frame = 0;
       u32 update = 0, id = 0;
@@ -173,13 +208,18 @@ BossRun Play() {
       }
       if (id == GE_GORATH_HIDES) ++run.hides;
       if (id == GE_GORATH_HIT) ++run.knocks;
+      // Only while the given biter was out.
+      const bool out = run.givenFrame >= 0 && static_cast<s64>(frame) >= run.givenFrame &&
+                       (run.hiddenFrame < 0 || static_cast<s64>(frame) <= run.hiddenFrame);
+      if (id == GE_GRINDEL_SHOT && out) ++run.shots;
+      if (id == GE_GRINDEL_HIT && out) ++run.bites;
     }
   }
   return run;
 }
 
 TEST(HeadlessMatch, TheBossAttacksTiltsTheFieldKnocksPlayersOverAndLeavesTheKickOffsLevel) {
-  const BossRun run = Play();
+  const BossRun run = Play(Run::kBoss);
   ASSERT_TRUE(run.failure.empty()) << run.failure;
   std::printf("boss: %u attacks, %u ends, %u players knocked over, tilted %d, kick-offs level %u tilted %u\n",
               run.appears, run.hides, run.knocks, run.tilted ? 1 : 0, run.levelKickOffs, run.tiltedKickOffs);
@@ -190,6 +230,18 @@ TEST(HeadlessMatch, TheBossAttacksTiltsTheFieldKnocksPlayersOverAndLeavesTheKick
   EXPECT_GT(run.knocks, 0u) << "the boss knocked nobody over (the seed may need changing: MATCHDAY_BOSS_SEED)";
   EXPECT_TRUE(run.tilted) << "the field never tilted";
   EXPECT_EQ(run.tiltedKickOffs, 0u) << "a kick-off began on a tilted field";
+  EXPECT_TRUE(run.nonFinite.empty()) << run.nonFinite;
+}
+
+TEST(HeadlessMatch, ABiterGivenInOpenPlayLandsBitesAndHidesAgain) {
+  const BossRun run = Play(Run::kBiter);
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  std::printf("biter: given at frame %lld, %u landings, %u bites, hidden at frame %lld\n",
+              static_cast<long long>(run.givenFrame), run.shots, run.bites, static_cast<long long>(run.hiddenFrame));
+  ASSERT_GE(run.givenFrame, 0) << "the biter was never sent";
+  EXPECT_EQ(run.shots, 1u) << "its landing is the thrower's shot, once";
+  EXPECT_GT(run.bites, 0u) << "it bit nobody (the seed may need changing: MATCHDAY_BOSS_SEED)";
+  EXPECT_GT(run.hiddenFrame, run.givenFrame) << "the biter never hid again";
   EXPECT_TRUE(run.nonFinite.empty()) << run.nonFinite;
 }
 
