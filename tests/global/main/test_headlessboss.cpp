@@ -79,11 +79,23 @@ struct BossRun {
   // (the thrower's shot), its bites, and the frame it hid again.
   s64 givenFrame = -1, hiddenFrame = -1;
   u32 shots = 0, bites = 0;
+  // The biter's state and place on its last frame out, and the match's state
+  // on the frame it hid.
+  int lastBiterState = -1, hiddenGameState = -1;
+  f32 lastBiterX = 0.0f;
 };
 
 // Which run: the boss called in again and again, or a biter power-up given
 // to a player in open play (the boss kept out).
 enum class Run { kBoss, kBiter };
+
+// The frame from which the biter is given (the first in open play);
+// MATCHDAY_BITER_FRAME tries another when a change to the match puts a goal
+// inside the biter's run.
+u64 BiterFrame() {
+  const char* frame = std::getenv("MATCHDAY_BITER_FRAME");
+  return frame != nullptr ? std::strtoull(frame, nullptr, 10) : 2400u;
+}
 
 Grindel* StadiumBiter() {
   BasicStadium* stadium = BasicStadium::GetCurrentStadium();
@@ -133,6 +145,8 @@ Grindel* StadiumBiter() {
   const char* nonFinite = nullptr;
   int afterEnd = -1;
   s64 givenFrame = -1, hiddenFrame = -1;
+  int lastState = -1, hiddenGameState = -1;
+  f32 lastX = 0.0f;
   for (u64 frame = 0; frame < static_cast<u64>(kMaxFrames) && afterEnd != 0; ++frame) {
     log.SetFrame(frame);
     RunOneFrame();
@@ -147,15 +161,22 @@ Grindel* StadiumBiter() {
     }
     wasKickOff = kickOff;
     Grindel* biter = StadiumBiter();
-    // Ten seconds in, in open play, a striker of the first side is given the
+    // From frame 2400 on, in open play, a striker of the first side is given the
     // biter; it is sent at a player of the other side.
-    if (run == Run::kBiter && givenFrame < 0 && frame >= 600 && g_pGame->m_eGameState == GS_GAMEPLAY &&
+    if (run == Run::kBiter && givenFrame < 0 && frame >= BiterFrame() && g_pGame->m_eGameState == GS_GAMEPLAY &&
         biter != nullptr && biter->IsHidden() && g_pTeams[0] != nullptr && g_pTeams[0]->GetFielder(1) != nullptr) {
       g_pTeams[0]->GetFielder(1)->SetPowerup(POWER_UP_GRINDEL, 1, nullptr);
       if (!biter->IsHidden()) givenFrame = static_cast<s64>(frame);
     }
-    if (givenFrame >= 0 && hiddenFrame < 0 && biter != nullptr && biter->IsHidden())
-      hiddenFrame = static_cast<s64>(frame);
+    if (givenFrame >= 0 && hiddenFrame < 0 && biter != nullptr) {
+      if (biter->IsHidden()) {
+        hiddenFrame = static_cast<s64>(frame);
+        hiddenGameState = g_pGame->m_eGameState;
+      } else {
+        lastState = biter->meGrindelState;
+        lastX = biter->mv3Position.x;
+      }
+    }
     if (nonFinite == nullptr) nonFinite = headlessmatch::FirstNonFinite();
     if (afterEnd > 0) --afterEnd;
     if (afterEnd < 0 && Presentation::Instance()->m_nEndOfGameCalls > 0) afterEnd = 30;
@@ -164,7 +185,8 @@ Grindel* StadiumBiter() {
   out << "tilted " << tilted << "\n";
   out << "kickoffs " << levelKickOffs << " " << tiltedKickOffs << "\n";
   if (nonFinite != nullptr) out << "nonfinite " << nonFinite << "\n";
-  out << "biter " << givenFrame << " " << hiddenFrame << "\n";
+  out << "biter " << givenFrame << " " << hiddenFrame << " " << lastState << " " << lastX << " " << hiddenGameState
+      << "\n";
   for (const std::string& e : log.m_Lines) out << "event " << e << "\n";
   out.close();
   std::fflush(nullptr);
@@ -197,7 +219,8 @@ BossRun Play(Run which) {
     if (key == "tilted") values >> run.tilted;
     else if (key == "kickoffs") values >> run.levelKickOffs >> run.tiltedKickOffs;
     else if (key == "nonfinite") run.nonFinite = rest;
-    else if (key == "biter") values >> run.givenFrame >> run.hiddenFrame;
+    else if (key == "biter")
+      values >> run.givenFrame >> run.hiddenFrame >> run.lastBiterState >> run.lastBiterX >> run.hiddenGameState;
     else if (key == "event") {
       unsigned long long frame = 0;
       u32 update = 0, id = 0;
@@ -236,12 +259,18 @@ TEST(HeadlessMatch, TheBossAttacksTiltsTheFieldKnocksPlayersOverAndLeavesTheKick
 TEST(HeadlessMatch, ABiterGivenInOpenPlayLandsBitesAndHidesAgain) {
   const BossRun run = Play(Run::kBiter);
   ASSERT_TRUE(run.failure.empty()) << run.failure;
-  std::printf("biter: given at frame %lld, %u landings, %u bites, hidden at frame %lld\n",
-              static_cast<long long>(run.givenFrame), run.shots, run.bites, static_cast<long long>(run.hiddenFrame));
+  std::printf("biter: given at frame %lld, %u landings, %u bites, hidden at frame %lld (last state %d at x %.2f, match %d)\n",
+              static_cast<long long>(run.givenFrame), run.shots, run.bites, static_cast<long long>(run.hiddenFrame),
+              run.lastBiterState, run.lastBiterX, run.hiddenGameState);
   ASSERT_GE(run.givenFrame, 0) << "the biter was never sent";
   EXPECT_EQ(run.shots, 1u) << "its landing is the thrower's shot, once";
   EXPECT_GT(run.bites, 0u) << "it bit nobody (the seed may need changing: MATCHDAY_BOSS_SEED)";
   EXPECT_GT(run.hiddenFrame, run.givenFrame) << "the biter never hid again";
+  // It hid by running off the side of the field, not at a kick-off after a
+  // goal (MATCHDAY_BITER_FRAME tries another start when a goal comes first).
+  EXPECT_EQ(run.lastBiterState, CHAIN_STATE_LEAVE);
+  EXPECT_GT(std::fabs(run.lastBiterX), 27.0f);
+  EXPECT_NE(run.hiddenGameState, GS_KICKOFF);
   EXPECT_TRUE(run.nonFinite.empty()) << run.nonFinite;
 }
 
