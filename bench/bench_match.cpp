@@ -12,6 +12,8 @@
 // ("no_audio": without the audio task, which the frames leave out, the
 // sounds the events start would never be reaped).
 //
+// MATCHDAY_BENCH_BOSS=1 plays the same with the boss attacking again and again.
+//
 // "sim_s_per_wall_s" is simulated match seconds per second of wall-clock time:
 // over the first 60 s of a game, and over a whole game from kick-off to
 // "EndOfGame" (300 s of regulation time and whatever overtime it takes);
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/lunabox/src/glplat/glplat.h"
@@ -59,10 +62,14 @@ const MatchTasks& StartMatch() {
   // device is polled.
   PADLoadScriptText("# no controllers\n", "bench_match");
   int exitCode = 0;
-  if (!headlessmatch::Start({"bench_match", "--disc", MD_DISC_DIR, "--host", MD_HOST_DIR, "--headless",
-                             "--fixed-frame", "--audio-out", MD_BENCH_WAV, "skipfe=true", "no_audio=true",
-                             "Game Duration=300"},
-                            0x5EED0001u, exitCode)) {
+  std::vector<std::string> arguments = {"bench_match", "--disc", MD_DISC_DIR, "--host", MD_HOST_DIR, "--headless",
+                                        "--fixed-frame", "--audio-out", MD_BENCH_WAV, "skipfe=true", "no_audio=true",
+                                        "Game Duration=300"};
+  // MATCHDAY_BENCH_BOSS=1: the boss called in early and again after each
+  // attack (the development program's "gorath_repeat").
+  if (const char* boss = std::getenv("MATCHDAY_BENCH_BOSS"); boss != nullptr && boss[0] == '1')
+    arguments.push_back("gorath_repeat=true");
+  if (!headlessmatch::Start(arguments, 0x5EED0001u, exitCode)) {
     std::fprintf(stderr, "bench_match: the program did not start (%d)\n", exitCode);
     std::exit(1);
   }

@@ -77,6 +77,29 @@ TEST(Rig, ChannelsAreKeyedOnEveryFrameBetweenTheirKeysAndHeldOutsideThem) {
   EXPECT_TRUE(errors.empty()) << Joined(errors);
 }
 
+TEST(Rig, RootKeysMakeARootTrackOnEveryFrameAndWithoutThemThereIsNone) {
+  const std::string head = "skeleton s\njoint root - 0 0 1\nanimation walk 5\n";
+  Skeleton skeleton;
+  Animation anim;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(BuildRig(head + "root 1 0 0 0\nroot 3 2 -1 0\n", &skeleton, &anim, &errors)) << Joined(errors);
+  ASSERT_EQ(anim.rootRot.size(), 5u);
+  ASSERT_EQ(anim.rootTrans.size(), 15u);
+  const float x[5] = {0.0f, 0.0f, 1.0f, 2.0f, 2.0f}, y[5] = {0.0f, 0.0f, -0.5f, -1.0f, -1.0f};
+  for (int f = 0; f < 5; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_FLOAT_EQ(anim.rootTrans[3 * f], x[f]);
+    EXPECT_FLOAT_EQ(anim.rootTrans[3 * f + 1], y[f]);
+    EXPECT_FLOAT_EQ(anim.rootTrans[3 * f + 2], 0.0f);
+    EXPECT_EQ(anim.rootRot[f], 0u);
+  }
+  Skeleton plain;
+  Animation still;
+  ASSERT_TRUE(BuildRig(head, &plain, &still, &errors));
+  EXPECT_TRUE(still.rootTrans.empty());
+  EXPECT_TRUE(still.rootRot.empty());
+}
+
 TEST(Rig, ARigThatDoesNotHoldTogetherIsRefusedWithALinePerFault) {
   const std::string head = "skeleton s\njoint root - 0 0 0\nanimation a 3\n";
   const struct {
@@ -99,6 +122,8 @@ TEST(Rig, ARigThatDoesNotHoldTogetherIsRefusedWithALinePerFault) {
       {"a channel short of its numbers", head + "key root 0 pos 0 0\n", "a key is:"},
       {"a turn about no axis", head + "key root 0 rot 0 0 0 90\n", "a key is:"},
       {"an unknown line", head + "bone x\n", "line 4: not understood"},
+      {"a root key short of its numbers", head + "root 0 1 2\n", "a root key is:"},
+      {"a root key past the last frame", head + "root 3 1 0 0\n", "a root key past"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -66,6 +66,7 @@ void Normalise4(float* q) {
 bool BuildRig(const std::string& text, Skeleton* skeleton, Animation* anim, std::vector<std::string>* errors) {
   const size_t before = errors->size();
   std::map<std::string, std::vector<RigKey>> keys;
+  std::vector<RigKey> rootKeys;
   std::set<std::string> joints;
   for (const ListLine& line : SplitListText(text)) {
     const std::vector<std::string>& w = line.words;
@@ -129,6 +130,16 @@ bool BuildRig(const std::string& text, Skeleton* skeleton, Animation* anim, std:
         continue;
       }
       keys[w[1]].push_back(key);
+    } else if (w[0] == "root") {
+      RigKey key;
+      bool ok = w.size() == 5 && ToFrame(w[1], &key.frame);
+      for (int k = 0; k < 3; ++k) ok = ok && ToFloat(w[2 + k], &key.pos[k]);
+      key.hasPos = true;
+      if (!ok) {
+        errors->push_back(at + "a root key is: root <frame> x y z");
+        continue;
+      }
+      rootKeys.push_back(key);
     } else {
       errors->push_back(at + "not understood");
     }
@@ -140,6 +151,8 @@ bool BuildRig(const std::string& text, Skeleton* skeleton, Animation* anim, std:
     for (const RigKey& k : list)
       if (k.frame >= anim->numKeys) errors->push_back("joint " + joint + ": a key past the animation's last frame");
   }
+  for (const RigKey& k : rootKeys)
+    if (k.frame >= anim->numKeys) errors->push_back("a root key past the animation's last frame");
   if (errors->size() != before) return false;
   // The joints' order also refuses a rig without joints, before its root is taken.
   const std::vector<Joint> ordered = OrderJoints(*skeleton, errors);
@@ -192,6 +205,17 @@ bool BuildRig(const std::string& text, Skeleton* skeleton, Animation* anim, std:
       }
     }
     anim->nodes.push_back(node);
+  }
+  // The root track: the motion the character's position takes from the clip,
+  // keyed on every frame, without a turn.
+  if (!rootKeys.empty()) {
+    std::stable_sort(rootKeys.begin(), rootKeys.end(), [](const RigKey& a, const RigKey& b) { return a.frame < b.frame; });
+    for (uint32_t f = 0; f < anim->numKeys; ++f) {
+      float p[3];
+      Sample(rootKeys, f, [](const RigKey& k) { return k.hasPos; }, [](const RigKey& k) { return k.pos; }, p, 3);
+      anim->rootTrans.insert(anim->rootTrans.end(), p, p + 3);
+      anim->rootRot.push_back(0);
+    }
   }
   return true;
 }

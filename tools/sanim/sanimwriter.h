@@ -157,13 +157,15 @@ std::vector<Animation> TestAnimations(const Skeleton& skeleton, std::vector<std:
 //   joint <name> <parent, or - for the root> x y z     rest offset in the parent's frame
 //   animation <name> <keys>                           30 keys a second
 //   key <joint> <frame> [pos x y z] [rot ax ay az degrees] [scale s]
+//   root <frame> x y z                                the root track (the motion it gives)
 // Joint names are lower case (each is the node id of its lower-case hash).
 // A channel any key of a joint sets is keyed on every frame, linear between
 // the keys that set it and held before the first and after the last (a
 // rotation's axis and angle are interpolated, so a key may turn a joint by a
 // whole circle or more); a joint's unkeyed rotation is the identity, its
 // unkeyed position its rest offset, and without scale keys it has no scale
-// channel.
+// channel.  Root keys, when there are any, make a root track keyed on every
+// frame the same way, without a turn; without them the clip has no root track.
 // False, with a line of errors per fault, when the rig does not hold together.
 bool BuildRig(const std::string& text, Skeleton* skeleton, Animation* anim, std::vector<std::string>* errors);
 

@@ -27,6 +27,7 @@
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/fehelpers.h"
+#include "global/src/gamerender/gorath.h"
 #include "sdk/os/os.h"
 
 using namespace AudioLoaderConst;
@@ -445,9 +446,12 @@ void AudioLoader::SetupCharStadiumSoundTable() {
   }
 }
 
-void AudioLoader::SetupGorathStadiumSoundTable(Gorath*) {
-  // The boss has no sound set yet; its table is the stadium's Gorath table
-  // (GetSoundPropTableFromPlayerStadium with GORATH_SOUND_CLASS) once it does.
+void AudioLoader::SetupGorathStadiumSoundTable(Gorath* boss) {
+  if (gbDisableAudio || boss == nullptr || boss->m_pCharacterSFX == nullptr) return;
+  if (gpGORATHSoundPropAccessor != nullptr) boss->m_pCharacterSFX->SetSFX(gpGORATHSoundPropAccessor);
+  SoundPropAccessor* table = GetSoundPropTableFromPlayerStadium(ReadLineUp().stadium,
+                                                                static_cast<eCharacterClass>(Audio::GORATH_SOUND_CLASS));
+  if (table != nullptr) boss->m_pCharacterSFX->SetSFX(table);
 }
 
 // ---- front-end streams ----------------------------------------------------------------------

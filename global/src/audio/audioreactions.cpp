@@ -7,6 +7,7 @@
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/eventman/eventman.h"
+#include "engine/global/src/math/random.h"
 #include "engine/lunabox/src/plataudio/plataudio.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/game.h"
@@ -21,6 +22,9 @@
 #include "global/src/audio/streamtrack.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
+#include "global/src/gamerender/gorath.h"
+#include "global/src/gamerender/npcmanager.h"
+#include "global/src/world/stadium.h"
 
 namespace Audio {
 
@@ -260,6 +264,63 @@ void ResetEmitterPool() {
   }
 }
 
+// ---- the boss ------------------------------------------------------------------------------
+
+namespace {
+
+// The boss's footsteps never repeat a walk sound twice in a row.
+s32 gLastGorathFootstep = -1;
+
+Gorath* StadiumBoss() {
+  const BasicStadium* stadium = BasicStadium::GetCurrentStadium();
+  return stadium != nullptr && stadium->mpNPCManager != nullptr ? stadium->mpNPCManager->mpGorath : nullptr;
+}
+
+s32 NextGorathFootstep() {
+  s32 n = static_cast<s32>(tzRandom(5, &tzDefaultSeed));
+  if (n == gLastGorathFootstep) n = (n + 1) % 5;
+  gLastGorathFootstep = n;
+  return n;
+}
+
+void OnBossEvent(u32 id) {
+  Gorath* boss = StadiumBoss();
+  if (boss == nullptr || boss->m_pCharacterSFX == nullptr) return;
+  cCharacterSFX& sfx = *boss->m_pCharacterSFX;
+  switch (id) {
+    case GE_GORATH_FALL: boss->PlaySFX(CHARSFX_GORATH_ACTIVATE, VECTORS, SFX_NO_DELAY); break;
+    case GE_GORATH_SOUND_CUE_72:
+      sfx.Stop(CHARSFX_GORATH_ACTIVATE, cGameSFX::SFX_STOP_FIRST);
+      boss->PlaySFX(CHARSFX_GORATH_ENTER, VECTORS, SFX_NO_DELAY);
+      break;
+    case GE_GORATH_SOUND_CUE_73: sfx.PlayRandomCharDialogue(CHAR_DIALOGUE_EXERT, VECTORS, 100.0f, SFX_NO_DELAY); break;
+    case GE_GORATH_SOUND_CUE_74: boss->PlaySFX(CHARSFX_JUMP, VECTORS, SFX_NO_DELAY); break;
+    case GE_GORATH_SOUND_CUE_75: boss->PlaySFX(CHARSFX_SLIDE, VECTORS, SFX_NO_DELAY); break;
+    case GE_GORATH_SOUND_CUE_77: {
+      SoundAttributes step;
+      step.Init();
+      step.SetSoundType(static_cast<u32>(CHARSFX_WALK_01) + static_cast<u32>(NextGorathFootstep()), true);
+      step.me_ClassType = CHAR;
+      step.UseVectors(boss->mv3Position, tzVector3{});
+      sfx.Play(step);
+      break;
+    }
+    case GE_GORATH_SOUND_CUE_78:
+      sfx.Stop(CHARSFX_GORATH_ENTER, cGameSFX::SFX_STOP_FIRST);
+      boss->PlaySFX(CHARSFX_GORATH_ROAR, VECTORS, SFX_NO_DELAY);
+      break;
+    case GE_GORATH_FIELDER_CONTACT:
+      boss->PlaySFX(CHARSFX_HIT_REACT, VECTORS, SFX_NO_DELAY);
+      sfx.PlayRandomCharDialogue(CHAR_DIALOGUE_HIT, VECTORS, 100.0f, SFX_NO_DELAY);
+      break;
+    case GE_GORATH_SOUND_CUE_80: sfx.PlayRandomCharDialogue(CHAR_DIALOGUE_ATTACK, VECTORS, 100.0f, SFX_NO_DELAY); break;
+    case GE_GORATH_ACTION: sfx.Stop(CHARSFX_BREATH_WITH_BALL, cGameSFX::SFX_STOP_FIRST); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
 // ---- the handler ---------------------------------------------------------------------------
 
 void AudioEventHandler(Event* event, void*) {
@@ -292,6 +353,16 @@ void AudioEventHandler(Event* event, void*) {
     case GE_STOP_ALL_SOUNDS: PlatAudio::StopAllSound(); break;
     case GE_POWERUP_GROUND_COLLISION: OnPowerupGround(event); break;
     case GE_POWERUP_DISPLAYED: OnPowerupDisplayed(); break;
+    case GE_GORATH_FALL:
+    case GE_GORATH_SOUND_CUE_72:
+    case GE_GORATH_SOUND_CUE_73:
+    case GE_GORATH_SOUND_CUE_74:
+    case GE_GORATH_SOUND_CUE_75:
+    case GE_GORATH_SOUND_CUE_77:
+    case GE_GORATH_SOUND_CUE_78:
+    case GE_GORATH_FIELDER_CONTACT:
+    case GE_GORATH_SOUND_CUE_80:
+    case GE_GORATH_ACTION: OnBossEvent(event->m_uEventID); break;
     default: break;
   }
 }

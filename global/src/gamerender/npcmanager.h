@@ -13,7 +13,8 @@
 #include "engine/global/src/loader/loadingmanager.h"
 #include "engine/global/src/sanim/sanim.h"
 #include "engine/global/src/sanim/shierarchy.h"
-#include "global/src/gamerender/npcinterim.h"
+#include "global/src/gamerender/gorath.h"
+#include "global/src/gamerender/grindel.h"
 #include "global/src/gamerender/skinanimatednpc.h"
 
 // ---- templates -------------------------------------------------------------------

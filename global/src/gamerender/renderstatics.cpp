@@ -65,6 +65,7 @@ s32 g_nCameraSpinMax = 0x71C7;
 NPCLoader TheNPCLoader;
 
 #if !TZ_RELEASE
+extern const Tweakable gorath_tweaks[14];
 extern const Tweakable indicator_tweaks[6];
 extern const Tweakable sts_arrow_tweaks[12];
 extern const Tweakable sts_meter_tweaks[16];
@@ -87,6 +88,7 @@ void Register(const char* path, const Tweakable (&table)[N]) {
 // explodables ("render"), the flares, the photo flashes and the electric
 // fence.  A table joins at its place when its values are built.
 bool RegisterRenderTweaks() {
+  Register("Game", gorath_tweaks);
   Register("Render", indicator_tweaks);
   Register("Render", sts_arrow_tweaks);
   Register("Render", sts_meter_tweaks);

@@ -25,7 +25,8 @@
 #include "global/src/ai/powerup.h"
 #include "global/src/ai/team.h"
 #include "global/src/camera/cameramanager.h"
-#include "global/src/gamerender/npcinterim.h"
+#include "global/src/gamerender/gorath.h"
+#include "global/src/gamerender/grindel.h"
 #include "global/src/gamerender/npcmanager.h"
 #include "global/src/gamerender/sidelineexplodable.h"
 #include "global/src/main/gameclock.h"
@@ -263,9 +264,8 @@ void RenderSnapshot::Grab() {
     SidelineExplodableManager::GetVisibilityOfExplodableModels(mpExplodableVisibilityRecords,
                                                                 sNumExplodableVisibilityRecords);
 
-  // A stadium character that is missing leaves its record invisible.
-  // Interim: so does one without a pose tree (the interim biter and boss of
-  // npcinterim.h), until the posed stadium characters replace them.
+  // A stadium character that is missing, or one without a body (no pose
+  // tree), leaves its record invisible.
   NPCManager* npcs = StadiumNPCs();
   if (npcs != nullptr && npcs->mpGrindel != nullptr && npcs->mpGrindel->mpPoseTree != nullptr)
     mGrindel.Grab(*npcs->mpGrindel);

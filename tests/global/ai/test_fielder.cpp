@@ -563,7 +563,7 @@ TEST_F(FielderTest, TheHeadLooksWhereTheActionSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.action << " biter " << c.biterOut << " scorer " << c.scored);
-    biter.mbHidden = !c.biterOut;
+    biter.meGrindelState = c.biterOut ? CHAIN_STATE_CHASE : CHAIN_STATE_HIDDEN;
     g_pGame->m_pScorer = c.scored ? scorer : nullptr;
     f->m_pHeadTrack->m_bTrackOOI = c.look == OFF;
     f->m_pHeadTrack->m_v3OOI = V(0, 0, 0);

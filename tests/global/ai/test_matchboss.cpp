@@ -57,8 +57,14 @@ TEST_F(MatchTest, TheBossAttacksWhenItsCountdownEndsAndHidesAtTheKickOff) {
   g_pGame->m_eGameState = GS_GAMEPLAY;
   g_pGame->m_pGameTweaks->fGorathEndTime = -1.0f;
   g_pGame->ResetGorathTimer(0.1f);
+  const auto attacks = [this] {
+    int n = 0;
+    for (u32 e : Dispatch()) n += e == GE_GORATH_APPEARS ? 1 : 0;
+    return n;
+  };
   Play(0.06f);
-  EXPECT_EQ(boss.mnAttacks, 0);
+  EXPECT_EQ(attacks(), 0);
+  EXPECT_FALSE(boss.mbAlive);
 #if TZ_RELEASE
   // The release countdown stands still through a super shot.  The players sit
   // these updates out, so that the shooter stays in its shot.
@@ -69,22 +75,23 @@ TEST_F(MatchTest, TheBossAttacksWhenItsCountdownEndsAndHidesAtTheKickOff) {
   shooter->PickupBall(m_Ball);
   shooter->m_eActionState = ACTION_SHOOT_TO_SCORE;
   for (int step = 0; step < 5; ++step) g_pGame->Update(kTick);
-  EXPECT_EQ(boss.mnAttacks, 0) << "held while the carrier takes a super shot";
+  EXPECT_EQ(attacks(), 0) << "held while the carrier takes a super shot";
   shooter->m_eActionState = ACTION_RUNNING_WB;
   shooter->ReleaseBall();
   std::copy(order, order + GAME_NUM_CHARACTERS, g_pGame->m_pRandomPlayersArray);
 #endif
   Play(0.06f);
-  EXPECT_EQ(boss.mnAttacks, 1);
+  EXPECT_EQ(attacks(), 1);
+  EXPECT_TRUE(boss.mbAlive);
   EXPECT_EQ(g_pGame->mGorathTimer.m_uPackedTime, 0u);
   Play(1.0f);
-  EXPECT_EQ(boss.mnAttacks, 1) << "once per countdown";
+  EXPECT_EQ(attacks(), 0) << "once per countdown";
   // A kick-off sends the boss away and levels the pitch.
   boss.meGorathState = static_cast<eGorathState>(1);
   Gorath::SetTiltParameters(3.0f);
   g_pGame->InitGameState(GS_KICKOFF);
   EXPECT_EQ(boss.meGorathState, GORATH_STATE_HIDDEN);
-  EXPECT_EQ(Gorath::sfTilt, 0.0f);
+  EXPECT_EQ(Gorath::mfYAxisTilt, 0.0f);
   if (m_Ball->GetOwner() != nullptr) m_Ball->GetOwner()->ReleaseBall();
 }
 
@@ -147,10 +154,10 @@ TEST_F(MatchTest, TheScoreTiltFollowsItsOptionAndTheReleaseDemonstrationIsLevel)
     if (c.tilts) {
       // Four to go: the distance left becomes 1 / (1/4 + 2 dt).
       EXPECT_NEAR(g_pGame->mfCheatTilt, 4.0f - 1.0f / (0.25f + 2.0f * kTick), 1e-5f);
-      EXPECT_EQ(Gorath::sfTilt, g_pGame->mfCheatTilt);
+      EXPECT_EQ(Gorath::mfYAxisTilt, g_pGame->mfCheatTilt);
     } else {
       EXPECT_EQ(g_pGame->mfCheatTilt, 0.0f);
-      EXPECT_EQ(Gorath::sfTilt, 0.0f);
+      EXPECT_EQ(Gorath::mfYAxisTilt, 0.0f);
     }
   }
   GameInfoManager::DestroyInstance();
@@ -168,7 +175,7 @@ TEST_F(MatchTest, TheTiltCheatEasesThePitchTowardTwiceTheGoalDifference) {
   g_pGame->Update(kTick);
   // Four to go: the distance left becomes 1 / (1/4 + 2 dt).
   EXPECT_NEAR(g_pGame->mfCheatTilt, 4.0f - 1.0f / (0.25f + 2.0f * kTick), 1e-5f);
-  EXPECT_EQ(Gorath::sfTilt, g_pGame->mfCheatTilt);
+  EXPECT_EQ(Gorath::mfYAxisTilt, g_pGame->mfCheatTilt);
   for (int i = 0; i < 2000; ++i) g_pGame->Update(kTick);
   EXPECT_EQ(g_pGame->mfCheatTilt, 4.0f) << "taken outright once near";
   m_Teams[1].m_nScore = 7;

@@ -603,6 +603,11 @@ TEST_F(MatchTest, TheBiterAndTheBossHitAPlayerAndChooseAgainOnlyWhenItWasTheirTa
   Gorath boss;
   RecordingSFX bossVoice;
   boss.m_pCharacterSFX = &bossVoice;
+  // The boss owns its sounds: the test's recorder is taken back first.
+  struct Unhook {
+    Gorath& b;
+    ~Unhook() { b.m_pCharacterSFX = nullptr; }
+  } unhook{boss};
   struct Case {
     u32 event;
     bool victimIsTarget;

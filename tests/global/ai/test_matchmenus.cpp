@@ -85,10 +85,12 @@ TEST_F(MatchTest, TheMenusHooksStartInactiveAndCallTheirFunctions) {
   }
   struct Case {
     const char* label;
-    s32 home, away, attacks;
+    s32 home, away;
+    bool attacking;
   };
-  for (const Case c : {Case{"Add Home Goal", 1, 0, 0}, Case{"Add Away Goal", 1, 1, 0}, Case{"Steal Home Goal", 0, 1, 0},
-                       Case{"Steal Away Goal", 0, 0, 0}, Case{"Gorath Attack", 0, 0, 1}}) {
+  for (const Case c : {Case{"Add Home Goal", 1, 0, false}, Case{"Add Away Goal", 1, 1, false},
+                       Case{"Steal Home Goal", 0, 1, false}, Case{"Steal Away Goal", 0, 0, false},
+                       Case{"Gorath Attack", 0, 0, true}}) {
     const Tweakable* row = nullptr;
     for (s32 i = 1; i < count; ++i)
       if (std::strcmp(rows[i].name, c.label) == 0) row = &rows[i];
@@ -96,7 +98,7 @@ TEST_F(MatchTest, TheMenusHooksStartInactiveAndCallTheirFunctions) {
     row->GetCFunc()->function();
     EXPECT_EQ(m_Teams[0].m_nScore, c.home) << c.label;
     EXPECT_EQ(m_Teams[1].m_nScore, c.away) << c.label;
-    EXPECT_EQ(stadium.mpNPCManager->mpGorath->mnAttacks, c.attacks) << c.label;
+    EXPECT_EQ(stadium.mpNPCManager->mpGorath->mbAlive, c.attacking) << c.label;
   }
 }
 

@@ -249,9 +249,9 @@ TEST_F(PowerupTest, NoBiterWhileOneIsOutQueuedOrTheBossAttacks) {
   }
   m_Teams[0].m_ePowerupList[1] = tPowerupSlot{};
 
-  stadium.mpNPCManager->mpGrindel->mbHidden = false;
+  stadium.mpNPCManager->mpGrindel->meGrindelState = CHAIN_STATE_CHASE;
   EXPECT_EQ(Kinds(100).count(POWER_UP_GRINDEL), 0u) << "the biter is on the pitch";
-  stadium.mpNPCManager->mpGrindel->mbHidden = true;
+  stadium.mpNPCManager->mpGrindel->meGrindelState = CHAIN_STATE_HIDDEN;
 
   stadium.mpNPCManager->mpGorath->meGorathState = static_cast<eGorathState>(1);
   EXPECT_EQ(Kinds(100).count(POWER_UP_GRINDEL), 0u) << "the boss attacks";

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
@@ -12,7 +15,12 @@
 #include "global/src/ai/powerup.h"
 #include "global/src/gevent/eventdata.h"
 #include "sdk/sonora/sonora_internal.h"
+#include "global/src/gamerender/npcmanager.h"
+#include "global/src/world/stadium.h"
 #include "tests/global/audio/match_audio_fixture.h"
+#include "tests/support/npcfixture.h"
+#include "tests/support/scratch_folder.h"
+#include "sdk/dvd/dvd.h"
 
 namespace {
 
@@ -325,6 +333,94 @@ TEST_F(AudioReactionTest, StopAllSoundsSilencesEveryVoiceWithoutPausing) {
   Mix(4);
   EXPECT_EQ(PeakOf(Mix(4)), 0);
   EXPECT_FALSE(gbGameIsPaused);
+}
+
+}  // namespace
+
+// ---- the boss ----------------------------------------------------------------------------------
+
+namespace {
+
+using namespace matchaudiotest;
+
+// The boss's sound player, hearing what it is asked to play.
+class HeardBossSFX : public Audio::cCharacterSFX {
+public:
+  Audio::SFXHandle Play(Audio::SoundAttributes& request) override {
+    m_Requests.push_back(request);
+    return Audio::SFX_NO_HANDLE;
+  }
+  std::vector<Audio::SoundAttributes> m_Requests;
+};
+
+class BossSoundTest : public AudioReactionTest {
+protected:
+  void SetUp() override {
+    AudioReactionTest::SetUp();
+    m_Stadium = std::make_unique<BasicStadium>("Grumbo_Stadium");
+    // A bodiless boss: the manager finds no templates on an empty disc.
+    ScratchFolder empty;
+    ASSERT_TRUE(DVDSetRoot(empty.Path().c_str()));
+    m_Stadium->mpNPCManager = npcfixture::MakeBareNPCManager();
+    ASSERT_TRUE(DVDSetRoot(MD_DISC_DIR));
+    m_Boss = m_Stadium->mpNPCManager->mpGorath;
+    m_Voice = new HeardBossSFX();
+    m_Boss->m_pCharacterSFX = m_Voice;
+    m_Boss->mv3Position = tzVector3{{{5.0f, -3.0f, 0.0f}}};
+  }
+  void TearDown() override {
+    m_Stadium.reset();
+    AudioReactionTest::TearDown();
+  }
+  std::unique_ptr<BasicStadium> m_Stadium;
+  Gorath* m_Boss = nullptr;
+  HeardBossSFX* m_Voice = nullptr;
+};
+
+TEST_F(BossSoundTest, TheBossEventsPlayItsSoundsWhereItIs) {
+  const struct {
+    u32 event;
+    u32 sound;
+  } cases[] = {{GE_GORATH_FALL, CHARSFX_GORATH_ACTIVATE}, {GE_GORATH_SOUND_CUE_72, CHARSFX_GORATH_ENTER},
+               {GE_GORATH_SOUND_CUE_74, CHARSFX_JUMP},    {GE_GORATH_SOUND_CUE_75, CHARSFX_SLIDE},
+               {GE_GORATH_SOUND_CUE_78, CHARSFX_GORATH_ROAR}, {GE_GORATH_FIELDER_CONTACT, CHARSFX_HIT_REACT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event);
+    m_Voice->m_Requests.clear();
+    Raise(c.event);
+    ASSERT_FALSE(m_Voice->m_Requests.empty());
+    const Audio::SoundAttributes& r = m_Voice->m_Requests[0];
+    EXPECT_EQ(r.mu_Type, c.sound);
+    EXPECT_EQ(r.posUpdateMethod, VECTORS);
+    EXPECT_EQ(r.pos.x, 5.0f);
+    EXPECT_EQ(r.pos.y, -3.0f);
+  }
+  // The hit is heard with a hit line too; the attack cue is a line alone.
+  m_Voice->m_Requests.clear();
+  Raise(GE_GORATH_FIELDER_CONTACT);
+  EXPECT_EQ(m_Voice->m_Requests.size(), 2u);
+  m_Voice->m_Requests.clear();
+  Raise(GE_GORATH_SOUND_CUE_80);
+  EXPECT_EQ(m_Voice->m_Requests.size(), 1u);
+}
+
+TEST_F(BossSoundTest, TwoBossFootstepsInARowNeverShareAWalkSound) {
+  std::set<u32> used;
+  u32 last = 0;
+  for (int i = 0; i < 60; ++i) {
+    m_Voice->m_Requests.clear();
+    Raise(GE_GORATH_SOUND_CUE_77);
+    ASSERT_EQ(m_Voice->m_Requests.size(), 1u);
+    const Audio::SoundAttributes& r = m_Voice->m_Requests[0];
+    EXPECT_GE(r.mu_Type, static_cast<u32>(CHARSFX_WALK_01));
+    EXPECT_LE(r.mu_Type, static_cast<u32>(CHARSFX_WALK_05));
+    EXPECT_NE(r.mu_Type, last) << "step " << i;
+    EXPECT_EQ(r.me_ClassType, CHAR);
+    EXPECT_TRUE(r.mb_Update3DContinuously);
+    last = r.mu_Type;
+    used.insert(r.mu_Type);
+  }
+  EXPECT_EQ(used.size(), 5u);
 }
 
 }  // namespace

@@ -193,6 +193,30 @@ TEST_F(BuiltDiscTest, TheIndicatorsAndTheSuperShotsTablesComeBeforeTheBigScreens
 }
 #endif
 
+#if !TZ_RELEASE
+TEST_F(BuiltDiscTest, TheBossTableComesFirstUnderGameWithItsFourteenRows) {
+  int boss = -1, indicator = -1;
+  for (int i = 0; i < numInitRecords; ++i) {
+    const t_tweakInitRecord& record = gTweakerInitRecords[i];
+    if (record.numTweaks == 0 || record.pTweaks[0].type != TWEAK_Title) continue;
+    if (std::strcmp(record.pTweaks[0].name, "Gorath") == 0) boss = i;
+    if (std::strcmp(record.pTweaks[0].name, "Overhead Indicator") == 0) indicator = i;
+  }
+  ASSERT_GE(boss, 0);
+  EXPECT_EQ(indicator, boss + 1) << "the boss's table heads the match rendering's";
+  const t_tweakInitRecord& table = gTweakerInitRecords[boss];
+  EXPECT_STREQ(table.parent, "Game");
+  ASSERT_EQ(table.numTweaks, 14);
+  const char* const rows[14] = {"Gorath",      "No Gorath",   "Debug Gorath", "Override AI",        "No Powerups",
+                                "No Collision", "Show Info",  "Seek Speed",   "Seek Falloff",       "Proj Shadow",
+                                "Attack Type Random", "Test Rumble", "Rumble X", "Rumble Y"};
+  for (int r = 0; r < 14; ++r) EXPECT_STREQ(table.pTweaks[r].name, rows[r]) << r;
+  EXPECT_EQ(table.pTweaks[10].type, TWEAK_ParmFunc);
+  EXPECT_FLOAT_EQ(table.pTweaks[7].maximum, 100000.0f);
+  EXPECT_FLOAT_EQ(table.pTweaks[8].increment, 500.0f);
+}
+#endif
+
 // ---- the disc's pictures ---------------------------------------------------------------------------
 
 TEST_F(BuiltDiscTest, EveryClipOfTheDiscFillsTheSixteenFrames) {
