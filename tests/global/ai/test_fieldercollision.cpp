@@ -13,7 +13,8 @@
 #include "engine/lunabox/src/glplat/glxmemory.h"
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/shotmeter.h"
-#include "global/src/gamerender/npcinterim.h"
+#include "global/src/gamerender/gorath.h"
+#include "global/src/gamerender/grindel.h"
 #include "global/src/physics/physicscharacter.h"
 #include "tests/global/ai/match_test.h"
 

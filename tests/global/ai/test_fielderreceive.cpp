@@ -1,6 +1,7 @@
 // Receiving a pass (the reception rows, the contact searches over the ball's
 // predicted flight, the two receiving desires) and the turbo run with the
 // ball (its clip chain, the no-input window and the turbo turn).
+#include <set>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -474,9 +475,12 @@ TEST_F(ReceiveTest, AHitIsRefusedInTheReceptionClipAndTheToggleSwapsWithItsSound
   EXPECT_EQ(slots[1].type, POWER_UP_BANANA);
   Press(f, PAD_TOGGLE_POWERUP);
   EXPECT_EQ(slots[0].type, POWER_UP_BANANA);
+  // The two sounds take turns for the whole match (an earlier test's swaps
+  // may have left the turn on either).
   ASSERT_EQ(ToggleSounds().size(), 2u);
-  EXPECT_EQ(ToggleSounds()[0], static_cast<u32>(Audio::WORLDSFX_HUD_TOGGLE_UP));
-  EXPECT_EQ(ToggleSounds()[1], static_cast<u32>(Audio::WORLDSFX_HUD_TOGGLE_DOWN));
+  const std::set<u32> sounds(ToggleSounds().begin(), ToggleSounds().end());
+  EXPECT_EQ(sounds, (std::set<u32>{static_cast<u32>(Audio::WORLDSFX_HUD_TOGGLE_UP),
+                                    static_cast<u32>(Audio::WORLDSFX_HUD_TOGGLE_DOWN)}));
   slots[0] = tPowerupSlot();
   slots[1] = tPowerupSlot();
 }
