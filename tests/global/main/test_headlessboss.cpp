@@ -77,6 +77,7 @@ struct BossRun {
   std::string nonFinite;
   // The biter's run: the frame the power-up was given, the biter's landing
   // (the thrower's shot), its bites, and the frame it hid again.
+  bool asked = false;
   s64 givenFrame = -1, hiddenFrame = -1;
   u32 shots = 0, bites = 0;
   // The biter's state and place on its last frame out, and the match's state
@@ -94,7 +95,7 @@ enum class Run { kBoss, kBiter };
 // inside the biter's run.
 u64 BiterFrame() {
   const char* frame = std::getenv("MATCHDAY_BITER_FRAME");
-  return frame != nullptr ? std::strtoull(frame, nullptr, 10) : 2400u;
+  return frame != nullptr ? std::strtoull(frame, nullptr, 10) : 2800u;
 }
 
 Grindel* StadiumBiter() {
@@ -144,6 +145,7 @@ Grindel* StadiumBiter() {
   u32 levelKickOffs = 0, tiltedKickOffs = 0;
   const char* nonFinite = nullptr;
   int afterEnd = -1;
+  bool asked = false;
   s64 givenFrame = -1, hiddenFrame = -1;
   int lastState = -1, hiddenGameState = -1;
   f32 lastX = 0.0f;
@@ -161,13 +163,15 @@ Grindel* StadiumBiter() {
     }
     wasKickOff = kickOff;
     Grindel* biter = StadiumBiter();
-    // From frame 2400 on, in open play, a striker of the first side is given the
+    // From frame 2800 on, in open play, a striker of the first side is given the
     // biter; it is sent at a player of the other side.
-    if (run == Run::kBiter && givenFrame < 0 && frame >= BiterFrame() && g_pGame->m_eGameState == GS_GAMEPLAY &&
+    // The biter comes down when the throw clip lets it go.
+    if (run == Run::kBiter && !asked && frame >= BiterFrame() && g_pGame->m_eGameState == GS_GAMEPLAY &&
         biter != nullptr && biter->IsHidden() && g_pTeams[0] != nullptr && g_pTeams[0]->GetFielder(1) != nullptr) {
       g_pTeams[0]->GetFielder(1)->SetPowerup(POWER_UP_GRINDEL, 1, nullptr);
-      if (!biter->IsHidden()) givenFrame = static_cast<s64>(frame);
+      asked = true;
     }
+    if (asked && givenFrame < 0 && biter != nullptr && !biter->IsHidden()) givenFrame = static_cast<s64>(frame);
     if (givenFrame >= 0 && hiddenFrame < 0 && biter != nullptr) {
       if (biter->IsHidden()) {
         hiddenFrame = static_cast<s64>(frame);
