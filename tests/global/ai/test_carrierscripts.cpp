@@ -378,9 +378,35 @@ TEST_F(CarrierScripts, TheBallCarrierRatingByRoleAndPlace) {
   r = Fuzzy::GoodBallCarrier(f);
   EXPECT_NEAR(r.mData.f, 0.7f * (1.0f - pressured), 1e-5f);
   EXPECT_FLOAT_EQ(r.Confidence, 1.0f);
+  // ... and far out with a lane only partly open: the open-shot body offers
+  // less at a lower confidence than the far body, which wins.
+  Place(m_Fielders[1][1], V(kCarrierNetX - 4.0f, 0.6f, 0));
+  InFrontAt(f, 8.0f, 1.0f);
+  const f32 q = ANDF(OpenToTheirNet(f), LikelyToScore(f));
+  ASSERT_GT(q, 0.0f);
+  ASSERT_LT(q, 0.5f);
+  pressured = Pressured(f);
+  r = Fuzzy::GoodBallCarrier(f);
+  EXPECT_NEAR(r.mData.f, 1.0f - pressured, 1e-5f);
+  EXPECT_NEAR(r.Confidence, 1.0f - q, 1e-5f);
   Place(m_Fielders[1][1], V(-8, 10, 0));
   Place(m_Fielders[1][0], V(-12, 10, 0));
   m_Fielders[1][0]->m_v3Velocity = V(0, 0, 0);
+
+  // A striker in front, away from the keeper and from its formation place,
+  // unpressed: half the breakaway, half the shot's complement.
+  f->m_eRole = ROLE_STRIKER;
+  InFrontAt(f, 8.0f, 0.0f);
+  ASSERT_FLOAT_EQ(InFrontOfTheirNet(f), 1.0f);
+  ASSERT_FLOAT_EQ(CloseToTheirGoalie(f), 0.0f);
+  ASSERT_FLOAT_EQ(CloseToFormationPosition(f), 0.0f);
+  ASSERT_LE(std::fmax(std::fmax(Attacked(f), Pressured(f)), NearToTheirGoalie(f)), 0.4f);  // no danger
+  const f32 breakaway = OnBreakaway(f);
+  const f32 shot = Fuzzy::GoodToShoot(f).mData.f;
+  NewUpdate(f);
+  r = Fuzzy::GoodBallCarrier(f);
+  EXPECT_NEAR(r.mData.f, 0.5f * breakaway + 0.5f * (1.0f - shot), 1e-5f);
+  EXPECT_FLOAT_EQ(r.Confidence, 1.0f);
 
   // Strikers and wingers beside the keeper or not in front: nothing.
   struct Case {
