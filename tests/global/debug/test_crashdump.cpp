@@ -191,6 +191,20 @@ void SavePresented(const void* buffer, u32 width, u32 height) {
 
 volatile int g_Sink = 0;
 
+// How far into a function its calls and loads may lie: the sanitizer build's
+// checks make the three small functions below several times longer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr u32 kFunctionReach = 512;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr u32 kFunctionReach = 512;
+#else
+constexpr u32 kFunctionReach = 64;
+#endif
+#else
+constexpr u32 kFunctionReach = 64;
+#endif
+
 __attribute__((noinline)) int Inner() {
   const volatile int* p = reinterpret_cast<const volatile int*>(kReadAt);
   return *p + 1;
@@ -225,7 +239,13 @@ void FaultWithTheDumper(bool install) {
   if (mmap(reinterpret_cast<void*>(kForbidden), 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE,
            -1, 0) != reinterpret_cast<void*>(kForbidden))
     _exit(4);
-  if (install) InstallCallStackDumper();
+  if (install) {
+    InstallCallStackDumper();
+  } else {
+    // A program without the dumper has no handler of its own (the sanitizer
+    // build's runtime installs one, which would end the process by exit).
+    signal(SIGSEGV, SIG_DFL);
+  }
   g_Sink = Outer();
   _exit(0);
 }
@@ -263,7 +283,7 @@ TEST_F(CrashScreenFault, AnInvalidReadShowsTheDumpAndEndsWithTheSignal) {
   const u32 srr0 = static_cast<u32>(std::stoul(m[1].str(), nullptr, 16));
   const u32 inner = OffsetOf(reinterpret_cast<const void*>(&Inner));
   EXPECT_GE(srr0, inner);
-  EXPECT_LT(srr0, inner + 64) << "the faulting instruction is in Inner";
+  EXPECT_LT(srr0, inner + kFunctionReach) << "the faulting instruction is in Inner";
   char dar[64];
   std::snprintf(dar, sizeof(dar), "access invalid address 0x%x (read from DAR)", static_cast<unsigned>(kReadAt & 0xFFFFFFFFu));
   EXPECT_EQ(ReadText(15, 34, 60, bright), dar);
@@ -306,8 +326,8 @@ TEST_F(CrashScreenFault, AnInvalidReadShowsTheDumpAndEndsWithTheSignal) {
   EXPECT_EQ(stack[0], srr0) << "the stack starts at the faulting instruction";
   const u32 middle = OffsetOf(reinterpret_cast<const void*>(&Middle));
   const u32 outer = OffsetOf(reinterpret_cast<const void*>(&Outer));
-  EXPECT_TRUE(stack[1] > middle && stack[1] < middle + 64) << "returns into Middle";
-  EXPECT_TRUE(stack[2] > outer && stack[2] < outer + 64) << "returns into Outer";
+  EXPECT_TRUE(stack[1] > middle && stack[1] < middle + kFunctionReach) << "returns into Middle";
+  EXPECT_TRUE(stack[2] > outer && stack[2] < outer + kFunctionReach) << "returns into Outer";
 }
 
 TEST_F(CrashScreenFault, WithoutTheDumperNothingIsPresented) {
