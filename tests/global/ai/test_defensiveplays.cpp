@@ -2,10 +2,12 @@
 // entity, at which confidence, with which options and chances.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "global/src/ai/aipad.h"
 #include "global/src/ai/decisionentity.h"
 #include "global/src/ai/fuzzydebugger.h"
 #include "global/src/ai/gametweaks.h"
@@ -47,6 +49,7 @@ protected:
       m_Teams[side].m_pNet = m_Nets[side].get();
       for (int i = 0; i < g_nNumFieldersPerTeam; ++i) m_Teams[side].m_pBallInterceptOrderedFielders[i] = m_Fielders[side][i];
       SaveSkills(side, false);
+      std::memcpy(m_SavedUsage[side], g_sSkillTweaks[side].PowerupUsageChance, sizeof m_SavedUsage[side]);
       m_Teams[side].mpCurrentSituation = side == 0 ? SITUATION_DEFENSE : SITUATION_OFFENSE;
     }
     ScriptQuestionCache::CreateInstance();
@@ -84,6 +87,9 @@ protected:
     for (int side = 0; side < 2; ++side) {
       m_Teams[side].m_pNet = nullptr;
       SaveSkills(side, true);
+      std::memcpy(g_sSkillTweaks[side].PowerupUsageChance, m_SavedUsage[side], sizeof m_SavedUsage[side]);
+      m_Teams[side].m_ePowerupList[0].type = POWER_UP_NONE;
+      m_Teams[side].m_ePowerupList[1].type = POWER_UP_NONE;
     }
     m_Ball->m_pOwner = nullptr;
     m_Ball->m_pPassTarget = nullptr;
@@ -119,6 +125,23 @@ protected:
     return out;
   }
   void ClearQueue() { m_Entity.SelectAction(SAS_BEST_CHANCE, 1.0f); }
+  // The side's next power-up, with every usage chance a sure roll.
+  void HoldPowerup(ePowerUpType kind) {
+    m_Teams[0].m_ePowerupList[0].type = kind;
+    m_Teams[0].m_ePowerupList[1].type = POWER_UP_NONE;
+    for (f32& chance : g_sSkillTweaks[0].PowerupUsageChance) chance = 2.0f;
+  }
+  // The opponent moved along +x from the fielder until CloseTo between them
+  // is one half.
+  void HalfCloseTo(cFielder* other) {
+    f32 lo = 0.0f, hi = 40.0f;
+    for (int i = 0; i < 60; ++i) {
+      const f32 mid = (lo + hi) * 0.5f;
+      Place(other, V(Me()->m_v3Position.x + (mid), Me()->m_v3Position.y, 0));
+      (CloseTo(Me(), other) > 0.5f ? lo : hi) = mid;
+    }
+    Place(other, V(Me()->m_v3Position.x + ((lo + hi) * 0.5f), Me()->m_v3Position.y, 0));
+  }
   static f32 Blend(f32 skill, f32 attribute) { return CalcSelectChance(skill, attribute); }
 
   cDecisionEntity m_Entity{DECISION_ENTITY_PLAY, 13, nullptr, nullptr};
@@ -137,6 +160,7 @@ protected:
     }
   }
   f32 m_SavedSkills[2][5] = {};
+  f32 m_SavedUsage[2][SKILL_NUM_USAGE_CHANCES] = {};
 };
 
 [[maybe_unused]] const Queued* Find(const std::vector<Queued>& q, int desire) {
@@ -193,6 +217,115 @@ TEST_F(DefensivePlays, ThePlaysCarryTheDefenceScriptsAndNoOthers) {
     EXPECT_EQ(e->m_pDTF == &Fuzzy::DefaultDefencePlay, defence) << play;
     EXPECT_EQ(e->m_pAF == &Fuzzy::AbortDefencePlay, defence) << play;
   }
+}
+
+TEST_F(DefensivePlays, OnlyASideWithoutAPadPlayerUsesPowerupsAndTheyNarrowTheRest) {
+  HoldPowerup(POWER_UP_GRINDEL);
+  NewUpdate(Me());
+  Fuzzy::DefaultDefencePlay(&m_Entity);
+  const Queued* grindel = Find(Queue(), FIELDERDESIRE_USE_POWERUP);
+  ASSERT_NE(grindel, nullptr);
+  EXPECT_FLOAT_EQ(grindel->confidence, 1.0f);
+  EXPECT_FLOAT_EQ(grindel->duration, 0.0f);
+  ASSERT_EQ(grindel->opt1.mType, FT_INT);
+  EXPECT_EQ(grindel->opt1.mData.i, POWER_UP_GRINDEL);
+  EXPECT_EQ(grindel->opt2.mType, FT_UNSPECIFIED);
+#if !TZ_RELEASE
+  // A sure power-up leaves marking nothing.
+  EXPECT_EQ(Find(Queue(), FIELDERDESIRE_MARK), nullptr);
+#endif
+  ClearQueue();
+
+  // A pad on a teammate: no power-up through this play.
+  cAIPad pad;
+  m_Fielders[0][1]->m_pController = &pad;
+  NewUpdate(Me());
+  Fuzzy::DefaultDefencePlay(&m_Entity);
+  EXPECT_EQ(Find(Queue(), FIELDERDESIRE_USE_POWERUP), nullptr);
+  const Queued* mark = Find(Queue(), FIELDERDESIRE_MARK);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_FLOAT_EQ(mark->confidence, 1.0f);
+  ClearQueue();
+  m_Fielders[0][1]->m_pController = nullptr;
+}
+
+#if !TZ_RELEASE
+TEST_F(DefensivePlays, AWeakPowerupLeavesTheRemainderToMarking) {
+  // The mushroom toward a far mark (nobody on the ball): queued at c < 1;
+  // the mark then runs at 1 - c and the play answers c.
+  HoldPowerup(POWER_UP_MUSHROOM);
+  cFielder* mark = m_Fielders[1][3];
+  Place(mark, V(Me()->m_v3Position.x + (30), Me()->m_v3Position.y, 0));
+  Me()->m_pMark = mark;
+  NewUpdate(Me());
+  const f32 c = 0.66f * FarTo(Me(), mark);
+  ASSERT_GT(c, 0.0f);
+  ASSERT_LT(c, 1.0f);
+  const FuzzyVariant answer = Fuzzy::DefaultDefencePlay(&m_Entity);
+  const std::vector<Queued> q = Queue();
+  const Queued* mushroom = Find(q, FIELDERDESIRE_USE_POWERUP);
+  const Queued* marking = Find(q, FIELDERDESIRE_MARK);
+  ASSERT_NE(mushroom, nullptr);
+  ASSERT_NE(marking, nullptr);
+  EXPECT_EQ(mushroom->opt1.mData.i, POWER_UP_MUSHROOM);
+  EXPECT_FLOAT_EQ(mushroom->confidence, c);
+  EXPECT_FLOAT_EQ(marking->confidence, 1.0f - c);
+  EXPECT_FLOAT_EQ(answer.mData.f, c);
+  ClearQueue();
+
+  // Next to its mark and with nobody on the ball: no mushroom.
+  Place(mark, V(Me()->m_v3Position.x + (1), Me()->m_v3Position.y, 0));
+  NewUpdate(Me());
+  ASSERT_FLOAT_EQ(FarTo(Me(), mark), 0.0f);
+  Fuzzy::UsePowerupDefensive(1.0f, &m_Entity);
+  EXPECT_TRUE(Queue().empty());
+  Me()->m_pMark = nullptr;
+}
+
+TEST_F(DefensivePlays, OnlyAFielderAheadInTheRaceForTheBallThrowsAtTheTarget) {
+  HoldPowerup(POWER_UP_GREEN_SHELL);
+  cFielder* mark = m_Fielders[1][2];
+  Me()->m_pMark = mark;
+  GiveBall(mark);
+  const struct {
+    int place;
+    bool throws;
+  } cases[] = {{0, true}, {3, false}};
+  for (const auto& c : cases) {
+    for (int i = 0, k = 1; i < g_nNumFieldersPerTeam; ++i)
+      m_Teams[0].m_pBallInterceptOrderedFielders[i] = i == c.place ? Me() : m_Fielders[0][k++];
+    NewUpdate(Me());
+    ASSERT_EQ(ClosestToBallAmongstMyTeam(Me()) > 0.0f, c.throws) << c.place;
+    Fuzzy::UsePowerupDefensive(1.0f, &m_Entity);
+    const Queued* shell = Find(Queue(), FIELDERDESIRE_USE_POWERUP);
+    ASSERT_EQ(shell != nullptr, c.throws) << c.place;
+    if (shell != nullptr) {
+      EXPECT_EQ(shell->opt1.mData.i, POWER_UP_GREEN_SHELL);
+      ASSERT_EQ(shell->opt2.mType, FT_PLAYER);
+      EXPECT_EQ(shell->opt2.mData.pPlayer, mark);
+    }
+    ClearQueue();
+  }
+  Me()->m_pMark = nullptr;
+}
+#endif
+
+TEST_F(DefensivePlays, TheStarAgainstACloseThreatOnlyInTheDevelopmentProgram) {
+  HoldPowerup(POWER_UP_STAR);
+  cFielder* mark = m_Fielders[1][2];
+  Me()->m_pMark = mark;
+  Place(mark, V(Me()->m_v3Position.x + (0.5f), Me()->m_v3Position.y, 0));
+  GiveBall(mark);
+  Fuzzy::UsePowerupDefensive(1.0f, &m_Entity);
+  const Queued* star = Find(Queue(), FIELDERDESIRE_USE_POWERUP);
+#if !TZ_RELEASE
+  ASSERT_NE(star, nullptr);
+  EXPECT_EQ(star->opt1.mData.i, POWER_UP_STAR);
+  EXPECT_EQ(star->opt2.mType, FT_UNSPECIFIED);
+#else
+  EXPECT_EQ(star, nullptr);
+#endif
+  Me()->m_pMark = nullptr;
 }
 
 // ---- tackling -------------------------------------------------------------------------------
@@ -264,6 +397,92 @@ TEST_F(DefensivePlays, AttackingAnOwnerFacingAwayFarOff) {
   EXPECT_TRUE(q.empty());
 #endif
 }
+
+#if !TZ_RELEASE
+TEST_F(DefensivePlays, AShotBlockGetsOnlyWhatTheTacklesLeave) {
+  cFielder* owner = m_Fielders[1][0];
+  Place(Me(), V(0, 0, 0));
+  Place(owner, V(3, 0, 0));
+  owner->m_aActualFacingDirection = 0x8000;  // at me
+  Me()->m_aActualFacingDirection = 0x0000;   // at him
+  m_Goalies[0]->mGoalieActionState = GOALIEACTION_STS_RECOVER;
+  GiveBall(owner);
+  const f32 near = NearTo(Me(), owner);
+  ASSERT_GT(near, 0.0f);
+  Fuzzy::TryAttacking(1.0f, &m_Entity);
+  const std::vector<Queued> q = Queue();
+  const Queued* slide = Find(q, FIELDERDESIRE_SLIDE_ATTACK);
+  ASSERT_NE(slide, nullptr);
+  ASSERT_LT(slide->confidence, 1.0f);
+  const Queued* block = Find(q, FIELDERDESIRE_INTERCEPT_BALL);
+  ASSERT_NE(block, nullptr);
+  EXPECT_LE(block->confidence, 1.0f - slide->confidence + 1e-6f);
+  EXPECT_FLOAT_EQ(block->duration, -1.0f);
+  EXPECT_FLOAT_EQ(block->chance, Blend(0.5f, Aggressive(Me())));
+  m_Goalies[0]->mGoalieActionState = GOALIEACTION_MOVE;
+}
+
+TEST_F(DefensivePlays, ASuperShotHalfCloseBringsBothTheHitAndTheRun) {
+  cFielder* owner = m_Fielders[1][0];
+  Place(Me(), V(-5, 0, 0));
+  HalfCloseTo(owner);
+  owner->m_eActionState = ACTION_SHOOT_TO_SCORE;
+  GiveBall(owner);
+  ASSERT_NEAR(CloseTo(Me(), owner), 0.5f, 1e-3f);
+  ASSERT_LT(FarTo(Me(), owner), 1.0f);
+  const f32 aggressive = Aggressive(Me());
+  Fuzzy::TryAttacking(1.0f, &m_Entity);
+  const std::vector<Queued> q = Queue();
+  const Queued* hit = Find(q, FIELDERDESIRE_HIT);
+  const Queued* run = Find(q, FIELDERDESIRE_RUN_TO_LOCATION);
+  ASSERT_NE(hit, nullptr);
+  ASSERT_NE(run, nullptr);
+  EXPECT_LE(hit->confidence, 0.5f + 1e-3f);
+  EXPECT_LE(run->confidence, 0.5f + 1e-3f);
+  EXPECT_FLOAT_EQ(hit->chance, aggressive);
+  EXPECT_FLOAT_EQ(run->chance, aggressive);
+  ASSERT_EQ(run->opt1.mType, FT_VECTOR);
+  ASSERT_EQ(run->opt2.mType, FT_BOOL);
+  EXPECT_TRUE(run->opt2.mData.b != 0);
+  owner->m_eActionState = ACTION_NEED_ACTION;
+}
+#else
+TEST_F(DefensivePlays, AnInvincibleFielderSlidesAtTheQueuesOwnChance) {
+  cFielder* owner = m_Fielders[1][0];
+  Place(Me(), V(0, 0, 0));
+  Place(owner, V(2, 0, 0));
+  Me()->m_ePowerup = POWER_UP_STAR;
+  GiveBall(owner);
+  ASSERT_GT(NearTo(Me(), owner), 0.0f);
+  Fuzzy::TryAttacking(1.0f, &m_Entity);
+  const Queued* slide = Find(Queue(), FIELDERDESIRE_SLIDE_ATTACK);
+  ASSERT_NE(slide, nullptr);
+  EXPECT_FLOAT_EQ(slide->chance, 1.0f);
+  Me()->m_ePowerup = POWER_UP_NONE;
+}
+
+TEST_F(DefensivePlays, AStrikerNearTheOtherNetRunsDownfieldUnlessItsMarkHasTheBall) {
+  Tuning().vFarNetConfidenceDistance = {{{50.0f, 60.0f}}};  // nobody is far
+  Me()->m_eRole = ROLE_STRIKER;
+  cFielder* mark = m_Fielders[1][3];
+  Me()->m_pMark = mark;
+  NewUpdate(Me());
+  ASSERT_FLOAT_EQ(FarToTheirNet(Me()), 0.0f);
+  Fuzzy::DefaultDefencePlay(&m_Entity);
+  std::vector<Queued> q = Queue();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].desire, FIELDERDESIRE_RUN_DOWNFIELD);
+  ClearQueue();
+  // With the ball at its mark it marks.
+  Place(mark, V(-30, 30, 0));  // out of reach of every tackle
+  GiveBall(mark);
+  Fuzzy::DefaultDefencePlay(&m_Entity);
+  q = Queue();
+  EXPECT_NE(Find(q, FIELDERDESIRE_MARK), nullptr);
+  EXPECT_EQ(Find(q, FIELDERDESIRE_RUN_DOWNFIELD), nullptr);
+  Me()->m_pMark = nullptr;
+}
+#endif
 
 // ---- pass defence ---------------------------------------------------------------------------
 
