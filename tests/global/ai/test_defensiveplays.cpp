@@ -124,6 +124,9 @@ protected:
                      a->m_sDesireParams.fDuration, a->m_sDesireParams.opt1, a->m_sDesireParams.opt2});
     return out;
   }
+  // The queue kept alive for the statement.
+  std::vector<Queued> m_Kept;
+  const std::vector<Queued>& QueueNow() { return m_Kept = Queue(); }
   void ClearQueue() { m_Entity.SelectAction(SAS_BEST_CHANCE, 1.0f); }
   // The side's next power-up, with every usage chance a sure roll.
   void HoldPowerup(ePowerUpType kind) {
@@ -223,7 +226,8 @@ TEST_F(DefensivePlays, OnlyASideWithoutAPadPlayerUsesPowerupsAndTheyNarrowTheRes
   HoldPowerup(POWER_UP_GRINDEL);
   NewUpdate(Me());
   Fuzzy::DefaultDefencePlay(&m_Entity);
-  const Queued* grindel = Find(Queue(), FIELDERDESIRE_USE_POWERUP);
+  const std::vector<Queued> grindelQueue = Queue();
+  const Queued* grindel = Find(grindelQueue, FIELDERDESIRE_USE_POWERUP);
   ASSERT_NE(grindel, nullptr);
   EXPECT_FLOAT_EQ(grindel->confidence, 1.0f);
   EXPECT_FLOAT_EQ(grindel->duration, 0.0f);
@@ -232,7 +236,7 @@ TEST_F(DefensivePlays, OnlyASideWithoutAPadPlayerUsesPowerupsAndTheyNarrowTheRes
   EXPECT_EQ(grindel->opt2.mType, FT_UNSPECIFIED);
 #if !TZ_RELEASE
   // A sure power-up leaves marking nothing.
-  EXPECT_EQ(Find(Queue(), FIELDERDESIRE_MARK), nullptr);
+  EXPECT_EQ(Find(QueueNow(), FIELDERDESIRE_MARK), nullptr);
 #endif
   ClearQueue();
 
@@ -241,8 +245,9 @@ TEST_F(DefensivePlays, OnlyASideWithoutAPadPlayerUsesPowerupsAndTheyNarrowTheRes
   m_Fielders[0][1]->m_pController = &pad;
   NewUpdate(Me());
   Fuzzy::DefaultDefencePlay(&m_Entity);
-  EXPECT_EQ(Find(Queue(), FIELDERDESIRE_USE_POWERUP), nullptr);
-  const Queued* mark = Find(Queue(), FIELDERDESIRE_MARK);
+  EXPECT_EQ(Find(QueueNow(), FIELDERDESIRE_USE_POWERUP), nullptr);
+  const std::vector<Queued> markQueue = Queue();
+  const Queued* mark = Find(markQueue, FIELDERDESIRE_MARK);
   ASSERT_NE(mark, nullptr);
   EXPECT_FLOAT_EQ(mark->confidence, 1.0f);
   ClearQueue();
@@ -297,7 +302,8 @@ TEST_F(DefensivePlays, OnlyAFielderAheadInTheRaceForTheBallThrowsAtTheTarget) {
     NewUpdate(Me());
     ASSERT_EQ(ClosestToBallAmongstMyTeam(Me()) > 0.0f, c.throws) << c.place;
     Fuzzy::UsePowerupDefensive(1.0f, &m_Entity);
-    const Queued* shell = Find(Queue(), FIELDERDESIRE_USE_POWERUP);
+    const std::vector<Queued> shellQueue = Queue();
+    const Queued* shell = Find(shellQueue, FIELDERDESIRE_USE_POWERUP);
     ASSERT_EQ(shell != nullptr, c.throws) << c.place;
     if (shell != nullptr) {
       EXPECT_EQ(shell->opt1.mData.i, POWER_UP_GREEN_SHELL);
@@ -317,7 +323,8 @@ TEST_F(DefensivePlays, TheStarAgainstACloseThreatOnlyInTheDevelopmentProgram) {
   Place(mark, V(Me()->m_v3Position.x + (0.5f), Me()->m_v3Position.y, 0));
   GiveBall(mark);
   Fuzzy::UsePowerupDefensive(1.0f, &m_Entity);
-  const Queued* star = Find(Queue(), FIELDERDESIRE_USE_POWERUP);
+  const std::vector<Queued> starQueue = Queue();
+  const Queued* star = Find(starQueue, FIELDERDESIRE_USE_POWERUP);
 #if !TZ_RELEASE
   ASSERT_NE(star, nullptr);
   EXPECT_EQ(star->opt1.mData.i, POWER_UP_STAR);
@@ -455,7 +462,8 @@ TEST_F(DefensivePlays, AnInvincibleFielderSlidesAtTheQueuesOwnChance) {
   GiveBall(owner);
   ASSERT_GT(NearTo(Me(), owner), 0.0f);
   Fuzzy::TryAttacking(1.0f, &m_Entity);
-  const Queued* slide = Find(Queue(), FIELDERDESIRE_SLIDE_ATTACK);
+  const std::vector<Queued> slideQueue = Queue();
+  const Queued* slide = Find(slideQueue, FIELDERDESIRE_SLIDE_ATTACK);
   ASSERT_NE(slide, nullptr);
   EXPECT_FLOAT_EQ(slide->chance, 1.0f);
   Me()->m_ePowerup = POWER_UP_NONE;
