@@ -578,6 +578,98 @@ TEST_F(DefensivePlays, AFielderInTheLaneOfALowPassBlocksItOnly) {
 }
 #endif
 
+#if !TZ_RELEASE
+// A pass from (0, 10) toward a receiver at (16, 10), the fielder on its way.
+class DefensivePasses : public DefensivePlays {
+protected:
+  void SetUp() override {
+    DefensivePlays::SetUp();
+    Place(Passer(), V(0, 10, 0));
+    Place(Receiver(), V(16, 10, 0));
+    PlaceBall(V(0, 10, 0));
+    m_Ball->m_v3Velocity = V(10, 0, 0);
+    m_Ball->m_pPrevOwner = Passer();
+    m_Ball->m_pPassTarget = Receiver();
+  }
+  void TearDown() override {
+    Me()->m_pMark = nullptr;
+    DefensivePlays::TearDown();
+  }
+  cFielder* Passer() { return m_Fielders[1][0]; }
+  cFielder* Receiver() { return m_Fielders[1][1]; }
+  // The ball raised until High is the value.
+  void BallHigh(f32 value) {
+    f32 lo = 0.0f, hi = 20.0f;
+    for (int i = 0; i < 60; ++i) {
+      const f32 mid = (lo + hi) * 0.5f;
+      m_Ball->m_v3Position.z = mid;
+      (High(m_Ball) < value ? lo : hi) = mid;
+    }
+    m_Ball->m_v3Position.z = (lo + hi) * 0.5f;
+  }
+};
+
+TEST_F(DefensivePasses, ASureLaneBlockLeavesTacklingAndMarkingOut) {
+  Tuning().fPassInPlayFullConfidenceDistance = 4.0f;  // the pass is far from done
+  Place(Me(), V(8, 10, 0));
+  NewUpdate(Me());
+  ASSERT_FLOAT_EQ(IsPassInPlay(), 1.0f);
+  ASSERT_FLOAT_EQ(InPassingLane(Me()), 1.0f);
+  const FuzzyVariant answer = Fuzzy::DefaultDefencePlay(&m_Entity);
+  EXPECT_FLOAT_EQ(answer.mData.f, 1.0f);
+  const std::vector<Queued> q = Queue();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].desire, FIELDERDESIRE_INTERCEPT_BALL);
+  EXPECT_FLOAT_EQ(q[0].confidence, 1.0f);
+}
+
+TEST_F(DefensivePasses, AHighPassLeavesOnlyTheReceiverRules) {
+  Place(Me(), V(8, 10, 0));
+  Me()->m_pMark = Receiver();
+  BallHigh(1.0f);
+  NewUpdate(Me());
+  ASSERT_FLOAT_EQ(High(m_Ball), 1.0f);
+  ASSERT_FLOAT_EQ(CloseTo(Me(), Receiver()), 0.0f);
+  Fuzzy::DefendPassInPlay(1.0f, &m_Entity);
+  const std::vector<Queued> q = Queue();
+  ASSERT_EQ(q.size(), 1u);
+  // The marker's cover, not the lane's block.
+  EXPECT_EQ(q[0].desire, FIELDERDESIRE_INTERCEPT_BALL);
+  EXPECT_FLOAT_EQ(q[0].duration, -1.0f);
+  EXPECT_EQ(q[0].opt1.mType, FT_UNSPECIFIED);
+}
+
+TEST_F(DefensivePasses, HalfInTheLaneBothRulesRunNarrowed) {
+  Place(Me(), V(14.5f, 10, 0));
+  BallHigh(0.5f);
+  NewUpdate(Me());
+  ASSERT_NEAR(High(m_Ball), 0.5f, 1e-3f);
+  ASSERT_FLOAT_EQ(InPassingLane(Me()), 1.0f);
+  ASSERT_GT(CloseTo(Me(), Receiver()), 0.0f);
+  ASSERT_FLOAT_EQ(SeparatingFrom(Me(), Receiver()), 0.0f);
+  const f32 aggressive = Aggressive(Me());
+  Fuzzy::DefendPassInPlay(1.0f, &m_Entity);
+  const std::vector<Queued> q = Queue();
+  const Queued* block = Find(q, FIELDERDESIRE_INTERCEPT_BALL);
+  const Queued* hit = Find(q, FIELDERDESIRE_HIT);
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_LE(block->confidence, 0.5f + 1e-3f);
+  EXPECT_LE(hit->confidence, 0.5f + 1e-3f);
+  ASSERT_EQ(hit->opt1.mType, FT_PLAYER);
+  EXPECT_EQ(hit->opt1.mData.pPlayer, Receiver());
+  EXPECT_FLOAT_EQ(hit->chance, Blend(0.6f, aggressive));
+  ClearQueue();
+
+  // After a hit it does not hit again.
+  Me()->m_ePrevFielderDesireState = FIELDERDESIRE_HIT;
+  NewUpdate(Me());
+  Fuzzy::DefendPassInPlay(1.0f, &m_Entity);
+  EXPECT_EQ(Find(QueueNow(), FIELDERDESIRE_HIT), nullptr);
+  Me()->m_ePrevFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+}
+#endif
+
 // ---- power-ups ------------------------------------------------------------------------------
 
 TEST_F(DefensivePlays, ThePowerupTargetIsNobodyWhenAllAreDown) {
