@@ -726,6 +726,11 @@ TEST_F(DefensivePlays, ThePowerupScriptIsNotRecordedAndLeavesTheSwitchAsItWas) {
   EXPECT_EQ(powerup->m_lChildren.m_pStart, nullptr);
   // The play's own rules after it are recorded.
   EXPECT_NE(tree->FindNode(FNODE_TYPE_IF, BasicString<char>("IsOtherGoalie(BallOwner)"), fvNotSet, fvNotSet), nullptr);
+  EXPECT_NE(tree->FindNode(FNODE_TYPE_IF, BasicString<char>("IsPassInPlay()"), fvNotSet, fvNotSet), nullptr);
+  for (const char* sub : {"DefendPassInPlay", "TryAttacking"})
+    EXPECT_NE(tree->FindNode(FNODE_TYPE_CONTINUE, BasicString<char>(sub), fvNotSet, fvNotSet), nullptr) << sub;
+  EXPECT_NE(tree->FindNode(FNODE_TYPE_SETDESIRE, BasicString<char>(GetDesireName(FIELDERDESIRE_MARK)), fvNotSet, fvNotSet),
+            nullptr);
   ClearQueue();
 
   // Run inside a recorded tree it leaves recording on.

@@ -270,7 +270,7 @@ FuzzyVariant Fuzzy::DefendPassInPlay(f32 conf, cDecisionEntity* pDecision) {
   FUZZY_SUBSCRIPT("DefendPassInPlay", conf, pDecision);
   cPlayer* const pPassTarget = BALL != nullptr ? BALL->m_pPassTarget : nullptr;
 #if !TZ_RELEASE
-  IF(IsGame(IsPassInPlay)) {
+  IF_LABELLED("IsPassInPlay()", IsGame(IsPassInPlay)) {
     IF(ANDF(AmI(InPassingLane), IsBallNot(High))) {
       SETDESIRE_CHANCE(edBlockPass, 0.0f, FuzzyVariant(true), fvNotSet, DefSkill(&SkillTweaks::Def_BlockPassChance));
     } ELSE {
