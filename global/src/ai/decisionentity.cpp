@@ -8,13 +8,15 @@
 #include "engine/global/src/debug/tweak.h"
 #include "global/src/ai/fuzzydebugger.h"
 #include "global/src/ai/scripts/scriptcontext.h"
+#include "global/src/ai/scripts/defensiveplays.h"
 #include "global/src/ai/scripts/strategyscript.h"
 
 eScriptActionSelection g_eDefaultScriptActionSelection = SAS_BEST_CHANCE;
 
 SlotPool<ScriptAction> ScriptAction::m_ScriptActionSlotPool(SCRIPT_ACTION_POOL_INITIAL, SCRIPT_ACTION_POOL_GROWTH);
 
-// Interim: the plays' functions are null until the play scripts land.
+// The defensive plays carry their scripts; the other plays' functions are
+// null until their scripts land (the field player's interim play answers).
 cDecisionEntity g_pDecisionEntities[NUM_DECISION_ENTITY_ENTRIES] = {
     cDecisionEntity(DECISION_ENTITY_STRATEGY, 0, Fuzzy::StrategyChoosePlay, nullptr),
     cDecisionEntity(DECISION_ENTITY_PLAY, 0, nullptr, nullptr),
@@ -30,18 +32,18 @@ cDecisionEntity g_pDecisionEntities[NUM_DECISION_ENTITY_ENTRIES] = {
     cDecisionEntity(DECISION_ENTITY_PLAY, 10, nullptr, nullptr),
     cDecisionEntity(DECISION_ENTITY_PLAY, 11, nullptr, nullptr),
     cDecisionEntity(DECISION_ENTITY_PLAY, 12, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 13, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 14, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 15, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 16, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 17, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 18, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 19, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 20, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 21, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 22, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 23, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 24, nullptr, nullptr),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 13, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 14, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 15, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 16, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 17, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 18, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 19, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 20, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 21, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 22, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 23, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 24, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
     cDecisionEntity(DECISION_ENTITY_PLAY, 25, nullptr, nullptr),
     cDecisionEntity(DECISION_ENTITY_PLAY, 26, nullptr, nullptr),
     cDecisionEntity(DECISION_ENTITY_PLAY, 27, nullptr, nullptr),
