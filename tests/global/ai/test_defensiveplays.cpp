@@ -28,7 +28,7 @@ using playertest::V;
 constexpr f32 kDefNetX = 20.0f;
 
 // One queued desire, copied out of the entity's queue.
-struct Queued {
+struct QueuedDefence {
   int desire;
   f32 confidence;
   f32 chance;
@@ -117,16 +117,16 @@ protected:
     NewUpdate(Me());
   }
   // The queue, best first; emptied by the next selection.
-  std::vector<Queued> Queue() {
-    std::vector<Queued> out;
+  std::vector<QueuedDefence> Queue() {
+    std::vector<QueuedDefence> out;
     for (ScriptAction* a = m_Entity.m_lQueuedActions.m_pStart; a != nullptr; a = a->next)
       out.push_back({a->m_sDesireParams.eDesireType, a->m_fConfidence, a->m_fSelectionChance,
                      a->m_sDesireParams.fDuration, a->m_sDesireParams.opt1, a->m_sDesireParams.opt2});
     return out;
   }
   // The queue kept alive for the statement.
-  std::vector<Queued> m_Kept;
-  const std::vector<Queued>& QueueNow() { return m_Kept = Queue(); }
+  std::vector<QueuedDefence> m_Kept;
+  const std::vector<QueuedDefence>& QueueNow() { return m_Kept = Queue(); }
   void ClearQueue() { m_Entity.SelectAction(SAS_BEST_CHANCE, 1.0f); }
   // The side's next power-up, with every usage chance a sure roll.
   void HoldPowerup(ePowerUpType kind) {
@@ -166,8 +166,8 @@ protected:
   f32 m_SavedUsage[2][SKILL_NUM_USAGE_CHANCES] = {};
 };
 
-[[maybe_unused]] const Queued* Find(const std::vector<Queued>& q, int desire) {
-  for (const Queued& e : q)
+[[maybe_unused]] const QueuedDefence* Find(const std::vector<QueuedDefence>& q, int desire) {
+  for (const QueuedDefence& e : q)
     if (e.desire == desire) return &e;
   return nullptr;
 }
@@ -193,7 +193,7 @@ TEST_F(DefensivePlays, AgainstTheKeeperHoldingTheBallOnlyRunDownfield) {
   GiveBall(m_Goalies[1]);
   const FuzzyVariant answer = Fuzzy::DefaultDefencePlay(&m_Entity);
   EXPECT_FLOAT_EQ(answer.mData.f, 1.0f);
-  const std::vector<Queued> q = Queue();
+  const std::vector<QueuedDefence> q = Queue();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].desire, FIELDERDESIRE_RUN_DOWNFIELD);
   EXPECT_FLOAT_EQ(q[0].confidence, 1.0f);
@@ -204,7 +204,7 @@ TEST_F(DefensivePlays, WithNothingElseToDoTheFielderMarks) {
   // A loose ball, no pass: mark at full confidence.
   const FuzzyVariant answer = Fuzzy::DefaultDefencePlay(&m_Entity);
   EXPECT_FLOAT_EQ(answer.mData.f, 1.0f);
-  const std::vector<Queued> q = Queue();
+  const std::vector<QueuedDefence> q = Queue();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].desire, FIELDERDESIRE_MARK);
   EXPECT_FLOAT_EQ(q[0].confidence, 1.0f);
@@ -226,8 +226,8 @@ TEST_F(DefensivePlays, OnlyASideWithoutAPadPlayerUsesPowerupsAndTheyNarrowTheRes
   HoldPowerup(POWER_UP_GRINDEL);
   NewUpdate(Me());
   Fuzzy::DefaultDefencePlay(&m_Entity);
-  const std::vector<Queued> grindelQueue = Queue();
-  const Queued* grindel = Find(grindelQueue, FIELDERDESIRE_USE_POWERUP);
+  const std::vector<QueuedDefence> grindelQueue = Queue();
+  const QueuedDefence* grindel = Find(grindelQueue, FIELDERDESIRE_USE_POWERUP);
   ASSERT_NE(grindel, nullptr);
   EXPECT_FLOAT_EQ(grindel->confidence, 1.0f);
   EXPECT_FLOAT_EQ(grindel->duration, 0.0f);
@@ -246,8 +246,8 @@ TEST_F(DefensivePlays, OnlyASideWithoutAPadPlayerUsesPowerupsAndTheyNarrowTheRes
   NewUpdate(Me());
   Fuzzy::DefaultDefencePlay(&m_Entity);
   EXPECT_EQ(Find(QueueNow(), FIELDERDESIRE_USE_POWERUP), nullptr);
-  const std::vector<Queued> markQueue = Queue();
-  const Queued* mark = Find(markQueue, FIELDERDESIRE_MARK);
+  const std::vector<QueuedDefence> markQueue = Queue();
+  const QueuedDefence* mark = Find(markQueue, FIELDERDESIRE_MARK);
   ASSERT_NE(mark, nullptr);
   EXPECT_FLOAT_EQ(mark->confidence, 1.0f);
   ClearQueue();
@@ -267,9 +267,9 @@ TEST_F(DefensivePlays, AWeakPowerupLeavesTheRemainderToMarking) {
   ASSERT_GT(c, 0.0f);
   ASSERT_LT(c, 1.0f);
   const FuzzyVariant answer = Fuzzy::DefaultDefencePlay(&m_Entity);
-  const std::vector<Queued> q = Queue();
-  const Queued* mushroom = Find(q, FIELDERDESIRE_USE_POWERUP);
-  const Queued* marking = Find(q, FIELDERDESIRE_MARK);
+  const std::vector<QueuedDefence> q = Queue();
+  const QueuedDefence* mushroom = Find(q, FIELDERDESIRE_USE_POWERUP);
+  const QueuedDefence* marking = Find(q, FIELDERDESIRE_MARK);
   ASSERT_NE(mushroom, nullptr);
   ASSERT_NE(marking, nullptr);
   EXPECT_EQ(mushroom->opt1.mData.i, POWER_UP_MUSHROOM);
@@ -302,8 +302,8 @@ TEST_F(DefensivePlays, OnlyAFielderAheadInTheRaceForTheBallThrowsAtTheTarget) {
     NewUpdate(Me());
     ASSERT_EQ(ClosestToBallAmongstMyTeam(Me()) > 0.0f, c.throws) << c.place;
     Fuzzy::UsePowerupDefensive(1.0f, &m_Entity);
-    const std::vector<Queued> shellQueue = Queue();
-    const Queued* shell = Find(shellQueue, FIELDERDESIRE_USE_POWERUP);
+    const std::vector<QueuedDefence> shellQueue = Queue();
+    const QueuedDefence* shell = Find(shellQueue, FIELDERDESIRE_USE_POWERUP);
     ASSERT_EQ(shell != nullptr, c.throws) << c.place;
     if (shell != nullptr) {
       EXPECT_EQ(shell->opt1.mData.i, POWER_UP_GREEN_SHELL);
@@ -323,8 +323,8 @@ TEST_F(DefensivePlays, TheStarAgainstACloseThreatOnlyInTheDevelopmentProgram) {
   Place(mark, V(Me()->m_v3Position.x + (0.5f), Me()->m_v3Position.y, 0));
   GiveBall(mark);
   Fuzzy::UsePowerupDefensive(1.0f, &m_Entity);
-  const std::vector<Queued> starQueue = Queue();
-  const Queued* star = Find(starQueue, FIELDERDESIRE_USE_POWERUP);
+  const std::vector<QueuedDefence> starQueue = Queue();
+  const QueuedDefence* star = Find(starQueue, FIELDERDESIRE_USE_POWERUP);
 #if !TZ_RELEASE
   ASSERT_NE(star, nullptr);
   EXPECT_EQ(star->opt1.mData.i, POWER_UP_STAR);
@@ -364,12 +364,12 @@ TEST_F(DefensivePlays, AttackingAnOwnerFacingAwayFarOff) {
   ASSERT_FLOAT_EQ(SeparatingFrom(Me(), owner), 0.0f);
   const f32 aggressive = Aggressive(Me());
   const FuzzyVariant answer = Fuzzy::AttackBallOwner(1.0f, &m_Entity);
-  const std::vector<Queued> q = Queue();
+  const std::vector<QueuedDefence> q = Queue();
 #if !TZ_RELEASE
   // The constant share alone: both tackles at 0.4, the queue to choose.
   EXPECT_FLOAT_EQ(answer.mData.f, 0.4f);
-  const Queued* slide = Find(q, FIELDERDESIRE_SLIDE_ATTACK);
-  const Queued* hit = Find(q, FIELDERDESIRE_HIT);
+  const QueuedDefence* slide = Find(q, FIELDERDESIRE_SLIDE_ATTACK);
+  const QueuedDefence* hit = Find(q, FIELDERDESIRE_HIT);
   ASSERT_NE(slide, nullptr);
   ASSERT_NE(hit, nullptr);
   EXPECT_FLOAT_EQ(slide->confidence, 0.4f);
@@ -391,7 +391,7 @@ TEST_F(DefensivePlays, AttackingAnOwnerFacingAwayFarOff) {
     Me()->m_ePrevFielderDesireState = r.previous;
     NewUpdate(Me());
     Fuzzy::AttackBallOwner(1.0f, &m_Entity);
-    const std::vector<Queued> again = Queue();
+    const std::vector<QueuedDefence> again = Queue();
     EXPECT_EQ(Find(again, r.barred), nullptr) << r.previous;
     EXPECT_NE(Find(again, r.kept), nullptr) << r.previous;
     ClearQueue();
@@ -417,11 +417,11 @@ TEST_F(DefensivePlays, AShotBlockGetsOnlyWhatTheTacklesLeave) {
   const f32 near = NearTo(Me(), owner);
   ASSERT_GT(near, 0.0f);
   Fuzzy::TryAttacking(1.0f, &m_Entity);
-  const std::vector<Queued> q = Queue();
-  const Queued* slide = Find(q, FIELDERDESIRE_SLIDE_ATTACK);
+  const std::vector<QueuedDefence> q = Queue();
+  const QueuedDefence* slide = Find(q, FIELDERDESIRE_SLIDE_ATTACK);
   ASSERT_NE(slide, nullptr);
   ASSERT_LT(slide->confidence, 1.0f);
-  const Queued* block = Find(q, FIELDERDESIRE_INTERCEPT_BALL);
+  const QueuedDefence* block = Find(q, FIELDERDESIRE_INTERCEPT_BALL);
   ASSERT_NE(block, nullptr);
   EXPECT_LE(block->confidence, 1.0f - slide->confidence + 1e-6f);
   EXPECT_FLOAT_EQ(block->duration, -1.0f);
@@ -439,9 +439,9 @@ TEST_F(DefensivePlays, ASuperShotHalfCloseBringsBothTheHitAndTheRun) {
   ASSERT_LT(FarTo(Me(), owner), 1.0f);
   const f32 aggressive = Aggressive(Me());
   Fuzzy::TryAttacking(1.0f, &m_Entity);
-  const std::vector<Queued> q = Queue();
-  const Queued* hit = Find(q, FIELDERDESIRE_HIT);
-  const Queued* run = Find(q, FIELDERDESIRE_RUN_TO_LOCATION);
+  const std::vector<QueuedDefence> q = Queue();
+  const QueuedDefence* hit = Find(q, FIELDERDESIRE_HIT);
+  const QueuedDefence* run = Find(q, FIELDERDESIRE_RUN_TO_LOCATION);
   ASSERT_NE(hit, nullptr);
   ASSERT_NE(run, nullptr);
   EXPECT_LE(hit->confidence, 0.5f + 1e-3f);
@@ -462,8 +462,8 @@ TEST_F(DefensivePlays, AnInvincibleFielderSlidesAtTheQueuesOwnChance) {
   GiveBall(owner);
   ASSERT_GT(NearTo(Me(), owner), 0.0f);
   Fuzzy::TryAttacking(1.0f, &m_Entity);
-  const std::vector<Queued> slideQueue = Queue();
-  const Queued* slide = Find(slideQueue, FIELDERDESIRE_SLIDE_ATTACK);
+  const std::vector<QueuedDefence> slideQueue = Queue();
+  const QueuedDefence* slide = Find(slideQueue, FIELDERDESIRE_SLIDE_ATTACK);
   ASSERT_NE(slide, nullptr);
   EXPECT_FLOAT_EQ(slide->chance, 1.0f);
   Me()->m_ePowerup = POWER_UP_NONE;
@@ -477,7 +477,7 @@ TEST_F(DefensivePlays, AStrikerNearTheOtherNetRunsDownfieldUnlessItsMarkHasTheBa
   NewUpdate(Me());
   ASSERT_FLOAT_EQ(FarToTheirNet(Me()), 0.0f);
   Fuzzy::DefaultDefencePlay(&m_Entity);
-  std::vector<Queued> q = Queue();
+  std::vector<QueuedDefence> q = Queue();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].desire, FIELDERDESIRE_RUN_DOWNFIELD);
   ClearQueue();
@@ -519,7 +519,7 @@ TEST_F(DefensivePlays, APassToTheMarkFarOffIsCoveredByItsMarkerOnly) {
   ASSERT_GT(inPlay, 0.0f);
   const f32 aggressive = Aggressive(Me());
   Fuzzy::DefendPassInPlay(1.0f, &m_Entity);
-  std::vector<Queued> q = Queue();
+  std::vector<QueuedDefence> q = Queue();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].desire, FIELDERDESIRE_INTERCEPT_BALL);
   EXPECT_FLOAT_EQ(q[0].duration, -1.0f);
@@ -565,7 +565,7 @@ TEST_F(DefensivePlays, AFielderInTheLaneOfALowPassBlocksItOnly) {
   const f32 inPlay = IsPassInPlay();
   ASSERT_GT(inPlay, 0.0f);
   const FuzzyVariant answer = Fuzzy::DefendPassInPlay(1.0f, &m_Entity);
-  const std::vector<Queued> q = Queue();
+  const std::vector<QueuedDefence> q = Queue();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].desire, FIELDERDESIRE_INTERCEPT_BALL);
   EXPECT_FLOAT_EQ(q[0].duration, 0.0f);
@@ -617,7 +617,7 @@ TEST_F(DefensivePasses, ASureLaneBlockLeavesTacklingAndMarkingOut) {
   ASSERT_FLOAT_EQ(InPassingLane(Me()), 1.0f);
   const FuzzyVariant answer = Fuzzy::DefaultDefencePlay(&m_Entity);
   EXPECT_FLOAT_EQ(answer.mData.f, 1.0f);
-  const std::vector<Queued> q = Queue();
+  const std::vector<QueuedDefence> q = Queue();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].desire, FIELDERDESIRE_INTERCEPT_BALL);
   EXPECT_FLOAT_EQ(q[0].confidence, 1.0f);
@@ -631,7 +631,7 @@ TEST_F(DefensivePasses, AHighPassLeavesOnlyTheReceiverRules) {
   ASSERT_FLOAT_EQ(High(m_Ball), 1.0f);
   ASSERT_FLOAT_EQ(CloseTo(Me(), Receiver()), 0.0f);
   Fuzzy::DefendPassInPlay(1.0f, &m_Entity);
-  const std::vector<Queued> q = Queue();
+  const std::vector<QueuedDefence> q = Queue();
   ASSERT_EQ(q.size(), 1u);
   // The marker's cover, not the lane's block.
   EXPECT_EQ(q[0].desire, FIELDERDESIRE_INTERCEPT_BALL);
@@ -649,9 +649,9 @@ TEST_F(DefensivePasses, HalfInTheLaneBothRulesRunNarrowed) {
   ASSERT_FLOAT_EQ(SeparatingFrom(Me(), Receiver()), 0.0f);
   const f32 aggressive = Aggressive(Me());
   Fuzzy::DefendPassInPlay(1.0f, &m_Entity);
-  const std::vector<Queued> q = Queue();
-  const Queued* block = Find(q, FIELDERDESIRE_INTERCEPT_BALL);
-  const Queued* hit = Find(q, FIELDERDESIRE_HIT);
+  const std::vector<QueuedDefence> q = Queue();
+  const QueuedDefence* block = Find(q, FIELDERDESIRE_INTERCEPT_BALL);
+  const QueuedDefence* hit = Find(q, FIELDERDESIRE_HIT);
   ASSERT_NE(block, nullptr);
   ASSERT_NE(hit, nullptr);
   EXPECT_LE(block->confidence, 0.5f + 1e-3f);
