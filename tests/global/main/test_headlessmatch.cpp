@@ -1369,12 +1369,19 @@ TEST(HeadlessMatch, TheHumansMarkerShowsInEveryFrameOfPlayAndTheShotsTrailsAreRe
 // are drawn once more, each into the fence's view.  Written as
 // "fence <frames with patches> <largest count> <patches seen> <drawn checks>
 // <faults>".
+// The fence match's seed; MATCHDAY_FENCE_SEED (hex) tries another when a
+// change to the match keeps the ball off the walls.
+u32 FenceSeed() {
+  const char* seed = std::getenv("MATCHDAY_FENCE_SEED");
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : 0x5EED0005u;
+}
+
 [[noreturn]] void FenceInChild(const ScratchFolder& scratch, const std::string& result) {
   std::string disc, host;
   if (!PrepareDiscAndHost(scratch, disc, host)) _exit(5);
   int exitCode = 0;
   if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "skipfe=true"},
-                            0x5EED0005u, exitCode))
+                            FenceSeed(), exitCode))
     _exit(3);
   int withPatches = 0, largest = 0, drawnChecks = 0, faults = 0;
   int dead = 0, shared = 0, undrawn = 0;
