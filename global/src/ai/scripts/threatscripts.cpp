@@ -62,7 +62,8 @@ FuzzyVariant Fuzzy::GetThreatIntensity(cTeam* TheTeam) {
   IF(Is(TheTeam, BallOwnerT)) {
     SETRETURNVALUE(0.0f);
   } ELSE {
-    const FuzzyVariant carrier = Fuzzy::GetStrategicBallCarrier(TheTeam);
+    // The attack that threatens the team is the other side's.
+    const FuzzyVariant carrier = Fuzzy::GetStrategicBallCarrier(TheTeam != nullptr ? TheTeam->GetOtherTeam() : nullptr);
     cFielder* ballCarrier = TsAsFielder(carrier.mType == FT_PLAYER ? carrier.mData.pPlayer : nullptr);
     IF(Is(ballCarrier, FarToTheirNet)) {
       SETRETURNVALUE(0.0f);
