@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "global/src/ai/ball.h"
+#include "global/src/ai/charactertweaks.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/fuzzydebugger.h"
 #include "global/src/ai/gametweaks.h"
@@ -120,6 +121,9 @@ TEST_F(MarkingScripts, AOneTouchPassCarriesTheGroundChanceWhenOpenAndTheVolleyCh
   g_sSkillTweaks[0].Off_OneTouchGroundPassChance = 0.9f;
   g_sSkillTweaks[0].Off_OneTouchVolleyPassChance = 0.3f;
   g_pCurrentlyUpdatingTeam = &m_Teams[0];
+  // A rating the chances blend in (the fixture's tweaks leave it unread).
+  const_cast<FielderTweaks*>(static_cast<const FielderTweaks*>(f->GetTweaks()))->fPassing = 0.5f;
+  ASSERT_FLOAT_EQ(Passer(f), 0.5f);
   struct Case {
     const char* what;
     tzVector3 blocker;
