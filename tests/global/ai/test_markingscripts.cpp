@@ -17,6 +17,9 @@
 #include "global/src/ai/scripts/fuzzyramps.h"
 #include "global/src/ai/scripts/fuzzystate.h"
 #include "global/src/ai/scripts/markingscripts.h"
+#if !TZ_RELEASE
+#include "global/src/ai/scripts/questiondebugger.h"
+#endif
 #include "global/src/ai/scripts/releasequestions.h"
 #include "global/src/ai/scripts/scriptcontext.h"
 #include "global/src/ai/scripts/scriptquestioncache.h"
@@ -434,6 +437,109 @@ TEST_F(MarkingScripts, AKeepersSwapScoreIsItsDistanceFromTheBallAFifthOfASecondA
   NewUpdate(m_Fielders[0][0]);
   EXPECT_FLOAT_EQ(Fuzzy::GetSwapControllerScore(k).mData.f, 0.0f);
   k->m_v3Velocity = V(0, 0, 0);
+}
+#endif
+
+// ---- the named questions (development program) ---------------------------------------------
+
+#if !TZ_RELEASE
+int g_nCountedCalls = 0;
+f32 CountedGoalieQuestion(Goalie*) {
+  ++g_nCountedCalls;
+  return 0.75f;
+}
+
+TEST(NamedQuestions, ThePagesHoldTheirNamesAndKinds) {
+  struct Case {
+    int page, row;
+    const char* name;
+    eFuzzyQuestionType type;
+  } cases[] = {
+      {1, 1, "CloseTo", FQ_TWOPLAYER},
+      {1, 6, "AtIdealDistanceForTackling", FQ_TWOFIELDER},
+      {3, 1, "F CloseToMyNet", FQ_PLAYER},
+      {4, 6, "B FarToTheirNet", FQ_BALL},
+      {5, 6, "GonnaGetBall", FQ_TEAM},
+      {6, 3, "IsPassInPlay", FQ_NOPARAMS},
+      {8, 1, "UpfieldFrom", FQ_TWOFIELDER},
+      {10, 5, "Fuzzy::GetThreatIntensity", FQ_V_TEAM},
+      {10, 6, "Fuzzy::GoodToShoot", FQ_V_FIELDER},
+      {11, 4, "TimeCloseToOver", FQ_GAME},
+      {12, 1, "OutOfNet", FQ_GOALIE},
+      {12, 6, "WindingUp", FQ_FIELDER},
+  };
+  for (const Case& c : cases) {
+    const sFuzzyQuestion& q = g_pFuzzyConditionalScreens[c.page - 1][c.row - 1];
+    EXPECT_STREQ(q.m_sName, c.name) << c.page << "/" << c.row;
+    EXPECT_EQ(q.m_eType, c.type) << c.name;
+  }
+  for (int p = 0; p < FUZZY_QUESTION_SCREENS; ++p)
+    for (int r = 0; r < FUZZY_QUESTIONS_PER_SCREEN; ++r) {
+      EXPECT_NE(g_pFuzzyConditionalScreens[p][r].m_sName[0], '\0') << p << "/" << r;
+      EXPECT_NE(g_pFuzzyConditionalScreens[p][r].m_pFunc, nullptr) << p << "/" << r;
+    }
+  const sFuzzyQuestion longName(&CountedGoalieQuestion, "0123456789012345678901234567890123456789");
+  EXPECT_STREQ(longName.m_sName, "0123456789012345678901234567890");
+  EXPECT_EQ(longName.m_eType, FQ_GOALIE);
+}
+
+TEST_F(MarkingScripts, ExecuteAsksInItsOwnContextOnlyWhatFitsThePlayers) {
+  cFielder* a = m_Fielders[0][1];
+  cFielder* b = m_Fielders[1][2];
+  Place(a, V(0, 0, 0));
+  Place(b, V(3, 0, 0));
+  // The keeper question of a field player: 0, not asked.
+  g_nCountedCalls = 0;
+  const sFuzzyQuestion keeper(&CountedGoalieQuestion, "Counted");
+  EXPECT_FLOAT_EQ(keeper.Execute(a, b, &m_Teams[0], &m_Teams[1], m_Ball), 0.0f);
+  EXPECT_EQ(g_nCountedCalls, 0);
+  EXPECT_FLOAT_EQ(keeper.Execute(m_Goalies[0], b, &m_Teams[0], &m_Teams[1], m_Ball), 0.75f);
+  EXPECT_EQ(g_nCountedCalls, 1);
+  // A two-player question of the two, a two-fielder one not of a keeper.
+  const sFuzzyQuestion& nearTo = g_pFuzzyConditionalScreens[0][1];
+  EXPECT_FLOAT_EQ(nearTo.Execute(a, b, &m_Teams[0], &m_Teams[1], m_Ball), NearTo(a, b));
+  const sFuzzyQuestion& tackling = g_pFuzzyConditionalScreens[0][5];
+  EXPECT_FLOAT_EQ(tackling.Execute(a, m_Goalies[1], &m_Teams[0], &m_Teams[1], m_Ball), 0.0f);
+  // The caller's context comes back: a fielder, then a team alone, then none.
+  FuzzyScriptClearGlobals();
+  FuzzyScriptSetCurrentFielder(m_Fielders[1][0]);
+  (void)nearTo.Execute(a, b, &m_Teams[0], &m_Teams[1], m_Ball);
+  EXPECT_EQ(g_pScriptCurrentFielder, m_Fielders[1][0]);
+  EXPECT_EQ(g_pScriptCurrentTeam, &m_Teams[1]);
+  FuzzyScriptClearGlobals();
+  FuzzyScriptSetCurrentTeam(&m_Teams[0]);
+  (void)nearTo.Execute(b, a, &m_Teams[1], &m_Teams[0], m_Ball);
+  EXPECT_EQ(g_pScriptCurrentFielder, nullptr);
+  EXPECT_EQ(g_pScriptCurrentTeam, &m_Teams[0]);
+  FuzzyScriptClearGlobals();
+  (void)nearTo.Execute(a, b, &m_Teams[0], &m_Teams[1], m_Ball);
+  EXPECT_EQ(g_pScriptCurrentTeam, nullptr);
+}
+
+TEST_F(MarkingScripts, TheDebuggerPicksItsPlayersBySetting) {
+  const s16 saved[2] = {g_iFuzzyDebugFielders[0], g_iFuzzyDebugFielders[1]};
+  cPlayer* first = nullptr;
+  cPlayer* second = nullptr;
+  g_iFuzzyDebugFielders[0] = 3;
+  g_iFuzzyDebugFielders[1] = 9;
+  FuzzyQuestionsDebuggerPlayers(first, second);
+  EXPECT_EQ(first, m_Teams[0].GetPlayer(3));
+  EXPECT_EQ(second, m_Teams[1].GetPlayer(4));
+  // The ball's owner with nobody holding it: each side's first player.
+  g_iFuzzyDebugFielders[0] = 10;
+  g_iFuzzyDebugFielders[1] = 10;
+  FuzzyQuestionsDebuggerPlayers(first, second);
+  EXPECT_EQ(first, m_Teams[0].GetPlayer(0));
+  EXPECT_EQ(second, m_Teams[1].GetPlayer(0));
+  // Both on the owner (m_ID 2): the second setting writes last.
+  cFielder* owner = m_Fielders[1][2];
+  ASSERT_EQ(owner->m_ID, 2);
+  GiveBall(owner);
+  FuzzyQuestionsDebuggerPlayers(first, second);
+  EXPECT_EQ(first, m_Teams[0].GetPlayer(2));
+  EXPECT_EQ(second, owner);
+  g_iFuzzyDebugFielders[0] = saved[0];
+  g_iFuzzyDebugFielders[1] = saved[1];
 }
 #endif
 
