@@ -20,6 +20,7 @@
 #include "global/src/ai/headtracking.h"
 #include "global/src/ai/net.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
+#include "global/src/ai/scripts/markingscripts.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/soundtypes.h"

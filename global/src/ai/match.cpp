@@ -16,6 +16,7 @@
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/scripts/fuzzytweaks.h"
 #include "global/src/ai/scripts/scriptcontext.h"
+#include "global/src/ai/scripts/questiondebugger.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/audioloader.h"
 #include "global/src/camera/cameramanager.h"
@@ -481,6 +482,7 @@ void cGame::ResetCharacters() {
 
 void cGame::DrawDebugStuff() {
 #if !TZ_RELEASE
+  UpdateFuzzyQuestionsDebugger();
   for (cTeam* team : g_pTeams) {
     if (team != nullptr) team->DrawDebugStuff();
   }

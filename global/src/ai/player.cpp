@@ -25,6 +25,7 @@
 #include "global/src/ai/headtracking.h"
 #include "global/src/ai/scripts/commonscript.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
+#include "global/src/ai/scripts/threatscripts.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/spacesearch.h"
 #include "global/src/ai/team.h"

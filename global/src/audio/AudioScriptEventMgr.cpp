@@ -12,7 +12,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/matchclock.h"
 #include "global/src/ai/player.h"
-#include "global/src/ai/scripts/fuzzyinterim.h"
+#include "global/src/ai/scripts/commonscript.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/SoundEventScript.h"

@@ -9,6 +9,7 @@
 #include "global/src/ai/field.h"
 #include "global/src/ai/scripts/commonscript.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
+#include "global/src/ai/scripts/threatscripts.h"
 #include "tests/global/ai/player_fixture.h"
 
 namespace {

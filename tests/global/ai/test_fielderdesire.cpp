@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "global/src/ai/avoidcontroller.h"
-#include "global/src/ai/scripts/fuzzyinterim.h"
+#include "global/src/ai/scripts/actionscripts.h"
+#include "global/src/ai/scripts/markingscripts.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/scripts/scriptcontext.h"
 #include "global/src/ai/shotmeter.h"
@@ -89,7 +90,7 @@ protected:
       for (s32& d : side) d = 0;
 #endif
     g_pPowerupToggleSoundSink = nullptr;
-    Fuzzy::g_InterimAnswers = Fuzzy::InterimAnswers();
+    Fuzzy::g_FirstTouchOverride = Fuzzy::FirstTouchOverride();
     ShootToScoreMeter::instance.m_bMeterVisible = false;
     ShootToScoreMeter::instance.mfRumbleTime = ShootToScoreMeter::instance.mfRumbleAmount = 0.0f;
     for (cTeam& team : m_Teams)
@@ -307,12 +308,12 @@ TEST_F(DesireTest, APassToNobodyDoesNotStartInEitherProgram) {
     EXPECT_EQ(g_pGame->mThoughtsAllowedThisUpdate, 1) << "no thought spent";
   }
   // A first-time pass the scripts name without a receiver is not ordered.
-  Fuzzy::g_InterimAnswers.bFirstTouchSet = true;
+  Fuzzy::g_FirstTouchOverride.bSet = true;
   FuzzyVariant pass(ACTION_PASS);
   pass.Confidence = 1.0f;
-  Fuzzy::g_InterimAnswers.passReceiveAction = pass;
-  Fuzzy::g_InterimAnswers.looseBallAction = FuzzyVariant(ACTION_LOOSE_BALL_PASS);
-  Fuzzy::g_InterimAnswers.looseBallAction.Confidence = 1.0f;
+  Fuzzy::g_FirstTouchOverride.passReceiveAction = pass;
+  Fuzzy::g_FirstTouchOverride.looseBallAction = FuzzyVariant(ACTION_LOOSE_BALL_PASS);
+  Fuzzy::g_FirstTouchOverride.looseBallAction.Confidence = 1.0f;
   EXPECT_FALSE(f->DoAIOneTouchActionSelection());
   EXPECT_EQ(f->m_DesireReceivePassSharedVars.iAttemptOneTouchPass, 0);
   f->CleanUpAction();
@@ -688,7 +689,7 @@ TEST_F(DesireTest, ADefenceShakesAnOpponentsSuperShotMeterByItsHumans) {
 TEST_F(DesireTest, AnAIOneTouchPassIsAGroundPassFromHalfOpenOnAndAVolleyBelow) {
   cFielder* receiver = m_Fielders[0][2];
   cFielder* next = m_Fielders[0][3];
-  Fuzzy::g_InterimAnswers.bFirstTouchSet = true;
+  Fuzzy::g_FirstTouchOverride.bSet = true;
   // The lane from the receiver to the next one (8 m along x) is as open as
   // asked: every other player well aside, one opponent beside its middle,
   // where the lane is 2 + 3.9 / 4.9 x 2 wide and blocks by the square of its
@@ -731,7 +732,7 @@ TEST_F(DesireTest, AnAIOneTouchPassIsAGroundPassFromHalfOpenOnAndAVolleyBelow) {
       answer.ExtraData.mType = FT_BOOL;
       answer.ExtraData.mData.b = c.chip;
     }
-    Fuzzy::g_InterimAnswers.passReceiveAction = answer;
+    Fuzzy::g_FirstTouchOverride.passReceiveAction = answer;
     openLane(c.open);
     ASSERT_NEAR(OpenTo(receiver, next), c.open, 1e-3f);
     receiver->m_DesireReceivePassSharedVars = DesireReceivePassSharedVars();
@@ -746,7 +747,7 @@ TEST_F(DesireTest, AnAIOneTouchPassIsAGroundPassFromHalfOpenOnAndAVolleyBelow) {
   FuzzyVariant answer(ACTION_ONETIMER);
   answer.Confidence = 1.0f;
   answer.SelectionChance = 0.0f;
-  Fuzzy::g_InterimAnswers.passReceiveAction = answer;
+  Fuzzy::g_FirstTouchOverride.passReceiveAction = answer;
   receiver->m_DesireReceivePassSharedVars = DesireReceivePassSharedVars();
   EXPECT_FALSE(receiver->DoAIOneTouchActionSelection());
   EXPECT_EQ(receiver->m_DesireReceivePassSharedVars.iAttemptOneTouchShot, 0);

@@ -10,7 +10,8 @@
 #include "engine/global/src/sanim/posenode.h"
 #include "global/src/ai/avoidcontroller.h"
 #include "global/src/ai/charactertweaks.h"
-#include "global/src/ai/scripts/fuzzyinterim.h"
+#include "global/src/ai/scripts/actionscripts.h"
+#include "global/src/ai/scripts/markingscripts.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/team.h"
 #include "global/src/audio/WorldAudio.h"
@@ -72,7 +73,7 @@ protected:
   void TearDown() override {
     g_bInitDesireDisableThoughtChecking = false;
     g_pPowerupToggleSoundSink = nullptr;
-    Fuzzy::g_InterimAnswers = Fuzzy::InterimAnswers();
+    Fuzzy::g_FirstTouchOverride = Fuzzy::FirstTouchOverride();
     FixedUpdateClock::mTimeScale = 1.0f;
     for (cTeam& team : m_Teams)
       for (cPlayer* p : team.m_pPlayers)
@@ -379,9 +380,9 @@ TEST_F(ReceiveTest, AComputerReceiverAsksAtAThirdOfTheFlightAgainIfNothingNeverO
   DesireReceivePassSharedVars& v = f->m_DesireReceivePassSharedVars;
   // Not yet due: no question.
   ASSERT_GT(f->m_DesireCommonVars.tMiscTimer.GetSeconds(), 0.0f);
-  Fuzzy::g_InterimAnswers.bFirstTouchSet = true;
-  Fuzzy::g_InterimAnswers.passReceiveAction = FuzzyVariant(static_cast<s32>(ACTION_ONETIMER));
-  Fuzzy::g_InterimAnswers.passReceiveAction.Confidence = 0.0f;
+  Fuzzy::g_FirstTouchOverride.bSet = true;
+  Fuzzy::g_FirstTouchOverride.passReceiveAction = FuzzyVariant(static_cast<s32>(ACTION_ONETIMER));
+  Fuzzy::g_FirstTouchOverride.passReceiveAction.Confidence = 0.0f;
   f->DesireReceivePassFromRun(kTick);
   EXPECT_EQ(v.iAttemptOneTouchShot, 0);
   // Due, nothing chosen: again after 0.2 + a third of the flight.
@@ -390,8 +391,8 @@ TEST_F(ReceiveTest, AComputerReceiverAsksAtAThirdOfTheFlightAgainIfNothingNeverO
   EXPECT_EQ(v.iAttemptOneTouchShot, 0);
   EXPECT_NEAR(f->m_DesireCommonVars.tMiscTimer.GetSeconds(), 0.2f + T / 3.0f, 2e-3f);
   // A choice: no more questions.
-  Fuzzy::g_InterimAnswers.passReceiveAction.Confidence = 1.0f;
-  Fuzzy::g_InterimAnswers.passReceiveAction.SelectionChance = 1.0f;
+  Fuzzy::g_FirstTouchOverride.passReceiveAction.Confidence = 1.0f;
+  Fuzzy::g_FirstTouchOverride.passReceiveAction.SelectionChance = 1.0f;
   f->m_DesireCommonVars.tMiscTimer.m_uPackedTime = 0;
   v.bFailedToInitOneTouchShot = true;  // no one-timer to start in this case
   f->DesireReceivePassFromRun(kTick);

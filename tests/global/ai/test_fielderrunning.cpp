@@ -230,8 +230,9 @@ TEST_F(FielderRunningTest, StrafingLooksAtTheBallWhenTheScoreIsHighAndNeverDurin
   f->m_fDesiredSpeed = 1.0f;
   EXPECT_TRUE(f->ShouldIStrafe());
   EXPECT_EQ(f->m_aDesiredFacingDirection, 0x4000);
-  // Fast: no score, the facing is the movement.
+  // Fast, with the free ball far away: no score, the facing is the movement.
   f->m_fDesiredSpeed = 3.0f;
+  PlaceBall(V(0.0f, 25.0f, BALL_RADIUS));
   EXPECT_FALSE(f->ShouldIStrafe());
   EXPECT_EQ(f->m_aDesiredFacingDirection, 0x0000);
   // A look within the forward class is no strafe.
@@ -254,7 +255,8 @@ TEST_F(FielderRunningTest, StrafingLooksAtTheBallWhenTheScoreIsHighAndNeverDurin
   AIPadManager::mAIPads[0].m_pGlobalPad = &pad;
   f->SetAIPad(Pad(0));
   ASSERT_NE(f->GetGlobalPad(), nullptr);
-  EXPECT_FALSE(f->ShouldIStrafe()) << "slow, but steered by the pad";
+  PlaceBall(V(0.0f, 25.0f, BALL_RADIUS));
+  EXPECT_FALSE(f->ShouldIStrafe()) << "slow, but steered by the pad, and the free ball far away";
   Goalie* keeper = m_Goalies[1];
   Place(keeper, V(-3.0f, -3.0f, 0.0f));
   PlaceBall(V(-3.0f, -3.0f, BALL_RADIUS));

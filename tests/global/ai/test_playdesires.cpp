@@ -9,7 +9,8 @@
 
 #include "engine/global/src/sanim/posenode.h"
 #include "global/src/ai/gametweaks.h"
-#include "global/src/ai/scripts/fuzzyinterim.h"
+#include "global/src/ai/scripts/actionscripts.h"
+#include "global/src/ai/scripts/markingscripts.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/main/gameclock.h"

@@ -47,9 +47,6 @@ f32 g_fPressuredClosingWeight = 0.55f;
 
 namespace {
 
-// Ramps of the interim answers: the distance of no confidence and of full
-// confidence.
-constexpr f32 kFuzzySwapFarDistance = 40.0f;     // from the ball
 // 16-bit angle units of a degree and of a radian.
 constexpr f32 kFuzzyDegreesPerAngleUnit = 360.0f / 65536.0f;
 constexpr f32 kFuzzyAngleUnitsPerRadian = 32768.0f / 3.14159265358979f;
@@ -147,38 +144,6 @@ bool IsAttacking(const cPlayer* p) {
 
 }  // namespace
 
-namespace Fuzzy {
-
-FuzzyVariant GetSwapControllerScore(cPlayer* pPlayer) {
-  f32 score = 0.0f;
-  if (pPlayer != nullptr && g_pBall != nullptr)
-    score = FuzzyRamp(FuzzyGroundDistance(pPlayer->m_v3Position, g_pBall->m_v3Position), kFuzzySwapFarDistance, 0.0f);
-  FuzzyVariant answer(score);
-  answer.Confidence = score;
-  return answer;
-}
-
-FuzzyVariant ShouldIStrafeBall(cFielder* pFielder) {
-  f32 score = 0.0f;
-  const cPlayer* owner = g_pBall != nullptr ? g_pBall->GetOwner() : nullptr;
-  if (pFielder != nullptr && owner != pFielder) {
-    const bool keeperHolds = owner != nullptr && owner->IsGoalieType();
-    const bool slowWithoutPad =
-        pFielder->GetGlobalPad() == nullptr && pFielder->m_fDesiredSpeed < FUZZY_STRAFE_BALL_SLOW_SPEED;
-    if (keeperHolds || slowWithoutPad) score = 1.0f;
-  }
-  FuzzyVariant answer(score);
-  answer.Confidence = score;
-  return answer;
-}
-
-FuzzyVariant ShouldIStrafeMark(cFielder* pFielder) {
-  FuzzyVariant answer(0.0f);
-  answer.Confidence = 0.0f;
-  return answer;
-}
-
-}  // namespace Fuzzy
 
 // ---- facing and motion --------------------------------------------------------
 

@@ -10,9 +10,7 @@
 // or ball, and changes nothing.  The development program takes its limits from
 // the constants below, the release program from the match's FuzzyTweaks.
 //
-// Besides: the swap-controller score and the strafe answers (interim: from
-// distances until their scripts come), and the position questions the space
-// searches score with.
+// Besides: the position questions the space searches score with.
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -75,26 +73,6 @@ extern f32 g_fFrontOfNetMidScore;                        // 0.75
 extern f32 g_fPressuredNearWeight;                       // 0.45
 extern f32 g_fPressuredClosingWeight;                    // 0.55
 
-// Interim: the desired speed below which a fielder without a pad faces the
-// ball (ShouldIStrafeBall).
-constexpr f32 FUZZY_STRAFE_BALL_SLOW_SPEED = 2.0f;
-
-namespace Fuzzy {
-
-// The direction in which a lead pass searches for its point: commonscript.h.
-// How good the player would be as the new holder of the pad (a float
-// payload, 0 to 1), higher the nearer it is to the ball (0 without a ball).
-FuzzyVariant GetSwapControllerScore(cPlayer* pPlayer);
-// How much the fielder should face the ball while it runs (a float payload,
-// the strafe score).  Interim (until the loose-ball and marking scripts come, the play scripts' strafe questions):
-// 0 for the ball's carrier; 1 when a goalkeeper holds it, or
-// when no pad drives the fielder and it wants to move slower than
-// FUZZY_STRAFE_BALL_SLOW_SPEED; else 0.
-FuzzyVariant ShouldIStrafeBall(cFielder* pFielder);
-// How much it should face its mark (interim until the loose-ball and marking scripts come: 0).
-FuzzyVariant ShouldIStrafeMark(cFielder* pFielder);
-
-}  // namespace Fuzzy
 
 // ---- facing and motion --------------------------------------------------------
 
