@@ -61,8 +61,9 @@ inline bool AboutToSaveSlideUp() {
 #endif
 }
 
-// Runs frames until scene is on top, at most limit, answering the memory
-// card's questions on the way as a player who wants a save does: A on each
+// Runs frames until scene is on top, at most limit, passing the release
+// program's health warning with A once its prompt is up and answering the
+// memory card's questions on the way as a player who wants a save does: A on each
 // pop-up (its first option) and on the about-to-save slide, each once it has
 // been up for 30 frames.  The kind of each question asked goes to asked.
 template <typename Asked>
@@ -72,6 +73,12 @@ bool RunUntilFrontAnswering(SceneList scene, int limit, Asked&& asked) {
       const auto* question = static_cast<const FEPopupMenu*>(GameSceneManager::s_pInstance->GetTopHandler());
       asked(question != nullptr ? int(question->mType) : -1);
       Frames(30);
+      Press("a");
+      continue;
+    }
+    if (FrontTop() == SCENE_HEALTH_WARNING) {
+      // The warning takes a press once its prompt is up, after two seconds.
+      Frames(150);
       Press("a");
       continue;
     }
