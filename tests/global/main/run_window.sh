@@ -150,7 +150,15 @@ press_until() {
 }
 pushed() { echo "GameSceneManager: scene $1 pushed"; }
 
-step "the legal screen" "$(pushed SCENE_LEGAL)"
+# The release program first shows the health warning: its prompt takes a
+# press from two seconds on.
+if [ "$program" = matchday_release ]; then
+  step "the health warning" "$(pushed SCENE_HEALTH_WARNING)"
+  sleep 3
+  press_until "the health warning passed" space "$(pushed SCENE_LEGAL)"
+else
+  step "the legal screen" "$(pushed SCENE_LEGAL)"
+fi
 # A fresh card: the power-on load finds no save and asks whether to save
 # (the release program then shows what the save is about to do until A).
 step "the save question" "$(pushed SCENE_POPUP_MENU)"
