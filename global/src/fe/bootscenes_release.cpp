@@ -15,7 +15,7 @@
 #include "global/src/fe/asyncimage.h"
 #include "global/src/fe/gamescenemanager.h"
 #include "global/src/main/gameclock.h"
-#include "global/src/main/gameframe.h"
+#include "engine/global/src/font/localization.h"
 #include "sdk/os/os.h"
 
 namespace {
@@ -58,6 +58,11 @@ const char* const kPressPictures[kNumLanguages] = {
     "fe/health_and_safety/health_and_safety_JP_japan_press",
     "fe/health_and_safety/health_and_safety_EU_english_press",
 };
+
+// The language the boot loaded its strings in (the start-up's choice).
+int BootLanguage() {
+  return g_pLocalization != nullptr ? g_pLocalization->GetLanguage() : tzLocalization::LangEnglish;
+}
 
 int LanguageRow(int language) { return language >= 0 && language < kNumLanguages ? language : 0; }
 
@@ -130,7 +135,7 @@ void ProgressiveScanScene::SceneCreated() {
   mUseProgressiveImage[1]->mImageInstance = PagePicture(m_pFEPresentation, "Slide3");
   mConfirmationImage->mImageInstance = PagePicture(m_pFEPresentation, "Slide2");
 
-  const char* page = ProgressiveQuestionPicture(g_Language);
+  const char* page = ProgressiveQuestionPicture(BootLanguage());
   mUseProgressiveImage[0]->QueueLoad(page, false);
   mUseProgressiveImage[1]->QueueLoad(page, false);
 }
@@ -138,7 +143,7 @@ void ProgressiveScanScene::SceneCreated() {
 void ProgressiveScanScene::SwitchMessageImage() {
   ShowSlide(m_pFEPresentation, "Slide1");
   char name[BOOT_PICTURE_NAME_LENGTH];
-  ProgressiveConfirmationPicture(name, mUseProgressiveMode, g_Language);
+  ProgressiveConfirmationPicture(name, mUseProgressiveMode, BootLanguage());
   mConfirmationImage->QueueLoad(name, false);
 }
 
@@ -221,8 +226,8 @@ void HealthWarningSceneV2::SceneCreated() {
   }
   Show(mPressButtonImage->mImageInstance, false);
   mIsPressButtonVisible = false;
-  mMessageImage->QueueLoad(HealthWarningPicture(g_Language), false);
-  mPressButtonImage->QueueLoad(HealthWarningPressPicture(g_Language), false);
+  mMessageImage->QueueLoad(HealthWarningPicture(BootLanguage()), false);
+  mPressButtonImage->QueueLoad(HealthWarningPressPicture(BootLanguage()), false);
 }
 
 void HealthWarningSceneV2::Update(float dt) {

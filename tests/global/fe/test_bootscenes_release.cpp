@@ -12,7 +12,6 @@
 #include "engine/lunabox/src/glplat/glxloading.h"
 #include "global/src/fe/bootscenes.h"
 #include "global/src/fe/creditscene.h"
-#include "global/src/main/gameframe.h"
 #include "global/src/main/transitiontask.h"
 #include "sdk/os/os.h"
 #include "tests/global/fe/friendlyfixture.h"
@@ -142,12 +141,10 @@ protected:
   void SetUp() override {
     FriendlyTest::SetUp();
     heard::UseTable(kBootSounds);
-    m_LanguageWas = g_Language;
     OSSetSettingsFolder(m_Settings.Path().c_str());
     SetState(GAMESTATE_FRONT_END);
   }
   void TearDown() override {
-    g_Language = m_LanguageWas;
     OSSetSettingsFolder("");
     FriendlyTest::TearDown();
   }
@@ -165,7 +162,6 @@ protected:
     return question;
   }
 
-  tzLocalization::tzLanguage m_LanguageWas = tzLocalization::LangEnglish;
   ScratchFolder m_Settings;
 };
 
