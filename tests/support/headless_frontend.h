@@ -76,12 +76,14 @@ bool RunUntilFrontAnswering(SceneList scene, int limit, Asked&& asked) {
       Press("a");
       continue;
     }
+#if TZ_RELEASE
     if (FrontTop() == SCENE_HEALTH_WARNING) {
       // The warning takes a press once its prompt is up, after two seconds.
       Frames(150);
       Press("a");
       continue;
     }
+#endif
     if (AboutToSaveSlideUp()) {
       Frames(30);
       Press("a");
