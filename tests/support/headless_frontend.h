@@ -43,6 +43,19 @@ inline void Press(const char* buttons) {
   Frames(4);
 }
 
+// With the release program's health warning on top: A once its prompt is
+// up (after two seconds); whether it was on top.
+inline bool PassHealthWarning() {
+#if TZ_RELEASE
+  if (FrontTop() != SCENE_HEALTH_WARNING) return false;
+  Frames(150);
+  Press("a");
+  return true;
+#else
+  return false;
+#endif
+}
+
 // The release program's save and load scene on top showing the slide that
 // announces automatic saving (it waits for A).
 inline bool AboutToSaveSlideUp() {
@@ -76,14 +89,7 @@ bool RunUntilFrontAnswering(SceneList scene, int limit, Asked&& asked) {
       Press("a");
       continue;
     }
-#if TZ_RELEASE
-    if (FrontTop() == SCENE_HEALTH_WARNING) {
-      // The warning takes a press once its prompt is up, after two seconds.
-      Frames(150);
-      Press("a");
-      continue;
-    }
-#endif
+    if (PassHealthWarning()) continue;
     if (AboutToSaveSlideUp()) {
       Frames(30);
       Press("a");
