@@ -313,8 +313,14 @@ close_window() {
 close_window "at the main menu"
 
 # The save exists: the next boot loads it and asks nothing before the intro
-# movie (headless, in fixed-frame time).
-"$build/$program" --headless --fixed-frame --frames 900 --host "$scratch/host" \
+# movie (headless, in fixed-frame time; the release program's health warning
+# passed with A at frame 150).
+boot_pads=(--frames 900)
+if [ "$program" = matchday_release ]; then
+  printf '0 0 -\n150 0 a\n152 0 -\n' >"$scratch/boot-pads.txt"
+  boot_pads=(--frames 1050 --pads "$scratch/boot-pads.txt")
+fi
+"$build/$program" --headless --fixed-frame "${boot_pads[@]}" --host "$scratch/host" \
   --audio-out "$scratch/boot.wav" >"$scratch/boot.log" 2>&1 || fail "the next boot ended with $?"
 sed -n "/$(pushed SCENE_MOVIE_PLAYER)/q;p" "$scratch/boot.log" >"$scratch/boot-before-movie.log"
 if grep -q "$(pushed SCENE_MOVIE_PLAYER)" "$scratch/boot.log" &&
