@@ -431,11 +431,11 @@ TEST_F(BossTest, TheBossHearsFastBallsAndShellsDestroysBananasAndKnocksOverOnlyS
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "down " << c.down << " invincible " << c.invincible);
     SetDown(f, c.down);
-    f->m_bInvincible = c.invincible;
+    f->mActionShootToScoreVars.isCurrentlyInvincible = c.invincible;
     Gorath::CollisionCallback(sphere, body.m_pPlayerPlayerColumn, at);
     EXPECT_EQ(Count(Dispatch(), GE_GORATH_HIT), c.hit ? 1 : 0);
   }
-  f->m_bInvincible = false;
+  f->mActionShootToScoreVars.isCurrentlyInvincible = false;
   StandUp(f);
   Dispatch();
 }
@@ -534,11 +534,11 @@ TEST_F(BossTest, TheBiterBitesStandingPlayersInvincibleOrNotAndDestroysItems) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "down " << c.down << " invincible " << c.invincible);
     SetDown(f, c.down);
-    f->m_bInvincible = c.invincible;
+    f->mActionShootToScoreVars.isCurrentlyInvincible = c.invincible;
     Grindel::CollisionCallback(sphere, body.m_pPlayerPlayerColumn, V(0, 0, 0));
     EXPECT_EQ(Count(Dispatch(), GE_GRINDEL_HIT), c.bite ? 1 : 0);
   }
-  f->m_bInvincible = false;
+  f->mActionShootToScoreVars.isCurrentlyInvincible = false;
   StandUp(f);
   PowerupBase banana;
   PhysicsBanana bananaBody(0.3f);
