@@ -232,6 +232,11 @@ public:
 #if TZ_RELEASE
   // ---- the release program's ball (ball_release.cpp)
 
+  // The ball's timers, once a match update (in place of UpdateTimers): in
+  // play the no-pickup time and the shot run out (a shot's end clears its
+  // effects and normal time returns), and the pass-target time runs; the
+  // perfect pass's trail sound is let go near the pass's end in any state.
+  void Update(float dt);
   // The one launch of every kick, pass, clearance and keeper release: the
   // velocity, the spin of the type (SPINTYPE_PARAMETER counts as none), the
   // identity rotation, a new path from here and the no-pickup time.
@@ -317,6 +322,10 @@ private:
 
 // The match ball, made by the AI loader; null outside a match.
 extern cBall* g_pBall;
+#if TZ_RELEASE
+// The perfect pass's trail sound may still be faded (the release ball).
+extern bool gbCanFadeOutPerfectPassSFX;
+#endif
 
 // Deletes the match ball (g_pBall cleared); the transition out of a match
 // calls it.

@@ -7,6 +7,7 @@
 #include "engine/global/src/math/matrix.h"
 #include "global/src/ai/ball.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/gametweaks.h"
 #include "global/src/ai/net.h"
 #include "global/src/ai/player.h"
 #include "global/src/ai/team.h"
@@ -54,6 +55,24 @@ void RaisePerfectPassEvent(u32 number, cPlayer* passer, cPlayer* target) {
 }
 
 }  // namespace
+
+void cBall::Update(float dt) {
+  const eGameState state = g_pGame != nullptr ? g_pGame->m_eGameState : GS_NONE;
+  if (state == GS_GAMEPLAY || state == GS_OVERTIME) {
+    m_tNoPickupTimer.Countdown(dt, 0.0f);
+    if (m_tShotTimer.m_uPackedTime != 0 && m_tShotTimer.Countdown(dt, 0.0f)) {
+      m_tShotTimer.m_uPackedTime = 0;
+      mbIsShootToScoreShot = false;
+      mbIsPerfectShot = false;
+      ClearBallEffects();
+    }
+    if (m_tPassTargetTimer.m_uPackedTime != 0 && m_tPassTargetTimer.Countdown(dt, 0.0f)) m_fTotalPassTime = 0.0f;
+  }
+  const GameTweaks* gt = g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr;
+  if (m_pPassTarget != nullptr && mbIsPerfectPass && gbCanFadeOutPerfectPassSFX && gt != nullptr &&
+      m_tPassTargetTimer.GetSeconds() < gt->fFadePerfectPassTrailSFXStartTime)
+    gbCanFadeOutPerfectPassSFX = false;
+}
 
 void cBall::ShootRelease(const tzVector3& v, eSpinType spin) {
   m_v3Velocity = v;

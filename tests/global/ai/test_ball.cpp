@@ -20,6 +20,7 @@
 #include "global/src/ai/field.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/gametweaks.h"
 #include "global/src/ai/goalie.h"
 #include "global/src/ai/net.h"
 #include "global/src/ai/team.h"
@@ -778,6 +779,70 @@ TEST_F(BallTest, ClearingTheEffectsEndsAPerfectPassAndItsSlowMotion) {
   ball_->ClearBallEffects();
   EXPECT_TRUE(Take().empty());
   EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+}
+
+TEST_F(BallTest, TheReleaseTimersRunInPlayAndTheShotsEndClearsTheSlowMotion) {
+  GameTweaks tweaks;
+  tweaks.fPerfectPassSlowMo = 0.3f;
+  tweaks.fFadePerfectPassTrailSFXStartTime = 0.5f;
+  g_pGame->m_pGameTweaks = &tweaks;
+  cFielder& passer = fielders_[0][0];
+  Pass(&passer, &fielders_[0][1]);
+  ball_->SetPassTargetTimer(1.0f);
+  ball_->m_tShotTimer.SetSeconds(0.2f);
+  ball_->mbIsShootToScoreShot = true;
+  ball_->mbIsPerfectShot = true;
+
+  // Without a perfect pass the slow motion does not start.
+  g_pGame->DoPerfectPassSlowDown();
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+  EXPECT_EQ(CountOf(Take(), GE_RECEIVE_PASS), 0);
+  ball_->SetPerfectPass(true, true);
+  g_pGame->DoPerfectPassSlowDown();
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 0.3f);
+  EXPECT_EQ(CountOf(Take(), GE_RECEIVE_PASS), 1);
+
+  // Outside play nothing runs down.
+  g_pGame->m_eGameState = GS_POST_GOAL;
+  ball_->Update(0.3f);
+  EXPECT_NEAR(ball_->m_tShotTimer.GetSeconds(), 0.2f, 1e-3f);
+  EXPECT_NEAR(ball_->m_tNoPickupTimer.GetSeconds(), 0.1f, 1e-3f);
+  EXPECT_NEAR(ball_->m_tPassTargetTimer.GetSeconds(), 1.0f, 1e-3f);
+
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  ball_->Update(0.1f);
+  EXPECT_EQ(ball_->m_tNoPickupTimer.m_uPackedTime, 0u);
+  EXPECT_TRUE(ball_->mbIsPerfectShot) << "0.1 s of the shot left";
+  EXPECT_TRUE(Take().empty());
+  ball_->Update(0.15f);
+  EXPECT_EQ(ball_->m_tShotTimer.m_uPackedTime, 0u);
+  EXPECT_FALSE(ball_->mbIsShootToScoreShot);
+  EXPECT_FALSE(ball_->mbIsPerfectShot);
+  EXPECT_FALSE(ball_->mbIsPerfectPass);
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+  std::vector<Raised> raised = Take();
+  ASSERT_EQ(CountOf(raised, GE_PASS_TARGET_CLEARED), 1);
+  EXPECT_EQ(raised[0].pass.pPasser, &passer);
+  EXPECT_EQ(raised[0].pass.pTarget, nullptr);
+  EXPECT_FLOAT_EQ(ball_->m_fTotalPassTime, 1.0f) << "the pass runs on";
+
+  // The trail sound is let go once the pass has less than the fade time left
+  // (in any state), and the pass's whole time is forgotten at its end.
+  ball_->SetPerfectPass(true, true);
+  gbCanFadeOutPerfectPassSFX = true;
+  ball_->Update(0.1f);
+  EXPECT_TRUE(gbCanFadeOutPerfectPassSFX) << "0.65 s left";
+  g_pGame->m_eGameState = GS_POST_GOAL;
+  ball_->m_tPassTargetTimer.SetSeconds(0.4f);
+  ball_->Update(0.1f);
+  EXPECT_FALSE(gbCanFadeOutPerfectPassSFX);
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  ball_->Update(0.5f);
+  EXPECT_EQ(ball_->m_tPassTargetTimer.m_uPackedTime, 0u);
+  EXPECT_FLOAT_EQ(ball_->m_fTotalPassTime, 0.0f);
+  ball_->ClearBallEffects();
+  EXPECT_TRUE(gbCanFadeOutPerfectPassSFX);
+  g_pGame->m_pGameTweaks = nullptr;
 }
 
 TEST_F(BallTest, EveryReleaseStartsANewPathWithTheSpinOfItsType) {
