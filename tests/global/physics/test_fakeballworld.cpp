@@ -447,6 +447,21 @@ TEST_F(Prediction, ABallRollingAwayFasterEndsTheSearchAtItsSmallestGap) {
   EXPECT_NEAR(error, e1, 1e-5f);
   EXPECT_FLOAT_EQ(p.x, Sample(1).mv3Position.x);
   EXPECT_NEAR(time, 3.0f * kTick, 1e-5f) << "the pass that ends the search counts too";
+
+  // Only a little faster: the gap shrinks for a few ticks, and the search
+  // ends on the first pass whose gap is no smaller than the one before.
+  FakeBallWorld::InvalidateBallCache();
+  MakeBall(V(0.0f, 0.0f, kBallRadius), V(6.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 0.0f, 5.0f, p, v, time, error, 3.0f));
+  int best = 0;
+  while (best + 1 < SampleCount() &&
+         std::fabs(Sample(best + 1).mv3Position.x - (best + 2) * step) <
+             std::fabs(Sample(best).mv3Position.x - (best + 1) * step))
+    ++best;
+  ASSERT_GE(best, 3) << "the gap shrank for a while";
+  EXPECT_FLOAT_EQ(p.x, Sample(best).mv3Position.x);
+  EXPECT_NEAR(error, std::fabs(Sample(best).mv3Position.x - (best + 1) * step), 1e-5f);
+  EXPECT_NEAR(time, (best + 2) * kTick, 1e-5f);
 }
 
 TEST_F(Prediction, TheInterceptSearchFailsAtItsTimeLimit) {
@@ -456,6 +471,9 @@ TEST_F(Prediction, TheInterceptSearchFailsAtItsTimeLimit) {
   EXPECT_FALSE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 0.0f, 5.0f, p, v, time, error, 0.5f));
   EXPECT_NEAR(time, 0.5f, kTick + 1e-5f);
   EXPECT_GT(error, 2.0f) << "still far apart";
+  // A limit of one tick is reached by the first pass.
+  EXPECT_FALSE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 0.0f, 5.0f, p, v, time, error, kTick));
+  EXPECT_FLOAT_EQ(time, kTick);
   // A head start of reach brings the meeting inside the same limit.
   EXPECT_TRUE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 9.0f, 5.0f, p, v, time, error, 0.5f));
   EXPECT_LT(time, 0.5f);
