@@ -253,6 +253,20 @@ void PhysicsNet::DrawFinitePlanes() {
 }
 #endif
 
+// ---- the two goals --------------------------------------------------------------------------
+
+void PhysicsNet::StaticInit(CollisionSpace* space) {
+  spPhysNetPositiveX = new PhysicsNet(space, true);
+  spPhysNetNegativeX = new PhysicsNet(space, false);
+}
+
+void PhysicsNet::StaticDestroy() {
+  delete spPhysNetNegativeX;
+  spPhysNetNegativeX = nullptr;
+  delete spPhysNetPositiveX;
+  spPhysNetPositiveX = nullptr;
+}
+
 // ---- what a body is -------------------------------------------------------------------------
 
 bool PhysicsNet::IsAGoalPost(const PhysicsObject* object) {

@@ -240,4 +240,15 @@ TEST_F(GoalTest, WallsAndPostsAreToldApart) {
   PhysicsNet::spPhysNetPositiveX = saved;
 }
 
+TEST_F(GoalTest, TheTwoGoalsAreMadeAndDeletedTogether) {
+  PhysicsNet::StaticDestroy();
+  EXPECT_EQ(PhysicsNet::spPhysNetPositiveX, nullptr);
+  EXPECT_EQ(PhysicsNet::spPhysNetNegativeX, nullptr);
+  PhysicsNet::StaticInit(g_CollisionSpace);
+  ASSERT_NE(PhysicsNet::spPhysNetPositiveX, nullptr);
+  ASSERT_NE(PhysicsNet::spPhysNetNegativeX, nullptr);
+  EXPECT_GT(dGeomGetPosition(PhysicsNet::spPhysNetPositiveX->mpBackWall->m_Geom)[0], 0.0f);
+  EXPECT_LT(dGeomGetPosition(PhysicsNet::spPhysNetNegativeX->mpBackWall->m_Geom)[0], 0.0f);
+}
+
 }  // namespace
