@@ -229,6 +229,36 @@ public:
   // end of a shot or pass, and the tackles on the carrier.
   void CollideWithCharacterCallback(cPlayer* p);
 
+#if TZ_RELEASE
+  // ---- the release program's ball (ball_release.cpp)
+
+  // The ball's timers, once a match update (in place of UpdateTimers): in
+  // play the no-pickup time and the shot run out (a shot's end clears its
+  // effects and normal time returns), and the pass-target time runs; the
+  // perfect pass's trail sound is let go near the pass's end in any state.
+  void Update(float dt);
+  // The one launch of every kick, pass, clearance and keeper release: the
+  // velocity, the spin of the type (SPINTYPE_PARAMETER counts as none), the
+  // identity rotation, a new path from here and the no-pickup time.
+  void ShootRelease(const tzVector3& v, eSpinType spin);
+  // Turns the perfect pass on or off; a change raises GE_PASS_RELEASED (on)
+  // or GE_PASS_TARGET_CLEARED (off) unless bSilent.
+  void SetPerfectPass(bool bOn, bool bSilent);
+  // Every shot effect stops and normal time returns (kick-off resets, game
+  // start, a character's contact).
+  void ClearBallEffects();
+  // The trail, if any, dies over the trail time and is dropped.
+  void ClearBallBlur();
+  // The goal check's test: the ball lies in a net (nSide the net's team, -1
+  // none); a keeper who carried it in turns the goal into an own goal.
+  bool GetInNet(int& nSide);
+  // The holder's velocity while held, else the ball's own.
+  const tzVector3& GetAIVelocity() const;
+  // Where (z 0) and in how many seconds the ball comes down to the ground:
+  // now and here when it is no higher than 1 m.
+  f32 PredictLandingSpotAndTime(tzVector3& v3Spot) const;
+#endif
+
   // ---- fields, in declaration order
 
   u32 m_bBallPathChangeCount = 0;
@@ -273,6 +303,10 @@ public:
   // Homes on mpDamageTarget and knocks down the first field player it touches.
   u8 mbCanDamage = false;
   cPlayer* mpDamageTarget = nullptr;
+#if TZ_RELEASE
+  // The strongest super shot is in flight (its effects read it).
+  u8 mbHyperSTS = false;
+#endif
 
 private:
   // The guard that returns a ball left outside the pitch for too long
@@ -288,6 +322,10 @@ private:
 
 // The match ball, made by the AI loader; null outside a match.
 extern cBall* g_pBall;
+#if TZ_RELEASE
+// The perfect pass's trail sound may still be faded (the release ball).
+extern bool gbCanFadeOutPerfectPassSFX;
+#endif
 
 // Deletes the match ball (g_pBall cleared); the transition out of a match
 // calls it.

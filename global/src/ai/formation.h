@@ -167,6 +167,10 @@ extern s32 g_iFormationDebugDrawTeam;
 struct FormationPos {
   tzVector2 m_Location = {};       // team frame
   f32 m_CaptainPreference = 0.0f;  // stored, not used by the assignment
+#if TZ_RELEASE
+  // The spot for a side: as stored for side 0, mirrored for the other.
+  void GetLocationForTeam(tzVector2& out, int side) const;
+#endif
 };
 
 // One formation.
@@ -183,7 +187,19 @@ struct FormationSpec {
 
   // The key spot: spot m_iKeyIndex when it is 0 to 3, else (0, 0).
   tzVector2 GetKeySpot() const;
+#if TZ_RELEASE
+  // The ground the formation may cover about centre: its bounds widened by
+  // nine tenths of the half pitch.
+  void CalculateExtents(tzVector2& outMin, tzVector2& outMax, const tzVector2& centre) const;
+#endif
 };
+
+#if TZ_RELEASE
+// The AI's pitch coordinates (0 to 4 from the side's own goal to the other,
+// -1 to 1 across) as a point on the pitch (z 0), clamped to the pitch; side 1
+// looks the other way.
+void AILocToFieldLoc(tzVector3& out, const tzVector3& in, int side);
+#endif
 
 // One set of formations.
 class FormationSet {

@@ -126,6 +126,13 @@ public:
   void RandomizePlayerUpdateOrder();
   // The ball let go, on the centre spot at rest, counting again.
   void ResetBall();
+#if TZ_RELEASE
+  // A perfect pass met first time: the match and its particles slow to the
+  // tuning's share, GE_RECEIVE_PASS, the filter's sound and fade (nothing
+  // without a perfect pass).  The ball's shot timer or its effects' clearing
+  // ends it (game_release.cpp).
+  void DoPerfectPassSlowDown();
+#endif
   // No scorer or assister; each side's last touch its captain.
   void ResetScorerInfo();
   // The potential-scorer rule for candidate c: the assister becomes the

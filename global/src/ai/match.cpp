@@ -222,7 +222,11 @@ void cGame::Update(float tick) {
 
   const f32 timeLeft = m_fGameDuration - m_pGameClock->m_fTimer;
 
+#if TZ_RELEASE
+  if (g_pBall != nullptr) g_pBall->Update(tick);
+#else
   if (g_pBall != nullptr) g_pBall->UpdateTimers(tick);
+#endif
 
   if (m_eGameState == GS_GAMEPLAY || m_eGameState == GS_OVERTIME) CheckForGoal();
 
@@ -328,6 +332,10 @@ void cGame::ChangeGameState(eGameState state) {
 void cGame::CheckForGoal() {
   if (g_pBall == nullptr) return;
   cBall* ball = g_pBall;
+#if TZ_RELEASE
+  int net = -1;
+  const bool inNet = !gbNoGoals && ball->GetInNet(net);
+#else
   cPlayer* owner = ball->GetOwner();
   bool ownerAllows = owner == nullptr;
   if (owner != nullptr && owner->IsGoalieType())
@@ -342,6 +350,7 @@ void cGame::CheckForGoal() {
     ball->m_uGoalType = BALL_GOAL_TYPE_OWN_GOAL;
   ball->mbCanDamage = false;
   ball->mpDamageTarget = nullptr;
+#endif
   if (!inNet || m_bBallInNet) return;
 
   const int side = (net + 1 + 2) % 2;
@@ -513,7 +522,11 @@ void cGame::ResetBall() {
   g_pBall->mbCanDamage = false;
   g_pBall->mpDamageTarget = nullptr;
   m_bBallInNet = false;
+#if TZ_RELEASE
+  g_pBall->ClearBallEffects();
+#else
   g_pBall->SlowMotionCleanup();
+#endif
 }
 
 void cGame::BeginGame(bool rematch, bool skipPresentation) {

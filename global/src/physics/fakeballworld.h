@@ -129,6 +129,18 @@ public:
   // stops approaching first, -5 not within 6 s.
   static f32 GetPredictedPlaneIntersectTime(const tzVector4& plane, tzVector3& position, tzVector3& velocity);
 
+#if TZ_RELEASE
+  // Where a runner from start, already reaching startReach, moving at
+  // runnerSpeed, best meets the ball: the cached samples (extended a tick at
+  // a time) are walked until the gap between the ball's ground distance and
+  // the runner's reach stops shrinking or timeLimit is reached.  The best
+  // sample's position, velocity, the search's time and the gap are written;
+  // true when the search ended before timeLimit.  A runner speed or time
+  // limit of 0 or less, or no ball to predict, is false at once.
+  static bool FindBallIntercept(const tzVector3& start, f32 startReach, f32 runnerSpeed, tzVector3& outPosition,
+                                tzVector3& outVelocity, f32& outTime, f32& outError, f32 timeLimit);
+#endif
+
   // ---- debugging
 
   // The reference plane drawn for a goalkeeper: through its position, along

@@ -94,23 +94,6 @@ tzVector3 TurnedAboutZ(const tzVector3& v, f32 radians) {
 // The goal plane's distance from the centre line.
 f32 GoalPlaneX() { return cField::GetGoalLineX(1u) + MATCH_BALL_RADIUS - BALL_GOAL_PLANE_INSET; }
 
-bool IsGoalPost(const PhysicsObject* object) {
-  for (const PhysicsNet* goal : {PhysicsNet::spPhysNetPositiveX, PhysicsNet::spPhysNetNegativeX}) {
-    if (goal == nullptr) continue;
-    const PhysicsObject* posts[] = {goal->mpSideGoalPost1, goal->mpSideGoalPost2, goal->mpTopGoalPost};
-    for (const PhysicsObject* post : posts)
-      if (post != nullptr && post == object) return true;
-  }
-  return false;
-}
-
-bool IsGoalWall(const PhysicsObject* object) {
-  for (const PhysicsNet* goal : {PhysicsNet::spPhysNetPositiveX, PhysicsNet::spPhysNetNegativeX}) {
-    if (goal == nullptr) continue;
-    if (object == goal->mpBackWall || object == goal->mpSideWall1 || object == goal->mpSideWall2) return true;
-  }
-  return false;
-}
 
 
 }  // namespace
@@ -313,7 +296,7 @@ int PhysicsAIBall::Contact(PhysicsObject* other, dContact* contacts, int count) 
     }
   }
 
-  if (PhysicsNet::sbSweepTestEnabled && IsGoalPost(other)) return PHYSICS_CONTACT_NONE;
+  if (PhysicsNet::sbSweepTestEnabled && PhysicsNet::IsAGoalPost(other)) return PHYSICS_CONTACT_NONE;
   if (m_Parent != nullptr) return PhysicsBall::Contact(other, contacts, count);
 
   if (type == PHYSICS_OBJECT_WALL || type == PHYSICS_OBJECT_ROUNDED_CORNER) {
@@ -359,7 +342,7 @@ int PhysicsAIBall::Contact(PhysicsObject* other, dContact* contacts, int count) 
   if (type == PHYSICS_OBJECT_FINITE_PLANE) {
     // The nets' and the stadium's planes hold only a ball inside a goal.
     if (!mbIsInsideNet) return PHYSICS_CONTACT_NONE;
-    if (IsGoalWall(other)) {
+    if (PhysicsNet::IsAGoalWall(other)) {
       contacts[0].surface.mode |= dContactSoftCFM;
       contacts[0].surface.soft_cfm = PhysicsNet::sfWallSoftness;
     }

@@ -252,3 +252,40 @@ void PhysicsNet::DrawFinitePlanes() {
   }
 }
 #endif
+
+// ---- the two goals --------------------------------------------------------------------------
+
+void PhysicsNet::StaticInit(CollisionSpace* space) {
+  spPhysNetPositiveX = new PhysicsNet(space, true);
+  spPhysNetNegativeX = new PhysicsNet(space, false);
+}
+
+void PhysicsNet::StaticDestroy() {
+  delete spPhysNetNegativeX;
+  spPhysNetNegativeX = nullptr;
+  delete spPhysNetPositiveX;
+  spPhysNetPositiveX = nullptr;
+}
+
+// ---- what a body is -------------------------------------------------------------------------
+
+bool PhysicsNet::IsAGoalPost(const PhysicsObject* object) {
+  if (object == nullptr) return false;
+  for (const PhysicsNet* goal : {PhysicsNet::spPhysNetPositiveX, PhysicsNet::spPhysNetNegativeX}) {
+    if (goal == nullptr) continue;
+    const PhysicsObject* posts[] = {goal->mpSideGoalPost1, goal->mpSideGoalPost2, goal->mpTopGoalPost};
+    for (const PhysicsObject* post : posts)
+      if (post != nullptr && post == object) return true;
+  }
+  return false;
+}
+
+bool PhysicsNet::IsAGoalWall(const PhysicsObject* object) {
+  // A goal without one of its walls must not make "no body" a wall.
+  if (object == nullptr) return false;
+  for (const PhysicsNet* goal : {PhysicsNet::spPhysNetPositiveX, PhysicsNet::spPhysNetNegativeX}) {
+    if (goal == nullptr) continue;
+    if (object == goal->mpBackWall || object == goal->mpSideWall1 || object == goal->mpSideWall2) return true;
+  }
+  return false;
+}

@@ -53,6 +53,15 @@ public:
   bool SweepTestForBallContact(const tzVector3& start, const tzVector3& end, const tzVector3& velocity, f32 r,
                                tzVector3& position, tzVector3& normal, PhysicsObject** object) const;
 
+  // The two goals, made with the match physics in the space (positive end
+  // first) and deleted with it (negative end first, the pointers cleared).
+  static void StaticInit(CollisionSpace* space);
+  static void StaticDestroy();
+  // The body is the back wall or a side wall of either goal.
+  static bool IsAGoalWall(const PhysicsObject* object);
+  // The body is a side post or the crossbar of either goal.
+  static bool IsAGoalPost(const PhysicsObject* object);
+
 #if !TZ_RELEASE
   // The tweaker's drawings of both goals: the posts, and the three walls.
   static void DrawPosts();

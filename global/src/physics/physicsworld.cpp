@@ -224,8 +224,7 @@ bool PhysicsLoader::StartLoad(LoadingManager* manager) {
     AddCornerSegments(corner);
   }
 
-  PhysicsNet::spPhysNetPositiveX = new PhysicsNet(g_CollisionSpace, true);
-  PhysicsNet::spPhysNetNegativeX = new PhysicsNet(g_CollisionSpace, false);
+  PhysicsNet::StaticInit(g_CollisionSpace);
 
   if (NetMesh::s_bAnimatedNetMeshEnabled) {
     const BasicStadium* stadium = BasicStadium::GetCurrentStadium();
@@ -274,10 +273,7 @@ void PhysicsLoader::ConstructStaticPhysicsPrimitives(CharacterPhysicsData* data)
 // ---- tear-down ------------------------------------------------------------------------------------
 
 void PhysicsLoader::DestroyPhysics() {
-  delete PhysicsNet::spPhysNetNegativeX;
-  PhysicsNet::spPhysNetNegativeX = nullptr;
-  delete PhysicsNet::spPhysNetPositiveX;
-  PhysicsNet::spPhysNetPositiveX = nullptr;
+  PhysicsNet::StaticDestroy();
   for (PhysicsRoundedCorner*& corner : g_PhysicsRoundedCorners) {
     delete corner;
     corner = nullptr;

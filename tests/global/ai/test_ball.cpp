@@ -20,7 +20,9 @@
 #include "global/src/ai/field.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
+#include "global/src/ai/gametweaks.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/ai/net.h"
 #include "global/src/ai/team.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
@@ -143,6 +145,9 @@ protected:
   static void Record(Event* event, void* param) {
     Raised r{event->m_uEventID, {}, {}};
     if (event->m_uEventID == GE_PASS_TARGET_CLEARED) r.pass = *event->GetData<PassBallData>();
+#if TZ_RELEASE
+    if (event->m_uEventID == GE_PASS_RELEASED) r.pass = *event->GetData<PassBallData>();
+#endif
     if (event->m_uEventID == GE_SLIDE_CONTACT) r.attack = *event->GetData<PlayerAttackData>();
     static_cast<BallTest*>(param)->raised_.push_back(r);
   }
@@ -718,5 +723,275 @@ TEST_F(CarrierTest, ATurboRunLosesTheBallOnlyInItsLooseStride) {
   }
   owner_.m_pCurrentAnimController = nullptr;
 }
+
+#if TZ_RELEASE
+// ---- the release program's ball ---------------------------------------------------------
+
+TEST_F(BallTest, APerfectPassRaisesItsEventsOnlyWhenItChanges) {
+  cFielder& passer = fielders_[0][0];
+  cFielder& target = fielders_[0][1];
+  Pass(&passer, &target);
+  Take();
+
+  ball_->SetPerfectPass(true, false);
+  ball_->SetPerfectPass(true, false);
+  std::vector<Raised> raised = Take();
+  ASSERT_EQ(raised.size(), 1u) << "the second call changes nothing";
+  EXPECT_EQ(raised[0].number, static_cast<u32>(GE_PASS_RELEASED));
+  EXPECT_EQ(raised[0].pass.pPasser, &passer);
+  EXPECT_EQ(raised[0].pass.pTarget, &target);
+  EXPECT_EQ(raised[0].pass.mPasserControllerID, -1);
+  EXPECT_TRUE(ball_->mbIsPerfectPass);
+
+  ball_->SetPerfectPass(false, false);
+  raised = Take();
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_EQ(raised[0].number, static_cast<u32>(GE_PASS_TARGET_CLEARED));
+  EXPECT_EQ(raised[0].pass.pPasser, &passer);
+  EXPECT_EQ(raised[0].pass.pTarget, nullptr);
+  EXPECT_FALSE(ball_->mbIsPerfectPass);
+
+  ball_->SetPerfectPass(true, true);
+  EXPECT_TRUE(ball_->mbIsPerfectPass) << "a silent change is still stored";
+  ball_->SetPerfectPass(false, true);
+  EXPECT_FALSE(ball_->mbIsPerfectPass);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(BallTest, ClearingTheEffectsEndsAPerfectPassAndItsSlowMotion) {
+  cFielder& passer = fielders_[0][0];
+  Pass(&passer, &fielders_[0][1]);
+  ball_->SetPerfectPass(true, true);
+  ball_->mbIsVolleyPass = true;
+  FixedUpdateTask::mTimeScale = 0.25f;
+  Take();
+  ball_->ClearBallEffects();
+  std::vector<Raised> raised = Take();
+  ASSERT_EQ(CountOf(raised, GE_PASS_TARGET_CLEARED), 1);
+  EXPECT_EQ(raised[0].pass.pPasser, &passer);
+  EXPECT_EQ(raised[0].pass.pTarget, nullptr);
+  EXPECT_FALSE(ball_->mbIsPerfectPass);
+  EXPECT_FALSE(ball_->mbIsVolleyPass);
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+
+  // Without a perfect pass nothing is raised, and normal time still returns.
+  FixedUpdateTask::mTimeScale = 0.5f;
+  ball_->ClearBallEffects();
+  EXPECT_TRUE(Take().empty());
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+}
+
+TEST_F(BallTest, TheReleaseTimersRunInPlayAndTheShotsEndClearsTheSlowMotion) {
+  GameTweaks tweaks;
+  tweaks.fPerfectPassSlowMo = 0.3f;
+  tweaks.fFadePerfectPassTrailSFXStartTime = 0.5f;
+  g_pGame->m_pGameTweaks = &tweaks;
+  cFielder& passer = fielders_[0][0];
+  Pass(&passer, &fielders_[0][1]);
+  ball_->SetPassTargetTimer(1.0f);
+  ball_->m_tShotTimer.SetSeconds(0.2f);
+  ball_->mbIsShootToScoreShot = true;
+  ball_->mbIsPerfectShot = true;
+
+  // Without a perfect pass the slow motion does not start.
+  g_pGame->DoPerfectPassSlowDown();
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+  EXPECT_EQ(CountOf(Take(), GE_RECEIVE_PASS), 0);
+  ball_->SetPerfectPass(true, true);
+  g_pGame->DoPerfectPassSlowDown();
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 0.3f);
+  EXPECT_EQ(CountOf(Take(), GE_RECEIVE_PASS), 1);
+
+  // Outside play nothing runs down.
+  g_pGame->m_eGameState = GS_POST_GOAL;
+  ball_->Update(0.3f);
+  EXPECT_NEAR(ball_->m_tShotTimer.GetSeconds(), 0.2f, 1e-3f);
+  EXPECT_NEAR(ball_->m_tNoPickupTimer.GetSeconds(), 0.1f, 1e-3f);
+  EXPECT_NEAR(ball_->m_tPassTargetTimer.GetSeconds(), 1.0f, 1e-3f);
+
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  ball_->Update(0.1f);
+  EXPECT_EQ(ball_->m_tNoPickupTimer.m_uPackedTime, 0u);
+  EXPECT_TRUE(ball_->mbIsPerfectShot) << "0.1 s of the shot left";
+  EXPECT_TRUE(Take().empty());
+  ball_->Update(0.15f);
+  EXPECT_EQ(ball_->m_tShotTimer.m_uPackedTime, 0u);
+  EXPECT_FALSE(ball_->mbIsShootToScoreShot);
+  EXPECT_FALSE(ball_->mbIsPerfectShot);
+  EXPECT_FALSE(ball_->mbIsPerfectPass);
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+  std::vector<Raised> raised = Take();
+  ASSERT_EQ(CountOf(raised, GE_PASS_TARGET_CLEARED), 1);
+  EXPECT_EQ(raised[0].pass.pPasser, &passer);
+  EXPECT_EQ(raised[0].pass.pTarget, nullptr);
+  EXPECT_FLOAT_EQ(ball_->m_fTotalPassTime, 1.0f) << "the pass runs on";
+
+  // The trail sound is let go once the pass has less than the fade time left
+  // (in any state), and the pass's whole time is forgotten at its end.
+  ball_->SetPerfectPass(true, true);
+  gbCanFadeOutPerfectPassSFX = true;
+  ball_->Update(0.1f);
+  EXPECT_TRUE(gbCanFadeOutPerfectPassSFX) << "0.65 s left";
+  g_pGame->m_eGameState = GS_POST_GOAL;
+  ball_->m_tPassTargetTimer.SetSeconds(0.4f);
+  ball_->Update(0.1f);
+  EXPECT_FALSE(gbCanFadeOutPerfectPassSFX);
+  g_pGame->m_eGameState = GS_GAMEPLAY;
+  ball_->Update(0.5f);
+  EXPECT_EQ(ball_->m_tPassTargetTimer.m_uPackedTime, 0u);
+  EXPECT_FLOAT_EQ(ball_->m_fTotalPassTime, 0.0f);
+  ball_->ClearBallEffects();
+  EXPECT_TRUE(gbCanFadeOutPerfectPassSFX);
+  g_pGame->m_pGameTweaks = nullptr;
+}
+
+TEST_F(BallTest, EveryReleaseStartsANewPathWithTheSpinOfItsType) {
+  const tzVector3 v = V(6.0f, -3.0f, 2.0f);
+  for (eSpinType spin : {SPINTYPE_NONE, SPINTYPE_FORWARD, SPINTYPE_BACK, SPINTYPE_ROLLING, SPINTYPE_PARAMETER}) {
+    SCOPED_TRACE(static_cast<int>(spin));
+    Place(V(1.0f, 2.0f, 0.5f), V(0.0f, 0.0f, 0.0f));
+    ball_->m_pPhysicsBall->m_bUseMagnusEffect = true;
+    ball_->m_pPhysicsBall->SetUseAngularVelocity(false);
+    ball_->m_pPhysicsBall->SetAngularVelocity(V(7.0f, 7.0f, 7.0f));
+    ball_->m_pPhysicsBall->SetAxisAndAngle(0.0f, 0.0f, 1.0f, 1.0f);
+    ball_->mbCanDamage = true;
+    ball_->mpDamageTarget = &fielders_[1][0];
+    ball_->mbIsChipShot = true;
+    ball_->m_v3ShotOrigin = V(9.0f, 9.0f, 9.0f);
+    const u32 count = ball_->m_bBallPathChangeCount;
+
+    ball_->ShootRelease(v, spin);
+    tzVector3 w, lin;
+    ball_->m_pPhysicsBall->GetAngularVelocity(w);
+    ball_->m_pPhysicsBall->GetLinearVelocity(lin);
+    EXPECT_FLOAT_EQ(lin.x, v.x);
+    EXPECT_FLOAT_EQ(lin.y, v.y);
+    EXPECT_FLOAT_EQ(ball_->m_v3Velocity.z, v.z);
+    switch (spin) {
+      case SPINTYPE_FORWARD:
+      case SPINTYPE_BACK: {
+        const f32 s = w.y / v.x;
+        EXPECT_FLOAT_EQ(w.x, -s * v.y);
+        EXPECT_FLOAT_EQ(w.z, 0.0f);
+        const f32 size = spin == SPINTYPE_BACK ? -s : s;
+        EXPECT_GE(size, 0.5f);
+        EXPECT_LE(size, 2.5f);
+        break;
+      }
+      case SPINTYPE_ROLLING: {
+        tzVector3 rolling;
+        ball_->m_pPhysicsBall->CalcAngularFromLinearVelocity(rolling);
+        EXPECT_NEAR(w.x, 0.92f * rolling.x, 1e-4f);
+        EXPECT_NEAR(w.y, 0.92f * rolling.y, 1e-4f);
+        EXPECT_NE(w.x, 0.0f);
+        break;
+      }
+      default:
+        EXPECT_FLOAT_EQ(w.x, 0.0f);
+        EXPECT_FLOAT_EQ(w.y, 0.0f);
+        EXPECT_FLOAT_EQ(w.z, 0.0f);
+        break;
+    }
+    EXPECT_GT(ball_->m_pPhysicsBall->m_fSpinTimer, 0.0f) << "the body turns the spin into rolling";
+    EXPECT_FALSE(ball_->m_pPhysicsBall->m_bUseMagnusEffect);
+    tzMatrix4 r;
+    ball_->m_pPhysicsBall->GetRotation(r);
+    EXPECT_NEAR(r.m11, 1.0f, 1e-6f) << "the rotation starts again from the identity";
+    EXPECT_NEAR(r.m12, 0.0f, 1e-6f);
+    EXPECT_EQ(ball_->m_bBallPathChangeCount, count + 1);
+    EXPECT_FLOAT_EQ(ball_->m_v3ShotOrigin.x, 1.0f);
+    EXPECT_NEAR(ball_->m_tNoPickupTimer.GetSeconds(), 0.1f, 1e-3f);
+    EXPECT_FALSE(ball_->mbCanDamage);
+    EXPECT_EQ(ball_->mpDamageTarget, nullptr);
+    EXPECT_FALSE(ball_->mbIsChipShot);
+  }
+}
+
+TEST_F(BallTest, TheGoalChecksNetTest) {
+  cNet net0(0), net1(1);
+  teams_[0].m_pNet = &net0;
+  teams_[1].m_pNet = &net1;
+  Goalie keeper;
+  keeper.m_pTeam = &teams_[1];
+  struct Case {
+    const char* what;
+    cPlayer* owner;
+    bool inside;
+    f32 x;
+    u32 goalType;
+    bool result;
+    int side;
+    u32 goalTypeAfter;
+  } cases[] = {
+      {"free ball in side 0's net", nullptr, true, -19.0f, 0u, true, 0, 0u},
+      {"free ball in side 1's net", nullptr, true, 19.0f, 1u, true, 1, 1u},
+      {"free ball near the centre", nullptr, true, 0.5f, 0u, true, -1, 0u},
+      {"the net flag is not set", nullptr, false, 19.0f, 0u, false, 7, 0u},
+      {"a field player's ball never", &fielders_[0][0], true, 19.0f, 0u, false, 7, 0u},
+      {"a keeper carried it in", &keeper, true, 19.0f, 0u, true, 1, BALL_GOAL_TYPE_OWN_GOAL},
+      {"a keeper with a super shot", &keeper, true, 19.0f, BALL_GOAL_TYPE_SUPER_SHOT, true, 1,
+       BALL_GOAL_TYPE_SUPER_SHOT},
+      {"a keeper with a double", &keeper, true, 19.0f, BALL_GOAL_TYPE_SUPER_SHOT_DOUBLE, true, 1,
+       BALL_GOAL_TYPE_SUPER_SHOT_DOUBLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ball_->m_pOwner = c.owner;
+    ball_->m_pPhysicsBall->mbIsInsideNet = c.inside;
+    ball_->m_v3Position = V(c.x, 0.0f, 0.5f);
+    ball_->m_uGoalType = c.goalType;
+    ball_->mbCanDamage = true;
+    int side = 7;
+    EXPECT_EQ(ball_->GetInNet(side), c.result);
+    EXPECT_EQ(side, c.side);
+    EXPECT_EQ(ball_->m_uGoalType, c.goalTypeAfter);
+    EXPECT_EQ(ball_->mbCanDamage != 0, !c.result);
+  }
+  ball_->m_pOwner = nullptr;
+  ball_->m_pPhysicsBall->mbIsInsideNet = false;
+  teams_[0].m_pNet = nullptr;
+  teams_[1].m_pNet = nullptr;
+}
+
+TEST_F(BallTest, TheAIVelocityIsTheHoldersWhileHeld) {
+  ball_->m_v3Velocity = V(3.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(ball_->GetAIVelocity().x, 3.0f);
+  fielders_[0][0].m_v3Velocity = V(0.0f, -2.0f, 0.0f);
+  ball_->m_pOwner = &fielders_[0][0];
+  EXPECT_FLOAT_EQ(ball_->GetAIVelocity().x, 0.0f);
+  EXPECT_FLOAT_EQ(ball_->GetAIVelocity().y, -2.0f);
+  ball_->m_pOwner = nullptr;
+}
+
+TEST_F(BallTest, TheLandingSpotAndTime) {
+  struct Case {
+    tzVector3 p, v;
+    f32 t;
+  } cases[] = {
+      {V(1.0f, 2.0f, 0.9f), V(4.0f, 1.0f, 3.0f), 0.0f},                 // low: here and now
+      {V(1.0f, 2.0f, 1.0f), V(4.0f, 1.0f, -3.0f), 0.0f},                // exactly 1 m is low
+      {V(1.0f, 2.0f, 5.0f), V(4.0f, -1.0f, 0.0f), std::sqrt(10.0f / 14.0f)},
+      {V(0.0f, 0.0f, 5.0f), V(2.0f, 0.0f, 3.0f), (3.0f + std::sqrt(9.0f + 140.0f)) / 14.0f},
+      {V(0.0f, 0.0f, 5.0f), V(2.0f, 0.0f, -4.0f), (-4.0f + std::sqrt(16.0f + 140.0f)) / 14.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p.z);
+    SCOPED_TRACE(c.v.z);
+    ball_->m_v3Position = c.p;
+    ball_->m_v3Velocity = c.v;
+    tzVector3 spot = V(99.0f, 99.0f, 99.0f);
+    const f32 t = ball_->PredictLandingSpotAndTime(spot);
+    EXPECT_NEAR(t, c.t, 1e-5f);
+    if (c.t == 0.0f) {
+      EXPECT_FLOAT_EQ(spot.z, c.p.z) << "the ball's own position";
+      EXPECT_FLOAT_EQ(spot.x, c.p.x);
+    } else {
+      EXPECT_NEAR(spot.x, c.p.x + c.t * c.v.x, 1e-4f);
+      EXPECT_NEAR(spot.y, c.p.y + c.t * c.v.y, 1e-4f);
+      EXPECT_FLOAT_EQ(spot.z, 0.0f);
+    }
+  }
+}
+#endif
 
 }  // namespace balltest

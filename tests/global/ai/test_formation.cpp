@@ -10,6 +10,7 @@
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "global/src/ai/formation.h"
+#include "global/src/ai/scripts/releasequestions.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
 #include "tests/global/ai/player_fixture.h"
@@ -730,5 +731,67 @@ TEST_F(FormationMatch, ABallWeightOfExactlyAHalfLeavesTheOpenPlayFormationsNothi
   off->CalculateDesiredLocation(o, m_Fielders[0][1], true);
   EXPECT_NEAR(half.x, 0.5f * alone.x + 0.5f * (def->GetWeight() * d.x + off->GetWeight() * o.x), 1e-4f);
 }
+
+#if TZ_RELEASE
+// ---- the release program's formation and pitch coordinates ------------------------------
+
+TEST(ReleaseFormation, AnExtentWidensTheBoundsByNineTenthsOfTheHalfPitch) {
+  FormationSpec spec;
+  spec.m_v2Min = tzVector2{{{-3.0f, -2.0f}}};
+  spec.m_v2Max = tzVector2{{{4.0f, 1.5f}}};
+  tzVector2 lo = {}, hi = {};
+  spec.CalculateExtents(lo, hi, tzVector2{{{1.0f, -0.5f}}});
+  EXPECT_FLOAT_EQ(lo.x, 1.0f + 3.0f - 18.541899f);
+  EXPECT_FLOAT_EQ(lo.y, -0.5f + 2.0f - 10.874250f);
+  EXPECT_FLOAT_EQ(hi.x, 1.0f - 4.0f + 18.541899f);
+  EXPECT_FLOAT_EQ(hi.y, -0.5f - 1.5f + 10.874250f);
+
+  FormationPos pos;
+  pos.m_Location = tzVector2{{{5.0f, -2.0f}}};
+  tzVector2 out = {};
+  pos.GetLocationForTeam(out, 0);
+  EXPECT_FLOAT_EQ(out.x, 5.0f);
+  EXPECT_FLOAT_EQ(out.y, -2.0f);
+  pos.GetLocationForTeam(out, 1);
+  EXPECT_FLOAT_EQ(out.x, -5.0f);
+  EXPECT_FLOAT_EQ(out.y, 2.0f);
+}
+
+TEST(ReleaseFormation, TheAIsPitchCoordinatesAndThePitchMapOntoEachOther) {
+  struct Case {
+    tzVector3 ai;
+    int side;
+    f32 x, y;
+  } cases[] = {
+      {tzVector3{{{2.0f, 0.0f, 0.0f}}}, 0, 0.0f, 0.0f},
+      {tzVector3{{{2.0f, 0.0f, 0.0f}}}, 1, 0.0f, 0.0f},
+      {tzVector3{{{0.0f, -1.0f, 0.0f}}}, 0, -20.602110f, -12.082500f},
+      {tzVector3{{{0.0f, -1.0f, 0.0f}}}, 1, 20.602110f, 12.082500f},
+      {tzVector3{{{3.0f, 0.5f, 0.0f}}}, 0, 10.301055f, 6.04125f},
+      {tzVector3{{{9.0f, 5.0f, 0.0f}}}, 0, 20.602110f, 12.082500f},   // clamped to the pitch
+      {tzVector3{{{-1.0f, -3.0f, 0.0f}}}, 1, 20.602110f, 12.082500f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ai.x << ", " << c.ai.y << " side " << c.side);
+    tzVector3 field = {{{9.0f, 9.0f, 9.0f}}};
+    AILocToFieldLoc(field, c.ai, c.side);
+    EXPECT_NEAR(field.x, c.x, 1e-4f);
+    EXPECT_NEAR(field.y, c.y, 1e-4f);
+    EXPECT_FLOAT_EQ(field.z, 0.0f);
+    // Back again: the same AI point where it lay on the pitch.
+    tzVector3 back = {};
+    FieldLocToAILoc(back, field, c.side);
+    EXPECT_NEAR(back.x, c.ai.x < 0.0f ? 0.0f : (c.ai.x > 4.0f ? 4.0f : c.ai.x), 1e-5f);
+    EXPECT_NEAR(back.y, c.ai.y < -1.0f ? -1.0f : (c.ai.y > 1.0f ? 1.0f : c.ai.y), 1e-5f);
+  }
+  // Beyond the end line the pitch coordinate is the far end (the near one
+  // for the away side).
+  tzVector3 ai = {};
+  FieldLocToAILoc(ai, tzVector3{{{25.0f, 0.0f, 0.0f}}}, 0);
+  EXPECT_FLOAT_EQ(ai.x, 4.0f);
+  FieldLocToAILoc(ai, tzVector3{{{25.0f, 0.0f, 0.0f}}}, 1);
+  EXPECT_FLOAT_EQ(ai.x, 0.0f);
+}
+#endif
 
 }  // namespace

@@ -410,4 +410,99 @@ TEST_F(Prediction, DestroyGivesBackTheWorldAndThePool) {
   EXPECT_GE(SampleCount(), 26);
 }
 
+#if TZ_RELEASE
+// ---- the runner's intercept ---------------------------------------------------------------
+
+TEST_F(Prediction, ARunnerMeetsABallRollingTowardHim) {
+  Start(V(10.0f, 0.0f, kBallRadius), V(-5.0f, 0.0f, 0.0f));
+  tzVector3 p, v;
+  f32 time = -1.0f, error = -1.0f;
+  ASSERT_TRUE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 0.0f, 5.0f, p, v, time, error, 3.0f));
+  // Ball and runner close at up to 10 m/s, the ball slowing as it rolls:
+  // they meet after 1 s, ground distance and reach agreeing to within a
+  // step of the runner at the last sample taken (the pass after it went
+  // wrong and ended the search).
+  EXPECT_GT(time, 1.0f);
+  EXPECT_LT(time, 2.0f);
+  EXPECT_LT(error, 5.0f * kTick);
+  const f32 reach = 5.0f * (time - kTick);
+  EXPECT_NEAR(std::fabs(p.x - reach), error, 1e-3f);
+  EXPECT_LT(v.x, 0.0f);
+  // The search extended the cache a tick at a time as far as it looked.
+  EXPECT_GE(FakeBallWorld::mfLastCacheTime, time - 2.0f * kTick);
+  for (int i = 1; i < SampleCount(); ++i) EXPECT_NEAR(Sample(i).mfTime - Sample(i - 1).mfTime, kTick, 1e-6f);
+}
+
+TEST_F(Prediction, ABallRollingAwayFasterEndsTheSearchAtItsSmallestGap) {
+  Start(V(0.0f, 0.0f, kBallRadius), V(10.0f, 0.0f, 0.0f));
+  tzVector3 p = V(9.0f, 9.0f, 9.0f), v;
+  f32 time = 0.0f, error = 0.0f;
+  ASSERT_TRUE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 0.0f, 5.0f, p, v, time, error, 3.0f));
+  // The gaps: the first sample against one step, the second against two
+  // (nearly nothing: the ball is twice as fast), then growing.
+  const f32 step = 5.0f * kTick;
+  const f32 e0 = std::fabs(Sample(0).mv3Position.x - step);
+  const f32 e1 = std::fabs(Sample(1).mv3Position.x - 2.0f * step);
+  ASSERT_LT(e1, e0);
+  EXPECT_NEAR(error, e1, 1e-5f);
+  EXPECT_FLOAT_EQ(p.x, Sample(1).mv3Position.x);
+  EXPECT_NEAR(time, 3.0f * kTick, 1e-5f) << "the pass that ends the search counts too";
+
+  // Only a little faster: the gap shrinks for a few ticks, and the search
+  // ends on the first pass whose gap is no smaller than the one before.
+  FakeBallWorld::InvalidateBallCache();
+  MakeBall(V(0.0f, 0.0f, kBallRadius), V(6.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 0.0f, 5.0f, p, v, time, error, 3.0f));
+  int best = 0;
+  while (best + 1 < SampleCount() &&
+         std::fabs(Sample(best + 1).mv3Position.x - (best + 2) * step) <
+             std::fabs(Sample(best).mv3Position.x - (best + 1) * step))
+    ++best;
+  ASSERT_GE(best, 3) << "the gap shrank for a while";
+  EXPECT_FLOAT_EQ(p.x, Sample(best).mv3Position.x);
+  EXPECT_NEAR(error, std::fabs(Sample(best).mv3Position.x - (best + 1) * step), 1e-5f);
+  EXPECT_NEAR(time, (best + 2) * kTick, 1e-5f);
+}
+
+TEST_F(Prediction, TheInterceptSearchFailsAtItsTimeLimit) {
+  Start(V(10.0f, 0.0f, kBallRadius), V(-5.0f, 0.0f, 0.0f));
+  tzVector3 p, v;
+  f32 time = 0.0f, error = 0.0f;
+  EXPECT_FALSE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 0.0f, 5.0f, p, v, time, error, 0.5f));
+  EXPECT_NEAR(time, 0.5f, kTick + 1e-5f);
+  EXPECT_GT(error, 2.0f) << "still far apart";
+  // A limit of one tick is reached by the first pass.
+  EXPECT_FALSE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 0.0f, 5.0f, p, v, time, error, kTick));
+  EXPECT_FLOAT_EQ(time, kTick);
+  // A head start of reach brings the meeting inside the same limit.
+  EXPECT_TRUE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 9.0f, 5.0f, p, v, time, error, 0.5f));
+  EXPECT_LT(time, 0.5f);
+}
+
+TEST_F(Prediction, NoRunnerSpeedOrNoTimeMeetsNothing) {
+  Start(V(10.0f, 0.0f, kBallRadius), V(-5.0f, 0.0f, 0.0f));
+  struct Case {
+    f32 speed, limit;
+  } cases[] = {{0.0f, 3.0f}, {-2.0f, 3.0f}, {5.0f, 0.0f}, {5.0f, -1.0f},
+               {std::numeric_limits<f32>::quiet_NaN(), 3.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    SCOPED_TRACE(c.limit);
+    tzVector3 p, v;
+    f32 time = -1.0f, error = -1.0f;
+    EXPECT_FALSE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 0.0f, c.speed, p, v, time, error, c.limit));
+    EXPECT_FLOAT_EQ(time, 0.0f);
+    EXPECT_FLOAT_EQ(error, 10000.0f);
+    EXPECT_TRUE(FakeBallWorld::mBallCacheList.IsEmpty()) << "nothing was predicted";
+  }
+  // A held ball has no path to meet.
+  cPlayer holder;
+  ball_.m_pOwner = &holder;
+  tzVector3 p, v;
+  f32 time = -1.0f, error = -1.0f;
+  EXPECT_FALSE(FakeBallWorld::FindBallIntercept(V(0.0f, 0.0f, 0.0f), 0.0f, 5.0f, p, v, time, error, 3.0f));
+  ball_.m_pOwner = nullptr;
+}
+#endif
+
 }  // namespace

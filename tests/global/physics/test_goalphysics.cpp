@@ -212,4 +212,43 @@ TEST_F(GoalTest, WithoutTheSweptTestTheFrameIsThreeStaticCapsules) {
   }
 }
 
+TEST_F(GoalTest, WallsAndPostsAreToldApart) {
+  PhysicsNet::sbSweepTestEnabled = false;
+  PhysicsNet framed(g_CollisionSpace, true);
+  PhysicsNet* const saved = PhysicsNet::spPhysNetPositiveX;
+  PhysicsNet::spPhysNetPositiveX = &framed;
+  const PhysicsNet& other = *PhysicsNet::spPhysNetNegativeX;
+  for (const PhysicsObject* wall : {static_cast<const PhysicsObject*>(framed.mpBackWall),
+                                    static_cast<const PhysicsObject*>(framed.mpSideWall1),
+                                    static_cast<const PhysicsObject*>(other.mpSideWall2),
+                                    static_cast<const PhysicsObject*>(other.mpBackWall)}) {
+    ASSERT_NE(wall, nullptr);
+    EXPECT_TRUE(PhysicsNet::IsAGoalWall(wall));
+    EXPECT_FALSE(PhysicsNet::IsAGoalPost(wall));
+  }
+  for (const PhysicsObject* post : {static_cast<const PhysicsObject*>(framed.mpSideGoalPost1),
+                                    static_cast<const PhysicsObject*>(framed.mpSideGoalPost2),
+                                    static_cast<const PhysicsObject*>(framed.mpTopGoalPost)}) {
+    ASSERT_NE(post, nullptr);
+    EXPECT_TRUE(PhysicsNet::IsAGoalPost(post));
+    EXPECT_FALSE(PhysicsNet::IsAGoalWall(post));
+  }
+  // The other goal has no frame bodies: "no body" is neither.
+  ASSERT_EQ(other.mpSideGoalPost1, nullptr);
+  EXPECT_FALSE(PhysicsNet::IsAGoalPost(nullptr));
+  EXPECT_FALSE(PhysicsNet::IsAGoalWall(nullptr));
+  PhysicsNet::spPhysNetPositiveX = saved;
+}
+
+TEST_F(GoalTest, TheTwoGoalsAreMadeAndDeletedTogether) {
+  PhysicsNet::StaticDestroy();
+  EXPECT_EQ(PhysicsNet::spPhysNetPositiveX, nullptr);
+  EXPECT_EQ(PhysicsNet::spPhysNetNegativeX, nullptr);
+  PhysicsNet::StaticInit(g_CollisionSpace);
+  ASSERT_NE(PhysicsNet::spPhysNetPositiveX, nullptr);
+  ASSERT_NE(PhysicsNet::spPhysNetNegativeX, nullptr);
+  EXPECT_GT(dGeomGetPosition(PhysicsNet::spPhysNetPositiveX->mpBackWall->m_Geom)[0], 0.0f);
+  EXPECT_LT(dGeomGetPosition(PhysicsNet::spPhysNetNegativeX->mpBackWall->m_Geom)[0], 0.0f);
+}
+
 }  // namespace
