@@ -42,7 +42,7 @@ constexpr int kMaxFrames = 60 * 150;
 // tries another when a change to the match loses that.
 u32 Seed() {
   const char* seed = std::getenv("MATCHDAY_BOSS_SEED");
-  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0xB055F002u : 0xB055F00Du);
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0xB055F002u : 0xB055F00Fu);
 }
 
 // Sets "key = value" in a tuning file, appending the line when it is missing.
@@ -95,7 +95,7 @@ enum class Run { kBoss, kBiter };
 // inside the biter's run.
 u64 BiterFrame() {
   const char* frame = std::getenv("MATCHDAY_BITER_FRAME");
-  return frame != nullptr ? std::strtoull(frame, nullptr, 10) : 2800u;
+  return frame != nullptr ? std::strtoull(frame, nullptr, 10) : (TZ_RELEASE ? 1800u : 2800u);
 }
 
 Grindel* StadiumBiter() {
@@ -163,7 +163,7 @@ Grindel* StadiumBiter() {
     }
     wasKickOff = kickOff;
     Grindel* biter = StadiumBiter();
-    // From frame 2800 on, in open play, a striker of the first side is given the
+    // From frame 2800 on (the release program's 1800), in open play, a striker of the first side is given the
     // biter; it is sent at a player of the other side.
     // The biter comes down when the throw clip lets it go.
     if (run == Run::kBiter && !asked && frame >= BiterFrame() && g_pGame->m_eGameState == GS_GAMEPLAY &&
