@@ -10,6 +10,8 @@
 // that whoever started the program sees the crash.
 #pragma once
 
+#include <array>
+
 #include "engine/global/src/core/types.h"
 #include "sdk/os/os_fpe.h"
 
@@ -72,7 +74,7 @@ struct CrashDumpContext {
 
 // The glyph of code k at (k - 32) * 36; in a row, columns 0 to 7 are bits 7
 // to 0 of the first byte and columns 8 to 10 bits 7 to 5 of the second.
-extern const u8 CallstackDumpFont[CRASHDUMP_FONT_BYTES];
+extern const std::array<u8, CRASHDUMP_FONT_BYTES> CallstackDumpFont;
 
 // ---- installation and handling ---------------------------------------------------------
 

@@ -210,7 +210,7 @@ void CrashDumpDrawString(int x, int y, u32 colour, const char* text) {
   for (int cell = 0; text[cell] != '\0'; ++cell) {
     int code = static_cast<unsigned char>(text[cell]);
     if (code < CRASHDUMP_FIRST_CODE || code > CRASHDUMP_LAST_CODE) code = ' ';
-    const u8* glyph = CallstackDumpFont + (code - CRASHDUMP_FIRST_CODE) * CRASHDUMP_GLYPH_BYTES;
+    const u8* glyph = CallstackDumpFont.data() + (code - CRASHDUMP_FIRST_CODE) * CRASHDUMP_GLYPH_BYTES;
     const int left = x + cell * CRASHDUMP_GLYPH_WIDTH;
     for (int row = 0; row < CRASHDUMP_GLYPH_HEIGHT; ++row) {
       const int py = y + row;

@@ -63,7 +63,7 @@ std::string ReadText(int x, int y, int cells, Ink ink) {
   for (int c = 0; c < cells; ++c) {
     char found = '?';
     for (int code = CRASHDUMP_FIRST_CODE; code <= CRASHDUMP_LAST_CODE && found == '?'; ++code) {
-      const u8* glyph = CallstackDumpFont + (code - CRASHDUMP_FIRST_CODE) * CRASHDUMP_GLYPH_BYTES;
+      const u8* glyph = CallstackDumpFont.data() + (code - CRASHDUMP_FIRST_CODE) * CRASHDUMP_GLYPH_BYTES;
       bool same = true;
       for (int row = 0; row < CRASHDUMP_GLYPH_HEIGHT && same; ++row) {
         const u32 bits = (u32{glyph[row * 2]} << 8) | glyph[row * 2 + 1];
