@@ -48,6 +48,9 @@ public:
 
   // The slide's name of a state; null outside them.
   static const char* SlideName(ButtonState state);
+  // Whether a scene showing the "a and b", "a" or "b" legend takes A, B.
+  static bool TakesA(ButtonState state) { return state == BS_A_AND_B || state == BS_A_ONLY; }
+  static bool TakesB(ButtonState state) { return state == BS_A_AND_B || state == BS_B_ONLY; }
   // The width in pixels of a label's text in its font, as the legend
   // measures it: its first 127 characters, each with the one before it (so
   // kerning counts); 0 without a string or a loaded font.

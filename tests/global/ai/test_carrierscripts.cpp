@@ -21,14 +21,14 @@
 #include "global/src/ai/scripts/scriptcontext.h"
 #include "global/src/ai/scripts/scriptlanguage.h"
 #include "global/src/ai/scripts/scriptquestioncache.h"
-#include "tests/global/ai/player_fixture.h"
+#include "tests/global/ai/script_fixture.h"
 
 namespace {
 
 using playertest::V;
 
 // The nets' x (the home side attacks +x).
-constexpr f32 kCarrierNetX = 20.0f;
+constexpr f32 kCarrierNetX = playertest::kScriptNetX;
 
 // The developer's recording switch (the release program has none).
 void SetRecordingSwitch(u8 on);
@@ -42,18 +42,11 @@ struct Queued {
   FuzzyVariant opt1, opt2;
 };
 
-class CarrierScripts : public playertest::PlayerMatch {
+class CarrierScripts : public playertest::ScriptMatch {
 protected:
   void SetUp() override {
-    PlayerMatch::SetUp();
-    g_pGame->m_pFuzzyTweaks->Init();
-    m_SavedNetWidth = cNet::m_fNetWidth;
-    cNet::m_fNetWidth = 3.0f;
+    ScriptMatch::SetUp();
     for (int side = 0; side < 2; ++side) {
-      m_Nets[side] = std::make_unique<cNet>(side);
-      m_Nets[side]->m_v3NetLocation = V(side == 0 ? -kCarrierNetX : kCarrierNetX, 0, 0);
-      m_Teams[side].m_pNet = m_Nets[side].get();
-      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) m_Teams[side].m_pBallInterceptOrderedFielders[i] = m_Fielders[side][i];
       SkillTweaks& t = g_sSkillTweaks[side];
       m_SavedSkills[side][0] = t.Off_ShootingChance;
       m_SavedSkills[side][1] = t.Off_ChipShotChance;
@@ -65,28 +58,7 @@ protected:
       g_sSkillTweaks[side].Off_GroundPassChance = side == 0 ? 0.4f : 0.8f;
       g_sSkillTweaks[side].Off_VolleyPassChance = side == 0 ? 0.2f : 0.1f;
     }
-    ScriptQuestionCache::CreateInstance();
-    // Every player out of the way, on screen.
-    for (int side = 0; side < 2; ++side) {
-      for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
-        cPlayer* p = m_Teams[side].m_pPlayers[i];
-        Place(p, V(-12.0f + 4.0f * static_cast<f32>(i), side == 0 ? -10.0f : 10.0f, 0));
-        p->m_v3ScreenPosition = V(0, 0, 0);
-      }
-    }
-    Place(m_Goalies[1], V(kCarrierNetX - 0.5f, 0, 0));
-    Tuning().vFarNetConfidenceDistance = {{{30.0f, 40.0f}}};    // nobody is far
-    Tuning().vNearNetConfidenceDistance = {{{30.0f, 40.0f}}};   // nor near
-    Tuning().vCloseNetConfidenceDistance = {{{30.0f, 40.0f}}};  // nor close
-    g_pGame->m_pGameTweaks->fShotMeterNetOpenWeight = 1.0f;
-    g_pGame->m_pGameTweaks->fShotChipMeterNetOpenWeight = 1.0f;
-#if TZ_RELEASE
-    g_pGame->m_pGameTweaks->fShotMeterPlayerDistanceWeight = 0.0f;
-    g_pGame->m_pGameTweaks->fShotChipMeterGPositionWeight = 0.0f;
-#else
-    g_pGame->m_pGameTweaks->fShotMeterPlayerOpenWeight = 0.0f;
-    g_pGame->m_pGameTweaks->fShotChipMeterPlayerOpenWeight = 0.0f;
-#endif
+    RateShotsByTheOpenNet();
     g_pGame->m_pGameTweaks->fFielderAttributeWeight = 0.2f;
     for (int i = 0; i < g_nNumFieldersPerTeam; ++i)
       static_cast<FielderTweaks*>(const_cast<PlayerTweaks*>(m_Fielders[0][i]->GetTweaks()))->fPassing = 0.7f;
@@ -95,37 +67,15 @@ protected:
   }
   void TearDown() override {
     m_Entity.SelectAction(SAS_BEST_CONFIDENCE, 1.0f);
-    FuzzyScriptClearGlobals();
-    g_pCurrentlyUpdatingTeam = nullptr;
-    ScriptQuestionCache::DestroyInstance();
     SetRecordingSwitch(0);
-    cFuzzyDebugger::SetOn(false, false);
-    cFuzzyDebugger::ClearAllTrees();
     for (int side = 0; side < 2; ++side) {
-      m_Teams[side].m_pNet = nullptr;
       SkillTweaks& t = g_sSkillTweaks[side];
       t.Off_ShootingChance = m_SavedSkills[side][0];
       t.Off_ChipShotChance = m_SavedSkills[side][1];
       t.Off_GroundPassChance = m_SavedSkills[side][2];
       t.Off_VolleyPassChance = m_SavedSkills[side][3];
     }
-    cNet::m_fNetWidth = m_SavedNetWidth;
-    PlayerMatch::TearDown();
-  }
-  static FuzzyTweaks& Tuning() { return *g_pGame->m_pFuzzyTweaks; }
-  void NewUpdate(cFielder* f) {
-    FuzzyScriptClearGlobals();
-    FuzzyScriptSetCurrentFielder(f);
-  }
-  // f straight out of the net it attacks at distance d, with the far ramp
-  // set so that FarToTheirNet(f) is far.
-  void InFrontAt(cFielder* f, f32 d, f32 far) {
-    Place(f, V(kCarrierNetX - d, 0, 0));
-    if (far <= 0.0f)
-      Tuning().vFarNetConfidenceDistance = {{{d + 1.0f, d + 2.0f}}};
-    else
-      Tuning().vFarNetConfidenceDistance = {{{0.0f, d / far}}};
-    NewUpdate(f);
+    ScriptMatch::TearDown();
   }
   // The other keeper stunned and out of its net, beside the goal line: the
   // shot and the chip rate 1 from straight out of the net.
@@ -144,8 +94,6 @@ protected:
   }
   static f32 Chance(f32 skill, f32 attribute) { return skill * 0.8f + attribute * 0.2f; }
 
-  std::unique_ptr<cNet> m_Nets[2];
-  f32 m_SavedNetWidth = 0.0f;
   f32 m_SavedSkills[2][4] = {};
   cDecisionEntity m_Entity{DECISION_ENTITY_PLAY, 7, nullptr, nullptr};
 };

@@ -23,94 +23,40 @@
 #include "global/src/ai/scripts/scriptquestioncache.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/db/gameinfo.h"
-#include "tests/global/ai/player_fixture.h"
+#include "tests/global/ai/script_fixture.h"
 
 namespace {
 
 using playertest::V;
 
 // The nets' x (the home side attacks +x).
-constexpr f32 kNetX = 20.0f;
+constexpr f32 kNetX = playertest::kScriptNetX;
 
-class CommonScript : public playertest::PlayerMatch {
+class CommonScript : public playertest::ScriptMatch {
 protected:
   void SetUp() override {
-    PlayerMatch::SetUp();
-    g_pGame->m_pFuzzyTweaks->Init();
-    m_SavedNetWidth = cNet::m_fNetWidth;
-    cNet::m_fNetWidth = 3.0f;
+    ScriptMatch::SetUp();
     for (int side = 0; side < 2; ++side) {
-      m_Nets[side] = std::make_unique<cNet>(side);
-      m_Nets[side]->m_v3NetLocation = V(side == 0 ? -kNetX : kNetX, 0, 0);
-      m_Teams[side].m_pNet = m_Nets[side].get();
-      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) m_Teams[side].m_pBallInterceptOrderedFielders[i] = m_Fielders[side][i];
       m_SavedSkills[side].ground = g_sSkillTweaks[side].Off_GroundOneTimerChance;
       m_SavedSkills[side].volley = g_sSkillTweaks[side].Off_VolleyOneTimerChance;
 #if TZ_RELEASE
       m_SavedSkills[side].reaction = g_sSkillTweaks[side].Off_Reaction;
 #endif
     }
-    ScriptQuestionCache::CreateInstance();
-    // Every player out of the way, on screen.
-    for (int side = 0; side < 2; ++side) {
-      for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
-        cPlayer* p = m_Teams[side].m_pPlayers[i];
-        Place(p, V(-12.0f + 4.0f * static_cast<f32>(i), side == 0 ? -10.0f : 10.0f, 0));
-        p->m_v3ScreenPosition = V(0, 0, 0);
-      }
-    }
-    Place(m_Goalies[1], V(kNetX - 0.5f, 0, 0));
-    Tuning().vFarNetConfidenceDistance = {{{30.0f, 40.0f}}};    // nobody is far
-    Tuning().vNearNetConfidenceDistance = {{{30.0f, 40.0f}}};   // nor near
-    Tuning().vCloseNetConfidenceDistance = {{{30.0f, 40.0f}}};  // nor close
-    // The shot shares from the open net alone.
-    g_pGame->m_pGameTweaks->fShotMeterNetOpenWeight = 1.0f;
-    g_pGame->m_pGameTweaks->fShotChipMeterNetOpenWeight = 1.0f;
-#if TZ_RELEASE
-    g_pGame->m_pGameTweaks->fShotMeterPlayerDistanceWeight = 0.0f;
-    g_pGame->m_pGameTweaks->fShotChipMeterGPositionWeight = 0.0f;
-#else
-    g_pGame->m_pGameTweaks->fShotMeterPlayerOpenWeight = 0.0f;
-    g_pGame->m_pGameTweaks->fShotChipMeterPlayerOpenWeight = 0.0f;
-#endif
+    RateShotsByTheOpenNet();
     g_pGame->m_pGameTweaks->fFielderAttributeWeight = 0.2f;
     FuzzyScriptSetCurrentFielder(m_Fielders[0][0]);
   }
   void TearDown() override {
-    FuzzyScriptClearGlobals();
-    g_pCurrentlyUpdatingTeam = nullptr;
-    ScriptQuestionCache::DestroyInstance();
-    cFuzzyDebugger::SetOn(false, false);
-    cFuzzyDebugger::ClearAllTrees();
     for (int side = 0; side < 2; ++side) {
-      m_Teams[side].m_pNet = nullptr;
       g_sSkillTweaks[side].Off_GroundOneTimerChance = m_SavedSkills[side].ground;
       g_sSkillTweaks[side].Off_VolleyOneTimerChance = m_SavedSkills[side].volley;
 #if TZ_RELEASE
       g_sSkillTweaks[side].Off_Reaction = m_SavedSkills[side].reaction;
 #endif
     }
-    cNet::m_fNetWidth = m_SavedNetWidth;
-    PlayerMatch::TearDown();
+    ScriptMatch::TearDown();
   }
-  static FuzzyTweaks& Tuning() { return *g_pGame->m_pFuzzyTweaks; }
-  // A new player update: the cache emptied, the fielder current.
-  void NewUpdate(cFielder* f) {
-    FuzzyScriptClearGlobals();
-    FuzzyScriptSetCurrentFielder(f);
-  }
-  // f straight out of the net it attacks (fully in front of it) at distance
-  // d, with the far ramp set so that FarToTheirNet(f) is far.
-  void InFrontAt(cFielder* f, f32 d, f32 far) {
-    Place(f, V(kNetX - d, 0, 0));
-    if (far <= 0.0f)
-      Tuning().vFarNetConfidenceDistance = {{{d + 1.0f, d + 2.0f}}};
-    else
-      Tuning().vFarNetConfidenceDistance = {{{0.0f, d / far}}};
-    NewUpdate(f);
-  }
-  std::unique_ptr<cNet> m_Nets[2];
-  f32 m_SavedNetWidth = 0.0f;
   struct {
     f32 ground = 0.0f, volley = 0.0f, reaction = 0.0f;
   } m_SavedSkills[2];

@@ -19,13 +19,13 @@
 #include "global/src/ai/scripts/scriptcontext.h"
 #include "global/src/ai/scripts/scriptquestioncache.h"
 #include "global/src/ai/skilltweaks.h"
-#include "tests/global/ai/player_fixture.h"
+#include "tests/global/ai/script_fixture.h"
 
 namespace {
 
 using playertest::V;
 
-constexpr f32 kDefNetX = 20.0f;
+constexpr f32 kDefNetX = playertest::kScriptNetX;
 
 // One queued desire, copied out of the entity's queue.
 struct QueuedDefence {
@@ -36,30 +36,16 @@ struct QueuedDefence {
   FuzzyVariant opt1, opt2;
 };
 
-class DefensivePlays : public playertest::PlayerMatch {
+class DefensivePlays : public playertest::ScriptMatch {
 protected:
+  // Every player apart from the others.
+  DefensivePlays() : ScriptMatch(6.0f) {}
   void SetUp() override {
-    PlayerMatch::SetUp();
-    g_pGame->m_pFuzzyTweaks->Init();
-    m_SavedNetWidth = cNet::m_fNetWidth;
-    cNet::m_fNetWidth = 3.0f;
+    ScriptMatch::SetUp();
     for (int side = 0; side < 2; ++side) {
-      m_Nets[side] = std::make_unique<cNet>(side);
-      m_Nets[side]->m_v3NetLocation = V(side == 0 ? -kDefNetX : kDefNetX, 0, 0);
-      m_Teams[side].m_pNet = m_Nets[side].get();
-      for (int i = 0; i < g_nNumFieldersPerTeam; ++i) m_Teams[side].m_pBallInterceptOrderedFielders[i] = m_Fielders[side][i];
       SaveSkills(side, false);
       std::memcpy(m_SavedUsage[side], g_sSkillTweaks[side].PowerupUsageChance, sizeof m_SavedUsage[side]);
       m_Teams[side].mpCurrentSituation = side == 0 ? SITUATION_DEFENSE : SITUATION_OFFENSE;
-    }
-    ScriptQuestionCache::CreateInstance();
-    // Every player apart from the others, on screen.
-    for (int side = 0; side < 2; ++side) {
-      for (int i = 0; i < g_nNumPlayersPerTeam; ++i) {
-        cPlayer* p = m_Teams[side].m_pPlayers[i];
-        Place(p, V(-12.0f + 6.0f * static_cast<f32>(i), side == 0 ? -10.0f : 10.0f, 0));
-        p->m_v3ScreenPosition = V(0, 0, 0);
-      }
     }
     PlaceBall(V(0, 0, 0));
     // Everybody far from both nets (so a release defender marks).
@@ -76,16 +62,10 @@ protected:
   }
   void TearDown() override {
     m_Entity.SelectAction(SAS_BEST_CHANCE, 1.0f);
-    FuzzyScriptClearGlobals();
-    g_pCurrentlyUpdatingTeam = nullptr;
-    ScriptQuestionCache::DestroyInstance();
-    cFuzzyDebugger::SetOn(false, false);
-    cFuzzyDebugger::ClearAllTrees();
 #if !TZ_RELEASE
     g_bFuzzyDebuggerSwitch = 0;
 #endif
     for (int side = 0; side < 2; ++side) {
-      m_Teams[side].m_pNet = nullptr;
       SaveSkills(side, true);
       std::memcpy(g_sSkillTweaks[side].PowerupUsageChance, m_SavedUsage[side], sizeof m_SavedUsage[side]);
       m_Teams[side].m_ePowerupList[0].type = POWER_UP_NONE;
@@ -95,16 +75,9 @@ protected:
     m_Ball->m_pPassTarget = nullptr;
     for (int side = 0; side < 2; ++side)
       for (int i = 0; i < g_nNumPlayersPerTeam; ++i) m_Teams[side].m_pPlayers[i]->m_pBall = nullptr;
-    cNet::m_fNetWidth = m_SavedNetWidth;
-    PlayerMatch::TearDown();
+    ScriptMatch::TearDown();
   }
-  static FuzzyTweaks& Tuning() { return *g_pGame->m_pFuzzyTweaks; }
   cFielder* Me() { return m_Fielders[0][0]; }
-  // A new player update: the cache emptied, the fielder current.
-  void NewUpdate(cFielder* f) {
-    FuzzyScriptClearGlobals();
-    FuzzyScriptSetCurrentFielder(f);
-  }
   void GiveBall(cPlayer* p) {
     for (int side = 0; side < 2; ++side)
       for (int i = 0; i < g_nNumPlayersPerTeam; ++i) m_Teams[side].m_pPlayers[i]->m_pBall = nullptr;
@@ -148,8 +121,6 @@ protected:
   static f32 Blend(f32 skill, f32 attribute) { return CalcSelectChance(skill, attribute); }
 
   cDecisionEntity m_Entity{DECISION_ENTITY_PLAY, 13, nullptr, nullptr};
-  std::unique_ptr<cNet> m_Nets[2];
-  f32 m_SavedNetWidth = 0.0f;
   // The five defensive chances of a side, kept or put back.
   void SaveSkills(int side, bool restore) {
     f32 SkillTweaks::*const entries[] = {&SkillTweaks::Def_SlideAttackChance, &SkillTweaks::Def_HeavyAttackChance,

@@ -236,8 +236,8 @@ void CupTrophyScene::Update(float dt) {
 #if TZ_RELEASE
   mButtons.CentreButtons();
 #endif
-  const bool takesA = mButtonState == ButtonComponent::BS_A_AND_B || mButtonState == ButtonComponent::BS_A_ONLY;
-  const bool takesB = mButtonState == ButtonComponent::BS_A_AND_B || mButtonState == ButtonComponent::BS_B_ONLY;
+  const bool takesA = ButtonComponent::TakesA(mButtonState);
+  const bool takesB = ButtonComponent::TakesB(mButtonState);
   if (ActiveSlidePlaying() || g_pFEInput == nullptr) return;
   GameSceneManager* scenes = GameSceneManager::s_pInstance;
   const int n = CupTrophySpoil(mTrophy).mNumRecords;
