@@ -8,9 +8,13 @@
 // Used by the headless match test and the match benchmark.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +179,34 @@ inline tzTask* FindTask(const char* name) {
   for (tzTask* task = last->next;; task = task->next) {
     if (std::strcmp(task->GetName(), name) == 0) return task;
     if (task == last) return nullptr;
+  }
+}
+
+// Runs play in a child process (play ends that process: it never returns)
+// and waits for it: "" when the child exited with 0, else what went wrong.
+// A match run this way leaves the test's process as it was.
+template <typename Play>
+std::string RunInChild(Play&& play) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) play();
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return "waitpid failed";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the match's process failed";
+  return "";
+}
+
+// Hands each line "key rest" of a child's result file to take(key, rest).
+template <typename Take>
+void ReadResults(const std::string& path, Take&& take) {
+  std::ifstream in(path);
+  std::string key;
+  while (in >> key) {
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    take(key, rest);
   }
 }
 

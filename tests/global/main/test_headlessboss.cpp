@@ -201,24 +201,9 @@ BossRun Play(Run which) {
   BossRun run;
   ScratchFolder scratch;
   const std::string result = (scratch / "result.txt").string();
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) {
-    run.failure = "fork failed";
-    return run;
-  }
-  if (child == 0) PlayInChild(scratch, result, which);
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    run.failure = "the match's process failed";
-    return run;
-  }
-  std::ifstream in(result);
-  std::string key;
-  while (in >> key) {
-    std::string rest;
-    std::getline(in, rest);
-    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  run.failure = headlessmatch::RunInChild([&] { PlayInChild(scratch, result, which); });
+  if (!run.failure.empty()) return run;
+  headlessmatch::ReadResults(result, [&](const std::string& key, const std::string& rest) {
     std::istringstream values(rest);
     if (key == "tilted") values >> run.tilted;
     else if (key == "kickoffs") values >> run.levelKickOffs >> run.tiltedKickOffs;
@@ -228,7 +213,7 @@ BossRun Play(Run which) {
     else if (key == "event") {
       unsigned long long frame = 0;
       u32 update = 0, id = 0;
-      if (!(values >> frame >> update >> id)) continue;
+      if (!(values >> frame >> update >> id)) return;
       if (id == GE_GORATH_APPEARS) {
         if (run.appears == 0 && run.hides == 0) run.appearedFirst = true;
         ++run.appears;
@@ -241,7 +226,7 @@ BossRun Play(Run which) {
       if (id == GE_GRINDEL_SHOT && out) ++run.shots;
       if (id == GE_GRINDEL_HIT && out) ++run.bites;
     }
-  }
+  });
   return run;
 }
 

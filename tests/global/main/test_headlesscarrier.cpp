@@ -147,27 +147,18 @@ std::string SkillsText(int side, bool& fallback) {
 TEST(HeadlessMatch, TheCarrierScriptsRateEveryComputerCarrierWithinRangeFromTheDiscsSkills) {
   ScratchFolder scratch;
   const std::string result = (scratch / "result.txt").string();
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) PlayInChild(scratch, result);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the match's process failed";
-  std::ifstream in(result);
+  const std::string child = headlessmatch::RunInChild([&] { PlayInChild(scratch, result); });
+  ASSERT_TRUE(child.empty()) << child;
   u32 ratings = 0, queued = 0;
   bool fallback = true;
-  std::string failure, skills, key;
-  while (in >> key) {
-    std::string rest;
-    std::getline(in, rest);
-    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  std::string failure, skills;
+  headlessmatch::ReadResults(result, [&](const std::string& key, const std::string& rest) {
     if (key == "ratings") ratings = static_cast<u32>(std::stoul(rest));
     else if (key == "queued") queued = static_cast<u32>(std::stoul(rest));
     else if (key == "fallback") fallback = rest == "1";
     else if (key == "skills") skills = rest;
     else if (key == "failure") failure = rest;
-  }
+  });
   std::printf("carrier ratings: %u, desires queued: %u, skills %s\n", ratings, queued, skills.c_str());
   EXPECT_TRUE(failure.empty()) << failure;
   EXPECT_GT(ratings, 0u) << "no computer-driven carrier in the match";

@@ -146,33 +146,14 @@ TackleRun Play() {
   TackleRun run;
   ScratchFolder scratch;
   const std::string result = (scratch / "result.txt").string();
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) {
-    run.failure = "fork failed";
-    return run;
-  }
-  if (child == 0) PlayInChild(scratch, result);
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) {
-    run.failure = "waitpid failed";
-    return run;
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    run.failure = "the match's process failed";
-    return run;
-  }
-  std::ifstream in(result);
-  std::string key;
-  while (in >> key) {
-    std::string rest;
-    std::getline(in, rest);
-    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  run.failure = headlessmatch::RunInChild([&] { PlayInChild(scratch, result); });
+  if (!run.failure.empty()) return run;
+  headlessmatch::ReadResults(result, [&](const std::string& key, const std::string& rest) {
     if (key == "whistle") run.whistle = rest == "1";
     else if (key == "downs") run.downs = static_cast<u32>(std::stoul(rest));
     else if (key == "hash") run.hashes.push_back(rest);
     else if (key == "event") run.events.push_back(rest);
-  }
+  });
   return run;
 }
 
