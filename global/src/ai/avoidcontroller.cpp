@@ -118,7 +118,6 @@ tzVector3 AvoidVec3(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
 f32 AvoidDot2(const tzVector2& a, const tzVector2& b) { return a.x * b.x + a.y * b.y; }
 f32 AvoidLength2(f32 x, f32 y) { return std::sqrt(x * x + y * y); }
 f32 AvoidLength3(const tzVector3& v) { return std::sqrt(tzVecLengthSq(v)); }
-f32 AvoidClamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // The 16-bit angle of (x, y); 0 for the zero vector.
 u16 AvoidAngleOf(f32 x, f32 y) { return tzRadiansToAngle(std::atan2(y, x)); }
@@ -135,12 +134,12 @@ s32 AvoidAbs(s32 v) { return v < 0 ? -v : v; }
 // minimum or nearer (1 when the two are equal).
 f32 AvoidDistanceFactor(f32 gap, f32 fMin, f32 fMax) {
   if (fMin == fMax) return 1.0f;
-  return AvoidClamp01((gap - fMax) / (fMin - fMax));
+  return tzClamp01((gap - fMax) / (fMin - fMax));
 }
 // The closing speed as a share of its maximum (1 when the maximum is 0).
 f32 AvoidClosingFactor(f32 closing, f32 fMax) {
   if (fMax == 0.0f) return 1.0f;
-  return AvoidClamp01(closing / fMax);
+  return tzClamp01(closing / fMax);
 }
 // How fast two things approach each other: d runs from the other to the
 // owner; the speeds are taken along the x-y line from the owner to the other.

@@ -84,7 +84,6 @@ f32 AttackDistXY(const tzVector3& a, const tzVector3& b) {
   const f32 dx = a.x - b.x, dy = a.y - b.y;
   return std::sqrt(dx * dx + dy * dy);
 }
-f32 AttackClamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 f32 AttackMax(f32 a, f32 b) { return a > b ? a : b; }
 u16 AttackHeading(const tzVector3& from, const tzVector3& to) {
   return tzRadiansToAngle(tzATan2f(to.y - from.y, to.x - from.x));
@@ -140,7 +139,7 @@ f32 AttackAsk(cFielder* f, const char* label, f32 answer) {
 // share of the way from no confidence to full confidence.
 f32 AttackRamp(f32 d, const tzVector2& pair) {
   if (pair.x == pair.y) return 1.0f;
-  return AttackClamp01((d - pair.x) / (pair.y - pair.x));
+  return tzClamp01((d - pair.x) / (pair.y - pair.x));
 }
 f32 AskNearToTheirGoalie(cFielder* f) {
   const Goalie* g = AttackTheirGoalie(f);

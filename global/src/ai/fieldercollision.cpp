@@ -4,6 +4,7 @@
 // fragments.  Each contact decides whether it counts, ends a pass flying to
 // the player and starts the matching reaction (fielderreact.cpp).
 #include <cmath>
+#include "engine/global/src/math/scalar.h"
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/math/polar.h"
 #include "engine/global/src/math/random.h"
@@ -54,8 +55,6 @@ constexpr f32 kBlastDirtRandom = 0.4f;
 constexpr f32 kImpactVolume = 100.0f;
 
 const GameTweaks* CollisionTweaks() { return g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr; }
-
-f32 Clamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 s32 PadOf(const cPlayer* p) {
   const cGlobalPad* pad = p != nullptr ? p->GetGlobalPad() : nullptr;
@@ -175,7 +174,7 @@ void cFielder::DoShoveReaction(cFielder* pShover, const tzVector3& v3Velocity) {
   const f32 along = v3Velocity.x * dx + v3Velocity.y * dy + v3Velocity.z * dz;
   const FielderTweaks* tweaks = static_cast<const FielderTweaks*>(m_pTweaks);
   const f32 run = tweaks != nullptr ? tweaks->fRunningSpeed : 0.0f;
-  const f32 intensity = run != 0.0f ? Clamp01(along / run) : 1.0f;
+  const f32 intensity = run != 0.0f ? tzClamp01(along / run) : 1.0f;
 
   const bool lock = m_pBall != nullptr && intensity > gfHitIntensityNeedForLock;
   const bool reacted = InitActionHitReact(pShover, pShover->m_aActualFacingDirection, lock);
@@ -211,7 +210,7 @@ void cFielder::DoPenaltyCardBooking(cFielder* pFoulee, ePenaltyType eType) {
       default: break;
     }
   }
-  const f32 worth = Clamp01(lo + tzRandomf(1.0f, &tzDefaultSeed) * (hi - lo));
+  const f32 worth = tzClamp01(lo + tzRandomf(1.0f, &tzDefaultSeed) * (hi - lo));
   if (PenaltyData* d = GameEvents::Raise<PenaltyData>(eType == PEN_TYPE_HIT_NO_BALL ? GE_FOUL_HIT_NO_BALL : GE_FOUL)) {
     d->pFouler = this;
     d->pFoulee = pFoulee;

@@ -5,6 +5,7 @@
 // and the awards that feed the team's meter.
 #include <cmath>
 #include <cstdio>
+#include "engine/global/src/math/scalar.h"
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/gl/glstate.h"
 #include "engine/global/src/gl/gltexture.h"
@@ -44,8 +45,6 @@ constexpr f32 kStarHitVolume = 100.0f;
 constexpr int kStreakNameChars = 64;
 
 const GameTweaks* PowerupTweaks() { return g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr; }
-
-f32 Clamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool IsEffectKind(ePowerUpType t) { return t == POWER_UP_STAR || t == POWER_UP_MUSHROOM; }
 
@@ -195,7 +194,7 @@ void cFielder::DoAwardPowerupStuff(eAwardPowerupType eType, f32 fAmountOfAward) 
   if (t != nullptr) {
     switch (eType) {
       case AWARD_POWERUP_POWER_SHOT: {
-        const f32 w = Clamp(fAmountOfAward, 0.0f, gfWindupTimeNeededForMaxPowerupJuice);
+        const f32 w = tzClamp(fAmountOfAward, 0.0f, gfWindupTimeNeededForMaxPowerupJuice);
         lo = hi = t->fPowerupPowerShotMinAmount + (w / gfWindupTimeNeededForMaxPowerupJuice) *
                                                       (t->fPowerupPowerShotMaxAmount - t->fPowerupPowerShotMinAmount);
         break;
@@ -208,7 +207,7 @@ void cFielder::DoAwardPowerupStuff(eAwardPowerupType eType, f32 fAmountOfAward) 
       default: break;
     }
   }
-  const f32 worth = Clamp(lo + tzRandomf(1.0f, &tzDefaultSeed) * (hi - lo), 0.0f, 1.0f);
+  const f32 worth = tzClamp(lo + tzRandomf(1.0f, &tzDefaultSeed) * (hi - lo), 0.0f, 1.0f);
   if (PowerupData* d = GameEvents::Raise<PowerupData>(GE_POWERUP_AWARDED)) {
     d->pAwarder = this;
     d->fAwardWorth = worth;

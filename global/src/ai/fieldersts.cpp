@@ -170,7 +170,6 @@ f32 StsDistSq(const tzVector3& a, const tzVector3& b) {
   const f32 dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;
 }
-f32 StsClamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 u16 StsHeading(const tzVector3& a, const tzVector3& b) { return tzRadiansToAngle(tzATan2f(b.y - a.y, b.x - a.x)); }
 // An offset in a frame of facing a turned into the world.
 tzVector3 StsToWorld(const tzVector3& local, u16 a) {
@@ -230,7 +229,7 @@ void StsTeamName(char* out, size_t size, const cPlayer* p, const char* suffix) {
 f32 StsMouthDistance(const cFielder* f) {
   tzVector3 mouth = StsNetLocation(f);
   const f32 half = 0.5f * cNet::m_fNetWidth;
-  mouth.y = StsClamp(f->m_v3Position.y, mouth.y - half, mouth.y + half);
+  mouth.y = tzClamp(f->m_v3Position.y, mouth.y - half, mouth.y + half);
   return std::sqrt(StsDistSq(mouth, f->m_v3Position));
 }
 
@@ -286,7 +285,7 @@ f32 SuperShotClampDistance(f32 d) {
                                                                          : g_fShootToScoreDistanceMax;
   const f32 hi = g_fShootToScoreDistanceMin < g_fShootToScoreDistanceMax ? g_fShootToScoreDistanceMax
                                                                          : g_fShootToScoreDistanceMin;
-  return StsClamp(d, lo, hi);
+  return tzClamp(d, lo, hi);
 }
 
 namespace {
@@ -306,7 +305,7 @@ f32 SuperShotGreenWidth(const GameTweaks& tweaks, f32 firstPress, f32 d) {
   const f32 lo = tweaks.fShootToScorePerfectDistanceTimeMin;
   const f32 hi = tweaks.fShootToScorePerfectDistanceTimeMax;
   const f32 Y = tweaks.fShootToScoreYellowDistance;
-  const f32 e1 = StsClamp(std::fabs(tweaks.fShootToScorePerfectFirstButtonTime - firstPress), 0.0f, Y);
+  const f32 e1 = tzClamp(std::fabs(tweaks.fShootToScorePerfectFirstButtonTime - firstPress), 0.0f, Y);
   const f32 base = Y > 0.0f ? lo + (1.0f - e1 / Y) * (hi - lo) : lo;
   const f32 factor = hi != 0.0f ? 1.0f + StsDistanceShare(d) * (lo / hi - 1.0f) : 1.0f;
   const f32 width = base * factor;
@@ -543,7 +542,7 @@ void cFielder::ActionShootToScore(float dt) {
       camera->SelectCameraAnimation(cAnimCamera::CameraAnimationExists(name) ? name : "ShootToScoreCamera");
       camera->m_bCyclic = false;
       const f32 L = cField::mv3FieldPosition.x;
-      const f32 x = StsClamp(m_v3Position.x, kFsCameraEndWallMargin - L, L - kFsCameraEndWallMargin);
+      const f32 x = tzClamp(m_v3Position.x, kFsCameraEndWallMargin - L, L - kFsCameraEndWallMargin);
       const tzVector3 at = StsVec(x, m_v3Position.y, 0.0f);
       SetPosition(at);
       if (x < 0.0f) {
@@ -821,7 +820,7 @@ void cFielder::CalcShootToScoreShot(tzVector3& velocity, tzVector3& target) {
     K->mpSaveData = nullptr;
     target = StsRecordPoint(K, record.mv3PickupPos, K->m_aActualFacingDirection);
     target.z = record.mv3PickupPos.z +
-               (StsClamp(dK, kFsSwatLiftNear, kFsSwatLiftFar) - kFsSwatLiftNear) / (kFsSwatLiftFar - kFsSwatLiftNear) *
+               (tzClamp(dK, kFsSwatLiftNear, kFsSwatLiftFar) - kFsSwatLiftNear) / (kFsSwatLiftFar - kFsSwatLiftNear) *
                    kFsSwatLiftMax;
     time = std::fmax(record.mfPickupTime * record.mfAnimDuration, Tp);
     ball->mbCanDamage = true;

@@ -1,4 +1,5 @@
 // The release program's formation and pitch-coordinate operations.
+#include "engine/global/src/math/scalar.h"
 #include "global/src/ai/formation.h"
 
 namespace {
@@ -15,8 +16,6 @@ constexpr f32 kPitchWidth = 24.165001f;
 // The AI's coordinates: along from 0 to 4, across from -1 to 1.
 constexpr f32 kAILength = 4.0f;
 constexpr f32 kAIHalfWidth = 1.0f;
-
-f32 ExtentClamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
 
@@ -39,8 +38,8 @@ void AILocToFieldLoc(tzVector3& out, const tzVector3& in, int side) {
   const bool away = side == 1;
   const f32 a = away ? kAILength : 0.0f, b = away ? 0.0f : kAILength;
   const f32 c = away ? kAIHalfWidth : -kAIHalfWidth, d = away ? -kAIHalfWidth : kAIHalfWidth;
-  const f32 u = ExtentClamp01((in.x - a) / (b - a));
-  const f32 v = ExtentClamp01((in.y - c) / (d - c));
+  const f32 u = tzClamp01((in.x - a) / (b - a));
+  const f32 v = tzClamp01((in.y - c) / (d - c));
   out.x = kPitchMinX + kPitchLength * u;
   out.y = kPitchMinY + kPitchWidth * v;
   out.z = 0.0f;

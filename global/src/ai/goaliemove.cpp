@@ -4,6 +4,7 @@
 // moves it in its box, the computer walks out and distributes).
 #include <cmath>
 
+#include "engine/global/src/math/scalar.h"
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/math/random.h"
 #include "engine/global/src/pad/padmanager.h"
@@ -113,8 +114,6 @@ s32 Apart(u16 a, u16 b) { return static_cast<s16>(static_cast<u16>(a - b)); }
 
 s32 Abs(s32 v) { return v < 0 ? -v : v; }
 
-f32 Clamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 f32 Length(const tzVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 tzVector3 Minus(const tzVector3& a, const tzVector3& b) { return tzVector3{{{a.x - b.x, a.y - b.y, a.z - b.z}}}; }
@@ -165,7 +164,7 @@ void Goalie::FindDesiredGoaliePosition(tzVector3& v3Target, tzVector3& v3Facing,
   }
   // Toward a corner the ball counts as nearer the middle.
   const f32 c = L - kCornerCut * std::fabs(B.y) / W;
-  B.x = Clamp(B.x, -c, c);
+  B.x = tzClamp(B.x, -c, c);
 
   const tzVector3 V = Minus(B, pivot);
   const f32 reach = Length(V);
@@ -199,12 +198,12 @@ void Goalie::FindDesiredGoaliePosition(tzVector3& v3Target, tzVector3& v3Facing,
   if (std::fabs(m_v3Position.x) > L) {
     // Behind its line the keeper makes for the mouth and looks at that spot.
     const f32 half = 0.5f * cNet::GetNetWidth() - kInsidePosts;
-    T.y = Clamp(T.y, -half, half);
+    T.y = tzClamp(T.y, -half, half);
     T.x = (L - kInFrontOfLine) * d;
     F = Minus(T, m_v3Position);
   }
   aFacing = AngleOf(F.x, F.y);
-  T.x = Clamp(T.x, -(L - kInFrontOfLine), L - kInFrontOfLine);
+  T.x = tzClamp(T.x, -(L - kInFrontOfLine), L - kInFrontOfLine);
 
   v3Target = tzVector3{{{(1.0f - gfDampenPos) * T.x + gfDampenPos * m_v3Position.x,
                          (1.0f - gfDampenPos) * T.y + gfDampenPos * m_v3Position.y,
@@ -415,7 +414,7 @@ void Goalie::UpdateStrafeSpeed(f32 fDistance, float dt) {
     lo = hi;
     hi = t;
   }
-  const f32 d = Clamp(fDistance, lo, hi);
+  const f32 d = tzClamp(fDistance, lo, hi);
   // Thresholds tweaked so that the ramp has no length leave the clips at
   // their own speed.
   const f32 span = 2.0f * gfGoalieStrafeDist - gfGoalieStepDist;
@@ -684,7 +683,7 @@ void Goalie::TrackTarget(const tzVector3& v3Target, f32 fRatio) {
   const u16 b = AngleOf(hands.x - m_v3Position.x, hands.y - m_v3Position.y);
   const s32 r = static_cast<s32>(fRatio * 1024.0f);
   SnapFacing(static_cast<u16>(m_aActualFacingDirection + Apart(a, b) * r / 1024));
-  const f32 dx = Clamp(fRatio * (v3Target.x - hands.x), -0.12f, 0.12f);
-  const f32 dy = Clamp(fRatio * (v3Target.y - hands.y), -0.12f, 0.12f);
+  const f32 dx = tzClamp(fRatio * (v3Target.x - hands.x), -0.12f, 0.12f);
+  const f32 dy = tzClamp(fRatio * (v3Target.y - hands.y), -0.12f, 0.12f);
   SetPosition(tzVector3{{{m_v3Position.x + dx, m_v3Position.y + dy, m_v3Position.z}}});
 }

@@ -122,9 +122,8 @@ f32 GsGroundDistSq(const tzVector3& a, const tzVector3& b) {
   const f32 dx = a.x - b.x, dy = a.y - b.y;
   return dx * dx + dy * dy;
 }
-f32 GsClamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 f32 GsSmoothStep(f32 s) {
-  s = GsClamp(s, 0.0f, 1.0f);
+  s = tzClamp(s, 0.0f, 1.0f);
   return s * s * (3.0f - 2.0f * s);
 }
 tzVector3 GsToLocal(const tzVector3& d, u16 a) {
@@ -203,7 +202,7 @@ void GsTakeRecord(Goalie* g, SaveData* record) {
 }  // namespace
 
 f32 GoalieSwatBallSpeed(f32 d) {
-  return gfSwatBallSpeedMin + (GsClamp(d, kGsSwatNear, kGsSwatFar) - kGsSwatNear) / (kGsSwatFar - kGsSwatNear) *
+  return gfSwatBallSpeedMin + (tzClamp(d, kGsSwatNear, kGsSwatFar) - kGsSwatNear) / (kGsSwatFar - kGsSwatNear) *
                                   (gfSwatBallSpeedMax - gfSwatBallSpeedMin);
 }
 
@@ -318,7 +317,7 @@ void Goalie::InitActionSTS() {
     const f32 run = m_v3Position.x - B.x;
     f32 y = run != 0.0f ? B.y + (m_v3Position.y - B.y) * (x - B.x) / run : m_v3Position.y;
     const f32 limit = 0.5f * cNet::m_fNetWidth - kGsBlastPostInset;
-    y = GsClamp(y, -limit, limit);
+    y = tzClamp(y, -limit, limit);
     mv3NavTarget = GsVec(x, y, 0.0f);
     mfTargetTime = mpSaveData->GetSavePercent();
   } else if ((type & (GOALIESAVE_STS_SAVE | GOALIESAVE_STS_MISS)) != 0) {

@@ -1,4 +1,5 @@
 // The shot meter's three values: speed, score and aim.
+#include "engine/global/src/math/scalar.h"
 #include "global/src/ai/shotmeter.h"
 
 #include <cmath>
@@ -29,8 +30,6 @@ s16 gaShotAimShift = -32768;
 f32 g_fMovementDeadZone = 0.3f;
 
 namespace {
-
-f32 ShotMeterClamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 const GameTweaks* ShotMeterTweaks() { return g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr; }
 
@@ -118,8 +117,8 @@ void ShotMeter::CalcOneTimerValue(cFielder* pShooter, bool bFullSpeed) {
     d = d < lo ? lo : (d > hi ? hi : d);
     const f32 f = nearLimit != farLimit ? (d - farLimit) / (nearLimit - farLimit) : 1.0f;
     const f32 along = incoming.x * toGoal.x + incoming.y * toGoal.y + incoming.z * toGoal.z;
-    const f32 g = 1.0f - ShotMeterClamp01(along);
-    const f32 q = ShotMeterClamp01(0.5f * (f + g));
+    const f32 g = 1.0f - tzClamp01(along);
+    const f32 q = tzClamp01(0.5f * (f + g));
     const f32 p = gfOnetimerRandomPercentSpeed;
     const f32 chance = tzRandomf(p * top, &tzDefaultSeed);
 #if TZ_RELEASE

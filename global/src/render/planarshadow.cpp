@@ -2,6 +2,7 @@
 // planar shadow, and the ball and power-up blobs.  The planar shadow of a
 // model copy is each program's own: planarshadow_dev.cpp and
 // planarshadow_release.cpp.
+#include "engine/global/src/math/scalar.h"
 #include "global/src/render/planarshadow.h"
 
 #include <cstring>
@@ -53,8 +54,6 @@ constexpr f32 kPowerupSize1 = 4.0f;
 
 constexpr const char* kGlowTexture = "global/light_blob";
 constexpr const char* kShadowTexture = "global/ball_shadow";
-
-f32 Clamp01(f32 t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
 s32 AlphaOf(f32 value) {
   const s32 a = static_cast<s32>(value);
@@ -182,13 +181,13 @@ BallShadowParams BallGlowValues() {
 }
 
 void BallBlobAt(const BallShadowParams& params, f32 height, f32* halfSize, s32* alpha) {
-  const f32 t = Clamp01(height / params.fReferenceHeight);
+  const f32 t = tzClamp01(height / params.fReferenceHeight);
   *halfSize = (1.0f - t) * params.fRadius0 + t * params.fRadius1;
   *alpha = AlphaOf((1.0f - t) * static_cast<f32>(params.nAlpha0) + t * static_cast<f32>(params.nAlpha1));
 }
 
 void PowerupBlobAt(f32 radius, f32 height, f32* halfSize, s32* alpha) {
-  const f32 t = Clamp01(height / kPowerupReferenceHeight);
+  const f32 t = tzClamp01(height / kPowerupReferenceHeight);
   *alpha = AlphaOf(kPowerupAlpha0 * (1.0f - t) + kPowerupAlpha1 * t);
   *halfSize = radius * (kPowerupSize0 * (1.0f - t) + kPowerupSize1 * t);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/global/src/math/scalar.h"
 #include "engine/global/src/core/colour.h"
 #include "engine/global/src/core/rings.h"
 #include "engine/global/src/core/strings.h"
@@ -86,8 +87,6 @@ s32 TopCameraType() {
   const cBaseCamera* top = tzDLRingGetStart(cCameraManager::m_cameraStack);
   return top != nullptr ? static_cast<s32>(top->GetType()) : -1;
 }
-
-f32 Clamp01(f32 t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
 // Fading: down while the object stands between the camera and the field.
 void Fade(DrawableObject* drawable) {
@@ -289,7 +288,7 @@ void World::UpdateTranslucency(DrawableObject* drawable) {
   }
 #endif
   if (fades) Fade(drawable);
-  drawable->m_translucency = Clamp01(drawable->m_translucency);
+  drawable->m_translucency = tzClamp01(drawable->m_translucency);
 }
 
 // ---- drawing -----------------------------------------------------------------------------------------

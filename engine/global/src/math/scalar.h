@@ -31,6 +31,13 @@ constexpr f32 TZ_THREE_HALF_PI = 4.712389f;
 constexpr f32 TZ_DEGREES_TO_RADIANS = TZ_PI / 180.0f;
 constexpr f32 TZ_RADIANS_TO_DEGREES = 180.0f / TZ_PI;
 
+// ---- clamping ---------------------------------------------------------------------
+
+// v held within [lo, hi]: lo when below it, hi when above it (a NaN passes
+// through unchanged).
+constexpr f32 tzClamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+constexpr f32 tzClamp01(f32 v) { return tzClamp(v, 0.0f, 1.0f); }
+
 // ---- truncation to an integer ----------------------------------------------------
 
 // The console's float-to-integer conversion: toward zero, beyond the 32-bit

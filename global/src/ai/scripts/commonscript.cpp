@@ -1,5 +1,6 @@
 // The common script's shooting and passing decisions and the questions they
 // ask in place.
+#include "engine/global/src/math/scalar.h"
 #include "global/src/ai/scripts/commonscript.h"
 
 #include <cstdint>
@@ -100,14 +101,13 @@ FuzzyVariant CsCachedDecision(u32 number, const FuzzyVariant& argument, ::FuzzyS
 
 const GameTweaks* CsTweaks() { return g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr; }
 
-f32 CsClamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 f32 CsMax2(f32 a, f32 b) { return a >= b ? a : b; }
 
 #if TZ_RELEASE
 // The weighted share of two scores, clamped to 0..1; 0 without weight.
 f32 CsWeightedShare(f32 wa, f32 a, f32 wb, f32 b) {
   const f32 w = wa + wb;
-  return w > 0.0f ? CsClamp01((wa * a + wb * b) / w) : 0.0f;
+  return w > 0.0f ? tzClamp01((wa * a + wb * b) / w) : 0.0f;
 }
 #endif
 
@@ -126,7 +126,7 @@ f32 CsLikelyToScoreShare(cFielder* f, f32 wNet, f32 wPlayer) {
   if (w <= 0.0f) return 0.0f;
   const f32 L = f != nullptr ? LikelyToScore(f) : 0.0f;
   const f32 q = (wNet * L + wPlayer * (Open(f) + OpenToTheirNet(f)) / 2.0f) / w;
-  return CsClamp01(Fuzzy::g_fLikelyToScoreMultiplier * q);
+  return tzClamp01(Fuzzy::g_fLikelyToScoreMultiplier * q);
 }
 #endif
 

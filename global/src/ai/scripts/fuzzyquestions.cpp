@@ -83,9 +83,6 @@ void QuestionCheck(bool condition, const char* text) {
 #define FUZZY_LIMIT(constant, member) (constant)
 #endif
 
-f32 Clamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-f32 ClampTo(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 bool SamePoint(const tzVector3& a, const tzVector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // The ground speed of a velocity.
@@ -143,7 +140,6 @@ bool IsAttacking(const cPlayer* p) {
 }
 
 }  // namespace
-
 
 // ---- facing and motion --------------------------------------------------------
 
@@ -219,11 +215,11 @@ f32 InBetween(const tzVector3& P, const tzVector3& A, const tzVector3& B) {
   if (SamePoint(foot, A) || SamePoint(foot, B)) return 0.0f;
   const tzVector2 range = FUZZY_LIMIT(g_vInBetweenInterceptRange, vInBetweenInterceptRange);
   const tzVector2 cone = FUZZY_LIMIT(g_vInBetweenConeWidth, vInBetweenConeWidth);
-  const f32 a = ClampTo(FuzzyGroundDistance(A, foot), range.x, range.y);
+  const f32 a = tzClamp(FuzzyGroundDistance(A, foot), range.x, range.y);
   const f32 share = range.y != range.x ? (a - range.x) / (range.y - range.x) : 0.0f;
   const f32 w = cone.x + share * (cone.y - cone.x);
   if (!(w > 0.0f)) return 0.0f;
-  const f32 e = ClampTo(FuzzyGroundDistance(foot, P), 0.0f, w);
+  const f32 e = tzClamp(FuzzyGroundDistance(foot, P), 0.0f, w);
   return 1.0f - e / w;
 }
 
@@ -260,7 +256,7 @@ f32 OpenPosition(const tzVector3& v3Position, const cTeam* pTeam, const cPlayer*
       }
     }
   }
-  return Clamp01(1.0f - sum);
+  return tzClamp01(1.0f - sum);
 }
 
 f32 WideOpenPosition(const tzVector3& v3Position, const cTeam* pTeam, const cPlayer* pPlayer) {
@@ -307,14 +303,14 @@ f32 OpenToPosition(const tzVector3& v3From, const tzVector3& v3To, const cTeam* 
       const tzVector3 foot = GetClosestPointOnLineABFromPointC(v3From, v3To, p->m_v3Position);
       const f32 e = FuzzyGroundDistance(p->m_v3Position, foot);
       if (e > offset.y || SamePoint(foot, v3From) || SamePoint(foot, v3To)) continue;
-      const f32 a = ClampTo(FuzzyGroundDistance(v3From, foot), dist.x, dist.y);
+      const f32 a = tzClamp(FuzzyGroundDistance(v3From, foot), dist.x, dist.y);
       const f32 w = offset.x + (a - dist.x) * widthPerDistance;
-      const f32 b = w > 0.0f ? 1.0f - Clamp01(e / w) : 0.0f;
+      const f32 b = w > 0.0f ? 1.0f - tzClamp01(e / w) : 0.0f;
       if (b > 0.0f) blocked += b * b;
       if (blocked >= 1.0f) return 0.0f;
     }
   }
-  return Clamp01(1.0f - blocked);
+  return tzClamp01(1.0f - blocked);
 }
 
 f32 OpenTo(const cPlayer* a, const cPlayer* b) {
@@ -450,7 +446,7 @@ f32 OnBreakaway(const cFielder* f) {
     const f32 m = near >= ib ? near : ib;
     sum += (1.0f - m) + up * m - ib;
   }
-  return Clamp01(sum * 0.25f);
+  return tzClamp01(sum * 0.25f);
 }
 
 f32 Pressured(const cFielder* f) {
@@ -470,7 +466,7 @@ f32 Pressured(const cFielder* f) {
     const f32 near = NearTo(f, o);
     if (near >= kFuzzyPressuredNearLeast) sum += nearWeight * near + closingWeight * ClosingTo(f, o);
   }
-  return Clamp01(sum * 0.5f);
+  return tzClamp01(sum * 0.5f);
 }
 
 f32 Attacked(const cFielder* f) {
@@ -490,7 +486,7 @@ f32 Attacked(const cFielder* f) {
     sum += 0.5f * CloseTo(f, o) + 0.4f * ClosingTo(f, o) + 0.1f * Facing(o, f);
 #endif
   }
-  return Clamp01(sum);
+  return tzClamp01(sum);
 }
 
 // ---- the space searches' position questions -------------------------

@@ -1,4 +1,5 @@
 // The AI scripts' state questions.
+#include "engine/global/src/math/scalar.h"
 #include "global/src/ai/scripts/fuzzystate.h"
 
 #include <cmath>
@@ -49,7 +50,6 @@ void StateCheck(bool condition, const char* text) {
 }
 
 f32 Crisp(bool b) { return b ? 1.0f : 0.0f; }
-f32 StClamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // The game-time shares and score deltas: the module's (development) or the
 // table's (release).
@@ -195,7 +195,7 @@ f32 IsPerfectPassInPlay() {
   if (v > 0.0f && ball->m_pPrevOwner != nullptr && ball->m_pPrevOwner->IsFielderType()) {
     v = ball->mbIsPerfectPass ? 2.0f * v : 0.0f;
   }
-  return StClamp01(v);
+  return tzClamp01(v);
 }
 
 f32 IsShotInPlay() {
@@ -358,7 +358,7 @@ f32 WindingUp(cFielder* f) {
   const int side = g_pCurrentlyUpdatingTeam->m_nSide & 1;
   const f32 windup = game->fShotWindupTime + g_sSkillTweaks[side].fSTSWindupTime;
   if (!(windup > 0.0f)) return 1.0f;
-  return StClamp01(g_fWindingUpMultiplier * f->m_pShotMeter->m_fTime / windup);
+  return tzClamp01(g_fWindingUpMultiplier * f->m_pShotMeter->m_fTime / windup);
 }
 
 f32 Frozen(cFielder* f) { return Crisp(f != nullptr && f->IsFrozen()); }

@@ -1,4 +1,5 @@
 // The release program's script questions, and the grading helpers.
+#include "engine/global/src/math/scalar.h"
 #include "global/src/ai/scripts/releasequestions.h"
 
 #include <cmath>
@@ -30,13 +31,11 @@ namespace {
 constexpr f32 RqkFieldHalfLength = 20.602110f;
 constexpr f32 RqkFieldHalfWidth = 12.082500f;
 
-f32 RqClamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
 }  // namespace
 
 f32 NormalizeVal(f32 v, f32 lo, f32 hi) {
   if (lo == hi) return 1.0f;
-  return RqClamp01((v - lo) / (hi - lo));
+  return tzClamp01((v - lo) / (hi - lo));
 }
 
 f32 NormalizeVal(f32 v, const tzVector2& pair) { return NormalizeVal(v, pair.x, pair.y); }
@@ -56,13 +55,13 @@ f32 FLESS(f32 a, f32 b) {
   if (gap <= 0.0f) return 0.0f;
   f32 width = 1.0f - a >= b ? 1.0f - a : b;
   if (width > 0.5f) width = 0.5f;
-  return width > 0.0f ? RqClamp01(gap / width) : 1.0f;
+  return width > 0.0f ? tzClamp01(gap / width) : 1.0f;
 }
 
 void FieldLocToAILoc(tzVector3& out, const tzVector3& in, int side) {
   const f32 sign = side == 1 ? -1.0f : 1.0f;
-  const f32 u = RqClamp01((sign * in.x + RqkFieldHalfLength) / (2.0f * RqkFieldHalfLength));
-  const f32 v = RqClamp01((sign * in.y + RqkFieldHalfWidth) / (2.0f * RqkFieldHalfWidth));
+  const f32 u = tzClamp01((sign * in.x + RqkFieldHalfLength) / (2.0f * RqkFieldHalfLength));
+  const f32 v = tzClamp01((sign * in.y + RqkFieldHalfWidth) / (2.0f * RqkFieldHalfWidth));
   out.x = 4.0f * u;
   out.y = -1.0f + 2.0f * v;
   out.z = 0.0f;
@@ -159,7 +158,7 @@ f32 Difficult(cTeam* t) {
   const GameInfoManager* info = GameInfoManager::s_pInstance;
   const eDifficultyID level = info != nullptr ? info->mCurrentDifficulty[t->m_nSide & 1] : DIFF_MEDIUM;
   if (level == DIFF_HUMAN) return 0.5f;
-  return RqClamp01(static_cast<f32>(level) * 0.25f);
+  return tzClamp01(static_cast<f32>(level) * 0.25f);
 }
 
 f32 WindingUpForShot(cFielder* f) {
