@@ -5,6 +5,7 @@
 // machine (fielderdesire.cpp) starts, times and leaves them.
 #include <cmath>
 
+#include "engine/global/src/math/vector.h"
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/math/scalar.h"
 #include "engine/global/src/sanim/posenode.h"
@@ -80,10 +81,6 @@ constexpr f32 kCutAndBreakArrived = 0.5f;
 // Half a turn, the wind-up pass's search cone.
 constexpr u16 kWindupPassCone = 0x8000;
 
-f32 AttackDistXY(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x, dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
 f32 AttackMax(f32 a, f32 b) { return a > b ? a : b; }
 u16 AttackHeading(const tzVector3& from, const tzVector3& to) {
   return tzRadiansToAngle(tzATan2f(to.y - from.y, to.x - from.x));
@@ -143,13 +140,13 @@ f32 AttackRamp(f32 d, const tzVector2& pair) {
 }
 f32 AskNearToTheirGoalie(cFielder* f) {
   const Goalie* g = AttackTheirGoalie(f);
-  const f32 answer = g != nullptr ? AttackRamp(AttackDistXY(f->m_v3Position, g->m_v3Position), g_vNearGoalieConfidenceDistance)
+  const f32 answer = g != nullptr ? AttackRamp(tzVecGroundDistance(f->m_v3Position, g->m_v3Position), g_vNearGoalieConfidenceDistance)
                                   : 0.0f;
   return AttackAsk(f, "AmI NearToTheirGoalie", answer);
 }
 f32 AskFarToTheirGoalie(cFielder* f) {
   const Goalie* g = AttackTheirGoalie(f);
-  const f32 answer = g != nullptr ? AttackRamp(AttackDistXY(f->m_v3Position, g->m_v3Position), g_vFarGoalieConfidenceDistance)
+  const f32 answer = g != nullptr ? AttackRamp(tzVecGroundDistance(f->m_v3Position, g->m_v3Position), g_vFarGoalieConfidenceDistance)
                                   : 0.0f;
   return AttackAsk(f, "AmI FarToTheirGoalie", answer);
 }
@@ -282,7 +279,7 @@ void cFielder::DesireCutAndBreak(float fDeltaT) {
   SetDesiredSpeedAndDirectionToPosition(fDeltaT, m_DesireCommonVars.v3DesiredPosition, TR_FAR_DISTANCE,
                                         kCutAndBreakSteer, kCutAndBreakSteer);
   if (m_fDistanceToDesiredPosition == FIELDER_DISTANCE_NOT_COMPUTED)
-    m_fDistanceToDesiredPosition = AttackDistXY(m_v3DesiredPosition, m_v3Position);
+    m_fDistanceToDesiredPosition = tzVecGroundDistance(m_v3DesiredPosition, m_v3Position);
   const bool firstInterceptor = m_pTeam != nullptr && m_pTeam->m_pBallInterceptOrderedFielders[0] == this;
   if (m_fDistanceToDesiredPosition < kCutAndBreakArrived || firstInterceptor) {
     if (AttackOlderThanMinimum(this)) AttackEnd(this);
@@ -337,7 +334,7 @@ void cFielder::DesireRunToNet(float fDeltaT) {
   SetDesiredSpeedAndDirectionToPosition(fDeltaT, target, m_DesireCommonVars.turboRequest, kRunToNetSteer,
                                         kRunToNetSteer);
   if (m_fDistanceToDesiredPosition == FIELDER_DISTANCE_NOT_COMPUTED)
-    m_fDistanceToDesiredPosition = AttackDistXY(m_v3DesiredPosition, m_v3Position);
+    m_fDistanceToDesiredPosition = tzVecGroundDistance(m_v3DesiredPosition, m_v3Position);
   // Close to its target, or close to the goalkeeper: over once old enough.
   bool closeEnough = true;
   if (m_fDistanceToDesiredPosition > g_fRunToNetAbortMinDistanceThreshold)
@@ -592,7 +589,7 @@ bool cFielder::InitDesireOneTimerFromRun(u16 aFutureFacingDirection, const tzVec
     // Run to the start so as to be there in time; a start due within this
     // step is run to within one step.
     const f32 time = v.fDesiredTime > g_fSimulationTick ? v.fDesiredTime : g_fSimulationTick;
-    const f32 speed = AttackDistXY(v.v3DesiredPosition, m_v3Position) / time;
+    const f32 speed = tzVecGroundDistance(v.v3DesiredPosition, m_v3Position) / time;
     m_fDesiredSpeed = m_fActualSpeed = speed;
     const u16 toStart = AttackHeading(m_v3Position, v.v3DesiredPosition);
     m_aDesiredFacingDirection = m_aActualFacingDirection = m_aDesiredMovementDirection = toStart;

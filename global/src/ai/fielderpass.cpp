@@ -4,6 +4,7 @@
 // one-touch pass of a volley, the reception and the perfect-pass test.
 #include <cmath>
 
+#include "engine/global/src/math/vector.h"
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/math/scalar.h"
 #include "engine/global/src/math/solvers.h"
@@ -27,11 +28,6 @@ namespace {
 constexpr int kPassClips[4] = {ANIM_PASS_1200, ANIM_PASS_0900, ANIM_PASS_0600, ANIM_PASS_0300};
 constexpr int kOneTouchVolleyClips[4] = {ANIM_LATE_ONETIMER_FROM_VOLLEY_1200, ANIM_LATE_ONETIMER_FROM_VOLLEY_0900,
                                          ANIM_LATE_ONETIMER_FROM_VOLLEY_0600, ANIM_LATE_ONETIMER_FROM_VOLLEY_0300};
-
-f32 PassDistSq(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
 
 f32 PassVolleyMinDistance() {
   return g_pGame != nullptr && g_pGame->m_pGameTweaks != nullptr ? g_pGame->m_pGameTweaks->fVolleyPassMinDistance : 0.0f;
@@ -95,8 +91,8 @@ bool cFielder::IsBallAtBallJoint(f32 fRadius) const {
   const tzVector3 j0 = GetPrevJointPosition(m_nBallJointIndex);
   const tzVector3 j1 = GetJointPosition(m_nBallJointIndex);
   const f32 reach = fRadius + BALL_RADIUS;
-  if (PassDistSq(ball->m_v3PrevPosition, j0) <= reach * reach) return true;
-  if (PassDistSq(ball->m_v3Position, j1) <= reach * reach) return true;
+  if (tzVecDistanceSq(ball->m_v3PrevPosition, j0) <= reach * reach) return true;
+  if (tzVecDistanceSq(ball->m_v3Position, j1) <= reach * reach) return true;
   const f32 t = SweepSpheres(fRadius, j0, j1, BALL_RADIUS, ball->m_v3PrevPosition, ball->m_v3Position);
   return t >= 0.0f && t <= 1.0f;
 }
@@ -122,7 +118,7 @@ void cFielder::InitActionPass(cPlayer* pTarget, bool bVolley, bool bNoLead) {
   StartActionAnim(kPassClips[ClockQuadrant(pTarget->m_v3Position)]);
   m_eMovementState = MOVEMENT_COAST;
   const f32 volleyMin = PassVolleyMinDistance();
-  if (bVolley && PassDistSq(pTarget->m_v3Position, m_v3Position) < volleyMin * volleyMin) bVolley = false;
+  if (bVolley && tzVecDistanceSq(pTarget->m_v3Position, m_v3Position) < volleyMin * volleyMin) bVolley = false;
   mActionPassingVars.pPassTarget = pTarget;
   mActionPassingVars.bVolleyPass = bVolley;
   mActionPassingVars.bAllowLeadPass = !bNoLead;
@@ -171,9 +167,9 @@ bool cFielder::DoCalcCanDoPerfectPass(cFielder* pTarget) {
   const f32 openness = Open(pTarget);
   const f32 score = (1.0f - gfPerfectPassOpenessWeighting) * lane + gfPerfectPassOpenessWeighting * openness;
   const f32 volleyMin = PassVolleyMinDistance();
-  return score > gfPerfectPassScoreNeededMax && PassDistSq(m_v3Position, pTarget->m_v3Position) > volleyMin * volleyMin &&
-         PassDistSq(pTarget->m_v3Position, gt) < gfPerfectPassMaxDistance * gfPerfectPassMaxDistance &&
-         PassDistSq(m_v3Position, gp) < gfPerfectPassPasserMaxDistance * gfPerfectPassPasserMaxDistance;
+  return score > gfPerfectPassScoreNeededMax && tzVecDistanceSq(m_v3Position, pTarget->m_v3Position) > volleyMin * volleyMin &&
+         tzVecDistanceSq(pTarget->m_v3Position, gt) < gfPerfectPassMaxDistance * gfPerfectPassMaxDistance &&
+         tzVecDistanceSq(m_v3Position, gp) < gfPerfectPassPasserMaxDistance * gfPerfectPassPasserMaxDistance;
 }
 
 // ---- the one-touch pass of a volley ---------------------------------------------------------

@@ -6,6 +6,7 @@
 // own; the desire machine (fielderdesire.cpp) starts, times and leaves them.
 #include <cmath>
 
+#include "engine/global/src/math/vector.h"
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/math/random.h"
 #include "engine/global/src/math/scalar.h"
@@ -87,10 +88,6 @@ constexpr f32 kSupportFar = 1000000000.0f;
 // Half a turn, get open's search cone; 65536 / 2 pi.
 constexpr u16 kGetOpenCone = 0x8000;
 
-f32 PosDistXY(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x, dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
 f32 PosDistSqXY(const tzVector3& a, const tzVector3& b) {
   const f32 dx = a.x - b.x, dy = a.y - b.y;
   return dx * dx + dy * dy;
@@ -184,7 +181,7 @@ void DoRunField(cFielder* f, float fDeltaT, bool bUp) {
   }
   f->SetDesiredSpeedAndDirectionToPosition(fDeltaT, target, TR_FAR_DISTANCE, kRunFieldSteer, kRunFieldSteer);
   if (f->m_fDistanceToDesiredPosition == FIELDER_DISTANCE_NOT_COMPUTED)
-    f->m_fDistanceToDesiredPosition = PosDistXY(f->m_v3DesiredPosition, f->m_v3Position);
+    f->m_fDistanceToDesiredPosition = tzVecGroundDistance(f->m_v3DesiredPosition, f->m_v3Position);
   if (f->m_fDistanceToDesiredPosition < kRunFieldStrafeDistance) f->ShouldIStrafe();
   if (bUp) f->ShouldIWave();
   if (f->m_pBall != nullptr || PosFirstInterceptor(f)) PosEndAfterMinimumAge(f);
@@ -495,7 +492,7 @@ void cFielder::DesireInterceptBall(float fDeltaT) {
     aim = PosVec(ball->m_v3Position.x + ahead * ball->m_v3Velocity.x, ball->m_v3Position.y + ahead * ball->m_v3Velocity.y,
                  0.0f);
   }
-  const eTurboRequest turbo = PosDistXY(aim, m_v3Position) >= g_fBlockWaitForBallDistance ? TR_MOVING_TARGET : TR_FAR_DISTANCE;
+  const eTurboRequest turbo = tzVecGroundDistance(aim, m_v3Position) >= g_fBlockWaitForBallDistance ? TR_MOVING_TARGET : TR_FAR_DISTANCE;
   SetDesiredSpeedAndDirectionToPosition(fDeltaT, aim, turbo, kInterceptInSteer, kInterceptOutSteer);
   PosMinimumAvoidance(this, nullptr);
   if (m_pBall != nullptr) PosEnd(this);
@@ -626,7 +623,7 @@ f32 cFielder::DoFindBestSlideAttackTarget(tzVector3& v3PositionOut, tzVector3& v
     return game != nullptr ? game->fSlideAttackTimeToSlide + game->fSlideAttackTimeToDecelrate : 0.0f;
   }
   if (receiver != nullptr) {
-    const f32 toIntercept = PosDistXY(ball->m_v3Position, ball->m_v3PassIntercept);
+    const f32 toIntercept = tzVecGroundDistance(ball->m_v3Position, ball->m_v3PassIntercept);
     const f32 covered = std::sqrt(ball->m_v3Velocity.x * ball->m_v3Velocity.x + ball->m_v3Velocity.y * ball->m_v3Velocity.y) * t;
     if (toIntercept < covered || ball->m_v3Position.z > gfDoNotAttackLooseBallHeight) {
       // The receiver gets there first: aim at the meeting point.

@@ -6,6 +6,7 @@
 // first-time action.
 #include <cmath>
 
+#include "engine/global/src/math/vector.h"
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/debug/debugprint.h"
 #include "engine/global/src/math/scalar.h"
@@ -66,15 +67,6 @@ constexpr f32 kNearContactTime = 0.1f;
 constexpr f32 kNoMoreQuestions = 99999.9f;
 constexpr f32 kReceiveConfidence = 0.5f;
 
-f32 RecvDistXY(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x, dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
-f32 RecvDistSq(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
 
 tzVector3 RecvVec(f32 x, f32 y, f32 z) {
   tzVector3 v;
@@ -233,7 +225,7 @@ bool cFielder::DoLooseBallContactFromIdle(tzVector3& rootPosition, float& startT
   for (;;) {
     tzVector3 p = RecvVec(0.0f, 0.0f, 0.0f);
     FakeBallWorld::GetNextBallPosition(p);
-    const f32 d = RecvDistSq(w, p);
+    const f32 d = tzVecDistanceSq(w, p);
     // The step before the first rise is the closest approach.
     if (t > 0.0f && d > previous) break;
     ball = p;
@@ -283,7 +275,7 @@ bool cFielder::DoLooseBallContactFromRun(tzVector3& rootPosition, float& startTi
     const f32 s = t - s0;
     const tzVector3 root = RecvVec(p.x - o.x, p.y - o.y, p.z - o.z);
     if (!(s > 0.0f)) continue;
-    const f32 d = RecvDistXY(m_v3Position, root);
+    const f32 d = tzVecGroundDistance(m_v3Position, root);
     const f32 error = std::fabs(v - d / s);
     if (found && !(error < bestError)) continue;
     if (std::fabs(p.z - o.z) > fMaxBallHeightDelta) continue;
@@ -414,7 +406,7 @@ void cFielder::InitDesireReceivePassFromRun(const LooseBallContactAnimInfo* pInf
     SetRunningAnimState(0.1f);
     // A start due within a tick is run to within one tick.
     const f32 time = v.fDesiredTime > g_fSimulationTick ? v.fDesiredTime : g_fSimulationTick;
-    const f32 speed = RecvDistXY(v.v3DesiredPosition, m_v3Position) / time;
+    const f32 speed = tzVecGroundDistance(v.v3DesiredPosition, m_v3Position) / time;
     m_fDesiredSpeed = m_fActualSpeed = speed;
     const u16 toSpot = RecvHeading(v.v3DesiredPosition.x - m_v3Position.x, v.v3DesiredPosition.y - m_v3Position.y);
     m_aDesiredFacingDirection = m_aActualFacingDirection = m_aDesiredMovementDirection = toSpot;
@@ -532,7 +524,7 @@ void cFielder::DesireReceivePass(float fDeltaT, bool bFromRun) {
     }
     if (bFromRun) {
       if (v.fDesiredTime > 0.0f) return;
-      if (RecvDistXY(m_v3Position, v.v3DesiredPosition) > kReceiveGiveUpDistance) {
+      if (tzVecGroundDistance(m_v3Position, v.v3DesiredPosition) > kReceiveGiveUpDistance) {
         RecvGiveUp(this);
         return;
       }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/global/src/math/vector.h"
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/core/strings.h"
@@ -162,14 +163,6 @@ bool bShotNISCaptainS2S = false;
 // ---- helpers ------------------------------------------------------------------------------
 
 tzVector3 StsVec(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
-f32 StsGroundDist(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x, dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-f32 StsDistSq(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
 u16 StsHeading(const tzVector3& a, const tzVector3& b) { return tzRadiansToAngle(tzATan2f(b.y - a.y, b.x - a.x)); }
 // An offset in a frame of facing a turned into the world.
 tzVector3 StsToWorld(const tzVector3& local, u16 a) {
@@ -230,7 +223,7 @@ f32 StsMouthDistance(const cFielder* f) {
   tzVector3 mouth = StsNetLocation(f);
   const f32 half = 0.5f * cNet::m_fNetWidth;
   mouth.y = tzClamp(f->m_v3Position.y, mouth.y - half, mouth.y + half);
-  return std::sqrt(StsDistSq(mouth, f->m_v3Position));
+  return std::sqrt(tzVecDistanceSq(mouth, f->m_v3Position));
 }
 
 f32 StsClipKeys(const cPN_SAnimController* clip) {
@@ -687,7 +680,7 @@ void StsWideFallback(Goalie* K, const tzVector3& B, f32 dK, tzVector3& target, b
   if (own != nullptr) target.x = own->m_v3NetLocation.x;
   const f32 post = 0.5f * cNet::m_fNetWidth + kFsWidePostOutside;
   target.y = target.y > 0.0f ? post : -post;
-  const f32 run = StsGroundDist(B, target);
+  const f32 run = tzVecGroundDistance(B, target);
   const f32 k = run > 0.0f ? dK / run : 0.0f;
   K->mv3TargetPosition = StsVec(B.x + (target.x - B.x) * k, B.y + (target.y - B.y) * k, B.z + (target.z - B.z) * k);
   K->SetDesiredSaveFacing(B);
@@ -727,9 +720,9 @@ void cFielder::CalcShootToScoreShot(tzVector3& velocity, tzVector3& target) {
   const tzVector3 B = ball->m_v3Position;
   const f32 flightSpeed = speed * g_fS2SMultiplier;
   const f32 q = flightSpeed > 0.0f ? (r == S2S_SAVED ? kFsSavedFlightSlower : 1.0f) / flightSpeed : 0.0f;
-  const f32 T0 = StsGroundDist(B, target) * q;
+  const f32 T0 = tzVecGroundDistance(B, target) * q;
   velocity = ball->SolveLaunchVelocity(target, T0);
-  const f32 dK = K != nullptr ? StsGroundDist(B, K->m_v3Position) : 0.0f;
+  const f32 dK = K != nullptr ? tzVecGroundDistance(B, K->m_v3Position) : 0.0f;
 
   if (m_pBall != nullptr) ReleaseBall();
   ball->SetVelocity(velocity, SPINTYPE_NONE, nullptr);
@@ -780,7 +773,7 @@ void cFielder::CalcShootToScoreShot(tzVector3& velocity, tzVector3& target) {
       f32 time = T0;
       if (K->mpSaveData != nullptr) {
         const tzVector3 S = StsRecordPoint(K, K->mpSaveData->mv3SavePos, K->m_aActualFacingDirection);
-        if (found || (Tp >= kFsBlastMinTime && StsDistSq(I, S) <= kFsBlastReachSq)) {
+        if (found || (Tp >= kFsBlastMinTime && tzVecDistanceSq(I, S) <= kFsBlastReachSq)) {
           target = S;
           time = std::fmax(kFsBlastMinTime, Tp);
         } else {
@@ -796,7 +789,7 @@ void cFielder::CalcShootToScoreShot(tzVector3& velocity, tzVector3& target) {
       f32 time = Tp;
       if (K->mpSaveData != nullptr)
         target = StsRecordPoint(K, K->mpSaveData->mv3SavePos, K->m_aActualFacingDirection);
-      if (K->mpSaveData == nullptr || Tp < kFsStunMinTime || StsDistSq(I, target) > kFsStunReachSq) {
+      if (K->mpSaveData == nullptr || Tp < kFsStunMinTime || tzVecDistanceSq(I, target) > kFsStunReachSq) {
         StsWideFallback(K, B, dK, target, true);
         time = T0;
       }
@@ -844,7 +837,7 @@ void cFielder::CalcShootToScoreShot(tzVector3& velocity, tzVector3& target) {
     }
     if (K->mpSaveData != nullptr) {
       const tzVector3 S = StsRecordPoint(K, K->mBlendInfo.mv3BlendedSavePos, K->m_aDesiredFacingDirection);
-      if (StsDistSq(S, I) <= kFsSaveReachSq) {
+      if (tzVecDistanceSq(S, I) <= kFsSaveReachSq) {
         target = S;
         time = Tp + kFsSaveLateTime;
       } else {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/global/src/math/vector.h"
 #include "engine/global/src/core/debug.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/debug/tweak.h"
@@ -118,10 +119,6 @@ void StsGoalieCheck(bool holds, const char* message, const char* file, int line)
 
 tzVector3 GsVec(f32 x, f32 y, f32 z) { return tzVector3{{{x, y, z}}}; }
 f32 GsDot(const tzVector3& a, const tzVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-f32 GsGroundDistSq(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x, dy = a.y - b.y;
-  return dx * dx + dy * dy;
-}
 f32 GsSmoothStep(f32 s) {
   s = tzClamp(s, 0.0f, 1.0f);
   return s * s * (3.0f - 2.0f * s);
@@ -458,7 +455,7 @@ void Goalie::HandleSTSSwat() {
   cFielder* shooter = mpShooter;
   if (ball == nullptr || shooter == nullptr || ball->GetOwner() != this) return;
   const tzVector3 target = GsVec(shooter->m_v3Position.x, shooter->m_v3Position.y, shooter->m_v3Position.z + kGsSwatAimLift);
-  const f32 d = std::sqrt(GsGroundDistSq(m_v3Position, shooter->m_v3Position));
+  const f32 d = std::sqrt(tzVecGroundDistanceSq(m_v3Position, shooter->m_v3Position));
   const f32 speed = GoalieSwatBallSpeed(d);
   const f32 T = speed > 0.0f ? d / speed : 0.0f;
   ReleaseBall();
@@ -524,7 +521,7 @@ bool Goalie::CheckForSTSAttack() {
   const LooseBallInfo& attack = LooseBallAnims::mAttackSTSInfo;
   const f32 a = attack.mfPickupTime * attack.mfAnimDuration;
   if (elapsed + a >= A) return false;
-  const f32 d2 = GsGroundDistSq(m_v3Position, shooter->m_v3Position);
+  const f32 d2 = tzVecGroundDistanceSq(m_v3Position, shooter->m_v3Position);
   const f32 R = attack.mfPickupDistance;
   const f32 close = R + tweaks->fSTSAttackCloseDistance;
   const f32 reach = R + tweaks->fSTSAttackMaxDistance;
@@ -556,7 +553,7 @@ void Goalie::ActionSTSAttackSetup(float dt) {
     return;
   }
   const f32 R = LooseBallAnims::mAttackSTSInfo.mfPickupDistance;
-  const int clip = GsGroundDistSq(m_v3Position, shooter->m_v3Position) > R * R ? GANIM_STEP_FORWARD_R : GANIM_IDLE;
+  const int clip = tzVecGroundDistanceSq(m_v3Position, shooter->m_v3Position) > R * R ? GANIM_STEP_FORWARD_R : GANIM_IDLE;
   if (m_eAnimID != clip || IsGoalieAnimDone()) StartGoalieAnim(clip);
   SetMoveFromAnim();
   const tzVector3& S = shooter->m_v3Position;
@@ -574,7 +571,7 @@ void Goalie::InitActionSTSAttack() {
   cFielder* shooter = owner != nullptr && owner->IsFielderType() ? static_cast<cFielder*>(owner) : nullptr;
   STSG_CHECK(shooter != nullptr, "pOppFielder != NULL");
   if (shooter == nullptr) return;
-  mfTargetDist = std::sqrt(GsGroundDistSq(m_v3Position, shooter->m_v3Position)) -
+  mfTargetDist = std::sqrt(tzVecGroundDistanceSq(m_v3Position, shooter->m_v3Position)) -
                  LooseBallAnims::mAttackSTSInfo.mfPickupDistance;
   mpShooter = shooter;
 }
@@ -602,7 +599,7 @@ void Goalie::ActionSTSAttack(float dt) {
       }
     }
     if (t > kGsAttackCloseStart &&
-        GsGroundDistSq(GsRightFoot(this), shooter->m_v3Position) <= gfClobberDistance * gfClobberDistance)
+        tzVecGroundDistanceSq(GsRightFoot(this), shooter->m_v3Position) <= gfClobberDistance * gfClobberDistance)
       WhackSTSPlayer(shooter);
   } else if (t <= kGsAttackTurnStart) {
     InitActionMove();
@@ -614,7 +611,7 @@ void Goalie::ActionSTSAttack(float dt) {
   }
   cFielder* down = mpShooter;
   if (down != nullptr && down->m_eAnimID == ANIM_STS_HIT_REACT && t < kGsAttackPushEnd) {
-    const f32 f = std::sqrt(GsGroundDistSq(GsRightFoot(this), down->m_v3Position));
+    const f32 f = std::sqrt(tzVecGroundDistanceSq(GsRightFoot(this), down->m_v3Position));
     if (f < gfClobberDistance) {
       const f32 push = gfClobberDistance - f;
       tzVector3 pos = down->m_v3Position;

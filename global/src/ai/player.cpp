@@ -1,6 +1,7 @@
 // The player base: construction, the per-update timers and AI position,
 // possession, passing and the choice of a pass target, the controller and its
 // hand-over, the upper-body layers and the attack reaction sounds.
+#include "engine/global/src/math/vector.h"
 #include "global/src/ai/player.h"
 
 #include <cmath>
@@ -87,12 +88,6 @@ int PlayerJointIndex(const cSHierarchy* hierarchy, const char* name) {
 }
 
 bool PlayerTimerRunning(const Timer& t) { return t.m_uPackedTime != 0; }
-
-f32 PlayerDistXY(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x;
-  const f32 dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
 
 f32 PlayerDistSq3(const tzVector3& a, const tzVector3& b) {
   const f32 dx = a.x - b.x;
@@ -403,7 +398,7 @@ void cPlayer::PickupBall(cBall* pBall) {
       for (int i = 0; i < g_nNumFieldersPerTeam; ++i) {
         cPlayer* p = m_pTeam->m_pPlayers[i];
         if (p == nullptr || p == this || p->m_pController == nullptr || p == passer) continue;
-        const f32 d = PlayerDistXY(p->m_v3Position, m_v3Position);
+        const f32 d = tzVecGroundDistance(p->m_v3Position, m_v3Position);
         if (nearest == nullptr || d < best) {
           nearest = p;
           best = d;
@@ -510,7 +505,7 @@ cPlayer* cPlayer::DoFindBestPassTarget(bool bVolley, bool bOther) {
   f32 bestScore = 0.0f;
   for (cFielder* candidate : m_pTeam->m_pAIOrderedFielders) {
     if (candidate == nullptr || candidate == this) continue;
-    f32 d = PlayerDistXY(candidate->m_v3Position, m_v3Position);
+    f32 d = tzVecGroundDistance(candidate->m_v3Position, m_v3Position);
     if (d < minDist || d > maxDist) d = PLAYER_PASS_TARGET_OUT_OF_RANGE;
     const u16 toCandidate =
         PlayerAngleOf(candidate->m_v3Position.x - m_v3Position.x, candidate->m_v3Position.y - m_v3Position.y);
@@ -546,7 +541,7 @@ f32 cPlayer::DoCalculatePassSpeed(const tzVector3& v3TargetPos, const tzVector3&
   const tzVector3 ball = m_pBall != nullptr ? m_pBall->m_v3Position : (g_pBall != nullptr ? g_pBall->m_v3Position : m_v3Position);
   const f32 lo = fMinDist < fMaxDist ? fMinDist : fMaxDist;
   const f32 hi = fMinDist < fMaxDist ? fMaxDist : fMinDist;
-  const f32 d = PlayerClamp(PlayerDistXY(v3TargetPos, ball), lo, hi);
+  const f32 d = PlayerClamp(tzVecGroundDistance(v3TargetPos, ball), lo, hi);
   f32 speed = fMaxDist != fMinDist ? fMinSpeed + (d - fMinDist) / (fMaxDist - fMinDist) * (fMaxSpeed - fMinSpeed)
                                    : fMinSpeed;
   // The target's closing speed is taken off.
@@ -685,7 +680,7 @@ void cPlayer::DoRegularPassing(cPlayer* pTarget, bool bVolley, bool bAllowLeadPa
   tzVector3 A = aim.v3Point;
 
   if (m_pBall != nullptr) ReleaseBall();
-  const f32 flight = PlayerDistXY(A, ball->m_v3Position);
+  const f32 flight = tzVecGroundDistance(A, ball->m_v3Position);
   const f32 T = speed > 0.0f ? flight / speed : 0.0f;
 
   // The facing of the reception.
@@ -859,7 +854,7 @@ cPlayer* cPlayer::GetClosestOpponent(int count, const tzVector3* v3From) const {
   for (int i = 0; i < count && i < g_nNumPlayersPerTeam; ++i) {
     cPlayer* p = other->m_pPlayers[i];
     if (p == nullptr) continue;
-    const f32 d = PlayerDistXY(p->m_v3Position, from);
+    const f32 d = tzVecGroundDistance(p->m_v3Position, from);
     if (best == nullptr || d < bestDist) {
       best = p;
       bestDist = d;

@@ -1,4 +1,5 @@
 // Space searches: the polar grid and the five evaluations.
+#include "engine/global/src/math/vector.h"
 #include "global/src/ai/spacesearch.h"
 
 #include <cmath>
@@ -67,12 +68,6 @@ f32 SSearchClamp(f32 v, f32 lo, f32 hi) {
 f32 SSearchRamp(f32 d, f32 a, f32 b) {
   if (a == b) return 1.0f;
   return SSearchClamp((d - a) / (b - a), 0.0f, 1.0f);
-}
-
-f32 SSearchDistXY(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x;
-  const f32 dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
 }
 
 // A weighted mean: each term adds score x weight and its weight.
@@ -310,7 +305,7 @@ f32 SSearchIdealShot::EvaluatePosition(const tzVector3& p, const tzVector3& v3Ce
   return mean.Result();
 #else
   const f32 lane = m_SSearchOpenLane.EvaluatePosition(p, v3Center, eDir, aCenterAngle);
-  const f32 near = m_pGoalie != nullptr ? SSearchRamp(SSearchDistXY(p, goalie), g_vNearGoalieConfidenceDistance.x,
+  const f32 near = m_pGoalie != nullptr ? SSearchRamp(tzVecGroundDistance(p, goalie), g_vNearGoalieConfidenceDistance.x,
                                                       g_vNearGoalieConfidenceDistance.y)
                                         : 0.0f;
   if (near > kSSearchNearGoalieThreshold) return 0.1f * lane + 0.35f * likely + 0.2f * front + 0.35f * (1.0f - near);
@@ -341,7 +336,7 @@ f32 SSearchBestPass::EvaluatePosition(const tzVector3& p, const tzVector3& v3Cen
   mean.Add(SSearchClamp((std::fabs(std::fabs(p.y) - Y) - kSSearchSidelineMargin) * kSSearchSidelineScale, 0.0f, 1.0f),
            g_fBestPassSidelineWeight);
   const cPlayer* goalie = m_SSearchIdealShot.m_pGoalie;
-  const f32 g = goalie != nullptr ? SSearchDistXY(p, goalie->m_v3Position) : X;
+  const f32 g = goalie != nullptr ? tzVecGroundDistance(p, goalie->m_v3Position) : X;
   if (g < kSSearchGoalieNearDistance)
     mean.Add(m_SSearchIdealShot.EvaluatePosition(p, v3Center, eDir, aCenterAngle), g_fBestPassIdealShotWeight);
   const f32 toGoal = eDir == DIR_UPFIELD && g >= kSSearchGoalieNearDistance
@@ -383,10 +378,10 @@ f32 SSearchRunToNet::EvaluatePosition(const tzVector3& p, const tzVector3& v3Cen
                                       u16 aCenterAngle) {
   cPlayer* runner = m_SSearchIdealShot.m_SSearchOpenLane.m_pBallOwner;
   const tzVector3 aim = SSearchAimPoint(runner);
-  if (runner != nullptr && SSearchDistXY(runner->m_v3Position, aim) < g_fRunToNetIdealShotDistance)
+  if (runner != nullptr && tzVecGroundDistance(runner->m_v3Position, aim) < g_fRunToNetIdealShotDistance)
     return m_SSearchIdealShot.EvaluatePosition(p, v3Center, eDir, aCenterAngle);
   SSearchMean mean;
-  mean.Add(SSearchRamp(SSearchDistXY(p, aim), g_vRunToNetDistanceConfidence.x, g_vRunToNetDistanceConfidence.y),
+  mean.Add(SSearchRamp(tzVecGroundDistance(p, aim), g_vRunToNetDistanceConfidence.x, g_vRunToNetDistanceConfidence.y),
            g_fRunToNetDistanceWeight);
   mean.Add(OpenPosition(p, SSearchOtherTeam(runner), nullptr), g_fRunToNetOpenSpaceWeight);
   FormationManager* formations =
@@ -396,7 +391,7 @@ f32 SSearchRunToNet::EvaluatePosition(const tzVector3& p, const tzVector3& v3Cen
     tzVector3 spot;
     formations->CalculateFielderPosition(spot, fielder, fielder->m_DesireCommonVars.bInPosition != 0,
                                          g_fBallPosFormationWeight);
-    mean.Add(SSearchRamp(SSearchDistXY(p, spot), g_vRunToNetFormationDistConfidence.x,
+    mean.Add(SSearchRamp(tzVecGroundDistance(p, spot), g_vRunToNetFormationDistConfidence.x,
                          g_vRunToNetFormationDistConfidence.y),
              g_fRunToNetInFormationWeight);
   }
@@ -421,7 +416,7 @@ f32 SSearchCutAndBreak::EvaluatePosition(const tzVector3& p, const tzVector3& v3
   mean.Add(FGREATER(PositionIsInFrontOfNet(p, other != nullptr ? other->m_pNet : nullptr), 0.5f),
            g_fCutAndBreakInFrontOfNetWeight);
   mean.Add(WideOpenPosition(p, other, m_pPlayer), g_fCutAndBreakOpenWeight);
-  const f32 d = SSearchDistXY(p, SSearchAimPoint(m_pPlayer));
+  const f32 d = tzVecGroundDistance(p, SSearchAimPoint(m_pPlayer));
   const f32 i = g_vIdealDistanceForShooting.x;
   const f32 w = g_vIdealDistanceForShooting.y;
   mean.Add(d < i ? SSearchRamp(d, i - w, i) : SSearchRamp(d, i + w, i), g_fCutAndBreakIdealDistanceWeight);

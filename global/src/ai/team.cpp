@@ -1,6 +1,7 @@
 // The teams: slots and orderings, the team AI (situation, roles, marks,
 // intercept times), the pads, the power-up meter and queue, the kick-off
 // places and the difficulty.
+#include "engine/global/src/math/vector.h"
 #include "global/src/ai/team.h"
 
 #include <cmath>
@@ -133,12 +134,6 @@ f32 TeamDistanceToNetMouth(const cPlayer* p, const cNet* net) {
   if (y > net->m_v3NetLocation.y + half) y = net->m_v3NetLocation.y + half;
   const f32 dx = p->m_v3Position.x - net->m_v3NetLocation.x;
   const f32 dy = p->m_v3Position.y - y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
-f32 TeamDistXY(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x;
-  const f32 dy = a.y - b.y;
   return std::sqrt(dx * dx + dy * dy);
 }
 
@@ -463,7 +458,7 @@ void cTeam::AssignMarks(bool force) {
       const cFielder* own = GetFielder(i);
       const f32 penalty = TeamIsIncapacitated(own) ? g_fMarkIncapacitatedPenalty : 1.0f;
       for (int j = 0; j < g_nNumFieldersPerTeam; ++j)
-        cost[i][j] = TeamDistXY(own->m_v3Position, other->GetFielder(j)->m_v3Position) * penalty;
+        cost[i][j] = tzVecGroundDistance(own->m_v3Position, other->GetFielder(j)->m_v3Position) * penalty;
     }
     int assignment[g_nNumFieldersPerTeam];
     SortToMinimizeTotalSum(assignment, cost);

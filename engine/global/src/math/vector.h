@@ -3,6 +3,8 @@
 // from the left (see matrix.h).
 #pragma once
 
+#include <cmath>
+
 #include "engine/global/src/core/types.h"
 
 // ---- structs ---------------------------------------------------------------------
@@ -47,3 +49,15 @@ void tzVecAdd(tzVector3& out, const tzVector3& a, const tzVector3& b);
 
 // The squared length x*x + y*y + z*z.
 inline f32 tzVecLengthSq(const tzVector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+
+// The squared distance between two points, and the distance and squared
+// distance over the ground (x and y only).
+inline f32 tzVecDistanceSq(const tzVector3& a, const tzVector3& b) {
+  const f32 dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+inline f32 tzVecGroundDistanceSq(const tzVector3& a, const tzVector3& b) {
+  const f32 dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+inline f32 tzVecGroundDistance(const tzVector3& a, const tzVector3& b) { return std::sqrt(tzVecGroundDistanceSq(a, b)); }

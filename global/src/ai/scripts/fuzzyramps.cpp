@@ -1,4 +1,5 @@
 // The AI scripts' distance questions.
+#include "engine/global/src/math/vector.h"
 #include "global/src/ai/scripts/fuzzyramps.h"
 
 #include <cmath>
@@ -188,11 +189,7 @@ f32 IdealPeak(f32 d, f32 ideal, f32 spread) {
 
 const FuzzyTweaks* FuzzyTuning() { return g_pGame != nullptr ? g_pGame->m_pFuzzyTweaks : nullptr; }
 
-f32 FuzzyGroundDistance(const tzVector3& a, const tzVector3& b) {
-  const f32 dx = a.x - b.x;
-  const f32 dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
+f32 FuzzyGroundDistance(const tzVector3& a, const tzVector3& b) { return tzVecGroundDistance(a, b); }
 
 tzVector3 GoalMouthPoint(const cNet* pNet, const tzVector3& v3Position) {
   const f32 half = cNet::m_fNetWidth * 0.5f;

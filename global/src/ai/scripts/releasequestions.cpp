@@ -107,8 +107,6 @@ bool RqInReceiveState(const cFielder* f) {
          d == FIELDERDESIRE_RECEIVE_PASS_FROM_RUN;
 }
 
-f32 RqGroundDistance(const tzVector3& a, const tzVector3& b) { return FuzzyGroundDistance(a, b); }
-
 f32 RqLength(const tzVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // The zone grade of a position in the attacking frame of the player's side.
@@ -183,7 +181,7 @@ f32 FacingSideline(cFielder* f) {
 f32 NearToPlayersNet(cBall* b, cPlayer* p) {
   const FuzzyTweaks* t = RqTuning();
   if (b == nullptr || p == nullptr || t == nullptr || p->m_pTeam == nullptr || p->m_pTeam->m_pNet == nullptr) return 0.0f;
-  return NormalizeVal(RqGroundDistance(b->m_v3Position, p->GetAIDefNetLocation(&b->m_v3Position)),
+  return NormalizeVal(FuzzyGroundDistance(b->m_v3Position, p->GetAIDefNetLocation(&b->m_v3Position)),
                       t->vNearBallNetConfidenceDistance);
 }
 
@@ -197,7 +195,7 @@ f32 AbleToInterceptBallForSwapController(cFielder* f) {
   const f32 w = t->fInterceptBallSwapControlerScoreWeight;
   const int id = f->m_ID;
   const f32 time = f->m_pTeam != nullptr && id >= 0 && id < g_nNumFieldersPerTeam ? f->m_pTeam->mfBallInterceptTimes[id] : 0.0f;
-  const f32 dist = g_pBall != nullptr ? RqGroundDistance(f->m_v3Position, g_pBall->m_v3Position) : 0.0f;
+  const f32 dist = g_pBall != nullptr ? FuzzyGroundDistance(f->m_v3Position, g_pBall->m_v3Position) : 0.0f;
   return w * NormalizeVal(time, t->vInterceptBallConfidenceTime) +
          (1.0f - w) * NormalizeVal(dist, t->vInterceptBallConfidenceDistance);
 }
@@ -278,8 +276,8 @@ f32 GoalieOutOfPosition(cFielder* f) {
   f32 y = g->m_v3Position.y;
   y = y < -half ? -half : (y > half ? half : y);
   const tzVector3 q = {{{g->m_pTeam->m_pNet->m_v3NetLocation.x, y, g->m_v3Position.z}}};
-  f32 b = RqGroundDistance(g->m_v3Position, q);
-  f32 a = RqGroundDistance(f->m_v3Position, f->GetAIOffNetLocation(nullptr));
+  f32 b = FuzzyGroundDistance(g->m_v3Position, q);
+  f32 a = FuzzyGroundDistance(f->m_v3Position, f->GetAIOffNetLocation(nullptr));
   if (!(b > 0.0f)) b = 0.1f;
   if (!(a > 0.0f)) a = 0.1f;
   return NormalizeVal(b / a, t->vGoalieOutOfPositionDistance);
