@@ -269,10 +269,10 @@ bool HandleSharedTrigger(cCharacter* c, u32 trigger) {
       if (cFielder* f = AsFielder(c)) f->ClearPowerupAnimState();
       return true;
     case 0x9DE91576u:
-      if (cFielder* f = AsFielder(c)) FielderSpeedBoost(f);
+      if (cFielder* f = AsFielder(c)) f->DoSpeedBoost();
       return true;
     case 0xB631C31Au:
-      if (Goalie* g = AsGoalie(c)) GoalieReleasesPass(g);
+      if (Goalie* g = AsGoalie(c)) g->DoPassRelease();
       return true;
     case 0x21001B24u:
       if (c->GetClassType() == GOALIE) CharSound(c, CHARSFX_EFFORTS_HEAD_SHAKE);
@@ -467,7 +467,7 @@ void KillWindup(cCharacter* character, const char* name, bool bShot) {
     StopCharSound(character, CHARSFX_GEN_STOS_JUMP);
     StopCharSound(character, CHARSFX_GEN_STOS_FLOAT);
     const cFielder* f = AsFielder(character);
-    if (f != nullptr && IsSuperShotResult(f)) StopCharSound(character, CHARSFX_GEN_STOS_FLOAT_HYPER);
+    if (f != nullptr && f->meS2SResult == S2S_SUPER_SHOT) StopCharSound(character, CHARSFX_GEN_STOS_FLOAT_HYPER);
     if (IsCaptainClass(character->m_eCharacterClass)) {
       StopCharSound(character, CHARSFX_EFFORTS_STS_JUMP_01);
       StopCharSound(character, CHARSFX_EFFORTS_STS_FLOAT_01);

@@ -30,7 +30,7 @@ bool HandleProgramTrigger(cCharacter* c, u32 trigger, f32 intensity) {
     case 0x6580E428u: CharSound(c, CHARSFX_TURN); return true;
     case 0xF2DA216Bu: Dialogue(c, CHAR_DIALOGUE_HIT); return true;
     case 0x4DDC1C64u:
-      if (cFielder* f = AsFielder(c)) FielderThrowsPowerup(f);
+      if (cFielder* f = AsFielder(c)) f->ThrowPowerup();
       return true;
     case 0xFD96314Eu: StadiumSoundAt(BALLSFX_KICK_S2S_CAPT, c->m_v3Position); return true;
     case 0x002EF345u:  // "stop"

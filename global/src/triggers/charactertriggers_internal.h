@@ -4,8 +4,6 @@
 // Nothing outside this folder's character-trigger files includes it.
 #pragma once
 
-#include <type_traits>
-
 #include "global/src/triggers/charactertriggers.h"
 
 enum eRumbleActionPreset : s32;
@@ -32,33 +30,6 @@ cFielder* AsFielder(cCharacter* c);
 // The character is a player with a controller.
 bool HasController(cCharacter* c);
 tzVector3 Vec(f32 x, f32 y, f32 z);
-
-// ---- the field-player and goalkeeper AI's moments ----------------------------------------
-
-// The power-up throw, the speed boost, the keeper's pass release and the
-// shoot-to-score result are the field-player and goalkeeper AI's; the field
-// player has the throw and the result (which stays "saved" until the super
-// shot comes) and the keeper its pass release, and each call binds once its
-// operation exists.
-template <class F>
-void FielderThrowsPowerup(F* f) {
-  if constexpr (requires { f->ThrowPowerup(); }) f->ThrowPowerup();
-}
-template <class F>
-void FielderSpeedBoost(F* f) {
-  if constexpr (requires { f->DoSpeedBoost(); }) f->DoSpeedBoost();
-}
-template <class G>
-void GoalieReleasesPass(G* g) {
-  if constexpr (requires { g->DoPassRelease(); }) g->DoPassRelease();
-}
-template <class F>
-bool IsSuperShotResult(const F* f) {
-  if constexpr (requires { f->meS2SResult == std::remove_cvref_t<decltype(f->meS2SResult)>::S2S_SUPER_SHOT; })
-    return f->meS2SResult == std::remove_cvref_t<decltype(f->meS2SResult)>::S2S_SUPER_SHOT;
-  else
-    return false;
-}
 
 // ---- sounds and rumble ------------------------------------------------------------------
 

@@ -44,7 +44,7 @@ constexpr f32 kBounceHard = -6.0f;
 
 bool IsSuperShotCaptain(cCharacter* c) {
   const cFielder* f = AsFielder(c);
-  return f != nullptr && IsSuperShotResult(f) && f->IsCaptain();
+  return f != nullptr && f->meS2SResult == S2S_SUPER_SHOT && f->IsCaptain();
 }
 
 tzVector3 HeadPosition(cCharacter* c) { return c->GetJointPosition(c->m_nHeadJointIndex); }
@@ -75,7 +75,7 @@ bool HandleProgramTrigger(cCharacter* c, u32 trigger, f32 intensity) {
     case 0xF2DA216Bu: Dialogue(c, CHAR_DIALOGUE_GET_HIT); return true;
     case 0x4DDC1C64u:
       if (cFielder* f = AsFielder(c)) {
-        FielderThrowsPowerup(f);
+        f->ThrowPowerup();
         CharSound(c, CHARSFX_THROW);
       }
       return true;
