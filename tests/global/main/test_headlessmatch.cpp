@@ -1373,14 +1373,15 @@ TEST(HeadlessMatch, TheHumansMarkerShowsInEveryFrameOfPlayAndTheShotsTrailsAreRe
 // change to the match keeps the ball off the walls.
 u32 FenceSeed() {
   const char* seed = std::getenv("MATCHDAY_FENCE_SEED");
-  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5EED0007u : 0x5EED0005u);
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5EED0008u : 0x5EED0005u);
 }
 
 [[noreturn]] void FenceInChild(const ScratchFolder& scratch, const std::string& result) {
   std::string disc, host;
   if (!PrepareDiscAndHost(scratch, disc, host)) _exit(5);
   int exitCode = 0;
-  if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "skipfe=true"},
+  if (!headlessmatch::Start({"matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "--audio-out",
+                             (scratch / "fence.wav").string(), "skipfe=true"},
                             FenceSeed(), exitCode))
     _exit(3);
   int withPatches = 0, largest = 0, drawnChecks = 0, faults = 0;
