@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/global/src/fe/fefinder.h"
 #include "engine/lunabox/src/glplat/glxloading.h"
+#include "global/src/fe/asyncimage.h"
 #include "global/src/fe/bootscenes.h"
 #include "global/src/fe/creditscene.h"
 #include "global/src/main/transitiontask.h"
@@ -402,6 +405,72 @@ TEST_F(Credits, BLeavesEarly) {
   EXPECT_FALSE(c->mAreCreditsOver);
   Frame();
   EXPECT_EQ(Top(), SCENE_MAIN_MENU);
+}
+
+// ---- the scenes over the disc's packages and pictures ----------------------------------
+
+class BootScreens : public BootScenes {
+protected:
+  // Frames until the scene's pictures have arrived and been swapped in.
+  void FramesUntil(const std::function<bool()>& done, int limit = 200) {
+    for (int i = 0; i < limit && !done(); ++i) Frame();
+  }
+  void ExpectLooksLike(const char* name) {
+    const tests::image::Image shot = Shot();
+    const std::string reference = std::string(MD_TEST_SOURCE_DIR) + "/reference/" + name + ".png";
+    const std::string stem = std::string(MD_TEST_BINARY_DIR) + "/" + name;
+    const tests::image::CompareResult result = tests::image::CompareToReference(shot, reference, stem);
+    EXPECT_TRUE(result.passed) << result.message;
+  }
+  static bool Shown(TLInstance* instance) { return instance != nullptr && instance->m_bVisible != 0; }
+  static TLImageInstance* Page(BaseSceneHandler* scene, const char* slide, const char* name) {
+    return FEFinder<TLImageInstance, TLAT_IMAGE>::Find(scene->m_pFEPresentation, slide, "Layer", name);
+  }
+};
+
+TEST_F(BootScreens, TheQuestionShowsItsPageAndAnswersThenTheAnswersPage) {
+  auto* q = Push<ProgressiveScanScene>(SCENE_PROGRESSIVE_SCAN);
+  ASSERT_TRUE(Settle(q));
+  FramesUntil([&] { return Shown(Page(q, "Slide1", "ProgressiveScan_deu")) && q->mElapsedTime >= 0.5f; });
+  ASSERT_TRUE(Shown(Page(q, "Slide1", "ProgressiveScan_deu"))) << "the question's picture arrived";
+  ASSERT_TRUE(Shown(q->mSelectorComponent));
+  ExpectLooksLike("boot_question_release");
+  // No, then the page of the answer.
+  Press("down");
+  Press("a");
+  for (int i = 0; i < 100 && !q->mCanProceed; ++i) Frame();
+  ASSERT_TRUE(q->mCanProceed);
+  EXPECT_FALSE(Shown(q->mSelectorComponent));
+  Frames(40);
+  ExpectLooksLike("boot_answer_no_release");
+}
+
+TEST_F(BootScreens, TheWarningShowsItsPageThenThePrompt) {
+  auto* w = Push<HealthWarningSceneV2>(SCENE_HEALTH_WARNING);
+  ASSERT_TRUE(Settle(w));
+  FramesUntil([&] { return w->mMessageImage->mLoadState == AsyncImage::LS_IDLE; });
+  Frames(2);
+  ASSERT_LT(w->mElapsedTime, 2.0f);
+  ExpectLooksLike("boot_warning_release");
+  FramesUntil([&] { return w->mIsPressButtonVisible && w->mElapsedTime >= 2.6f; });
+  ASSERT_TRUE(w->mIsPressButtonVisible);
+  ExpectLooksLike("boot_warning_prompt_release");
+}
+
+TEST_F(BootScreens, TheDiscsCreditsScrollUpTheScreen) {
+  auto* c = Push<CreditScene>(SCENE_CREDITS);
+  ASSERT_TRUE(Settle(c));
+  ASSERT_TRUE(c->mCreditParser.mHasData) << "the disc holds its credits";
+  // At 50 frames a second the lines climb two units a frame: ten seconds
+  // bring the first ones well into the screen.
+  Frames(250);
+  ASSERT_FALSE(c->mLeaving) << "the credits run for a while";
+  ExpectLooksLike("credits_release");
+  // Every credit of the disc passes, and then the menu comes back.
+  for (int i = 0; i < 50 * 120 && !c->mLeaving; ++i) Frame();
+  EXPECT_TRUE(c->mAreCreditsOver);
+  Frames(3);
+  EXPECT_EQ(Stack().back(), SCENE_MAIN_MENU);
 }
 
 }  // namespace
