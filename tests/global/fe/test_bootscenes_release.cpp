@@ -253,6 +253,12 @@ TEST_F(BootScenes, YesSwitchesOnceStoresTheSettingAndShowsTheYesPageThreeSeconds
   EXPECT_TRUE(q->mCanProceed);
   EXPECT_EQ(glx_Mode, GLX_MODE_RGB60) << "the switch happens once";
   glx_Mode = GLX_MODE_NTSC;
+  // The Yes page for 3.5 s, then the warning alone.
+  Run(q, 3.5f - q->mElapsedTime - 2 * k60Hz);
+  EXPECT_EQ(Stack(), std::vector<SceneList>{SCENE_PROGRESSIVE_SCAN});
+  Run(q, 4 * k60Hz);
+  Frame();
+  EXPECT_EQ(Stack(), std::vector<SceneList>{SCENE_HEALTH_WARNING});
 }
 
 class HealthWarning : public BootScenes {
