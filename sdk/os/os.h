@@ -102,6 +102,20 @@ constexpr std::uint32_t OS_SOUND_MODE_STEREO = 1u;
 std::uint32_t OSGetSoundMode();
 void OSSetSoundMode(std::uint32_t mode);
 
+// ---- display-mode settings -------------------------------------------------------
+// The console's stored progressive-scan and 60 Hz RGB settings, which decide
+// whether the display-mode question opens the next start.  The host keeps
+// them in "videomode.txt" of a folder the program names (beside its card
+// images): read when first asked, written whole (through a temporary file
+// renamed over it) on every change.  Missing or damaged, both read as off;
+// damage and failed writes are reported.  Without a folder they are kept for
+// the run only.
+void OSSetSettingsFolder(const char* folder);
+bool OSGetProgressiveMode();
+void OSSetProgressiveMode(bool on);
+bool OSGetEuRgb60Mode();
+void OSSetEuRgb60Mode(bool on);
+
 // ---- reset button --------------------------------------------------------------
 // The console's reset button.  The host has none: the controller library
 // (sdk/pad) installs a source that reads it from a key or from the scripted

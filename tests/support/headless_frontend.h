@@ -43,6 +43,19 @@ inline void Press(const char* buttons) {
   Frames(4);
 }
 
+// With the release program's health warning on top: A once its prompt is
+// up (after two seconds); whether it was on top.
+inline bool PassHealthWarning() {
+#if TZ_RELEASE
+  if (FrontTop() != SCENE_HEALTH_WARNING) return false;
+  Frames(150);
+  Press("a");
+  return true;
+#else
+  return false;
+#endif
+}
+
 // The release program's save and load scene on top showing the slide that
 // announces automatic saving (it waits for A).
 inline bool AboutToSaveSlideUp() {
@@ -61,8 +74,9 @@ inline bool AboutToSaveSlideUp() {
 #endif
 }
 
-// Runs frames until scene is on top, at most limit, answering the memory
-// card's questions on the way as a player who wants a save does: A on each
+// Runs frames until scene is on top, at most limit, passing the release
+// program's health warning with A once its prompt is up and answering the
+// memory card's questions on the way as a player who wants a save does: A on each
 // pop-up (its first option) and on the about-to-save slide, each once it has
 // been up for 30 frames.  The kind of each question asked goes to asked.
 template <typename Asked>
@@ -75,6 +89,7 @@ bool RunUntilFrontAnswering(SceneList scene, int limit, Asked&& asked) {
       Press("a");
       continue;
     }
+    if (PassHealthWarning()) continue;
     if (AboutToSaveSlideUp()) {
       Frames(30);
       Press("a");

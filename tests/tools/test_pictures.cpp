@@ -62,6 +62,40 @@ TEST(PictureFamilies, MembersOfUnequalByteSizeAreRefused) {
   EXPECT_NE(toolstest::Joined(errors).find("one byte size"), std::string::npos);
 }
 
+TEST(PictureFamilies, ABundleHoldsSeveralFamiliesEachOfItsOwnSize) {
+  std::vector<std::string> errors;
+  const auto families = bundle::ParsePictureList(
+      "family art/fe/two.res RGB565 16x16\n"
+      "  fe/two/a solid 255,0,0,255\n"
+      "family art/fe/other.res RGB565 8x8\n"
+      "  fe/other/a solid 0,0,0,255\n"
+      "family art/fe/two.res RGB565 32x8\n"
+      "  fe/two/b solid 0,255,0,255\n"
+      "  fe/two/c solid 0,0,255,255\n",
+      "pictures.txt", &errors);
+  ASSERT_TRUE(errors.empty()) << toolstest::Joined(errors);
+  ASSERT_EQ(families.size(), 3u);
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(bundle::BuildPictureBundle(families, "art/fe/two.res", &bytes, &errors)) << toolstest::Joined(errors);
+  const std::uint32_t sector = toolstest::U32At(bytes, 0);
+  ASSERT_EQ(toolstest::U32At(bytes, 4), 3u) << "the other bundle's picture stays out";
+  const std::size_t directory = std::size_t(toolstest::U32At(bytes, 8)) * sector;
+  const char* names[] = {"fe/two/a", "fe/two/b", "fe/two/c"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(toolstest::U32At(bytes, directory + 12 * i), bundle::BundleWriterHash(names[i]));
+  EXPECT_EQ(toolstest::U32At(bytes, directory + 12 + 8), toolstest::U32At(bytes, directory + 24 + 8));
+
+  // Each family keeps its own rule: a third size in the second family is refused.
+  const auto unequal = bundle::ParsePictureList(
+      "family art/fe/two.res RGB565 16x16\nfe/two/a solid 255,0,0,255\n"
+      "family art/fe/two.res CI8 8x4\nfe/two/b solid 255,0,0,255\nfe/two/c checker 2 255,0,0,255 0,0,255,255\n",
+      "pictures.txt", &errors);
+  ASSERT_TRUE(errors.empty()) << toolstest::Joined(errors);
+  EXPECT_FALSE(bundle::BuildPictureBundle(unequal, "art/fe/two.res", &bytes, &errors));
+  EXPECT_NE(toolstest::Joined(errors).find("fe/two/c"), std::string::npos) << toolstest::Joined(errors);
+  errors.clear();
+  EXPECT_FALSE(bundle::BuildPictureBundle(families, "art/fe/none.res", &bytes, &errors));
+}
+
 TEST(PictureFamilies, FaultyListsAreRefused) {
   struct Case {
     const char* text;
@@ -70,8 +104,8 @@ TEST(PictureFamilies, FaultyListsAreRefused) {
   const Case cases[] = {
       {"fe/x solid 0,0,0,255\n", "before any family"},
       {"family art/a.res RGB565 8x8\n", "has no pictures"},
-      {"family art/a.res RGB565 8x8\nfe/x solid 0,0,0,255\nfamily art/a.res RGB565 8x8\nfe/y solid 0,0,0,255\n",
-       "given twice"},
+      {"family art/a.res RGB565 8x8\nfe/x solid 0,0,0,255\nfamily art/a.res RGB565 16x8\nfe/x solid 0,0,0,255\n",
+       "\"fe/x\" is given twice in art/a.res"},
       {"family art/a.res RGB565 8x8\nfe/x solid 0,0,0,255\nfe/x solid 0,0,0,255\n", "\"fe/x\" is given twice"},
       {"family art/a.res RGB999 8x8\nfe/x solid 0,0,0,255\n", "is not a format"},
       {"family art/a.res RGB565 8x8\nfe/x wobble 0,0,0,255\n", "unknown shape"},

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "tools/bundle/bundlewriter.h"
@@ -43,8 +44,8 @@ bool ParsePicture(const std::string& recipeLine, const std::string& where, GltTe
 std::vector<PictureFamily> ParsePictureList(const std::string& text, const std::string& listName,
                                             std::vector<std::string>* errors) {
   std::vector<PictureFamily> families;
-  std::set<std::string> paths;
-  std::set<std::string> names;
+  // The names of each bundle: a later family of a bundle adds to it.
+  std::map<std::string, std::set<std::string>> names;
   std::string head;   // the family's "<format> <size> [options]"
   for (const ListLine& listLine : SplitListText(text)) {
     const std::vector<std::string>& words = listLine.words;
@@ -58,7 +59,6 @@ std::vector<PictureFamily> ParsePictureList(const std::string& text, const std::
       PictureFamily family;
       family.line = listLine.number;
       family.path = words[1];
-      if (!paths.insert(words[1]).second) errors->push_back(where + "the bundle \"" + words[1] + "\" is given twice");
       head = Join(words, 2);
       // The head alone must read as a picture's format, size and options.
       std::vector<std::string> probeErrors;
@@ -68,7 +68,6 @@ std::vector<PictureFamily> ParsePictureList(const std::string& text, const std::
         head.clear();
       }
       families.push_back(std::move(family));
-      names.clear();
       continue;
     }
     if (families.empty() || head.empty()) {
@@ -82,7 +81,7 @@ std::vector<PictureFamily> ParsePictureList(const std::string& text, const std::
       continue;
     }
     const std::string& name = outside ? words[1] : words[0];
-    if (!names.insert(name).second) {
+    if (!names[family.path].insert(name).second) {
       errors->push_back(where + "\"" + name + "\" is given twice in " + family.path);
       continue;
     }
@@ -100,10 +99,13 @@ std::vector<PictureFamily> ParsePictureList(const std::string& text, const std::
   return families;
 }
 
-bool BuildPictureBundle(const PictureFamily& family, std::vector<std::uint8_t>* out,
-                        std::vector<std::string>* errors) {
+namespace {
+
+// The family's pictures appended to the members; false with errors as
+// BuildPictureBundle has them.
+bool AddFamily(const PictureFamily& family, std::vector<BundleWriterMember>* members,
+               std::vector<std::string>* errors) {
   const std::size_t errorsBefore = errors->size();
-  std::vector<BundleWriterMember> members;
   std::size_t familySize = 0;
   std::string first;
   auto add = [&](const GltTexture& picture, bool inFamily) {
@@ -124,11 +126,34 @@ bool BuildPictureBundle(const PictureFamily& family, std::vector<std::uint8_t>* 
                           ": the pictures of a family have one byte size");
       }
     }
-    members.push_back(BundleWriterMember{picture.name, std::string(record.begin(), record.end())});
+    members->push_back(BundleWriterMember{picture.name, std::string(record.begin(), record.end())});
   };
   for (const GltTexture& picture : family.members) add(picture, true);
   for (const GltTexture& picture : family.outside) add(picture, false);
-  if (errors->size() != errorsBefore) return false;
+  return errors->size() == errorsBefore;
+}
+
+}  // namespace
+
+bool BuildPictureBundle(const PictureFamily& family, std::vector<std::uint8_t>* out,
+                        std::vector<std::string>* errors) {
+  std::vector<BundleWriterMember> members;
+  if (!AddFamily(family, &members, errors)) return false;
+  return BuildBundle(members, BUNDLEWRITER_DEFAULT_SECTOR_SIZE, out, nullptr, errors);
+}
+
+bool BuildPictureBundle(const std::vector<PictureFamily>& families, const std::string& path,
+                        std::vector<std::uint8_t>* out, std::vector<std::string>* errors) {
+  std::vector<BundleWriterMember> members;
+  bool sound = true;
+  for (const PictureFamily& family : families) {
+    if (family.path == path) sound = AddFamily(family, &members, errors) && sound;
+  }
+  if (!sound) return false;
+  if (members.empty()) {
+    errors->push_back(path + ": no family is held by this bundle");
+    return false;
+  }
   return BuildBundle(members, BUNDLEWRITER_DEFAULT_SECTOR_SIZE, out, nullptr, errors);
 }
 
@@ -146,9 +171,13 @@ int PicturesMain(int argc, char** argv) {
   if (!ReadWholeFile(list, &text)) {
     errors.push_back("cannot read the picture list " + list);
   } else {
-    for (const PictureFamily& family : ParsePictureList(text, fs::path(list).filename().string(), &errors)) {
+    const std::vector<PictureFamily> families = ParsePictureList(text, fs::path(list).filename().string(), &errors);
+    std::set<std::string> paths;
+    for (const PictureFamily& family : families) {
+      if (!paths.insert(family.path).second) continue;
       std::vector<std::uint8_t> bytes;
-      if (BuildPictureBundle(family, &bytes, &errors)) built.emplace_back(fs::path(outDir) / family.path, std::move(bytes));
+      if (BuildPictureBundle(families, family.path, &bytes, &errors))
+        built.emplace_back(fs::path(outDir) / family.path, std::move(bytes));
     }
   }
   if (errors.empty()) {

@@ -13,12 +13,15 @@
 // pictures; each member line adds one picture drawn as md_glt draws a recipe
 // line's shape (tools/glt/gltwriter.h).  An outside line adds a member with
 // its own format and size, held by the bundle but not one of the family (no
-// image may load it after a family picture).  '#' starts a comment.
+// image may load it after a family picture).  A family line naming a bundle
+// of an earlier family adds a further family to that bundle: each family
+// keeps its own size, and a name is given once in a bundle.  '#' starts a
+// comment.
 //
 // ---- the bundles ------------------------------------------------------------------
 //
-// Each family's bundle is written at its path under the output folder, its
-// members in list order, each a texture record as a ".glt" holds it (the
+// Each bundle is written at its path under the output folder, its families'
+// members in list order (a family's members, then its outside pictures), each a texture record as a ".glt" holds it (the
 // 24-byte texture header, the tiled levels, the palette).
 #pragma once
 
@@ -38,8 +41,7 @@ struct PictureFamily {
 };
 
 // Parses the list; every fault becomes a line of errors ("<listName>:<line>:
-// ..."): a member before any family, a bundle path given twice, a family
-// without members, a name given twice in one bundle and every fault of a
+// ..."): a member before any family, a family without members, a name given twice in one bundle and every fault of a
 // picture's recipe.
 std::vector<PictureFamily> ParsePictureList(const std::string& text, const std::string& listName,
                                             std::vector<std::string>* errors);
@@ -50,7 +52,12 @@ std::vector<PictureFamily> ParsePictureList(const std::string& text, const std::
 bool BuildPictureBundle(const PictureFamily& family, std::vector<std::uint8_t>* out,
                         std::vector<std::string>* errors);
 
-// md_bundle --pictures FILE --out DIR [--faces DIR]: every family's bundle;
+// The bundle at the path: every family the list gives it, in list order.
+// False with errors as above, or when no family names the path.
+bool BuildPictureBundle(const std::vector<PictureFamily>& families, const std::string& path,
+                        std::vector<std::uint8_t>* out, std::vector<std::string>* errors);
+
+// md_bundle --pictures FILE --out DIR [--faces DIR]: every bundle;
 // nothing is written unless every family is sound.  Returns the exit code.
 int PicturesMain(int argc, char** argv);
 

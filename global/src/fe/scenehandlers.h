@@ -1,11 +1,7 @@
 // The handler classes a push of each scene number creates, with the
 // constructor arguments and the starting values the push gives them: each
-// scene's own header is included here.
-//
-// Interim: the release program's display-mode question, health warning and credits
-// are not built yet; each stands below under its own name with its starting
-// members, runs its package's time lines as any scene does and reads no
-// input.
+// scene's own header is included here (the release program's boot scenes,
+// credits and movie scenes only in that program).
 #pragma once
 
 #include "engine/global/src/core/types.h"
@@ -34,6 +30,8 @@
 #include "global/src/fe/mainmenu.h"
 #include "global/src/fe/messenger.h"
 #if TZ_RELEASE
+#include "global/src/fe/bootscenes.h"
+#include "global/src/fe/creditscene.h"
 #include "global/src/fe/moviescenes.h"
 #endif
 #include "global/src/fe/optionsscene.h"
@@ -44,24 +42,3 @@
 #include "global/src/fe/spoilsscene.h"
 #include "global/src/fe/superloadingscene.h"
 #include "global/src/fe/titlescenes.h"
-
-#if TZ_RELEASE
-// ---- the release program's scenes -------------------------------------------------------------
-
-// Interim until the boot screens: the first update ends the boot screens.
-class BootScreenInterim : public BaseSceneHandler {
-public:
-  void Update(float dt) override;
-  bool mRequested = false;
-};
-
-class HealthWarningSceneV2 : public BootScreenInterim {};
-class CreditScene : public BaseSceneHandler {};
-
-class ProgressiveScanScene : public BootScreenInterim {
-public:
-  explicit ProgressiveScanScene(bool euroRgb60) : mIsEuroRGB60(euroRgb60) {}
-  bool mIsEuroRGB60;
-};
-
-#endif

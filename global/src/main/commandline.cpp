@@ -41,6 +41,8 @@ const char* CommandLineHelp() {
          "  --pads FILE       drive the controllers from a scripted-pad file\n"
          "  --audio-out FILE  write the mixed sound to a WAV file\n"
          "  --shot-every N    write a screenshot into the host folder every N frames\n"
+         "  --tv ntsc|pal     the console's television format (default ntsc)\n"
+         "  --component-cable a cable able to carry progressive scan is attached\n"
          "  KEY=VALUE         set an ini key after the ini files are read\n"
          "  --help            print this and exit\n";
 }
@@ -154,6 +156,16 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
       if (!needValue(out.audioOut)) return false;
     } else if (std::strcmp(arg, "--shot-every") == 0) {
       if (!needCount(out.shotEvery)) return false;
+    } else if (std::strcmp(arg, "--tv") == 0) {
+      std::string tv;
+      if (!needValue(tv)) return false;
+      if (tv != "ntsc" && tv != "pal") {
+        error = "--tv needs ntsc or pal, not \"" + tv + "\"";
+        return false;
+      }
+      out.palTv = tv == "pal";
+    } else if (std::strcmp(arg, "--component-cable") == 0) {
+      out.componentCable = true;
     } else if (arg[0] != '-' && std::strchr(arg, '=') != nullptr && arg[0] != '=') {
       const char* equals = std::strchr(arg, '=');
       out.overrides.emplace_back(std::string(arg, equals), std::string(equals + 1));

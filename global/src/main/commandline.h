@@ -37,6 +37,8 @@ struct CommandLine {
   std::string pads;            // scripted-pad file that drives the controllers
   std::string audioOut;        // WAV file the mixer writes when headless
   s64 shotEvery = 0;           // 0: no screenshots
+  bool palTv = false;          // the console is PAL (else NTSC)
+  bool componentCable = false; // a cable able to carry progressive scan
   std::vector<std::pair<std::string, std::string>> overrides;
   bool help = false;
 };

@@ -75,6 +75,8 @@ int StartProgram(int argc, char** argv) {
   if (line.display == COMMANDLINE_DISPLAY_HEADLESS) ZKSetDisplayMode(ZK_DISPLAY_HEADLESS);
   if (line.display == COMMANDLINE_DISPLAY_WINDOW) ZKSetDisplayMode(ZK_DISPLAY_WINDOW);
   if (line.fixedFrame) OSSetFixedFrameMode(true, VI_RETRACE_HZ_60);
+  VISetTvFormat(line.palTv ? VI_PAL : VI_NTSC);
+  VISetDTVStatus(line.componentCable ? 1u : 0u);
   // The sound goes to the audio device (SDL's dummy driver without a sound
   // card), or is mixed on the main thread into the WAV file.
   if (!line.audioOut.empty()) {

@@ -253,6 +253,7 @@ void Initialize() {
   // Each program keeps its own cards, so neither reads the other's save.
 #if TZ_RELEASE
   CARDSetProgramName("matchday_release");
+  OSSetSettingsFolder(CARDGetFolder());
 #else
   CARDSetProgramName("matchday");
 #endif

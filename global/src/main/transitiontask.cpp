@@ -369,6 +369,15 @@ void TransitionTask::InitializeFEState() {
 
 #if TZ_RELEASE
 
+SceneList ChooseBootScene(VITVFormat format, bool componentCable, bool progressiveSetting, bool rgb60Setting,
+                          bool bHeld) {
+  if (format == VI_NTSC) {
+    return componentCable && (progressiveSetting || bHeld) ? SCENE_PROGRESSIVE_SCAN : SCENE_HEALTH_WARNING;
+  }
+  if (format == VI_PAL || format == VI_EURGB60) return rgb60Setting || bHeld ? SCENE_EURO_RGB60 : SCENE_HEALTH_WARNING;
+  return SCENE_HEALTH_WARNING;
+}
+
 void TransitionTask::InitializeBootFEState() {
   s_FontResourceMark = glResourceMark();
   if (g_pLocalization != nullptr) g_pLocalization->Load(g_Language, false);
@@ -386,13 +395,8 @@ void TransitionTask::InitializeBootFEState() {
     cGlobalPad* p = cPadManager::GetPad(pad);
     if (p != nullptr && p->IsConnected() && p->IsPressed(static_cast<int>(PAD_BUTTON_B), false)) bHeld = true;
   }
-  const VITVFormat format = VIGetTvFormat();
-  SceneList first = SCENE_HEALTH_WARNING;
-  if (format == VI_NTSC && VIGetDTVStatus() != 0 && (VIGetProgressiveMode() || bHeld))
-    first = SCENE_PROGRESSIVE_SCAN;
-  else if ((format == VI_PAL || format == VI_EURGB60) && (format == VI_EURGB60 || bHeld))
-    first = SCENE_EURO_RGB60;
-  PushGameScene(first);
+  PushGameScene(ChooseBootScene(VIGetTvFormat(), VIGetDTVStatus() != 0, OSGetProgressiveMode(),
+                                OSGetEuRgb60Mode(), bHeld));
 }
 
 void TransitionTask::DestroyBootFEState() {

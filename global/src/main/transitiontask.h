@@ -6,6 +6,8 @@
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/font/localization.h"
 #include "engine/global/src/loader/loadingmanager.h"
+#include "global/src/fe/scenelist.h"
+#include "sdk/vi/vi.h"
 
 class EventHandler;
 
@@ -19,6 +21,15 @@ constexpr u32 EFFECTS_CHARACTER_TAGS = 10;
 constexpr u32 TOURNAMENT_MATCHUP_FLAGS = 0x1Bu;
 // Buffers of the font files' formatted names.
 constexpr int FONT_PATH_SIZE = 64;
+
+#if TZ_RELEASE
+// The first boot scene: the display-mode question when the console can show
+// a better mode and the stored setting or a held B asks for it (progressive
+// scan on an NTSC console with a component cable, 60 Hz RGB on a PAL one),
+// else the health warning.
+SceneList ChooseBootScene(VITVFormat format, bool componentCable, bool progressiveSetting, bool rgb60Setting,
+                          bool bHeld);
+#endif
 
 // ---- the task ----------------------------------------------------------------------
 

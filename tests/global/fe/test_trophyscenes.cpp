@@ -641,7 +641,13 @@ TEST_F(BragTest, AWonGorathCupLeadsToTheDevelopersMovieInPlaceOfTheMenu) {
       {GM_MUSHROOM_CUP, RESULT_CUP_WIN, SCENE_MAIN_MENU},
   };
   for (const Case& c : cases) {
+    // The last case's scenes all go, those whose push still waits too: a pop
+    // queued in the frame of a push does not reach the pushed scene, which
+    // would live on (the credits would take the next case to the menu).
+    FESceneManager::s_pInstance->ForceImmediateStackProcessing();
     Scenes().PopEntireStack();
+    FESceneManager::s_pInstance->ForceImmediateStackProcessing();
+    ASSERT_EQ(FESceneManager::s_pInstance->GetStackCount(), 0u) << c.mode << " " << c.last;
     Frames(3);
     StartCup(c.mode);
     Info().mUserLastResults[c.mode] = c.last;

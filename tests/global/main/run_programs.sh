@@ -62,12 +62,13 @@ run "matchday_release skipfe=true" "$scratch/skipfe-release.log" \
 
 # The development program's power-on load finds a fresh card without a save
 # and asks whether to save (open by frame 570): A at frame 600 saves, and the
-# intro movie follows the save by frame 760.  The release program's power-on
-# asks to create the save (open by frame 600): A at frame 600 answers, A at
-# frame 740 goes on from the slide that announces automatic saving, and the
-# intro movie follows the save.
+# intro movie follows the save by frame 760.  The release program first shows
+# the health warning, whose prompt takes A from two seconds on (A at frame
+# 150); its power-on then asks to create the save (open by frame 750): A at
+# frame 750 answers, A at frame 890 goes on from the slide that announces
+# automatic saving, and the intro movie follows the save.
 # START on the title (which follows the legal screens, the save and the movie
-# by frame 1060; by frame 1200 in the release program), then the menu's intro
+# by frame 1060; by frame 1350 in the release program), then the menu's intro
 # and its description line.  The movie's pace follows its sound: these runs
 # write their sound to a WAV, mixed frame by frame, so that the movie ends at
 # the same frame however fast the machine runs (the sound card's clock would
@@ -81,12 +82,14 @@ cat >"$scratch/pads.txt" <<'PADS'
 PADS
 cat >"$scratch/pads-release.txt" <<'PADS'
 0 0 -
-600 0 a
-602 0 -
-740 0 a
-742 0 -
-1200 0 start
-1204 0 -
+150 0 a
+152 0 -
+750 0 a
+752 0 -
+890 0 a
+892 0 -
+1350 0 start
+1354 0 -
 PADS
 mkdir -p "$scratch/menu" "$scratch/menu-release" "$scratch/demo"
 run "matchday to the main menu" "$scratch/menu.log" \
@@ -101,7 +104,7 @@ else
   echo "FAIL: the screenshot at frame 1000 is not the main menu"; fail=1
 fi
 run "matchday_release to the main menu" "$scratch/menu-release.log" \
-  "$build/matchday_release" --headless --fixed-frame --frames 1420 --host "$scratch/menu-release" \
+  "$build/matchday_release" --headless --fixed-frame --frames 1570 --host "$scratch/menu-release" \
   --pads "$scratch/pads-release.txt" --audio-out "$scratch/menu-release.wav"
 
 # No press, on the card the boot to the main menu saved to: the power-on

@@ -150,7 +150,15 @@ press_until() {
 }
 pushed() { echo "GameSceneManager: scene $1 pushed"; }
 
-step "the legal screen" "$(pushed SCENE_LEGAL)"
+# The release program first shows the health warning: its prompt takes a
+# press from two seconds on.
+if [ "$program" = matchday_release ]; then
+  step "the health warning" "$(pushed SCENE_HEALTH_WARNING)"
+  sleep 3
+  press_until "the health warning passed" space "$(pushed SCENE_LEGAL)"
+else
+  step "the legal screen" "$(pushed SCENE_LEGAL)"
+fi
 # A fresh card: the power-on load finds no save and asks whether to save
 # (the release program then shows what the save is about to do until A).
 step "the save question" "$(pushed SCENE_POPUP_MENU)"
@@ -305,8 +313,14 @@ close_window() {
 close_window "at the main menu"
 
 # The save exists: the next boot loads it and asks nothing before the intro
-# movie (headless, in fixed-frame time).
-"$build/$program" --headless --fixed-frame --frames 900 --host "$scratch/host" \
+# movie (headless, in fixed-frame time; the release program's health warning
+# passed with A at frame 150).
+boot_pads=(--frames 900)
+if [ "$program" = matchday_release ]; then
+  printf '0 0 -\n150 0 a\n152 0 -\n' >"$scratch/boot-pads.txt"
+  boot_pads=(--frames 1050 --pads "$scratch/boot-pads.txt")
+fi
+"$build/$program" --headless --fixed-frame "${boot_pads[@]}" --host "$scratch/host" \
   --audio-out "$scratch/boot.wav" >"$scratch/boot.log" 2>&1 || fail "the next boot ended with $?"
 sed -n "/$(pushed SCENE_MOVIE_PLAYER)/q;p" "$scratch/boot.log" >"$scratch/boot-before-movie.log"
 if grep -q "$(pushed SCENE_MOVIE_PLAYER)" "$scratch/boot.log" &&

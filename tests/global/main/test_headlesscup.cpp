@@ -240,6 +240,7 @@ void CheatFrame(std::ostream& out) {
 
 bool CheatRunUntil(SceneList scene, int limit, std::ostream& out) {
   for (int f = 0; f < limit && headlessfe::FrontTop() != scene; ++f) {
+    if (headlessfe::PassHealthWarning()) continue;
     if (headlessfe::FrontTop() == SCENE_POPUP_MENU) {
       const auto* question = static_cast<const FEPopupMenu*>(GameSceneManager::s_pInstance->GetTopHandler());
       out << "question " << question->mType << "\n";

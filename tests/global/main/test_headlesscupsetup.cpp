@@ -60,6 +60,7 @@ void SetupFrames(int n, std::ostream& out) {
 // every question's kind.
 bool SetupRunUntil(SceneList scene, int limit, std::ostream& out) {
   for (int f = 0; f < limit && headlessfe::FrontTop() != scene; ++f) {
+    if (headlessfe::PassHealthWarning()) continue;
     if (headlessfe::FrontTop() == SCENE_POPUP_MENU) {
       const auto* question = static_cast<const FEPopupMenu*>(GameSceneManager::s_pInstance->GetTopHandler());
       out << "question " << question->mType << "\n";

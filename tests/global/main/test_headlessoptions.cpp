@@ -178,6 +178,7 @@ BootResult Boot(const ScratchFolder& scratch, const std::string& data, bool chan
   bool title = false;
   for (int f = 0; f < 3000 && !title; ++f) {
     title = headlessfe::FrontTop() == SCENE_TITLE;
+    if (headlessfe::PassHealthWarning()) continue;
     if (headlessfe::FrontTop() != SCENE_POPUP_MENU) {
       RunOneFrame();
       continue;

@@ -136,8 +136,8 @@ TEST(CommandLineTest, EveryOptionIsStored) {
   CommandLine line;
   std::string error;
   ASSERT_TRUE(Parse({"--disc", "/d", "--host", "/h", "--headless", "--frames", "300", "--fixed-frame", "--pads",
-                     "p.txt", "--audio-out", "a.wav", "--shot-every", "10", "skipfe=true", "Language=jpn",
-                     "a/b=x=y"},
+                     "p.txt", "--audio-out", "a.wav", "--shot-every", "10", "--tv", "pal", "--component-cable",
+                     "skipfe=true", "Language=jpn", "a/b=x=y"},
                     line, error))
       << error;
   EXPECT_EQ(line.disc, "/d");
@@ -148,6 +148,8 @@ TEST(CommandLineTest, EveryOptionIsStored) {
   EXPECT_EQ(line.pads, "p.txt");
   EXPECT_EQ(line.audioOut, "a.wav");
   EXPECT_EQ(line.shotEvery, 10);
+  EXPECT_TRUE(line.palTv);
+  EXPECT_TRUE(line.componentCable);
   using Pair = std::pair<std::string, std::string>;
   EXPECT_EQ(line.overrides, (std::vector<Pair>{{"skipfe", "true"}, {"Language", "jpn"}, {"a/b", "x=y"}}));
   EXPECT_FALSE(line.help);
@@ -159,6 +161,10 @@ TEST(CommandLineTest, DefaultsRunForeverBesideTheExecutable) {
   ASSERT_TRUE(Parse({}, line, error));
   EXPECT_EQ(line.frames, COMMANDLINE_FRAMES_FOREVER);
   EXPECT_EQ(line.display, COMMANDLINE_DISPLAY_AUTO);
+  EXPECT_FALSE(line.palTv) << "an NTSC console";
+  EXPECT_FALSE(line.componentCable);
+  ASSERT_TRUE(Parse({"--tv", "ntsc"}, line, error));
+  EXPECT_FALSE(line.palTv);
   EXPECT_EQ(DiscFolderFor(line, "/x"), TZ_RELEASE ? "/x/disc-release" : "/x/disc");
   EXPECT_EQ(HostFolderFor(line, "/x"), "/x/host");
   ASSERT_TRUE(Parse({"--window", "--help"}, line, error));
@@ -179,6 +185,8 @@ TEST(CommandLineTest, MalformedArgumentsAreRefusedWithTheReason) {
       {{"--shot-every", ""}, "--shot-every needs a whole number"},
       {{"--disc"}, "--disc needs a value"},
       {{"--pads"}, "--pads needs a value"},
+      {{"--tv"}, "--tv needs a value"},
+      {{"--tv", "secam"}, "--tv needs ntsc or pal"},
       {{"--bogus"}, "unknown argument \"--bogus\""},
       {{"=value"}, "unknown argument \"=value\""},
       {{"loose"}, "unknown argument \"loose\""},
