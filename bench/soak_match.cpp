@@ -225,6 +225,7 @@ bool PlayOne(const Options& options, int index, MatchCounts& counts, LowWater& l
 // from first on.  Exits 0 when all were played.
 [[noreturn]] void RunMatches(const Options& options, int first, const char* disc, const char* host,
                              const char* wav) {
+  Tell("boot %d %u\n", first, options.seed + static_cast<u32>(first));
   int exitCode = 0;
   const std::string duration = "Game Duration=" + std::to_string(options.duration);
   PADLoadScriptText("0 0 -\n", "soak");
@@ -244,11 +245,10 @@ bool PlayOne(const Options& options, int index, MatchCounts& counts, LowWater& l
   MatchCounts counts;
   g_pEventManager->AddEventHandler(&MatchCounts::Hear, &counts, EVENT_ALL_GROUPS);
   for (int index = first; index < options.matches; ++index) {
-    if (!PlayOne(options, index, counts, low)) _exit(4);
+    const bool played = PlayOne(options, index, counts, low);
+    Tell("low %u %u\n", low.main, low.virt);
+    if (!played) _exit(4);
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  Tell("process rss %ld low %u %u\n", usage.ru_maxrss, low.main, low.virt);
   _exit(0);
 }
 
@@ -355,7 +355,6 @@ int main(int argc, char** argv) {
   u32 nonFiniteMatches = 0;
   bool haveFirst = false, freeChanged = false;
   u32 firstMain = 0, firstVirtual = 0;
-  long peakRss = 0;
   u32 lowMain = 0xFFFFFFFFu, lowVirtual = 0xFFFFFFFFu;
   int next = 0;
   while (next < options.matches) {
@@ -364,23 +363,24 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "soak: no child process could be started\n");
       return 1;
     }
-    int current = -1;
-    u32 currentSeed = 0;
-    bool stopped = false;
+    // The match under way (or, while booting, the first the child will play).
+    int current = next;
+    u32 currentSeed = options.seed + static_cast<u32>(next);
+    bool booting = true, stopped = false;
     std::string line;
     bool timedOut = false;
     while (ReadLine(child.lines, options.timeout, line, timedOut)) {
       int index = 0;
       u32 seed = 0, nonFinite = 0, freeMain = 0, freeVirtual = 0;
-      long rss = 0;
       u32 lm = 0, lv = 0;
+      if (std::sscanf(line.c_str(), "boot %d %u", &index, &seed) == 2) continue;
       if (std::sscanf(line.c_str(), "start %d %u", &index, &seed) == 2) {
         current = index;
         currentSeed = seed;
+        booting = false;
         continue;
       }
-      if (std::sscanf(line.c_str(), "process rss %ld low %u %u", &rss, &lm, &lv) == 3) {
-        peakRss = std::max(peakRss, rss);
+      if (std::sscanf(line.c_str(), "low %u %u", &lm, &lv) == 2) {
         lowMain = std::min(lowMain, lm);
         lowVirtual = std::min(lowVirtual, lv);
         continue;
@@ -388,6 +388,7 @@ int main(int argc, char** argv) {
       std::printf("%s\n", line.c_str());
       std::fflush(stdout);
       if (line.compare(0, 6, "match ") == 0) {
+        std::sscanf(line.c_str(), "match %d", &index);
         const char* at = std::strstr(line.c_str(), " nonfinite ");
         const char* freeAt = std::strstr(line.c_str(), " free ");
         if (at == nullptr || freeAt == nullptr || std::sscanf(at, " nonfinite %u", &nonFinite) != 1 ||
@@ -404,10 +405,11 @@ int main(int argc, char** argv) {
           firstVirtual = freeVirtual;
         } else if (freeMain != firstMain || freeVirtual != firstVirtual) {
           freeChanged = true;
-          std::printf("soak: match %d left %lld main and %lld virtual bytes free against the first's\n", current,
+          std::printf("soak: match %d left %lld main and %lld virtual bytes free against the first's\n", index,
                       static_cast<long long>(freeMain) - firstMain, static_cast<long long>(freeVirtual) - firstVirtual);
         }
-        current = -1;
+        current = index + 1;
+        currentSeed = options.seed + static_cast<u32>(current);
       } else if (line.compare(0, 8, "endless ") == 0) {
         ++endless;
         stopped = true;
@@ -416,12 +418,22 @@ int main(int argc, char** argv) {
         stopped = true;
       }
     }
+    // What went wrong, for the report.
+    char what[96];
+    if (booting)
+      std::snprintf(what, sizeof what, "the boot before match %d (seed %u)", current, currentSeed);
+    else if (current >= options.matches)
+      std::snprintf(what, sizeof what, "the child after its last match");
+    else
+      std::snprintf(what, sizeof what, "match %d (seed %u)", current, currentSeed);
     if (timedOut) {
-      // A match that hangs inside a frame: its child goes.
+      // A match (or boot) that hangs inside a frame: its child goes.
       kill(child.pid, SIGKILL);
-      std::printf("soak: match %d (seed %u) wrote nothing for %d s: stopped\n", current, currentSeed,
-                  options.timeout);
-      ++endless;
+      std::printf("soak: %s wrote nothing for %d s: stopped\n", what, options.timeout);
+      if (booting)
+        ++failures;
+      else
+        ++endless;
       stopped = true;
     }
     std::fclose(child.lines);
@@ -431,20 +443,20 @@ int main(int argc, char** argv) {
     if (!clean && !stopped) {
       ++crashes;
       if (WIFSIGNALED(status))
-        std::printf("soak: crash in match %d (seed %u): signal %d\n", current, currentSeed, WTERMSIG(status));
+        std::printf("soak: crash in %s: signal %d\n", what, WTERMSIG(status));
       else
-        std::printf("soak: crash in match %d (seed %u): exit %d\n", current, currentSeed, WEXITSTATUS(status));
+        std::printf("soak: crash in %s: exit %d\n", what, WEXITSTATUS(status));
     }
     std::fflush(stdout);
     if (clean) break;
-    // The rest go on in a fresh process, after the match that went wrong (or
-    // the first not begun).
-    next = current >= 0 ? current + 1 : next + 1;
+    // The rest go on in a fresh process, after the match that went wrong.
+    next = current + 1;
   }
 
+  // The largest of the children's peaks.
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
-  peakRss = std::max(peakRss, children.ru_maxrss);
+  const long peakRss = children.ru_maxrss;
   const u32 mainSize = static_cast<u32>(OS_ARENA_MAIN_HEAP_SIZE);
   std::printf("soak: %d of %d matches played, %d crashes, %d endless, %d failed, %u with non-finite values\n", played,
               options.matches, crashes, endless, failures, nonFiniteMatches);
