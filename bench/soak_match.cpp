@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,6 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/main/gameframe.h"
 #include "global/src/render/presentation.h"
-#include "sdk/os/os.h"
 #include "sdk/pad/pad.h"
 #include "tests/support/headless_frontend.h"
 #include "tests/support/headless_match.h"
@@ -94,6 +94,27 @@ struct LowWater {
     virt = std::min(virt, tzVirtualTotalFree());
   }
 };
+
+// The bytes of a heap's range, found from a block inside it by the range test
+// alone (no byte outside a block is read).
+u32 HeapSize(const MemoryAllocator& heap, const void* inside) {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(inside);
+  const auto owns = [&](std::uintptr_t a) { return heap.Owns(reinterpret_cast<const void*>(a)); };
+  // The lowest and the highest address it owns, each within 4 GiB of the block.
+  std::uintptr_t lo = at > 0xFFFFFFFFu ? at - 0xFFFFFFFFu : 0, hi = at;
+  while (hi - lo > 1) {
+    const std::uintptr_t mid = lo + (hi - lo) / 2;
+    (owns(mid) ? hi : lo) = mid;
+  }
+  const std::uintptr_t first = owns(lo) ? lo : hi;
+  lo = at;
+  hi = at + 0xFFFFFFFFu;
+  while (hi - lo > 1) {
+    const std::uintptr_t mid = lo + (hi - lo) / 2;
+    (owns(mid) ? lo : hi) = mid;
+  }
+  return static_cast<u32>(lo + 1 - first);
+}
 
 // The match's events, counted as they are delivered.
 struct MatchCounts {
@@ -237,6 +258,11 @@ bool PlayOne(const Options& options, int index, MatchCounts& counts, LowWater& l
          options.seed + static_cast<u32>(first), exitCode);
     _exit(3);
   }
+  {
+    void* block = tzMalloc(16);
+    Tell("heap %u\n", HeapSize(StandardAllocator, block));
+    tzFree(block);
+  }
   LowWater low;
   if (!Boot(low)) {
     Tell("failed %d %u the boot did not reach the main menu\n", first, options.seed + static_cast<u32>(first));
@@ -356,6 +382,7 @@ int main(int argc, char** argv) {
   bool haveFirst = false, freeChanged = false;
   u32 firstMain = 0, firstVirtual = 0;
   u32 lowMain = 0xFFFFFFFFu, lowVirtual = 0xFFFFFFFFu;
+  u32 mainSize = 0;
   int next = 0;
   while (next < options.matches) {
     Child child = StartChild(options, next);
@@ -374,6 +401,10 @@ int main(int argc, char** argv) {
       u32 seed = 0, nonFinite = 0, freeMain = 0, freeVirtual = 0;
       u32 lm = 0, lv = 0;
       if (std::sscanf(line.c_str(), "boot %d %u", &index, &seed) == 2) continue;
+      if (std::sscanf(line.c_str(), "heap %u", &lm) == 1) {
+        mainSize = lm;
+        continue;
+      }
       if (std::sscanf(line.c_str(), "start %d %u", &index, &seed) == 2) {
         current = index;
         currentSeed = seed;
@@ -457,7 +488,6 @@ int main(int argc, char** argv) {
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
   const long peakRss = children.ru_maxrss;
-  const u32 mainSize = static_cast<u32>(OS_ARENA_MAIN_HEAP_SIZE);
   std::printf("soak: %d of %d matches played, %d crashes, %d endless, %d failed, %u with non-finite values\n", played,
               options.matches, crashes, endless, failures, nonFiniteMatches);
   std::printf("soak: free bytes after every match %s the first's (main %u, virtual %u)\n",
