@@ -36,14 +36,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
