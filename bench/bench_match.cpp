@@ -36,21 +36,18 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/render/presentation.h"
 #include "global/src/render/replaymanager.h"
+#include "bench/bench_matchtasks.h"
 #include "sdk/pad/pad.h"
 #include "tests/support/headless_match.h"
 
 namespace {
 
-constexpr f32 kFrame = 1.0f / 60.0f;
-constexpr int kFramesPerSecond = 60;
+using benchmatch::kFramesPerSecond;
+using benchmatch::MatchFrame;
+using benchmatch::MatchTasks;
+
 // A whole game is cut off here, in case it never ends.
 constexpr int kMaxGameSeconds = 900;
-
-struct MatchTasks {
-  tzTask* fixedUpdate = nullptr;
-  tzTask* clock = nullptr;
-  tzTask* dispatch = nullptr;
-};
 
 // The program started and the match loaded, once per process.
 const MatchTasks& StartMatch() {
@@ -75,27 +72,12 @@ const MatchTasks& StartMatch() {
   }
   for (int frame = 0; frame < 600 && (g_pGame == nullptr || g_pGame->m_eGameState < GS_KICKOFF); ++frame)
     RunOneFrame();
-  tasks.fixedUpdate = headlessmatch::FindTask("Game Fixed Update");
-  tasks.clock = headlessmatch::FindTask("Clock");
-  tasks.dispatch = headlessmatch::FindTask("Dispatch Events");
-  if (g_pGame == nullptr || g_pGame->m_eGameState < GS_KICKOFF || tasks.fixedUpdate == nullptr ||
-      tasks.clock == nullptr || tasks.dispatch == nullptr) {
+  tasks = benchmatch::FindMatchTasks();
+  if (g_pGame == nullptr || g_pGame->m_eGameState < GS_KICKOFF || !tasks.Found()) {
     std::fprintf(stderr, "bench_match: the match did not begin\n");
     std::exit(1);
   }
   return tasks;
-}
-
-// One frame of the match's own work (kept out of line, so that a profiler
-// can count just this).
-[[gnu::noinline]] void MatchFrame(const MatchTasks& tasks) {
-  tasks.fixedUpdate->Run(kFrame);
-  tasks.clock->Run(kFrame);
-  Presentation::Instance()->Update(kFrame);
-  tasks.dispatch->Run(kFrame);
-  // Particles are made in frame memory, which turns over every frame.
-  EmissionManager::Update(kFrame);
-  glplatFrameAllocNextFrame();
 }
 
 // This thread's processor time, seconds: on a busy machine the wall clock

@@ -83,4 +83,7 @@ void DestroyGame() {
     delete team;
     team = nullptr;
   }
+  // The sets go with the teams' evaluators that pointed into them: the next
+  // match loads them again.
+  FormationManager::UnloadFormationSets();
 }

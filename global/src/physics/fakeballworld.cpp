@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <new>
 
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/debug/tweak.h"
@@ -120,6 +121,11 @@ void FakeBallWorld::Destroy() {
   mpPredictWorld = nullptr;
   InvalidateBallCache();
   SlotPoolBase::BaseFreeBlocks(&BallCacheInfo::mBallCacheInfoSlotPool, sizeof(BallCacheInfo));
+  // The ring's entries come from a pool of their own, which a long
+  // prediction grows: made again, it gives every block back as the samples'
+  // pool does, so that a match leaves none of its memory behind.
+  mBallCacheList.~tzDLListSlotPool();
+  new (&mBallCacheList) tzDLListSlotPool<BallCacheInfo*>(FAKE_BALL_CACHE_BLOCK, FAKE_BALL_CACHE_BLOCK);
 }
 
 // ---- the cache --------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <ode/ode.h>
 
+#include "engine/global/src/core/memory.h"
 #include "engine/global/src/physics/physicsstartup.h"
 #include "engine/global/src/tzgadditions/tzgadditions.h"
 
@@ -155,6 +156,29 @@ TEST_F(SweptCollide, OtherSpacesCollideAsTheLibraryDoes) {
   EXPECT_EQ(swept, every);
   EXPECT_FALSE(every.empty());
   dSpaceDestroy(hash);
+}
+
+TEST_F(SweptCollide, ClearingTheCachedDataGivesThePassBuffersBackAndThePassStillWorks) {
+  // Spheres in a row, of three classes of bits: the pass keeps a list per class.
+  for (int i = 0; i < 30; ++i) {
+    dGeomID g = dCreateSphere(space_, 0.6f);
+    dGeomSetPosition(g, 0.5f * static_cast<float>(i), 0.0f, 0.0f);
+    dGeomSetCategoryBits(g, 1ul << (i % 3));
+    dGeomSetCollideBits(g, 0x7);
+  }
+  Calls first, again;
+  first.reserve(1000);
+  dClearCachedData();
+  const u32 before = StandardAllocator.TotalFreeMemory();
+  dSpaceCollideSwept(space_, &first, &Record);
+  ASSERT_GE(first.size(), 29u);
+  EXPECT_LT(StandardAllocator.TotalFreeMemory(), before) << "the pass keeps its buffers from call to call";
+  // The match's tear-down: a match leaves nothing of the pass behind.
+  dClearCachedData();
+  EXPECT_EQ(StandardAllocator.TotalFreeMemory(), before);
+  dSpaceCollideSwept(space_, &again, &Record);
+  EXPECT_EQ(again, first);
+  ExpectSameCalls(29);
 }
 
 }  // namespace

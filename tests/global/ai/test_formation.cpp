@@ -10,6 +10,7 @@
 #include "engine/global/src/core/file.h"
 #include "engine/global/src/core/memory.h"
 #include "global/src/ai/formation.h"
+#include "global/src/ai/game.h"
 #include "global/src/ai/scripts/releasequestions.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
@@ -181,6 +182,16 @@ TEST_F(FormationLoader, AMissingKickOffFormationIsReportedAndFoundNowhere) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("kick-off"), std::string::npos);
   FormationManager::UnloadFormationSets();
   EXPECT_EQ(FormationManager::GetKickOffFormation(false), nullptr);
+}
+
+TEST_F(FormationLoader, TheMatchsTearDownUnloadsTheSets) {
+  // The match loads the sets as it is made and leaves none behind it.
+  FormationManager::LoadFormationSetsFromText(SetOfCount(2).c_str());
+  ASSERT_NE(FormationManager::GetFormationSet(0), nullptr);
+  DestroyGame();
+  EXPECT_EQ(FormationManager::GetFormationSet(0), nullptr);
+  EXPECT_EQ(FormationManager::m_NumFormationSets, 0);
+  EXPECT_EQ(FormationManager::m_FormationSetArray, nullptr);
 }
 
 // ---- the default disc's file ------------------------------------------------------

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/slotpool.h"
+#include "engine/global/src/tzgadditions/tzgadditions.h"
 #include "global/src/physics/physicsworld.h"
 #include "tests/global/physics/ball_fixture.h"
 
@@ -53,6 +55,33 @@ TEST_F(Prediction, NowOnAnEmptyCacheIsTheRealBallExactly) {
   EXPECT_EQ(std::memcmp(&v, &ball_.m_v3Velocity, sizeof v), 0);
   EXPECT_EQ(SampleCount(), 1);
   EXPECT_FLOAT_EQ(FakeBallWorld::mfLastCacheTime, 0.0f);
+}
+
+TEST_F(Prediction, ALongPredictionLeavesNoMemoryBehindOnceTheWorldIsDestroyed) {
+  // A first short prediction makes what the prediction world keeps of its
+  // own from world to world (it fits the ring's first block of entries).
+  Start(V(0.0f, 0.0f, 1.0f), V(6.0f, 0.0f, 1.0f));
+  tzVector3 p, v;
+  ASSERT_TRUE(FakeBallWorld::GetPredictedBallPosition(0.1f, p, v));
+  ASSERT_LT(SampleCount(), static_cast<int>(FAKE_BALL_CACHE_BLOCK));
+  FakeBallWorld::Destroy();
+  // The collision pass's buffers go with the match's physics, after the
+  // prediction world.
+  dClearCachedData();
+  const u32 before = StandardAllocator.TotalFreeMemory();
+  // Then one that grows both pools many blocks beyond their first.
+  FakeBallWorld::Init(&ball_);
+  ASSERT_TRUE(FakeBallWorld::GetPredictedBallPosition(3.0f, p, v));
+  ASSERT_GT(SampleCount(), 8 * static_cast<int>(FAKE_BALL_CACHE_BLOCK));
+  FakeBallWorld::Destroy();
+  dClearCachedData();
+  EXPECT_EQ(StandardAllocator.TotalFreeMemory(), before);
+  // The world made again predicts as before.
+  FakeBallWorld::Init(&ball_);
+  tzVector3 q, w;
+  ASSERT_TRUE(FakeBallWorld::GetPredictedBallPosition(3.0f, q, w));
+  EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0);
+  FakeBallWorld::Destroy();
 }
 
 TEST_F(Prediction, BetweenTwoSamplesBothAreInterpolated) {

@@ -50,6 +50,7 @@ dBodyID dBodyGetNextBody (dBodyID b)
 
 void dClearCachedData (void)
 {
+    dxTzgReleaseSweepBuffers ();
 }
 
 // ---- the quick step's safeguard -------------------------------------------------

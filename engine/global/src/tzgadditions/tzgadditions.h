@@ -79,7 +79,9 @@ ODE_API dBodyID dBodyGetNextBody (dBodyID body);
  * other bodies, while the pass runs. */
 ODE_API void dSpaceCollideSwept (dSpaceID space, void *data, dNearCallback *callback);
 
-/* Called by the match tear-down; there is nothing cached to drop. */
+/* Called by the match tear-down: gives back the buffers the swept collision
+ * pass keeps from call to call (the next pass makes them again), so that a
+ * match leaves none of its memory behind. */
 ODE_API void dClearCachedData (void);
 
 #if TZ_RELEASE

@@ -41,5 +41,9 @@ int dCollideFinitePlaneSphere (dGeomID o1, dGeomID o2, int flags, dContactGeom *
 // identity orientation.
 void dxTzgRepairAngularMotion (dxBody *b);
 
+// Gives back the swept collision pass's buffers, which it keeps from call to
+// call (dClearCachedData, at the match's tear-down).
+void dxTzgReleaseSweepBuffers ();
+
 // The argument report of the additions: the message, the source file, the line.
 #define dTzgReportArgs(fmt) dMessage (d_ERR_UASSERT, fmt, __FILE__, __LINE__)

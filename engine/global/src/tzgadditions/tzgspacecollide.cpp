@@ -69,7 +69,8 @@ inline std::uint64_t TzgSweepKey (dReal minX, std::uint32_t index)
     return (static_cast<std::uint64_t> (bits) << 32) | index;
 }
 
-// The buffers, kept from call to call (main thread only, like the match).
+// The buffers, kept from call to call (main thread only, like the match)
+// until dClearCachedData gives them back.
 std::vector<dxGeom *> tzgSweepGeoms;
 std::vector<TzgSweepBox> tzgSweepBoxes;
 std::vector<std::uint64_t> tzgSweepOrder;
@@ -120,6 +121,15 @@ void TzgSweepAcross (const std::vector<std::uint32_t> &first, const std::vector<
 }
 
 }  // namespace
+
+void dxTzgReleaseSweepBuffers ()
+{
+    std::vector<dxGeom *> ().swap (tzgSweepGeoms);
+    std::vector<TzgSweepBox> ().swap (tzgSweepBoxes);
+    std::vector<std::uint64_t> ().swap (tzgSweepOrder);
+    std::vector<TzgSweepClass> ().swap (tzgSweepClasses);
+    std::vector<std::uint64_t> ().swap (tzgSweepPairs);
+}
 
 void dSpaceCollideSwept (dSpaceID space, void *data, dNearCallback *callback)
 {
