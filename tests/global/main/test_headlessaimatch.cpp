@@ -1,11 +1,11 @@
 // A whole match of the computer against itself on the default disc, headless
 // in fixed-frame time straight from boot ("skipfe"), with every controller
-// unplugged and the disc's own tuning: every field player and both keepers
-// are the computer's.  It must reach the final whistle and the end of the game
-// once, with goals, saves, passes, tackles and items thrown and nothing but
-// finite numbers; the same seed must repeat it exactly (the same game events,
-// the same hash of every body every 50 match updates) and another seed must
-// give another match.
+// unplugged: every field player and both keepers are the computer's.  It must
+// reach the final whistle and the end of the game once, with goals, saves,
+// passes, tackles and (in the development program) items thrown, and nothing
+// but finite numbers; the same seed must repeat it exactly (the same game
+// events, the same hash of every body every 50 match updates) and another
+// seed must give another match.
 //
 // The match's tuning is the disc's, but for the worth of a power shot: the
 // meter empties at every kick-off and a shot and a perfect pass are the only
@@ -17,9 +17,11 @@
 // The defending sides are watched through their plays: the decision function
 // of the twelve defensive plays is run through a probe that notes, for each
 // field player, the desire the play's selection gave him.  While a side
-// defends its field players must hold defensive plays; marks, blocks, slides
-// and hits must start from what these plays chose, and a defending side must
-// throw a power-up its play chose.
+// defends its field players must hold defensive plays, and only then; marks,
+// blocks, slides and hits must start from what these plays chose, the plays
+// must queue power-ups' use and, in the development program, a defending
+// side must throw an item its play chose (in the release program's matches
+// the use stays queued below the mark and is hardly ever chosen).
 //
 // The three matches (the seed twice, the other seed briefly) run side by side,
 // each in a process of its own forked before anything starts, so that the
@@ -282,9 +284,10 @@ struct TackleWatch {
   u32 thrownFromDefence = 0;
   // "<thrower> <his last defensive pick> <its age> <his play> <kind>" of each item thrown.
   std::vector<std::string> throws;
-  // Looks at the defending sides' field players, once per match update:
-  // those in a defensive play and the others; looks at a controlled one.
-  u32 held = 0, notHeld = 0, controlled = 0;
+  // Looks at the field players, once per match update: of the defending
+  // sides those in a defensive play and the others, of the other sides those
+  // in a defensive play; looks at a controlled player.
+  u32 held = 0, notHeld = 0, heldOutOfDefence = 0, controlled = 0;
   bool endGame = false;
   u32 lastSampled = 0, lastLooked = 0;
   int afterEnd = -1;
@@ -321,9 +324,13 @@ struct TackleWatch {
           const cPlayer* p = team->m_pPlayers[i];
           if (p == nullptr) continue;
           if (p->m_pController != nullptr) ++controlled;
-          if (!p->IsFielderType() || team->mpCurrentSituation != SITUATION_DEFENSE) continue;
+          if (!p->IsFielderType()) continue;
           const AIPlay* play = static_cast<const cFielder*>(p)->m_pCurrentPlay;
-          ++(play != nullptr && IsDefencePlay(play->meCurrentPlay) ? held : notHeld);
+          const bool defensive = play != nullptr && IsDefencePlay(play->meCurrentPlay);
+          if (team->mpCurrentSituation == SITUATION_DEFENSE)
+            ++(defensive ? held : notHeld);
+          else if (defensive)
+            ++heldOutOfDefence;
         }
       }
     }
@@ -347,7 +354,7 @@ struct TackleWatch {
   out << "score " << (g_pTeams[0] ? g_pTeams[0]->m_nScore : -1) << " " << (g_pTeams[1] ? g_pTeams[1]->m_nScore : -1)
       << "\n";
   out << "thrown " << items.m_Thrown << " " << thrownFromDefence << "\n";
-  out << "held " << held << " " << notHeld << " " << controlled << "\n";
+  out << "held " << held << " " << notHeld << " " << heldOutOfDefence << " " << controlled << "\n";
   out << "runs " << defence.m_nRuns << " " << defence.m_nRunsAstray << " " << defence.m_nPowerupQueued << "\n";
   out << "picks";
   for (u32 n : defence.m_nPicks) out << " " << n;
@@ -375,7 +382,7 @@ struct MatchRun {
   u32 goalEvents = 0;
   s32 score[2] = {-1, -1};
   u32 thrown = 0, thrownFromDefence = 0;
-  u32 held = 0, notHeld = 0, controlled = 0;
+  u32 held = 0, notHeld = 0, heldOutOfDefence = 0, controlled = 0;
   u32 runs = 0, runsAstray = 0, powerupQueued = 0;
   u32 picks[NUM_FIELDER_DESIRES] = {};
   u32 starts[NUM_FIELDER_DESIRES] = {};
@@ -398,7 +405,7 @@ MatchRun ReadRun(const std::string& path) {
     else if (key == "goals") values >> run.goalEvents;
     else if (key == "score") values >> run.score[0] >> run.score[1];
     else if (key == "thrown") values >> run.thrown >> run.thrownFromDefence;
-    else if (key == "held") values >> run.held >> run.notHeld >> run.controlled;
+    else if (key == "held") values >> run.held >> run.notHeld >> run.heldOutOfDefence >> run.controlled;
     else if (key == "runs") values >> run.runs >> run.runsAstray >> run.powerupQueued;
     else if (key == "picks") for (u32& n : run.picks) values >> n;
     else if (key == "starts") for (u32& n : run.starts) values >> n;
@@ -535,6 +542,7 @@ TEST(HeadlessAIMatch, DefendingSidesHoldTheDefensivePlaysWhoseChoicesStartTheirM
   EXPECT_EQ(run.runsAstray, 0u);
   ASSERT_GT(run.held + run.notHeld, 0u) << "no side defended";
   EXPECT_EQ(run.notHeld, 0u) << "a defending side's field player held another play";
+  EXPECT_EQ(run.heldOutOfDefence, 0u) << "a field player held a defensive play while his side did not defend";
   EXPECT_GT(run.starts[FIELDERDESIRE_MARK], 0u) << "no mark started from a defensive play";
   EXPECT_GT(run.starts[FIELDERDESIRE_INTERCEPT_BALL], 0u) << "no block started from a defensive play";
   EXPECT_GT(slides, 0u) << "no slide started from what a defensive play chose";
@@ -564,6 +572,12 @@ TEST(HeadlessAIMatch, TheSameSeedRepeatsTheMatchExactlyAndAnotherSeedPlaysAnothe
     if (head.size() < m.other.hashes.size()) head.push_back(h);
   ASSERT_FALSE(m.other.hashes.empty());
   EXPECT_NE(head, m.other.hashes);
+  // One hash of the whole match, every body sample and every event line:
+  // the same from every compiler's build of the program.
+  headlessmatch::Hash digest;
+  for (const std::string& h : m.first.hashes) digest.Add(h.data(), h.size());
+  for (const std::string& e : m.first.events) digest.Add(e.data(), e.size());
+  std::printf("AI match 0x%08X digest %016llx\n", Seed(), static_cast<unsigned long long>(digest.Value()));
 }
 
 }  // namespace headlessaimatch
