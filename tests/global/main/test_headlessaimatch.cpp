@@ -64,8 +64,8 @@ constexpr int kMaxFrames = 60 * 120;
 constexpr int kFramesAfterEnd = 30;
 // The other seed's match is compared over its first frames only.
 constexpr int kOtherSeedFrames = 60 * 10;
-// A tackle or a throw counts as a play's when the play chose its desire at
-// most this many match updates before (two seconds).
+// A throw counts as a play's when the play chose its desire at most this
+// many match updates before (two seconds).
 constexpr u32 kRecentUpdates = 100;
 
 constexpr int kFirstDefencePlay = AIPLAY_DEFENSE_STRIKER_AGGRESSIVE;
@@ -238,9 +238,9 @@ struct DefenceWatch {
 struct TackleWatch {
   u32 m_nAll[2] = {};
   u32 m_nByPick[2][NUM_FIELDER_DESIRES] = {};
-  const DefenceWatch* m_pDefence = nullptr;
+  DefenceWatch* m_pDefence = nullptr;
 
-  void Attach(const DefenceWatch* defence) {
+  void Attach(DefenceWatch* defence) {
     m_pDefence = defence;
     g_pEventManager->AddEventHandler(&TackleWatch::Hear, this, EVENT_ALL_GROUPS);
   }
@@ -252,6 +252,8 @@ struct TackleWatch {
     if (d == nullptr) return;
     const int kind = slide ? 0 : 1;
     ++watch->m_nAll[kind];
+    // A hit starts as its desire does, right after the play's selection.
+    watch->m_pDefence->ResolveAll();
     const int pick = watch->m_pDefence->CurrentPick(d->pAttacker);
     if (pick >= 0 && pick < NUM_FIELDER_DESIRES) ++watch->m_nByPick[kind][pick];
   }
