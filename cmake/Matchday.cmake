@@ -631,7 +631,7 @@ endfunction()
 # record of an earlier run (a fresh clone) ctest starts the tests in their
 # order of definition.
 set(MD_LONG_TESTS test_headless_match test_headless_match_release test_headless_match_rest
-    test_headless_match_release_rest test_layering test_matchaudio
+    test_headless_match_release_rest test_headless_aimatch test_headless_aimatch_release test_layering test_matchaudio
     test_matchaudio_release test_tools audio_programs gameframe_programs test_glplat test_glplat_release
     window_matchday window_matchday_release)
 

@@ -287,6 +287,88 @@ TEST_F(DefensivePlays, OnlyAFielderAheadInTheRaceForTheBallThrowsAtTheTarget) {
 }
 #endif
 
+#if TZ_RELEASE
+TEST_F(DefensivePlays, TheReleaseBlastikWaitsForAGoodWindupPositionWhereAShellIsThrown) {
+  // Its mark holds the ball beside it; the fielder from its own end to the
+  // other: the shell at every place, the blastik only where its windup
+  // position rates above 0.3.
+  cFielder* mark = m_Fielders[1][2];
+  Me()->m_pMark = mark;
+  int good = 0, poor = 0;
+  for (f32 x = -kDefNetX + 2.0f; x <= kDefNetX - 2.0f; x += 2.0f) {
+    Place(Me(), V(x, 0, 0));
+    Place(mark, V(x, 3, 0));
+    GiveBall(mark);
+    NewUpdate(Me());
+    const bool windup = ::FuzzyScript::FloatOf(Fuzzy::InGoodWindupPosition(Me())) > 0.3f;
+    ++(windup ? good : poor);
+    for (ePowerUpType kind : {POWER_UP_GREEN_SHELL, POWER_UP_BLASTIK}) {
+      HoldPowerup(kind);
+      NewUpdate(Me());
+      Fuzzy::UsePowerupDefensive(1.0f, &m_Entity);
+      const std::vector<QueuedDefence> q = Queue();
+      const QueuedDefence* use = Find(q, FIELDERDESIRE_USE_POWERUP);
+      ASSERT_EQ(use != nullptr, kind == POWER_UP_GREEN_SHELL || windup) << kind << " at " << x;
+      if (use != nullptr) {
+        EXPECT_EQ(use->opt1.mData.i, kind);
+        ASSERT_EQ(use->opt2.mType, FT_PLAYER);
+        EXPECT_EQ(use->opt2.mData.pPlayer, mark);
+      }
+      ClearQueue();
+    }
+  }
+  EXPECT_GT(good, 0);
+  EXPECT_GT(poor, 0);
+  Me()->m_pMark = nullptr;
+}
+
+TEST_F(DefensivePlays, TheReleaseMushroomIsForTheBallOwnersMarkerLeftBehindOrAway) {
+  HoldPowerup(POWER_UP_MUSHROOM);
+  cFielder* owner = m_Fielders[1][2];
+  GiveBall(owner);
+  // Beside the owner on the side that is not upfield of him.
+  f32 besideX = 0.0f;
+  for (f32 dx : {1.0f, -1.0f}) {
+    Place(owner, V(Me()->m_v3Position.x + dx, Me()->m_v3Position.y, 0));
+    if (UpfieldFrom(Me(), owner) == 0.0f) besideX = dx;
+  }
+  ASSERT_NE(besideX, 0.0f);
+  const struct {
+    const char* name;
+    f32 dx;          // the owner's place from the fielder
+    bool marks;      // the fielder marks the owner
+    bool onMushrooms;
+    bool mushroom;
+  } cases[] = {
+      {"marking an owner far off", 25.0f, true, false, true},
+      {"marking an owner beside him, not upfield", besideX, true, false, false},
+      {"marking an owner far off, already on mushrooms", 25.0f, true, true, false},
+      {"marking another", 25.0f, false, false, false},
+  };
+  for (const auto& c : cases) {
+    Place(owner, V(Me()->m_v3Position.x + c.dx, Me()->m_v3Position.y, 0));
+    GiveBall(owner);
+    Me()->m_pMark = c.marks ? owner : m_Fielders[1][3];
+    Me()->m_ePowerup = c.onMushrooms ? POWER_UP_MUSHROOM : POWER_UP_NONE;
+    NewUpdate(Me());
+    if (c.dx == besideX) {
+      ASSERT_FLOAT_EQ(NearTo(Me(), owner), 1.0f) << c.name;
+    }
+    Fuzzy::UsePowerupDefensive(1.0f, &m_Entity);
+    const std::vector<QueuedDefence> q = Queue();
+    const QueuedDefence* use = Find(q, FIELDERDESIRE_USE_POWERUP);
+    EXPECT_EQ(use != nullptr, c.mushroom) << c.name;
+    if (use != nullptr) {
+      EXPECT_EQ(use->opt1.mData.i, POWER_UP_MUSHROOM);
+      EXPECT_EQ(use->opt2.mType, FT_UNSPECIFIED);
+    }
+    ClearQueue();
+  }
+  Me()->m_ePowerup = POWER_UP_NONE;
+  Me()->m_pMark = nullptr;
+}
+#endif
+
 TEST_F(DefensivePlays, TheStarAgainstACloseThreatOnlyInTheDevelopmentProgram) {
   HoldPowerup(POWER_UP_STAR);
   cFielder* mark = m_Fielders[1][2];
@@ -638,6 +720,78 @@ TEST_F(DefensivePasses, HalfInTheLaneBothRulesRunNarrowed) {
   Fuzzy::DefendPassInPlay(1.0f, &m_Entity);
   EXPECT_EQ(Find(QueueNow(), FIELDERDESIRE_HIT), nullptr);
   Me()->m_ePrevFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+}
+#endif
+
+#if TZ_RELEASE
+// Release: the pass defence waits out the side's reaction delay.  A low pass
+// from (0, 10) toward a receiver at (16, 10), the fielder in its lane; the
+// delay is one second of a flight of one.
+TEST_F(DefensivePlays, TheReleasePassDefenceAnswersOnlyAsThePassOutlastsTheReactionDelay) {
+  cFielder* passer = m_Fielders[1][0];
+  cFielder* receiver = m_Fielders[1][1];
+  Place(passer, V(0, 10, 0));
+  Place(receiver, V(16, 10, 0));
+  PlaceBall(V(0, 10, 0));
+  m_Ball->m_v3Velocity = V(10, 0, 0);
+  m_Ball->m_pPrevOwner = passer;
+  m_Ball->m_pPassTarget = receiver;
+  Place(Me(), V(8, 10, 0));
+  Me()->m_pMark = receiver;
+  Tuning().fPassDeadZone = 1.0f;
+  const f32 savedReaction[2] = {g_sSkillTweaks[0].Off_Reaction, g_sSkillTweaks[1].Off_Reaction};
+  g_sSkillTweaks[0].Off_Reaction = g_sSkillTweaks[1].Off_Reaction = 0.0f;
+  g_pCurrentlyUpdatingTeam = &m_Teams[0];
+  const struct {
+    f32 left;       // of the one-second flight
+    bool volley;    // the receiver waits for a volley
+    f32 expected;   // the lane block's confidence, 0 for no lane block
+  } cases[] = {
+      {1.0f, false, 0.0f},    // just kicked: within the delay, nothing
+      {0.5f, false, 0.5f},    // halfway through the delay
+      {0.0f, false, 1.0f},    // the delay over
+      {0.0f, true, 0.0f},     // a volley's receiver past the delay: no lane block
+  };
+  for (const auto& c : cases) {
+    m_Ball->SetPassTargetTimer(1.0f);
+    m_Ball->m_tPassTargetTimer.SetSeconds(c.left);
+    receiver->m_eFielderDesireState = c.volley ? FIELDERDESIRE_RECEIVE_PASS_FROM_RUN : FIELDERDESIRE_NEED_DESIRE;
+    receiver->m_DesireReceivePassSharedVars.bVolleyPassReceive = c.volley;
+    NewUpdate(Me());
+    ASSERT_FLOAT_EQ(InPassingLane(Me()), 1.0f);
+    const f32 delayed = IsPassInPlayDelayed();
+    const FuzzyVariant answer = Fuzzy::DefendPassInPlay(1.0f, &m_Entity);
+    const std::vector<QueuedDefence> q = Queue();
+    SCOPED_TRACE(testing::Message() << "left " << c.left << " volley " << c.volley);
+    EXPECT_NEAR(delayed, 1.0f - c.left, 1e-5f);
+    if (c.expected == 0.0f && !c.volley) {
+      EXPECT_TRUE(q.empty());
+      EXPECT_FLOAT_EQ(answer.mData.f, 0.0f);
+    } else if (!c.volley) {
+      ASSERT_EQ(q.size(), 1u);
+      EXPECT_EQ(q[0].desire, FIELDERDESIRE_INTERCEPT_BALL);
+      EXPECT_NEAR(q[0].confidence, c.expected, 1e-5f);
+      // The release lane block: the play's default duration, no options,
+      // the skill entry itself.
+      EXPECT_FLOAT_EQ(q[0].duration, -1.0f);
+      EXPECT_EQ(q[0].opt1.mType, FT_UNSPECIFIED);
+      EXPECT_EQ(q[0].opt2.mType, FT_UNSPECIFIED);
+      EXPECT_FLOAT_EQ(q[0].chance, 0.4f);
+    } else {
+      // Far from the receiver: only the marker's cover of its mark, at the
+      // side's blended chance.
+      ASSERT_EQ(q.size(), 1u);
+      EXPECT_EQ(q[0].desire, FIELDERDESIRE_INTERCEPT_BALL);
+      EXPECT_FLOAT_EQ(q[0].chance, Blend(0.4f, Aggressive(Me())));
+    }
+    ClearQueue();
+  }
+  receiver->m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
+  receiver->m_DesireReceivePassSharedVars.bVolleyPassReceive = false;
+  g_pCurrentlyUpdatingTeam = nullptr;
+  g_sSkillTweaks[0].Off_Reaction = savedReaction[0];
+  g_sSkillTweaks[1].Off_Reaction = savedReaction[1];
+  Me()->m_pMark = nullptr;
 }
 #endif
 

@@ -22,6 +22,7 @@
 #endif
 #include "global/src/ai/scripts/releasequestions.h"
 #include "global/src/ai/scripts/scriptcontext.h"
+#include "global/src/ai/scripts/scriptlanguage.h"
 #include "global/src/ai/scripts/scriptquestioncache.h"
 #include "global/src/ai/scripts/threatscripts.h"
 #include "global/src/ai/skilltweaks.h"
@@ -159,6 +160,97 @@ TEST_F(MarkingScripts, AOneTouchPassCarriesTheGroundChanceWhenOpenAndTheVolleyCh
   f->m_eFielderDesireState = FIELDERDESIRE_NEED_DESIRE;
 }
 
+TEST_F(MarkingScripts, AStillLooseBallBeforeTheNetIsChippedButNeverShotWhileAPassIsOnItsWay) {
+  // Ten metres out, facing the net it attacks, the ball still at its feet and
+  // nobody near: the chip rule outranks the one-timer's score rule.
+  cFielder* f = m_Fielders[0][0];
+  Place(f, V(10, 0, 0));
+  f->m_aActualFacingDirection = 0;  // toward +x
+  PlaceBall(V(10.8f, 0, BALL_RADIUS));
+  m_Ball->m_v3Velocity = V(0, 0, 0);
+  g_pCurrentlyUpdatingTeam = &m_Teams[0];
+  NewUpdate(f);
+  ASSERT_TRUE(f->CanLooseBallShoot());
+  const f32 score = ::FuzzyScript::FloatOf(Fuzzy::ShouldIAttemptOneTimer(f));
+  const f32 chip = 0.5f * score + 0.5f * ::FuzzyScript::FloatOf(Fuzzy::GoodToChipShot(f));
+  ASSERT_GT(score, 0.0f);
+  ASSERT_GT(chip, score);
+  NewUpdate(f);
+  FuzzyVariant v = Fuzzy::GetBestLooseBallAction(f);
+  ASSERT_EQ(v.mType, FT_INT);
+  EXPECT_EQ(v.mData.i, ACTION_LOOSE_BALL_SHOT);
+  EXPECT_NEAR(v.Confidence, chip, 1e-5f);
+  ASSERT_EQ(v.ExtraData.mType, FT_BOOL);
+  EXPECT_TRUE(v.ExtraData.mData.b != 0) << "the chip rule's shot is a chip";
+  EXPECT_FLOAT_EQ(v.SelectionChance, CalcSelectChance(g_sSkillTweaks[0].Off_ChipShotChance, Shooter(f)));
+
+  // The other keeper off the screen: no chip rating, so the score rule's
+  // shot stands, a shot that is no chip.
+  m_Goalies[1]->m_v3ScreenPosition = V(3, 0, 0);
+  NewUpdate(f);
+  ASSERT_FLOAT_EQ(::FuzzyScript::FloatOf(Fuzzy::GoodToChipShot(f)), 0.0f);
+  const FuzzyVariant oneTimer = Fuzzy::ShouldIAttemptOneTimer(f);
+  ASSERT_FLOAT_EQ(::FuzzyScript::FloatOf(oneTimer), score);
+  NewUpdate(f);
+  v = Fuzzy::GetBestLooseBallAction(f);
+  ASSERT_EQ(v.mType, FT_INT);
+  EXPECT_EQ(v.mData.i, ACTION_LOOSE_BALL_SHOT);
+  EXPECT_NEAR(v.Confidence, score, 1e-5f);
+  ASSERT_EQ(v.ExtraData.mType, FT_BOOL);
+  EXPECT_TRUE(v.ExtraData.mData.b == 0) << "the score rule's shot is no chip";
+  EXPECT_FLOAT_EQ(v.SelectionChance, oneTimer.SelectionChance);
+  m_Goalies[1]->m_v3ScreenPosition = V(0, 0, 0);
+
+  // A pass on its way to a teammate: the ball may not be struck at goal, so
+  // neither rule shoots, however well placed the fielder is.
+  m_Ball->m_pPassTarget = m_Fielders[0][3];
+  NewUpdate(f);
+  ASSERT_FALSE(f->CanLooseBallShoot());
+  ASSERT_GT(::FuzzyScript::FloatOf(Fuzzy::GoodToChipShot(f)), 0.0f);
+  NewUpdate(f);
+  v = Fuzzy::GetBestLooseBallAction(f);
+  EXPECT_FALSE(v.mType == FT_INT && v.mData.i == ACTION_LOOSE_BALL_SHOT) << "shot at " << v.Confidence;
+  m_Ball->m_pPassTarget = nullptr;
+}
+
+TEST_F(MarkingScripts, ASlideAndALooseBallPassRatedAlikeGoToTheSlide) {
+#if TZ_RELEASE
+  GTEST_SKIP() << "the release pass target of a loose ball is rated by danger";
+#else
+  // The ball still before the fielder; one opponent four metres off running
+  // in to hit him: as much reason to slide (he is that little open) as to
+  // pass (as much as he is attacked, to a teammate in a clear lane).
+  cFielder* f = m_Fielders[0][0];
+  cFielder* attacker = m_Fielders[1][0];
+  Place(f, V(-10, 0, 0));
+  f->m_aActualFacingDirection = 0;  // toward +x
+  PlaceBall(V(-9.2f, 0, BALL_RADIUS));
+  m_Ball->m_v3Velocity = V(0, 0, 0);
+  Place(attacker, V(-6, 0.5f, 0));
+  attacker->m_v3Velocity = V(-6, 0, 0);
+  attacker->m_aActualFacingDirection = 0x8000;  // toward -x
+  attacker->m_eActionState = ACTION_HIT;
+  g_pCurrentlyUpdatingTeam = &m_Teams[0];
+  NewUpdate(f);
+  ASSERT_TRUE(f->CanISlideAttack(m_Ball->m_v3Position, m_Ball->m_v3Velocity, nullptr));
+  ASSERT_TRUE(f->CanLooseBallPass());
+  const f32 slide = std::max(Pressured(f), 1.0f - Open(f));
+  const FuzzyVariant target = Fuzzy::GetBestLooseBallPassTarget(f);
+  ASSERT_EQ(target.mType, FT_PLAYER);
+  ASSERT_FLOAT_EQ(OpenTo(f, target.mData.pPlayer), 1.0f);
+  const f32 pass = target.Confidence;
+  ASSERT_GT(slide, 0.0f);
+  ASSERT_EQ(slide, pass) << "the two rules are not rated alike";
+  NewUpdate(f);
+  const FuzzyVariant v = Fuzzy::GetBestLooseBallAction(f);
+  ASSERT_EQ(v.mType, FT_INT);
+  EXPECT_EQ(v.mData.i, ACTION_SLIDE_ATTACK);
+  EXPECT_FLOAT_EQ(v.Confidence, slide);
+  attacker->m_eActionState = ACTION_NEED_ACTION;
+  attacker->m_v3Velocity = V(0, 0, 0);
+#endif
+}
+
 TEST_F(MarkingScripts, TheFirstTouchDecisionsRecordTreesOfTheirOwnAndPutTheRecorderBack) {
 #if TZ_RELEASE
   GTEST_SKIP() << "no recorder in the release program";
@@ -227,6 +319,35 @@ TEST_F(MarkingScripts, TheHitTargetIsTheBestStandingOpponentTheLowerIndexOnTies)
   EXPECT_FLOAT_EQ(v.Confidence, 0.0f);
   m_Fielders[1][2]->m_ePowerup = POWER_UP_NONE;
   for (int i = 0; i < g_nNumFieldersPerTeam; ++i) StandUp(m_Fielders[1][i]);
+}
+
+TEST_F(MarkingScripts, TheHitTargetOfAnotherFielderIsRatedFromWhereThatFielderStands) {
+  // The current fielder stands far off, facing away; the fielder asked about
+  // stands close behind one standing opponent, facing it.
+  cFielder* me = m_Fielders[0][3];
+  cFielder* f = m_Fielders[0][0];
+  cFielder* opponent = m_Fielders[1][1];
+  Place(me, V(-18, 12, 0));
+  me->m_aActualFacingDirection = 0x8000;  // toward -x
+  Place(f, V(0, 0, 0));
+  f->m_aActualFacingDirection = 0;  // toward +x
+  Place(opponent, V(2.5f, 0, 0));
+  Place(m_Fielders[1][0], V(-16, -14, 0));
+  Place(m_Fielders[1][2], V(16, -14, 0));
+  Place(m_Fielders[1][3], V(16, 14, 0));
+  NewUpdate(me);
+  const FuzzyVariant v = Fuzzy::GetBestHitTarget(f);
+  ASSERT_EQ(v.mType, FT_PLAYER);
+  EXPECT_EQ(v.mData.pPlayer, opponent);
+  ASSERT_GT(NearTo(f, opponent), 0.5f);
+  ASSERT_LT(NearTo(me, opponent), 0.1f);
+#if TZ_RELEASE
+  // Release: nearness and facing both of the fielder asked about.
+  EXPECT_NEAR(v.Confidence, 0.6f * NearTo(f, opponent) + 0.3f * Facing(f, opponent), 1e-5f);
+#else
+  // Development: nearness of the fielder asked about, facing of the current one.
+  EXPECT_NEAR(v.Confidence, 0.6f * NearTo(f, opponent) + 0.25f * Facing(me, opponent), 1e-5f);
+#endif
 }
 
 // ---- marking and strafing -----------------------------------------------------------------
@@ -544,3 +665,5 @@ TEST_F(MarkingScripts, TheDebuggerPicksItsPlayersBySetting) {
 #endif
 
 }  // namespace
+
+
