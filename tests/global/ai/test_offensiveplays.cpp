@@ -436,6 +436,18 @@ protected:
     m_Teams[1].m_pBallInterceptOrderedFielders[0] = sure ? nullptr : m_Fielders[1][0];
     NewUpdate(Me());
   }
+  // Both sides' first interceptors going for the ball from either side of
+  // it, alike.
+  void EvenForTheBall() {
+    cFielder* firsts[2] = {m_Fielders[0][3], m_Fielders[1][3]};
+    for (int side = 0; side < 2; ++side) {
+      Place(firsts[side], V(m_Ball->m_v3Position.x, m_Ball->m_v3Position.y + (side == 0 ? -1.0f : 1.0f), 0));
+      firsts[side]->m_aActualFacingDirection = side == 0 ? 0x4000 : 0xC000;
+      firsts[side]->m_eFielderDesireState = FIELDERDESIRE_INTERCEPT_BALL;
+      m_Teams[side].m_pBallInterceptOrderedFielders[0] = firsts[side];
+    }
+    NewUpdate(Me());
+  }
   void Chasing(cFielder* f, f32 level) {
     f->m_eFielderDesireState = level == 1.0f ? FIELDERDESIRE_INTERCEPT_BALL : FIELDERDESIRE_NEED_DESIRE;
     f->m_ePrevFielderDesireState = level == 0.75f ? FIELDERDESIRE_INTERCEPT_BALL : FIELDERDESIRE_NEED_DESIRE;
@@ -565,6 +577,15 @@ TEST_F(LoosePlay, TheRolesMoveUpWhenTheSideWillGetTheBallAndMarkOtherwise) {
   };
   const int roleDesires[] = {FIELDERDESIRE_MARK, FIELDERDESIRE_RUN_UPFIELD, FIELDERDESIRE_CUT_AND_BREAK,
                              FIELDERDESIRE_GET_OPEN, FIELDERDESIRE_GET_IN_POSITION};
+  // Even odds for the ball are no better than none: the roles mark.
+  EvenForTheBall();
+  ASSERT_FLOAT_EQ(GonnaGetBall(&m_Teams[0]), 0.5f);
+  for (eRole role : {ROLE_WINGER, ROLE_MIDFIELD, ROLE_DEFENCE}) {
+    Me()->m_eRole = role;
+    const std::vector<Queued> q = Run(Fuzzy::DefaultLoosePlay);
+    ASSERT_EQ(Count(q, FIELDERDESIRE_MARK), 1) << role;
+    EXPECT_FLOAT_EQ(Find(q, FIELDERDESIRE_MARK)->confidence, 1.0f) << role;
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.role << " " << c.sure << " " << c.place);
     Me()->m_eRole = c.role;
