@@ -9,29 +9,30 @@
 #include "global/src/ai/fuzzydebugger.h"
 #include "global/src/ai/scripts/scriptcontext.h"
 #include "global/src/ai/scripts/defensiveplays.h"
+#include "global/src/ai/scripts/offensiveplays.h"
 #include "global/src/ai/scripts/strategyscript.h"
 
 eScriptActionSelection g_eDefaultScriptActionSelection = SAS_BEST_CHANCE;
 
 SlotPool<ScriptAction> ScriptAction::m_ScriptActionSlotPool(SCRIPT_ACTION_POOL_INITIAL, SCRIPT_ACTION_POOL_GROWTH);
 
-// The defensive plays carry their scripts; the other plays' functions are
-// null until their scripts land (the field player's interim play answers).
+// The offensive, defensive and loose-ball plays carry their scripts; the
+// other plays' functions are null (the field player's interim play answers).
 cDecisionEntity g_pDecisionEntities[NUM_DECISION_ENTITY_ENTRIES] = {
     cDecisionEntity(DECISION_ENTITY_STRATEGY, 0, Fuzzy::StrategyChoosePlay, nullptr),
     cDecisionEntity(DECISION_ENTITY_PLAY, 0, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 1, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 2, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 3, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 4, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 5, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 6, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 7, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 8, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 9, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 10, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 11, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 12, nullptr, nullptr),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 1, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 2, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 3, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 4, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 5, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 6, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 7, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 8, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 9, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 10, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 11, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 12, Fuzzy::DefaultOffensivePlay, Fuzzy::AbortOffensivePlay),
     cDecisionEntity(DECISION_ENTITY_PLAY, 13, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
     cDecisionEntity(DECISION_ENTITY_PLAY, 14, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
     cDecisionEntity(DECISION_ENTITY_PLAY, 15, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
@@ -44,18 +45,18 @@ cDecisionEntity g_pDecisionEntities[NUM_DECISION_ENTITY_ENTRIES] = {
     cDecisionEntity(DECISION_ENTITY_PLAY, 22, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
     cDecisionEntity(DECISION_ENTITY_PLAY, 23, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
     cDecisionEntity(DECISION_ENTITY_PLAY, 24, Fuzzy::DefaultDefencePlay, Fuzzy::AbortDefencePlay),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 25, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 26, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 27, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 28, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 29, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 30, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 31, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 32, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 33, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 34, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 35, nullptr, nullptr),
-    cDecisionEntity(DECISION_ENTITY_PLAY, 36, nullptr, nullptr),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 25, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 26, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 27, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 28, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 29, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 30, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 31, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 32, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 33, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 34, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 35, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
+    cDecisionEntity(DECISION_ENTITY_PLAY, 36, Fuzzy::DefaultLoosePlay, Fuzzy::AbortLoosePlay),
     cDecisionEntity(DECISION_ENTITY_PLAY, 37, nullptr, nullptr),
     cDecisionEntity(DECISION_ENTITY_PLAY, 38, nullptr, nullptr),
     cDecisionEntity(DECISION_ENTITY_PLAY, 39, nullptr, nullptr),

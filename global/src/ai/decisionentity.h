@@ -10,8 +10,7 @@
 // an entity and reads its last selected action at once.
 //
 // The strategy's decision function is the root strategy (StrategyChoosePlay).
-// Interim: the plays' decision and abort functions are null until the play
-// scripts land; a play without a decision function is decided by the field
+// Interim: a play without a decision function is decided by the field
 // player's own interim play (AIPlay::CalculateNewDesire).
 #pragma once
 

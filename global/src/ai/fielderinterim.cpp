@@ -1,8 +1,10 @@
 // Interim stand-ins of the field player: what the play scripts, the actions
 // of later work, the reception, the reactions, the power-ups and the
 // developer tools will do once they come.  Each part is marked with the work
-// that replaces it; until then a small play of its own answers for the play
-// scripts when the desire machine is granted a thought, through the desires:
+// that replaces it; until then a small play of its own answers when the
+// desire machine is granted a thought under a play without a decision
+// function (the offensive, defensive and loose-ball plays have their
+// scripts), through the desires:
 //  - in match play the head of its team's intercept order (or the target of a
 //    pass) intercepts the ball, the others get in their formation places; the
 //    carrier winds up a shot within FIELDER_SHOOTING_DISTANCE of the other
@@ -53,7 +55,7 @@ bool InterimPassable(const cFielder* passer, const cPlayer* target) {
 
 }  // namespace
 
-// ---- the play (interim: the field player's own play answers for the play scripts) -----------
+// ---- the play (interim: answers for a play without a decision function) ---------------------
 
 bool cFielder::InPlay() {
   return g_pGame != nullptr && (g_pGame->m_eGameState == GS_GAMEPLAY || g_pGame->m_eGameState == GS_OVERTIME);

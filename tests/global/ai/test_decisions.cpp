@@ -180,7 +180,7 @@ TEST(DecisionTable, HoldsTheStrategyAndEveryPlay) {
     EXPECT_EQ(play->GetType(), DECISION_ENTITY_PLAY);
   }
   EXPECT_STREQ(GetAIPlayName(AIPLAY_LOOSE_MIDFIELD_MODERATE), "AIPLAY_LOOSE_MIDFIELD_MODERATE");
-  cDecisionEntity* none = GetDecisionEntity(DECISION_ENTITY_PLAY, 5);
+  cDecisionEntity* none = GetDecisionEntity(DECISION_ENTITY_PLAY, AIPLAY_GSTATE_POSTGOAL);
   const u32 calls = none->m_iNumDTFCalls;
   EXPECT_EQ(none->CallDTF(nullptr), 0.0f);
   EXPECT_EQ(none->m_iNumDTFCalls, calls + 1);

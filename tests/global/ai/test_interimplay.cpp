@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/global/src/math/polar.h"
+#include "global/src/ai/decisionentity.h"
 #include "global/src/ai/field.h"
 #include "global/src/ai/formation.h"
 #include "global/src/ai/shotmeter.h"
@@ -41,8 +42,15 @@ protected:
     m_SavedNet[1] = cNet::m_fNetHeight;
     cNet::m_fNetWidth = 3.2f;
     cNet::m_fNetHeight = 1.8f;
+    // The interim play answers only for a play without a decision function:
+    // the plays' scripts are set aside.
+    for (int i = 0; i < NUM_DECISION_ENTITY_ENTRIES; ++i) {
+      m_SavedScripts[i] = g_pDecisionEntities[i].m_pDTF;
+      if (g_pDecisionEntities[i].GetType() == DECISION_ENTITY_PLAY) g_pDecisionEntities[i].m_pDTF = nullptr;
+    }
   }
   void TearDown() override {
+    for (int i = 0; i < NUM_DECISION_ENTITY_ENTRIES; ++i) g_pDecisionEntities[i].m_pDTF = m_SavedScripts[i];
     g_bCalcDesireCheckThoughtDisabled = false;
     g_fDesireDurationRandomRange = m_SavedSpread;
     cNet::m_fNetWidth = m_SavedNet[0];
@@ -98,6 +106,7 @@ protected:
 
   f32 m_SavedNet[2] = {};
   f32 m_SavedSpread = 0.0f;
+  DecisionFunction m_SavedScripts[NUM_DECISION_ENTITY_ENTRIES] = {};
 };
 
 TEST_F(InterimPlayTest, TheHeadOfTheInterceptOrderRunsAtTheBallTheOthersToTheirFormationPlaces) {

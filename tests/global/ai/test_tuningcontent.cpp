@@ -6,7 +6,9 @@
 // A table joins the key check with one row in TunedFiles().
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -158,6 +160,35 @@ TEST_F(ShippedTuning, EveryClassShootsAndChipsAndDrawsItemsSparingly) {
 #if TZ_RELEASE
   EXPECT_LT(goalie.fGetupEnergyLow, goalie.fGetupEnergyHigh);
 #endif
+}
+
+// The chances the offensive and loose-ball plays read: every difficulty file
+// holds them (none reads the fallback), each a share.
+TEST_F(ShippedTuning, EveryDifficultyFileHoldsThePlaysChances) {
+  for (const char* name : g_sDifficultyFileNames) {
+    SCOPED_TRACE(name);
+    Config store;
+    store.LoadFromFile(name);
+    KeyRecorder recorder;
+    TweakReader reader(store, &recorder);
+    SkillTweaks table;
+    table.ReadKeys(reader);
+    const f32* const named[] = {&table.Off_DekeChance, &table.Off_CutAndBreakChance, &table.Loose_HeavyAttackChance};
+    int found = 0, usage = 0;
+    for (const SkillTweak* e = table.mSkillTweaksList; e != nullptr; e = e->next) {
+      const bool isUsage = e->mpValue >= table.PowerupUsageChance &&
+                           e->mpValue < table.PowerupUsageChance + SKILL_NUM_USAGE_CHANCES;
+      const bool isNamed = std::find(std::begin(named), std::end(named), e->mpValue) != std::end(named);
+      if (!isUsage && !isNamed) continue;
+      (isUsage ? usage : found) += 1;
+      EXPECT_EQ(std::find(recorder.missing.begin(), recorder.missing.end(), e->mNameInFile), recorder.missing.end())
+          << e->mNameInFile;
+      EXPECT_GE(*e->mpValue, 0.0f) << e->mNameInFile;
+      EXPECT_LE(*e->mpValue, 1.0f) << e->mNameInFile;
+    }
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(usage, 27);
+  }
 }
 
 // The skill values of a difficulty read from its own file.
