@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/global/src/replay/replay.h"
@@ -104,6 +105,13 @@ DrawableCharacter& Record(RenderSnapshot& s, int i) {
   return const_cast<DrawableCharacter&>(Record(const_cast<const RenderSnapshot&>(s), i));
 }
 
+// The feathers of a tree, depth first.
+void CollectFeathers(cPoseNode* node, std::vector<cPN_Feather*>& out) {
+  if (node == nullptr) return;
+  if (node->GetType() == POSE_NODE_FEATHER) out.push_back(static_cast<cPN_Feather*>(node));
+  for (int i = 0; i < node->GetNumChildren(); ++i) CollectFeathers(node->GetChild(i), out);
+}
+
 CharacterNote Note(const DrawableCharacter& c) {
   CharacterNote n{};
   n.dirt = c.mDirt;
@@ -121,11 +129,17 @@ CharacterNote Note(const DrawableCharacter& c) {
   n.headTilt = c.mHeadTilt;
   n.texturing = c.mEffectsTexturing;
   // The pose a reader builds from the live tree: evaluated, then placed at
-  // the record's matrix with the record's head turn.
+  // the record's matrix with the record's head turn.  A feather is rebuilt
+  // without its weight table and shows its base: so is it evaluated here.
   if (c.mPoseAccumulator != nullptr && c.mPoseTree != nullptr) {
     cPoseAccumulator pose(*c.mPoseAccumulator);
     pose.InitAccumulators();
+    std::vector<cPN_Feather*> feathers;
+    CollectFeathers(c.mPoseTree, feathers);
+    std::vector<f32*> weights;
+    for (cPN_Feather* feather : feathers) weights.push_back(std::exchange(feather->m_pFeatherWeights, nullptr));
     c.mPoseTree->Evaluate(1.0f, pose);
+    for (size_t k = 0; k < feathers.size(); ++k) feathers[k]->m_pFeatherWeights = weights[k];
     const int head = c.mCharacter != nullptr ? c.mCharacter->m_nHeadJointIndex
                      : c.mGorath != nullptr  ? c.mGorath->mnHeadJointIndex
                                              : -1;
