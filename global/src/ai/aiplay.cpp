@@ -77,11 +77,7 @@ void AIPlay::Update(float dt) {
 }
 
 void AIPlay::CalculateNewDesire() {
-  // Interim (until the play scripts land): the field player's own play.
-  if (mpPlayDE == nullptr || mpPlayDE->m_pDTF == nullptr) {
-    if (mpFielder != nullptr) mpFielder->InterimDecide();
-    return;
-  }
+  if (mpPlayDE == nullptr || mpFielder == nullptr) return;
   if (mpPlayDE->CallDTF(mpFielder) <= 0.0f) return;
   const f32 confidence = mpPlayDE->m_LastSelectedAction.m_fConfidence;
   const sDesireParams* desire = mpPlayDE->GetLastDesireParams();

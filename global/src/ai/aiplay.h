@@ -81,9 +81,8 @@ public:
   void Update(float dt);
   // The fielder needs a new desire and was granted the thought: the play's
   // decision function queues candidates and the selected one goes to the
-  // fielder's InitDesire.  Interim: a play without a decision function (all
-  // of them until the play scripts land) is decided by the field player's
-  // own interim play.
+  // fielder's InitDesire.  Without a play, or with a play that has no
+  // decision function (the game-state plays), nothing.
   void CalculateNewDesire();
 
   eAIPlay meCurrentPlay = AIPLAY_NULL;

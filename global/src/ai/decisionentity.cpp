@@ -17,7 +17,7 @@ eScriptActionSelection g_eDefaultScriptActionSelection = SAS_BEST_CHANCE;
 SlotPool<ScriptAction> ScriptAction::m_ScriptActionSlotPool(SCRIPT_ACTION_POOL_INITIAL, SCRIPT_ACTION_POOL_GROWTH);
 
 // The offensive, defensive and loose-ball plays carry their scripts; the
-// other plays' functions are null (the field player's interim play answers).
+// game-state plays' functions are null.
 cDecisionEntity g_pDecisionEntities[NUM_DECISION_ENTITY_ENTRIES] = {
     cDecisionEntity(DECISION_ENTITY_STRATEGY, 0, Fuzzy::StrategyChoosePlay, nullptr),
     cDecisionEntity(DECISION_ENTITY_PLAY, 0, nullptr, nullptr),

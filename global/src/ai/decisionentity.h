@@ -10,8 +10,7 @@
 // an entity and reads its last selected action at once.
 //
 // The strategy's decision function is the root strategy (StrategyChoosePlay).
-// Interim: a play without a decision function is decided by the field
-// player's own interim play (AIPlay::CalculateNewDesire).
+// The game-state plays have no decision function: their CallDTF answers 0.
 #pragma once
 
 #include "engine/global/src/core/rings.h"

@@ -625,3 +625,14 @@ bool cFielder::IsCharacterInAir() const {
 }
 
 bool cFielder::CanPickupBall(cBall* pBall) { return !IsFrozen() && cPlayer::CanPickupBall(pBall); }
+
+// The release program's pass questions (until the release field player's own
+// come): free of a freeze and on its feet, and leading a pass only to a runner.
+bool cFielder::CanReceivePass() const { return !IsFrozen() && !IsFallenDown(0.0f); }
+
+bool cFielder::ShouldILeadPass() const { return m_eActionState == ACTION_RUNNING; }
+
+#if !TZ_RELEASE
+// Interim (until the AI sandbox comes): no test drives a field player.
+bool AISandbox::UpdateFielder(float, cFielder*) { return false; }
+#endif

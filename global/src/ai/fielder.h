@@ -27,13 +27,6 @@
 // fieldercollision.cpp the contacts that knock the player over and the fouls,
 // fielderpowerup.cpp the power-ups' use, invincibility and the awards,
 // fieldersts.cpp the super shot and the pad's shot meter.
-//
-// Interim (fielderinterim.cpp, each part marked with what replaces it): a
-// small play of its own answers for the play scripts once a thought is
-// granted (the head of the intercept order or a pass's target intercepts the
-// ball, the carrier winds up a shot near the other goal, passes under
-// pressure farther out or runs at the net, the others get in their formation
-// places).
 #pragma once
 
 #include <cstdint>
@@ -654,14 +647,7 @@ constexpr f32 FIELDER_KEYS_PER_SECOND = 30.0f;
 // The thought keys are formatted into a buffer of this size.
 constexpr int FIELDER_THOUGHT_KEY_SIZE = 31;
 
-// Interim play (fielderinterim.cpp): the carrier winds up a shot within this
-// of the other goal line, and farther out passes when an opponent field
-// player comes within the pressure distance (ground plane); a fielder at its
-// formation place is there within the arrival distance; a run to a place a
-// desire gives ends within the done distance.
-constexpr f32 FIELDER_SHOOTING_DISTANCE = 12.0f;
-constexpr f32 FIELDER_PRESSURE_DISTANCE = 2.0f;
-constexpr f32 FIELDER_ARRIVAL_DISTANCE = 0.5f;
+// A run to a place a desire gives ends within this distance.
 constexpr f32 FIELDER_RUN_TO_LOCATION_DONE_DISTANCE = 1.0f;
 
 // Where the queued power-ups' toggle sound goes (the world sound of that
@@ -1278,7 +1264,7 @@ private:
   void ActionLooseBallShot(float dt);
   void ActionLooseBallPass(float dt);
 
-  // ---- the actions of later work and the interim play (fielderinterim.cpp)
+  // ---- the turbo run with the ball (fielderturbo.cpp)
 
   // The turbo run's and the turbo turn's steps (fielderturbo.cpp).
   void ActionRunningWBTurbo(float dt);
@@ -1311,14 +1297,4 @@ private:
   void EnterReaction(eFielderActionState eReaction);
   void PlayReactionClip(int nAnim);
 
-public:
-  // The interim play's decision for this fielder (it answers for the play
-  // scripts): a short run to a place, or the carrier's shot or pass.
-  void InterimDecide();
-
-private:
-  // In match play (gameplay or overtime).
-  static bool InPlay();
-  // The facing toward the point (the present facing when on it).
-  u16 FacingToward(const tzVector3& v3Target) const;
 };

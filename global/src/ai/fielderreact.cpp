@@ -14,6 +14,7 @@
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/team.h"
+#include "global/src/audio/CharacterAudio.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/db/statstracker.h"
 #include "global/src/pad/rumbleactions.h"

@@ -51,7 +51,7 @@ inline FielderTweaks* MakeFielderTweaks() {
   t->fRunningSpeed = 6.0f;
   // The shooting rating the shot meter weighs into a shot's score.
   t->fShooting = 0.5f;
-  // Movement and shots (the interim play reads them).
+  // Movement and shots.
   t->fRunningDirectionSeekSpeed = t->fRunningWBDirectionSeekSpeed = 40000.0f;
   t->fRunningDirectionSeekFalloff = t->fRunningWBDirectionSeekFalloff = 3000.0f;
   t->fRunningAccel = t->fRunningWBAccel = 8.0f;

@@ -14,6 +14,7 @@
 #include "global/src/ai/scripts/markingscripts.h"
 #include "global/src/ai/scripts/fuzzyquestions.h"
 #include "global/src/ai/scripts/scriptcontext.h"
+#include "global/src/ai/scripts/scriptlanguage.h"
 #include "global/src/ai/shotmeter.h"
 #include "global/src/ai/skilltweaks.h"
 #include "global/src/audio/soundtypes.h"
@@ -58,10 +59,18 @@ void HearToggle(u32 sound, f32 volume, f32 delay, bool track, f32 pan) {
   ToggleSounds().push_back({sound, volume, delay, pan, track});
 }
 
+// The play every computer field player holds here: it takes its place.
+FuzzyVariant TakeYourPlace(cDecisionEntity* pDecision) {
+  FUZZY_DECISION_FUNCTION("TakeYourPlace", pDecision);
+  SETDESIRE(FIELDERDESIRE_GET_IN_POSITION, 1.0f, fvNotSet, fvNotSet);
+  FUZZY_RETURN;
+}
+
 class DesireTest : public MatchTest {
 protected:
   void SetUp() override {
     MatchTest::SetUp();
+    m_Play.m_pDTF = &TakeYourPlace;
     m_fSavedSpread = g_fDesireDurationRandomRange;
     g_pGame->m_eGameState = GS_GAMEPLAY;
     m_Pad.m_nPadNum = 0;
@@ -77,6 +86,11 @@ protected:
         f->mThoughtHashInitGetOpen = key + 3;
         f->mThoughtHashInitWindupPass = key + 4;
         f->mThoughtHashInitCutAndBreak = key + 5;
+        if (f->m_pCurrentPlay != nullptr) {
+          f->m_pCurrentPlay->meCurrentPlay = AIPLAY_OFFENSE_STRIKER_AGGRESSIVE;
+          f->m_pCurrentPlay->mpPlayDE = &m_Play;
+          f->m_pCurrentPlay->mfPlayDuration = 1000.0f;
+        }
       }
     }
   }
@@ -118,6 +132,7 @@ protected:
 
   DesirePad m_Pad;
   f32 m_fSavedSpread = 0.0f;
+  cDecisionEntity m_Play{DECISION_ENTITY_PLAY, AIPLAY_OFFENSE_STRIKER_AGGRESSIVE, nullptr, nullptr};
 };
 
 // ---- durations -----------------------------------------------------------------------------------

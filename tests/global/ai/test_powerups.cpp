@@ -1,6 +1,6 @@
 // The power-ups: the award table, the items' rules when they meet players,
 // the ball and each other, their flight and ends, the layout of a group
-// throw, the model pool and registry, and a match of interim players that
+// throw, the model pool and registry, and a match of computer players that
 // throws every kind until every item has ended.
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ protected:
         f->m_ID = i;
         f->m_pTeam = &m_Teams[side];
         // Read as the character set-up reads a class's table (its defaults:
-        // the file is not there); the interim play runs the players on it.
+        // the file is not there); the plays run the players on it.
         FielderTweaks* ft = new FielderTweaks("test_fielder.ini");
         ft->Init();
         ft->nChanceForRedShell = ft->nChanceForGreenShell = ft->nChanceForQuilloShell = 0;

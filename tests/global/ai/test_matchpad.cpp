@@ -1,6 +1,6 @@
-// The interim play of the field players: the intercept order and the
-// formation places, shots, passes, a pad's steering, shots, passes and
-// power-ups, a human kick-off, and the presentation's directions run.
+// Field players in a match under a pad or a direction: a pad's steering,
+// shots, passes and power-ups, a human kick-off, and the presentation's
+// directions run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,7 @@
 
 namespace matchcoretest {
 
-// ---- the interim play ----------------------------------------------------------------------------
+// ---- a pad and the directions in a match -----------------------------------------------------------
 
 // A pad whose stick and one just-pressed control (an action) the case sets.
 class ButtonPad : public playertest::ScriptedStickPad {
@@ -26,7 +26,7 @@ public:
   int m_nJustPressed = PAD_NONE;
 };
 
-class InterimPlayTest : public MatchTest {
+class PadPlayTest : public MatchTest {
 protected:
   void SetUp() override {
     MatchTest::SetUp();
@@ -42,8 +42,8 @@ protected:
     m_SavedNet[1] = cNet::m_fNetHeight;
     cNet::m_fNetWidth = 3.2f;
     cNet::m_fNetHeight = 1.8f;
-    // The interim play answers only for a play without a decision function:
-    // the plays' scripts are set aside.
+    // The computer's plays are set aside: only the pad and the directions
+    // move the players.
     for (int i = 0; i < NUM_DECISION_ENTITY_ENTRIES; ++i) {
       m_SavedScripts[i] = g_pDecisionEntities[i].m_pDTF;
       if (g_pDecisionEntities[i].GetType() == DECISION_ENTITY_PLAY) g_pDecisionEntities[i].m_pDTF = nullptr;
@@ -61,20 +61,6 @@ protected:
     }
     FormationManager::UnloadFormationSets();
     MatchTest::TearDown();
-  }
-  // The home side plays one formation (a square, no key spot) and keeps it.
-  void InstallHomeFormation() {
-    std::string text = "Number Of Formation Sets = 1\n[FORMATION_SET0]\nF0_NAME = Square\nF0_KEY_POS = -1\n";
-    text += "F0_INRADIUS = 3.0\nF0_OUTRADIUS = 6.0\n";
-    const f32 spots[4][2] = {{2.8f, 0.4f}, {2.8f, -0.4f}, {1.5f, 0.4f}, {1.5f, -0.4f}};
-    for (int p = 0; p < 4; ++p) {
-      text += "F0_P" + std::to_string(p) + "_X = " + std::to_string(spots[p][0]) + "\n";
-      text += "F0_P" + std::to_string(p) + "_Y = " + std::to_string(spots[p][1]) + "\n";
-    }
-    FormationManager::LoadFormationSetsFromText(text.c_str());
-    m_Teams[0].m_pFormationManager = new FormationManager(&m_Teams[0]);
-    m_Teams[0].m_pFormationManager->SetNewFormationEval(FTYPE_DEFENSIVE, static_cast<eFormation>(0));
-    m_Teams[0].m_pFormationManager->m_tSelectFormationsTimer.SetSeconds(1000.0f);
   }
   // The carrier holds the ball where it stands.
   void Carry(cFielder* f, const tzVector3& at) {
@@ -109,168 +95,7 @@ protected:
   DecisionFunction m_SavedScripts[NUM_DECISION_ENTITY_ENTRIES] = {};
 };
 
-TEST_F(InterimPlayTest, TheHeadOfTheInterceptOrderRunsAtTheBallTheOthersToTheirFormationPlaces) {
-  InstallHomeFormation();
-  const tzVector3 ball = V(-4.0f, 3.0f, BALL_RADIUS);
-  PlaceBall(ball);
-  Place(m_Fielders[0][2], V(-6.0f, 2.0f, 0.0f));
-  Place(m_Fielders[1][3], V(-1.0f, 5.0f, 0.0f));
-  // The step that enters running keeps the facing; the next steers.
-  Play(kTick);
-  Play(kTick);
-  for (int side = 0; side < 2; ++side) {
-    SCOPED_TRACE(side);
-    cFielder* head = m_Teams[side].m_pBallInterceptOrderedFielders[0];
-    ASSERT_EQ(head, side == 0 ? m_Fielders[0][2] : m_Fielders[1][3]) << "the nearest, on a ball at rest";
-    EXPECT_EQ(head->m_eActionState, ACTION_RUNNING);
-    EXPECT_FLOAT_EQ(head->m_fDesiredSpeed, Tweaks(head).fRunningTurboSpeed) << "far off: turbo";
-    EXPECT_LE(AngleApart(head->m_aDesiredFacingDirection, AngleTo(head, ball)), 2);
-  }
-  // The home side's others run to the places their formation gives them.
-  for (int i : {0, 1, 3}) {
-    SCOPED_TRACE(i);
-    cFielder* f = m_Fielders[0][i];
-    tzVector3 place;
-    m_Teams[0].m_pFormationManager->CalculateFielderPosition(place, f, false, 1.0f);
-    // (The place it was given an update ago.)
-    EXPECT_NEAR(f->m_v3DesiredPosition.x, place.x, 0.05f);
-    EXPECT_NEAR(f->m_v3DesiredPosition.y, place.y, 0.05f);
-    ASSERT_GT(std::hypot(place.x - f->m_v3Position.x, place.y - f->m_v3Position.y),
-              g_pGame->m_pGameTweaks->fNearSeekOutRadius);
-    EXPECT_FLOAT_EQ(f->m_fDesiredSpeed, Tweaks(f).fRunningTurboSpeed) << "far seeking at the top of its range";
-    EXPECT_LE(AngleApart(f->m_aDesiredFacingDirection, AngleTo(f, place)), 40);
-  }
-  // Once there, a field player stands (its place moves a little with it: the
-  // formation slides with its fielders).
-  cFielder* f = m_Fielders[0][1];
-  tzVector3 place;
-  for (int step = 0; step < 8; ++step) {
-    m_Teams[0].m_pFormationManager->CalculateFielderPosition(place, f, false, 1.0f);
-    Place(f, place);
-    f->m_fActualSpeed = 0.0f;
-    Play(kTick);
-  }
-  ASSERT_LE(f->m_fDistanceToDesiredPosition, FIELDER_ARRIVAL_DISTANCE);
-  EXPECT_EQ(f->m_ePositionSeekState, PSS_ARRIVED);
-  EXPECT_FLOAT_EQ(f->m_fDesiredSpeed, 0.0f);
-}
-
-TEST_F(InterimPlayTest, TheCarrierWindsUpAShotWithinTwelveOfTheLineAndRunsAtTheGoalBefore) {
-  struct Case {
-    int side;
-    f32 fromLine;
-    bool shoots;
-  };
-  for (const Case c : {Case{0, 12.5f, false}, Case{0, 11.5f, true}, Case{1, 12.5f, false}, Case{1, 11.5f, true}}) {
-    SCOPED_TRACE(testing::Message() << "side " << c.side << " from the line " << c.fromLine);
-    cFielder* carrier = m_Fielders[c.side][1];
-    const f32 line = c.side == 0 ? FIELD_GOAL_LINE_X : -FIELD_GOAL_LINE_X;
-    const f32 toward = c.side == 0 ? 1.0f : -1.0f;
-    Carry(carrier, V(line - toward * c.fromLine, 1.0f, 0.0f));
-    carrier->m_pShotMeter->m_eShotMeterState = SHOT_METER_INACTIVE;
-    m_Teams[c.side].mfPowerupMeter = 0.0f;
-    TakeEvents();
-    const std::vector<u32> raised = EventsOfStep();
-    EXPECT_EQ(m_Ball->GetOwner(), carrier);
-    EXPECT_FALSE(Has(raised, GE_SHOT));
-    if (!c.shoots) {
-      // It runs at the goal (the run's own search gives the way).
-      EXPECT_EQ(carrier->m_eFielderDesireState, FIELDERDESIRE_RUN_TO_NET);
-      EXPECT_EQ(carrier->m_eActionState, ACTION_RUNNING_WB);
-      EXPECT_EQ(carrier->m_pShotMeter->m_eShotMeterState, SHOT_METER_INACTIVE);
-      EXPECT_GT(carrier->m_DesireCommonVars.v3DesiredPosition.x * toward, 0.0f) << "toward the other goal";
-      continue;
-    }
-    // The wind-up, released at once this near (or the shot it let go).
-    EXPECT_TRUE(carrier->m_ePrevFielderDesireState == FIELDERDESIRE_WINDUP_SHOT ||
-                carrier->m_eFielderDesireState == FIELDERDESIRE_WINDUP_SHOT)
-        << GetDesireName(carrier->m_eFielderDesireState);
-    // The meter releases the shot; the ball leaves at the kick's release.
-    bool shot = false, awarded = false;
-    for (int step = 0; step < 150 && m_Ball->GetOwner() == carrier; ++step) {
-      const std::vector<u32> more = EventsOfStep();
-      shot = shot || Has(more, GE_SHOT);
-      awarded = awarded || Has(more, GE_POWERUP_AWARDED);
-    }
-    ASSERT_EQ(m_Ball->GetOwner(), nullptr);
-    EXPECT_TRUE(shot);
-    EXPECT_TRUE(awarded);
-    EXPECT_NE(m_Ball->m_tShotTimer.m_uPackedTime, 0u) << "a shot in flight";
-    EXPECT_EQ(m_Ball->m_pShooter, carrier);
-    EXPECT_EQ(m_Ball->m_uGoalType, BALL_GOAL_TYPE_SHOT);
-    EXPECT_EQ(carrier->m_eActionState, ACTION_SHOT);
-    const tzVector3 target = m_Ball->m_v3ShotTarget;
-    EXPECT_NEAR(std::fabs(target.x), 1.005f * FIELD_GOAL_LINE_X, 0.02f * FIELD_GOAL_LINE_X);
-    EXPECT_GT(target.x * toward, 0.0f);
-    // Launched toward its aim point.
-    const tzVector3 v = m_Ball->m_v3Velocity;
-    const f32 dx = target.x - m_Ball->m_v3Position.x, dy = target.y - m_Ball->m_v3Position.y;
-    EXPECT_GT(v.x * dx + v.y * dy, 0.0f);
-  }
-}
-
-TEST_F(InterimPlayTest, TheCarrierPassesOnlyWhenAnOpponentComesWithinTwo) {
-  cFielder* carrier = m_Fielders[0][0];
-  cFielder* opponent = m_Fielders[1][0];
-  struct Case {
-    f32 distance;
-    bool passes;
-  };
-  for (const Case c : {Case{2.5f, false}, Case{1.5f, true}}) {
-    SCOPED_TRACE(c.distance);
-    Carry(carrier, V(-5.0f, 0.0f, 0.0f));
-    Place(opponent, V(-5.0f + c.distance * 0.6f, c.distance * 0.8f, 0.0f));
-    TakeEvents();
-    std::vector<u32> raised = EventsOfStep();
-    EXPECT_FALSE(Has(raised, GE_PASS)) << "the ball leaves with the clip, not at once";
-    EXPECT_EQ(m_Ball->GetOwner(), carrier);
-    if (!c.passes) {
-      EXPECT_EQ(carrier->m_eActionState, ACTION_RUNNING_WB);
-      continue;
-    }
-    ASSERT_EQ(carrier->m_eActionState, ACTION_PASS);
-    cPlayer* target = carrier->mActionPassingVars.pPassTarget;
-    ASSERT_NE(target, nullptr);
-    EXPECT_TRUE(carrier->IsOnSameTeam(target));
-    EXPECT_NE(target, carrier);
-    EXPECT_TRUE(carrier->mActionPassingVars.bAllowLeadPass);
-    // The pass clip plays on until it lets the ball go.
-    int steps = 1;
-    while (m_Ball->GetOwner() == carrier && steps < 30) {
-      raised = EventsOfStep();
-      ++steps;
-    }
-    EXPECT_TRUE(Has(raised, GE_PASS));
-    EXPECT_EQ(m_Ball->GetOwner(), nullptr);
-    EXPECT_EQ(m_Ball->GetPassTarget(), target);
-    EXPECT_NEAR(static_cast<f32>(steps) * kTick, g_fPassReleaseTime, 2.0f * kTick) << "the one-second clip's release";
-    EXPECT_EQ(carrier->m_eActionState, ACTION_PASS) << "the clip plays to its end";
-    const tzVector3 v = m_Ball->m_v3Velocity;
-    EXPECT_GT(v.x * (target->m_v3Position.x - carrier->m_v3Position.x) +
-                  v.y * (target->m_v3Position.y - carrier->m_v3Position.y),
-              0.0f);
-    // The target goes for the pass: toward where it meets the ball.
-    Play(kTick);
-    const cFielder* receiver = static_cast<const cFielder*>(target);
-    EXPECT_TRUE(receiver->m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_IDLE ||
-                receiver->m_eFielderDesireState == FIELDERDESIRE_RECEIVE_PASS_FROM_RUN);
-    EXPECT_NEAR(receiver->m_v3DesiredPosition.x, m_Ball->m_v3PassIntercept.x, 0.3f);
-    EXPECT_NEAR(receiver->m_v3DesiredPosition.y, m_Ball->m_v3PassIntercept.y, 0.3f);
-    // Once its clip is over the passer waits for the pass no longer and runs
-    // again.
-    EXPECT_EQ(carrier->m_eFielderDesireState, FIELDERDESIRE_FINISH_ACTION);
-    for (int step = 0; step < 60 && carrier->m_eActionState == ACTION_PASS; ++step) Play(kTick);
-    ASSERT_EQ(carrier->m_eActionState, ACTION_NEED_ACTION);
-    // The finished action hands the passer back to its play.
-    Play(2.0f * kTick);
-    EXPECT_TRUE(carrier->m_eFielderDesireState == FIELDERDESIRE_GET_IN_POSITION ||
-                carrier->m_eFielderDesireState == FIELDERDESIRE_INTERCEPT_BALL)
-        << GetDesireName(carrier->m_eFielderDesireState);
-    EXPECT_EQ(carrier->m_eActionState, ACTION_RUNNING);
-  }
-}
-
-TEST_F(InterimPlayTest, APadSteersShootsAndPassesFromAnywhere) {
+TEST_F(PadPlayTest, APadSteersShootsAndPassesFromAnywhere) {
   ButtonPad pad;
   pad.m_nPadNum = 0;
   AIPadManager::mAIPads[0].m_pGlobalPad = &pad;
@@ -313,7 +138,7 @@ TEST_F(InterimPlayTest, APadSteersShootsAndPassesFromAnywhere) {
   EXPECT_TRUE(carrier->IsOnSameTeam(m_Ball->GetPassTarget()));
 }
 
-TEST_F(InterimPlayTest, APadsUseControlTakesUpItsSidesPowerupWhenItMay) {
+TEST_F(PadPlayTest, APadsUseControlTakesUpItsSidesPowerupWhenItMay) {
   ButtonPad pad;
   pad.m_nPadNum = 0;
   AIPadManager::mAIPads[0].m_pGlobalPad = &pad;
@@ -389,7 +214,7 @@ TEST_F(InterimPlayTest, APadsUseControlTakesUpItsSidesPowerupWhenItMay) {
   g_pGame->ResetPowerups(true);
 }
 
-TEST_F(InterimPlayTest, AHumanKickOffTakerPassesWhenItLikesOrWhenItsWaitRunsOut) {
+TEST_F(PadPlayTest, AHumanKickOffTakerPassesWhenItLikesOrWhenItsWaitRunsOut) {
   ButtonPad pad;
   pad.m_nPadNum = 0;
   AIPadManager::mAIPads[0].m_pGlobalPad = &pad;
@@ -443,7 +268,7 @@ private:
   cCharacter* m_Saved;
 };
 
-TEST_F(InterimPlayTest, ADirectedPlayerRunsToItsPlaceAndTheFirstCharacterSaysWhenItIsThereAfterAGoalOrTheGame) {
+TEST_F(PadPlayTest, ADirectedPlayerRunsToItsPlaceAndTheFirstCharacterSaysWhenItIsThereAfterAGoalOrTheGame) {
   cFielder* first = m_Fielders[0][0];
   cFielder* away = m_Fielders[1][0];
   cFielder* nearly = m_Fielders[0][1];
@@ -496,7 +321,7 @@ TEST_F(InterimPlayTest, ADirectedPlayerRunsToItsPlaceAndTheFirstCharacterSaysWhe
   }
 }
 
-TEST_F(InterimPlayTest, AQueuedDirectionStartsOnceThePlayerIsUpAndDoneWithItsKickAndEndsWithItsTime) {
+TEST_F(PadPlayTest, AQueuedDirectionStartsOnceThePlayerIsUpAndDoneWithItsKickAndEndsWithItsTime) {
   g_pGame->m_eGameState = GS_POST_GOAL;
   cFielder* kicker = m_Fielders[0][2];
   cFielder* downed = m_Fielders[0][3];
