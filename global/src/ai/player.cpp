@@ -529,11 +529,23 @@ cPlayer* cPlayer::DoFindBestPassTarget(bool bVolley, bool bOther) {
 }
 
 f32 cPlayer::SuggestPassTargetPosition(tzVector3& v3Out, cPlayer* pTarget) {
-  // The direction the scripts choose; until the space search comes the point
-  // is the target's own position (a pass to the feet), with no score.
-  Fuzzy::GetPassDirection(this, pTarget);
-  v3Out = pTarget != nullptr ? pTarget->m_v3Position : m_v3Position;
-  return 0.0f;
+  // The scripts choose the direction; the best spot to pass to around the
+  // target, searched in that direction from here, on a new search kept for
+  // the debug display.  The passer is the search's ball owner: its lane runs
+  // from here to each spot.
+  const FuzzyVariant direction = Fuzzy::GetPassDirection(this, pTarget);
+  if (pTarget == nullptr) {
+    v3Out = m_v3Position;
+    return 0.0f;
+  }
+  SSearchBestPass* search = new SSearchBestPass(this, pTarget);
+  delete m_pSpaceSearch;
+  m_pSpaceSearch = search;
+#if !TZ_RELEASE
+  search->m_bDebugOn = g_bDebugSuggestPassDirection;
+#endif
+  return search->FindBestPosition(v3Out, pTarget->m_v3Position, static_cast<eFieldDirection>(direction.mData.i),
+                                  &m_v3Position, g_fPassDirectionSearchRadius, g_aPassDirectionSearchCone);
 }
 
 f32 cPlayer::DoCalculatePassSpeed(const tzVector3& v3TargetPos, const tzVector3& v3TargetVel, f32 fMinSpeed,

@@ -13,6 +13,7 @@
 #include "global/src/physics/fakeballworld.h"
 #include "global/src/physics/physicsaiball.h"
 #include "global/src/physics/physicsworld.h"
+#include "global/src/ai/spacesearch.h"
 #include "tests/global/ai/player_fixture.h"
 #include "tests/global/ai/trigger_recorder.h"
 
@@ -551,6 +552,32 @@ TEST_F(PlayerTest, EveryPasserButAKeeperShowsThePass) {
               c.volleySounds);
     Place(c.passer, V(-10, -6, 0));
   }
+}
+
+TEST_F(PlayerTest, ALeadPassSuggestsTheSearchsBestSpotNearTheTargetAndKeepsTheSearch) {
+  cFielder* passer = m_Fielders[0][0];
+  cFielder* target = m_Fielders[0][1];
+  Place(passer, V(-4, 0, 0));
+  Place(target, V(4, 0, 0));
+  // An opponent on the line to the target's feet.
+  Place(m_Fielders[1][0], V(2.5f, 0, 0));
+  tzVector3 spot{};
+  const f32 score = passer->SuggestPassTargetPosition(spot, target);
+  ASSERT_NE(dynamic_cast<SSearchBestPass*>(passer->m_pSpaceSearch), nullptr) << "the search stays on the passer";
+  EXPECT_GE(score, 0.0f);
+  EXPECT_LE(score, 1.0f);
+  const f32 dx = spot.x - target->m_v3Position.x, dy = spot.y - target->m_v3Position.y;
+  EXPECT_LE(std::sqrt(dx * dx + dy * dy), g_fPassDirectionSearchRadius + 1e-3f) << "around the target";
+  EXPECT_GT(std::fabs(spot.y), 0.1f) << "off the blocked line";
+  // The same question again: the same answer, on a new search.
+  tzVector3 again{};
+  EXPECT_FLOAT_EQ(passer->SuggestPassTargetPosition(again, target), score);
+  EXPECT_FLOAT_EQ(again.x, spot.x);
+  EXPECT_FLOAT_EQ(again.y, spot.y);
+  // Nobody to pass to: the passer's own place, no score.
+  tzVector3 none{};
+  EXPECT_FLOAT_EQ(passer->SuggestPassTargetPosition(none, nullptr), 0.0f);
+  EXPECT_FLOAT_EQ(none.x, -4.0f);
 }
 
 TEST_F(PlayerTest, ALeadPassForARunnerNearTheLineGoesToItsFeet) {
