@@ -338,6 +338,25 @@ TEST_F(TeamTest, TogglingSwapsTheTwoSlots) {
   Home().ClearAllPowerUps();
 }
 
+TEST_F(TeamTest, APlayIsMadeWithoutItsEntityAndClearingEndsItAtOnce) {
+  cFielder* f = m_Fielders[0][2];
+  AIPlay made(f, AIPLAY_LOOSE_WINGER_MODERATE, 2.5f);
+  EXPECT_EQ(made.mpFielder, f);
+  EXPECT_EQ(made.meCurrentPlay, AIPLAY_LOOSE_WINGER_MODERATE);
+  EXPECT_FLOAT_EQ(made.mfPlayDuration, 2.5f);
+  EXPECT_EQ(made.mpPlayDE, nullptr);
+
+  AIPlay& play = *f->m_pCurrentPlay;
+  play.meCurrentPlay = AIPLAY_DEFENSE_STRIKER_PASSIVE;
+  play.mfPlayDuration = 3.0f;
+  play.mpPlayDE = GetDecisionEntity(DECISION_ENTITY_PLAY, AIPLAY_DEFENSE_STRIKER_PASSIVE);
+  play.ClearPlay();
+  EXPECT_EQ(play.meCurrentPlay, AIPLAY_NULL);
+  EXPECT_EQ(play.mpPlayDE, nullptr);
+  EXPECT_EQ(play.mfPlayDuration, 0.0f);
+  EXPECT_EQ(play.mpFielder, f) << "the play stays the fielder's";
+}
+
 struct HeardToggle {
   u32 sound;
   f32 volume, delay, pan;
