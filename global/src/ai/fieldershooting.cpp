@@ -813,7 +813,7 @@ void cFielder::DoClearBall() {
   if (m_pBall != nullptr) ReleaseBall();
   tzVector3 v = ShotVec(0.0f, 0.0f, up);
   tzPolarToCartesian(v.x, v.y, heading, ground);
-  ball->SetVelocity(v, tzRandom(2, &tzDefaultSeed) == 0 ? SPINTYPE_BACK : SPINTYPE_FORWARD, nullptr);
+  ball->LaunchKick(v, tzRandom(2, &tzDefaultSeed) == 0 ? SPINTYPE_BACK : SPINTYPE_FORWARD);
   if (ball->m_pPhysicsBall != nullptr) ball->m_pPhysicsBall->m_bUseMagnusEffect = false;
   ball->mbCanDamage = false;
   ball->mbIsChipShot = false;
