@@ -366,6 +366,10 @@ TEST_F(PowerupTest, NothingIsAwardedToAFullQueueAPureGameOrWithPowerupsOff) {
   m_Teams[0].m_ePowerupList[1] = tPowerupSlot{};
   EXPECT_EQ(PowerupBase::AwardPowerup(&m_Teams[0]), POWER_UP_GREEN_SHELL) << "slot 1 is filled when 0 is taken";
   EXPECT_EQ(m_Teams[0].m_ePowerupList[1].type, POWER_UP_GREEN_SHELL);
+#if TZ_RELEASE
+  EXPECT_TRUE(m_Teams[0].m_ePowerupList[1].bIsNew) << "the HUD flares the next power-up as new";
+  EXPECT_FALSE(m_Teams[0].m_ePowerupList[0].bIsNew);
+#endif
 
   g_pGame->mIsPure = true;
   EXPECT_EQ(Award().type, POWER_UP_NONE);
