@@ -192,6 +192,11 @@ public:
 
   // The five players' pre-update, in slot order.
   void PreUpdate(float dt);
+  // Leaving match play: the players' tracked sounds, the match's looping and
+  // lingering sounds (the filter, the super shot's flame, the camera shake,
+  // the floor fireworks, the perfect pass, the items' flights, the biter's
+  // run, the bomb's fuse) and every particle effect of the match stop.
+  void StopGameplayEffectsAndSounds();
 #endif
 
   // ---- kick-off and difficulty

@@ -1,8 +1,11 @@
 // The release program's team: the two power-up slots as the HUD shows them
-// (award, current slot, new flags, swapping) and the players' pre-update.
+// (award, current slot, new flags, swapping), the players' pre-update, and
+// the sounds and effects stopped when match play is left.
 #include "global/src/ai/team.h"
 
+#include "engine/global/src/effects/emissionmanager.h"
 #include "global/src/ai/player.h"
+#include "global/src/audio/audio.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/fe/overlay/hudoverlay.h"
 #include "global/src/fe/overlay/overlaymanager.h"
@@ -10,6 +13,15 @@
 namespace {
 // The two toggle sounds take turns over the whole run, up first.
 bool s_bToggleDownNext = false;
+
+// The match's sounds that outlast their moment unless stopped.
+constexpr Audio::eWorldSFX kGameplaySounds[] = {
+    Audio::WORLDSFX_FILTER_START,        Audio::BALLSFX_KICK_S2S_FLAME,      Audio::STADSFX_GEN_CAMERA_SHAKE,
+    Audio::STADSFX_GEN_FIREWORKS_FLOOR,  Audio::BALLSFX_PASS_PERFECT,        Audio::BALLSFX_PASS_PERFECT_FLY,
+    Audio::PWRUPSFX_SHELL_GEN_MOVE,      Audio::PWRUPSFX_SHELL_RED_MOVE,     Audio::PWRUPSFX_SHELL_GREEN_MOVE,
+    Audio::PWRUPSFX_SHELL_FREEZE_MOVE,   Audio::PWRUPSFX_SHELL_QUILLO_MOVE,  Audio::PWRUPSFX_GRINDEL_MOVE,
+    Audio::PWRUPSFX_BOMB_ACTIVATE,
+};
 }  // namespace
 
 void cTeam::SetCurrentPowerUp(ePowerUpType type, s32 count) {
@@ -61,4 +73,13 @@ void cTeam::TogglePowerup(bool quiet) {
 void cTeam::PreUpdate(float dt) {
   for (cPlayer* p : m_pPlayers)
     if (p != nullptr) p->PreUpdate(dt);
+}
+
+void cTeam::StopGameplayEffectsAndSounds() {
+  for (cPlayer* p : m_pPlayers)
+    if (p != nullptr) p->StopPlayingAllTrackedSFX();
+  for (Audio::eWorldSFX sound : kGameplaySounds) {
+    if (cGameSFX* set = Audio::WorldSetOfType(static_cast<u32>(sound))) set->Stop(sound, cGameSFX::SFX_STOP_ALL);
+  }
+  EmissionManager::DestroyAll(false);
 }

@@ -2,8 +2,14 @@
 // times, the pads, the power-up meter and queue, and the kick-off places.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "engine/global/src/core/memory.h"
+#include "engine/global/src/effects/effectsgroup.h"
+#include "engine/global/src/effects/effectstemplate.h"
+#include "engine/global/src/effects/emissionmanager.h"
+#include "engine/global/src/effects/particlesystem.h"
 #include "global/src/ai/formation.h"
 #include "global/src/audio/soundtypes.h"
 #include "global/src/ai/aiplay.h"
@@ -355,6 +361,28 @@ TEST_F(TeamTest, APlayIsMadeWithoutItsEntityAndClearingEndsItAtOnce) {
   EXPECT_EQ(play.mpPlayDE, nullptr);
   EXPECT_EQ(play.mfPlayDuration, 0.0f);
   EXPECT_EQ(play.mpFielder, f) << "the play stays the fielder's";
+}
+
+TEST_F(TeamTest, LeavingMatchPlayDestroysTheMatchsEffects) {
+  fxParticleStartup(64);
+  EmissionManager::Startup(GLV_Particles);
+  static const char kTemplates[] = "begin spark\nnumber 1 0\nparticlelife 100 0\nfountainlife 100\nend\n";
+  static const char kGroups[] = "begin glow\nplay spark\nend\n";
+  void* templates = tzMalloc(sizeof kTemplates);
+  std::memcpy(templates, kTemplates, sizeof kTemplates);
+  fxLoadTemplateBundle(templates, static_cast<u32>(std::strlen(kTemplates)), "templates");
+  void* groups = tzMalloc(sizeof kGroups);
+  std::memcpy(groups, kGroups, sizeof kGroups);
+  fxLoadGroupBundle(groups, static_cast<u32>(std::strlen(kGroups)), "scripts.fx");
+  EmissionManager::Create(fxGetGroup("glow"), 0);
+  EmissionManager::Create(fxGetGroup("glow"), 0);
+  ASSERT_NE(EmissionManager::GetContainer().Head(), nullptr);
+  Home().StopGameplayEffectsAndSounds();
+  EXPECT_EQ(EmissionManager::GetContainer().Head(), nullptr);
+  EmissionManager::Shutdown();
+  fxUnloadGroups();
+  fxUnloadTemplates();
+  fxParticleShutdown();
 }
 
 struct HeardToggle {
