@@ -266,6 +266,11 @@ void DestroyGame();
 // Both meters to 0, every item destroyed, the chained biter hidden and the
 // six item pools' blocks freed.  Defined with the power-ups (powerup.cpp).
 void DestroyPowerups();
+#if TZ_RELEASE
+// Gives back the blocks of the six item pools that hold no live item
+// (defined with the power-ups, powerup.cpp).
+void CompactPowerups();
+#endif
 // Destroys the ten characters, the class templates and the animation tag
 // interpreter (defined with the character templates, charactertemplates.cpp).
 void DestroyCharacters();

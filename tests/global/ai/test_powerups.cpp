@@ -378,6 +378,31 @@ TEST_F(PowerupTest, NothingIsAwardedToAFullQueueAPureGameOrWithPowerupsOff) {
   EXPECT_EQ(Award().type, POWER_UP_NONE);
 }
 
+#if TZ_RELEASE
+TEST_F(PowerupTest, CompactingGivesBackTheItemPoolsBlocksThatHoldNoItem) {
+  SlotPool<Banana>& pool = Banana::m_BananaSlotPool;
+  std::vector<Banana*> slots;
+  for (u32 i = 0; i < 3 * POWERUP_POOL_BLOCK; ++i) slots.push_back(pool.Allocate());
+  const u32 blocks = pool.CountBlocks();
+  ASSERT_GE(blocks, 3u);
+  // One slot stays in use: its block (and the oldest) stay, the rest go.
+  for (size_t i = 1; i < slots.size(); ++i) pool.Free(slots[i]);
+  CompactPowerups();
+  EXPECT_LE(pool.CountBlocks(), 2u);
+  EXPECT_LT(pool.CountBlocks(), blocks);
+  for (SlotPoolEntry* e = pool.m_FreeList; e != nullptr; e = e->next)
+    EXPECT_NE(static_cast<void*>(e), static_cast<void*>(slots[0])) << "the slot in use stays out of the free list";
+  // Nothing in use: every block goes, and the pool starts again on demand.
+  pool.Free(slots[0]);
+  CompactPowerups();
+  EXPECT_EQ(pool.CountBlocks(), 0u);
+  Banana* again = pool.Allocate();
+  EXPECT_NE(again, nullptr);
+  EXPECT_EQ(pool.CountBlocks(), 1u);
+  pool.Free(again);
+}
+#endif
+
 TEST_F(PowerupTest, NoWeightAtAllAwardsTheDefaultKind) {
   Tweaks().nChanceForGreenShell = -5;
   const u32 seed = tzDefaultSeed;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "global/src/ai/ball.h"
+#include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/team.h"
 #include "global/src/main/gameframe.h"
@@ -62,7 +63,7 @@ struct ReleaseRun {
   // Passes the home pad's player let go, swaps of the home team's two slots
   // that traded two different records, the home team's toggled mark, the
   // final score of both sides.
-  u32 padPasses = 0, swaps = 0;
+  u32 padPasses = 0, padPassActions = 0, swaps = 0;
   // Pass presses while the pad's player held the ball, and swap presses
   // while the home slots held a power-up.
   u32 passChances = 0, swapChances = 0;
@@ -101,6 +102,8 @@ bool SameSlot(const tPowerupSlot& a, const tPowerupSlot& b) { return a.type == b
   int afterWhistle = -1, afterEnd = -1;
   u32 lastSampled = 0, padPasses = 0, swaps = 0, passChances = 0, swapChances = 0;
   const cPlayer* lastTarget = nullptr;
+  bool wasPassing = false;
+  u32 padPassActions = 0;
   tPowerupSlot before[2] = {};
   std::vector<std::string> hashes;
   for (u64 frame = 0; frame < static_cast<u64>(kMaxFrames) && afterEnd != 0 && afterWhistle != 0; ++frame) {
@@ -110,10 +113,21 @@ bool SameSlot(const tPowerupSlot& a, const tPowerupSlot& b) { return a.type == b
     const cBall* ball = g_pBall;
     const cPlayer* target = ball != nullptr ? ball->m_pPassTarget : nullptr;
     const cPlayer* passer = ball != nullptr ? ball->m_pPrevOwner : nullptr;
-    if (target != nullptr && target != lastTarget && passer != nullptr && passer->m_pTeam == g_pTeams[0] &&
-        passer->m_pController != nullptr)
-      ++padPasses;
+    // The pad goes along with a pass to its receiver.
+    const bool byPad = passer != nullptr && passer->m_pTeam == g_pTeams[0] && target != nullptr &&
+                       (passer->m_pController != nullptr || target->m_pController != nullptr);
+    if (target != nullptr && target != lastTarget && byPad) ++padPasses;
     lastTarget = target;
+    // The pad's field player starting a pass.
+    bool passing = false;
+    for (int i = 0; i < GAME_NUM_CHARACTERS; ++i) {
+      const cCharacter* c = g_pCharacters[i];
+      if (c == nullptr || c->GetClassType() != FIELDER) continue;
+      const cFielder* f = static_cast<const cFielder*>(c);
+      passing = passing || (f->GetSide() == 0 && f->m_pController != nullptr && f->m_eActionState == ACTION_PASS);
+    }
+    if (passing && !wasPassing) ++padPassActions;
+    wasPassing = passing;
     const tPowerupSlot* now = g_pTeams[0]->m_ePowerupList;
     const std::string press = PressAt(static_cast<int>(frame) + 1);
     const cPlayer* owner = ball != nullptr ? ball->m_pOwner : nullptr;
@@ -141,6 +155,7 @@ bool SameSlot(const tPowerupSlot& a, const tPowerupSlot& b) { return a.type == b
   std::ofstream out(result);
   out << "whistle " << whistle << "\n";
   out << "passes " << padPasses << "\n";
+  out << "passactions " << padPassActions << "\n";
   out << "swaps " << swaps << "\n";
   out << "passchances " << passChances << "\n";
   out << "swapchances " << swapChances << "\n";
@@ -164,6 +179,7 @@ ReleaseRun Play() {
   headlessmatch::ReadResults(result, [&](const std::string& key, const std::string& rest) {
     if (key == "whistle") run.whistle = rest == "1";
     else if (key == "passes") run.padPasses = static_cast<u32>(std::stoul(rest));
+    else if (key == "passactions") run.padPassActions = static_cast<u32>(std::stoul(rest));
     else if (key == "swaps") run.swaps = static_cast<u32>(std::stoul(rest));
     else if (key == "passchances") run.passChances = static_cast<u32>(std::stoul(rest));
     else if (key == "swapchances") run.swapChances = static_cast<u32>(std::stoul(rest));
@@ -202,15 +218,16 @@ TEST(HeadlessReleaseMatch, PadPassesPerfectPassesGoalsAndSlotSwapsPlayAndTheMatc
       default: break;
     }
   }
-  std::printf("pad passes %u (of %u presses on the ball), perfect passes %u begun %u slowed %u ended, goals %u "
+  std::printf("pad passes %u, pass actions %u (of %u presses on the ball), perfect passes %u begun %u slowed %u ended, goals %u "
               "(score %u-%u), slot swaps %u (of %u presses with a power-up)\n",
-              first.padPasses, first.passChances, begins, slows, ends, goals, first.score[0], first.score[1],
+              first.padPasses, first.padPassActions, first.passChances, begins, slows, ends, goals, first.score[0], first.score[1],
               first.swaps, first.swapChances);
   EXPECT_TRUE(first.whistle) << "the match never reached the final whistle";
   // What the pad can do depends on the match: a pass needs the ball, a swap
   // a power-up in the slots.
   if (first.passChances > 0) {
-    EXPECT_GT(first.padPasses, 0u) << "the pad's player never passed";
+    EXPECT_GT(first.padPassActions, 0u) << "the pad's player never started a pass";
+    EXPECT_GT(first.padPasses, 0u) << "no pass of the pad's player left";
   }
   EXPECT_GT(begins, 0u) << "no perfect pass";
   EXPECT_TRUE(ordered) << "a perfect pass began twice, or ended or slowed without beginning";
