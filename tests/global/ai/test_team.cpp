@@ -363,6 +363,14 @@ TEST_F(TeamTest, APlayIsMadeWithoutItsEntityAndClearingEndsItAtOnce) {
   EXPECT_EQ(play.mpFielder, f) << "the play stays the fielder's";
 }
 
+TEST_F(TeamTest, ThePreUpdateReachesEveryFieldPlayerOfTheTeamOnly) {
+  for (int side = 0; side < 2; ++side)
+    for (cFielder* f : m_Fielders[side]) f->m_bHasBeenUpdated = true;
+  Home().PreUpdate(kTick);
+  for (cFielder* f : m_Fielders[0]) EXPECT_FALSE(f->m_bHasBeenUpdated);
+  for (cFielder* f : m_Fielders[1]) EXPECT_TRUE(f->m_bHasBeenUpdated) << "the other team's players wait";
+}
+
 TEST_F(TeamTest, LeavingMatchPlayDestroysTheMatchsEffects) {
   fxParticleStartup(64);
   EmissionManager::Startup(GLV_Particles);
