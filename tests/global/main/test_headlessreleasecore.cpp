@@ -35,13 +35,15 @@ u32 Seed() {
 }
 const u32 kSeed = Seed();
 
-// The button the home pad presses from frame f for 6 frames: the power-up
-// swap every 200 frames, the pass every 75, nothing between.
+// The button the home pad presses from frame f for 6 frames: every 50
+// frames the power-up swap and the pass in turn.
 const char* PressAt(int f) {
   if (f < 60 || f % 25 != 10) return "-";
-  if (f % 200 < 25) return "z";
-  if (f % 75 < 25) return "a";
-  return "-";
+  switch ((f / 25) % 4) {
+    case 0: return "z";
+    case 2: return "a";
+    default: return "-";
+  }
 }
 
 // The home pad: the stick toward the away goal, with the presses above.
