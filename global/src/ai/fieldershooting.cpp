@@ -638,12 +638,17 @@ void cFielder::InitActionOneTimer(int nAnim, const tzVector3& v3ContactPosition,
   const cBall* ball = g_pBall;
   const GameTweaks* gt = ShotGameTweaks();
   if (ball != nullptr && ball->mbIsPerfectPass && gt != nullptr) {
+#if TZ_RELEASE
+    // The match object's own slow motion.
+    g_pGame->DoPerfectPassSlowDown();
+#else
     FixedUpdateClock::mTimeScale = gt->fPerfectPassSlowMo;
     GameEvents::Raise(GE_RECEIVE_PASS);
     Audio::gWorldSFX.Play(Audio::WORLDSFX_FILTER_START, 100.0f, -1.0f, true, 100.0f);
     Audio::FadeFilterToFullStrength();
     Audio::FadeFilter(gt->fFadeFilterFreqMax, gt->fFadeFilterFreqMin, gt->fFadeFilterDropoffTime,
                       gt->fFadeFilterSlowMoInTime + gt->fFadeFilterDropoffDelayTime);
+#endif
   }
   const bool air = nAnim >= kFirstAirOneTimer && nAnim <= kLastAirOneTimer;
   CleanUpAction();
