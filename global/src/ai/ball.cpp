@@ -691,8 +691,9 @@ void cBall::CollideWithGroundCallback() { ClearPassTarget(); }
 void cBall::CollideWithCharacterCallback(cPlayer* p) {
   cFielder* fielder = BallAsFielder(p);
 #if TZ_RELEASE
-  // Whoever the ball reaches ends its shot effects and any slow motion.
-  ClearBallEffects();
+  // A free ball reaching anyone ends its shot effects and any slow motion (a
+  // held ball's touches leave its carrier's super shot alone).
+  if (m_pOwner == nullptr) ClearBallEffects();
 #endif
 
   // A damaging ball knocks down the first field player it reaches.

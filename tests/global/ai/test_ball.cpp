@@ -831,6 +831,13 @@ TEST_F(BallTest, AnyCharacterTheBallReachesClearsItsEffects) {
   ball_->CollideWithCharacterCallback(&fielders_[1][0]);
   EXPECT_EQ(CountOf(Take(), GE_PASS_TARGET_CLEARED), 0);
   EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+  // A held ball's touch leaves its carrier's slow motion alone.
+  ball_->m_pOwner = &fielders_[0][0];
+  FixedUpdateTask::mTimeScale = 0.4f;
+  ball_->CollideWithCharacterCallback(&fielders_[0][1]);
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 0.4f);
+  ball_->m_pOwner = nullptr;
+  FixedUpdateTask::mTimeScale = 1.0f;
 }
 
 TEST_F(BallTest, TheReleaseTimersRunInPlayAndTheShotsEndClearsTheSlowMotion) {
