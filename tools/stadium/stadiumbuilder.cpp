@@ -822,6 +822,9 @@ std::string GoalPostIni(const std::vector<StadiumSpec>& specs) {
     out << s.base << " physics net width = " << STADIUM_GOAL_WIDTH << ".0\n";
     out << s.base << " physics net height = " << STADIUM_GOAL_HEIGHT << ".0\n";
     out << s.base << " physics net depth = " << STADIUM_GOAL_DEPTH << "\n";
+    // The release program keeps the net texture's lowest level only when this
+    // is false.
+    out << s.base << " dont use lowest net texture LOD = false\n";
   }
   return out.str();
 }

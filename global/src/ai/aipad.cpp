@@ -3,6 +3,7 @@
 #include "global/src/ai/aipad.h"
 
 #include "engine/global/src/pad/padmanager.h"
+#include "global/src/ai/shotmeter.h"
 #include "global/src/camera/cameramanager.h"
 
 cAIPad AIPadManager::mAIPads[AIPAD_NUM_PADS];
@@ -20,3 +21,19 @@ f32 cAIPad::GetCStickMovementStickMagnitude() const {
   const f32 r = m_pGlobalPad != nullptr ? m_pGlobalPad->polarAnalogRight.r : 0.0f;
   return (r - g_fCStickDeadZone) / (1.0f - g_fCStickDeadZone);
 }
+
+#if TZ_RELEASE
+bool cAIPad::IsTurboPressed() const {
+  return m_pGlobalPad != nullptr && m_pGlobalPad->GetPressure(PAD_TURBO, true) > AIPAD_TURBO_PRESSURE;
+}
+
+u16 cAIPad::GetMovementStickDirection() const {
+  const u16 stick = m_pGlobalPad != nullptr ? m_pGlobalPad->polarAnalogLeft.a : 0;
+  return static_cast<u16>(stick + cCameraManager::m_aJoystickRemap - 0x4000);
+}
+
+f32 cAIPad::GetMovementStickMagnitude() const {
+  const f32 r = m_pGlobalPad != nullptr ? m_pGlobalPad->polarAnalogLeft.r : 0.0f;
+  return (r - g_fMovementDeadZone) / (1.0f - g_fMovementDeadZone);
+}
+#endif

@@ -11,6 +11,8 @@ class cGlobalPad;
 
 // The right stick's dead zone (its magnitude is negative inside it).
 constexpr f32 g_fCStickDeadZone = 0.5f;
+// The turbo action's pressure above which it counts as held.
+constexpr f32 AIPAD_TURBO_PRESSURE = 0.2f;
 // AI pads, one per controller port.
 constexpr int AIPAD_NUM_PADS = 4;
 
@@ -27,6 +29,17 @@ public:
   // The right stick's travel beyond the dead zone, scaled to the rest of the
   // range; not clamped (negative inside the dead zone, -1 at rest).
   f32 GetCStickMovementStickMagnitude() const;
+
+#if TZ_RELEASE
+  // The turbo action pressed beyond a fifth of its travel.
+  bool IsTurboPressed() const;
+  // The left stick's direction turned to the view (camera-relative), as a
+  // 16-bit angle.
+  u16 GetMovementStickDirection() const;
+  // The left stick's travel beyond the movement dead zone (0.3), scaled to
+  // the rest of the range; not clamped (negative inside the dead zone).
+  f32 GetMovementStickMagnitude() const;
+#endif
 
   // The platform-independent pad, or null when unbound.
   cGlobalPad* m_pGlobalPad = nullptr;

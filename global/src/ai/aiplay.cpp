@@ -76,6 +76,15 @@ void AIPlay::Update(float dt) {
   mfPlayDuration = params->fDuration > 0.0f ? params->fDuration : g_fDefaultPlayDuration;
 }
 
+#if TZ_RELEASE
+void AIPlay::ClearPlay() {
+  // As if the play had run out.
+  mfPlayDuration = 0.0f;
+  meCurrentPlay = AIPLAY_NULL;
+  mpPlayDE = nullptr;
+}
+#endif
+
 void AIPlay::CalculateNewDesire() {
   if (mpPlayDE == nullptr || mpFielder == nullptr) return;
   if (mpPlayDE->CallDTF(mpFielder) <= 0.0f) return;

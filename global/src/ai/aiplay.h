@@ -75,6 +75,15 @@ extern f32 g_fDefaultPlayDuration;  // 1.0 s
 
 class AIPlay {
 public:
+  AIPlay() = default;
+#if TZ_RELEASE
+  // The play of that fielder for that long, without its decision entity yet.
+  AIPlay(cFielder* pFielder, eAIPlay ePlay, float fDuration)
+      : meCurrentPlay(ePlay), mpFielder(pFielder), mfPlayDuration(fDuration) {}
+  // Ends the play at once: no play, no decision entity, duration 0 (the
+  // next update has the strategy choose again).
+  void ClearPlay();
+#endif
   // Once a step (the team's play update): counts the play down; when it has
   // run out or its abort function gives up, the strategy chooses a new one
   // (the old one stays when the strategy queues nothing).

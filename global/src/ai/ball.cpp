@@ -363,7 +363,20 @@ void cBall::Shoot(const tzVector3& velocity, const tzVector3& spin, eSpinType sp
   cTeam* otherTeam = m_pPrevOwner != nullptr ? g_pTeams[1 - BallSideOf(m_pPrevOwner)] : nullptr;
   cPlayer* keeper = otherTeam != nullptr ? otherTeam->GetGoalie() : nullptr;
 
+#if TZ_RELEASE
+  // The shot leaves through the one launch; the shooter's own spin, curl and
+  // damage (set before the shot) are kept.
+  const bool magnus = m_pPhysicsBall != nullptr && m_pPhysicsBall->m_bUseMagnusEffect;
+  const bool canDamage = mbCanDamage;
+  cPlayer* damageTarget = mpDamageTarget;
+  ShootRelease(velocity, spinType);
+  if (spinType == SPINTYPE_PARAMETER) SetAngularVelocity(spin);
+  if (m_pPhysicsBall != nullptr) m_pPhysicsBall->m_bUseMagnusEffect = magnus;
+  mbCanDamage = canDamage;
+  mpDamageTarget = damageTarget;
+#else
   SetVelocity(velocity, spinType, &spin);
+#endif
   m_tNoPickupTimer.SetSeconds(gfShotNoPickupTime);
   m_tShotTimer.SetSeconds(BALL_SHOT_TIME);
   mbIsChipShot = bChip;
@@ -677,6 +690,11 @@ void cBall::CollideWithGroundCallback() { ClearPassTarget(); }
 
 void cBall::CollideWithCharacterCallback(cPlayer* p) {
   cFielder* fielder = BallAsFielder(p);
+#if TZ_RELEASE
+  // A free ball reaching anyone ends its shot effects and any slow motion (a
+  // held ball's touches leave its carrier's super shot alone).
+  if (m_pOwner == nullptr) ClearBallEffects();
+#endif
 
   // A damaging ball knocks down the first field player it reaches.
   if (mbCanDamage && fielder != nullptr) {

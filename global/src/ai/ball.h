@@ -175,6 +175,15 @@ public:
   // Every launch of the ball: the linear velocity and the spin of the type
   // (pAngularVelocity for SPINTYPE_PARAMETER); the present path starts here.
   void SetVelocity(const tzVector3& v, eSpinType spin, const tzVector3* pAngularVelocity);
+  // A kick, pass, clearance or keeper release: the release program's one
+  // launch (ShootRelease), the development program's SetVelocity.
+  void LaunchKick(const tzVector3& v, eSpinType spin) {
+#if TZ_RELEASE
+    ShootRelease(v, spin);
+#else
+    SetVelocity(v, spin, nullptr);
+#endif
+  }
   void SetAngularVelocity(const tzVector3& w);
   // Launches a shot at m_v3ShotTarget (set before): the shooter has let go
   // already.  A curling shot (the body's Magnus flag set) is turned so that

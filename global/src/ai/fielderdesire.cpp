@@ -198,8 +198,11 @@ FilteredRandomReal& DesireDurationRandom() {
 cPlayer* DesirePlayerOption(const FuzzyVariant& v) { return v.mType == FT_PLAYER ? v.mData.pPlayer : nullptr; }
 bool DesireBoolOption(const FuzzyVariant& v) { return v.mType == FT_BOOL && v.mData.b != 0; }
 
-// The toggle sound alternates up and down over the whole run.
+#if !TZ_RELEASE
+// The toggle sound alternates up and down over the whole run (the release
+// team keeps its own turn).
 bool s_bSwapSoundUpNext = true;
+#endif
 
 }  // namespace
 
@@ -626,6 +629,9 @@ void cFielder::DesireWait(float fDeltaT) {
 
 void cFielder::SwapTeamPowerups() {
   if (m_pTeam == nullptr) return;
+#if TZ_RELEASE
+  m_pTeam->TogglePowerup(false);
+#else
   tPowerupSlot* slots = m_pTeam->m_ePowerupList;
   const tPowerupSlot first = slots[0];
   slots[0] = slots[1];
@@ -637,6 +643,7 @@ void cFielder::SwapTeamPowerups() {
   else
     Audio::gWorldSFX.Play(sound, 100.0f, -1.0f, true, 100.0f);
   s_bSwapSoundUpNext = !s_bSwapSoundUpNext;
+#endif
 }
 
 void cFielder::DesireFallThrough(float fDeltaT) {

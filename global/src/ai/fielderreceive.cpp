@@ -139,6 +139,10 @@ void RecvGiveUp(cFielder* f) {
 
 // The slow motion of a perfect pass met first time.
 void RecvPerfectPassSlowMotion() {
+#if TZ_RELEASE
+  // The match object's own slow motion.
+  if (g_pGame != nullptr) g_pGame->DoPerfectPassSlowDown();
+#else
   const GameTweaks* gt = g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr;
   if (gt == nullptr) return;
   FixedUpdateClock::mTimeScale = gt->fPerfectPassSlowMo;
@@ -147,6 +151,7 @@ void RecvPerfectPassSlowMotion() {
   Audio::FadeFilterToFullStrength();
   Audio::FadeFilter(gt->fFadeFilterFreqMax, gt->fFadeFilterFreqMin, gt->fFadeFilterDropoffTime,
                     gt->fFadeFilterSlowMoInTime + gt->fFadeFilterDropoffDelayTime);
+#endif
 }
 
 // The current clip has no more left than half the blend into running with

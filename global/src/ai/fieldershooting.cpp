@@ -638,12 +638,17 @@ void cFielder::InitActionOneTimer(int nAnim, const tzVector3& v3ContactPosition,
   const cBall* ball = g_pBall;
   const GameTweaks* gt = ShotGameTweaks();
   if (ball != nullptr && ball->mbIsPerfectPass && gt != nullptr) {
+#if TZ_RELEASE
+    // The match object's own slow motion.
+    g_pGame->DoPerfectPassSlowDown();
+#else
     FixedUpdateClock::mTimeScale = gt->fPerfectPassSlowMo;
     GameEvents::Raise(GE_RECEIVE_PASS);
     Audio::gWorldSFX.Play(Audio::WORLDSFX_FILTER_START, 100.0f, -1.0f, true, 100.0f);
     Audio::FadeFilterToFullStrength();
     Audio::FadeFilter(gt->fFadeFilterFreqMax, gt->fFadeFilterFreqMin, gt->fFadeFilterDropoffTime,
                       gt->fFadeFilterSlowMoInTime + gt->fFadeFilterDropoffDelayTime);
+#endif
   }
   const bool air = nAnim >= kFirstAirOneTimer && nAnim <= kLastAirOneTimer;
   CleanUpAction();
@@ -813,7 +818,7 @@ void cFielder::DoClearBall() {
   if (m_pBall != nullptr) ReleaseBall();
   tzVector3 v = ShotVec(0.0f, 0.0f, up);
   tzPolarToCartesian(v.x, v.y, heading, ground);
-  ball->SetVelocity(v, tzRandom(2, &tzDefaultSeed) == 0 ? SPINTYPE_BACK : SPINTYPE_FORWARD, nullptr);
+  ball->LaunchKick(v, tzRandom(2, &tzDefaultSeed) == 0 ? SPINTYPE_BACK : SPINTYPE_FORWARD);
   if (ball->m_pPhysicsBall != nullptr) ball->m_pPhysicsBall->m_bUseMagnusEffect = false;
   ball->mbCanDamage = false;
   ball->mbIsChipShot = false;

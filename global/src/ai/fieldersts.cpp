@@ -725,7 +725,7 @@ void cFielder::CalcShootToScoreShot(tzVector3& velocity, tzVector3& target) {
   const f32 dK = K != nullptr ? tzVecGroundDistance(B, K->m_v3Position) : 0.0f;
 
   if (m_pBall != nullptr) ReleaseBall();
-  ball->SetVelocity(velocity, SPINTYPE_NONE, nullptr);
+  ball->LaunchKick(velocity, SPINTYPE_NONE);
   if (ball->m_pPhysicsBall != nullptr) ball->m_pPhysicsBall->m_bUseMagnusEffect = false;
   ball->mbCanDamage = false;
   ball->mpDamageTarget = nullptr;

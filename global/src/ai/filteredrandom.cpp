@@ -229,3 +229,10 @@ bool FilteredRandomChance::genrand(f32 p) {
   return mirrored ? !newest : newest;
 #endif
 }
+
+#if TZ_RELEASE
+f32 GenerateFilteredRandom() {
+  static FilteredRandomReal s_Generator;
+  return s_Generator.genrand();
+}
+#endif

@@ -77,3 +77,9 @@ public:
   // first.
   bool m_hist[FILTERED_CHANCE_HISTORY];
 };
+
+#if TZ_RELEASE
+// The next value of the program's one shared real generator (made on first
+// use).
+f32 GenerateFilteredRandom();
+#endif

@@ -188,6 +188,7 @@ struct FormationSpec {
   // The key spot: spot m_iKeyIndex when it is 0 to 3, else (0, 0).
   tzVector2 GetKeySpot() const;
 #if TZ_RELEASE
+  tzVector2 GetKeyLocation() const { return GetKeySpot(); }
   // The ground the formation may cover about centre: its bounds widened by
   // nine tenths of the half pitch.
   void CalculateExtents(tzVector2& outMin, tzVector2& outMax, const tzVector2& centre) const;
@@ -225,6 +226,12 @@ public:
 
   // The formation of that number, or null.
   const FormationSpec* FindFormation(s32 id) const;
+#if TZ_RELEASE
+  // The same (the entry at index id first when its number matches).
+  const FormationSpec* GetFormationSpecFromID(s32 id) const { return FindFormation(id); }
+  // The entry at that index, or null outside the set.
+  const FormationSpec* GetFormationSpec(s32 index) const;
+#endif
 
   bool m_AutoDelete = false;
   s32 m_ID = -1;
@@ -353,6 +360,10 @@ public:
   // tried first.  Null, reported, when none is loaded: the caller leaves the
   // players where they stand.
   static const FormationSpec* GetKickOffFormation(bool bAdvantage);
+#if TZ_RELEASE
+  // The first formation of that number in any loaded set, or null.
+  static const FormationSpec* GetFormationSpec(eFormation eFormation);
+#endif
 
   void ChooseNewFormations();
   void ResetToDefaults();

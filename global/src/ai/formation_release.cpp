@@ -44,3 +44,12 @@ void AILocToFieldLoc(tzVector3& out, const tzVector3& in, int side) {
   out.y = kPitchMinY + kPitchWidth * v;
   out.z = 0.0f;
 }
+
+const FormationSpec* FormationSet::GetFormationSpec(s32 index) const {
+  if (index < 0 || index >= m_NumFormationDefs || m_FormationDefArray == nullptr) return nullptr;
+  return &m_FormationDefArray[index];
+}
+
+const FormationSpec* FormationManager::GetFormationSpec(eFormation eFormation) {
+  return FormationEval::FindFormationDef(eFormation);
+}

@@ -73,6 +73,10 @@ void DestroyGame() {
   if (g_pGame != nullptr && StatsTracker::s_pInstance != nullptr && Config::Global().Get<bool>("save_stats", false))
     StatsTracker::s_pInstance->WriteStats(g_pGame->m_fGameDuration, -1.0f, nullptr);
   ScriptQuestionCache::DestroyInstance();
+#if TZ_RELEASE
+  // The teams' evaluators, then the sets they point into.
+  FormationManager::UnloadFormationSets();
+#endif
   delete g_pGame;
   g_pGame = nullptr;
   cField::mpNet[0] = cField::mpNet[1] = nullptr;

@@ -132,6 +132,12 @@ public:
   // without a perfect pass).  The ball's shot timer or its effects' clearing
   // ends it (game_release.cpp).
   void DoPerfectPassSlowDown();
+  // The side-choice scene's difficulties: each side not DIFF_DEFAULT takes
+  // its own (through its team), then both sides' skill tables take the
+  // shot values, shot chances and super-shot wind-up of the user's skill
+  // level (TRAINING to LEGEND: braindead to very hard; any other level reads
+  // as medium, reported).
+  static void SetDifficulty(eDifficultyID home, eDifficultyID away);
 #endif
   // No scorer or assister; each side's last touch its captain.
   void ResetScorerInfo();
@@ -260,6 +266,11 @@ void DestroyGame();
 // Both meters to 0, every item destroyed, the chained biter hidden and the
 // six item pools' blocks freed.  Defined with the power-ups (powerup.cpp).
 void DestroyPowerups();
+#if TZ_RELEASE
+// Gives back the blocks of the six item pools that hold no live item
+// (defined with the power-ups, powerup.cpp).
+void CompactPowerups();
+#endif
 // Destroys the ten characters, the class templates and the animation tag
 // interpreter (defined with the character templates, charactertemplates.cpp).
 void DestroyCharacters();

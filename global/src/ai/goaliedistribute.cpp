@@ -286,7 +286,7 @@ void Goalie::DoPassRelease() {
       const f32 k = 1.0f / g_fSimulationTick;
       const tzVector3 v = GdVec((now.x - before.x) * k, (now.y - before.y) * k, (now.z - before.z) * k);
       ReleaseBall();
-      ball->SetVelocity(v, SPINTYPE_NONE, nullptr);
+      ball->LaunchKick(v, SPINTYPE_NONE);
       if (body != nullptr) body->m_CanCollideWithBall = 0;
       m_tNoPickupTimer.SetSeconds(kGdSTSReleaseNoPickup);
       return;
@@ -345,7 +345,7 @@ void Goalie::DoPassRelease() {
     const tzVector3 spot = GdVec(net.x + (net.x > 0.0f ? -gfDumpOffsetX : gfDumpOffsetX), net.y + gfDumpOffsetY, net.z);
     ball->ShootAtFast(velocity, spot, gfDumpTime);
   }
-  ball->SetVelocity(velocity, spin, nullptr);
+  ball->LaunchKick(velocity, spin);
   if (ball->m_pPhysicsBall != nullptr) ball->m_pPhysicsBall->m_bUseMagnusEffect = false;
   ball->mbCanDamage = false;
   ball->mpDamageTarget = nullptr;

@@ -460,7 +460,7 @@ void Goalie::HandleSTSSwat() {
   const f32 T = speed > 0.0f ? d / speed : 0.0f;
   ReleaseBall();
   const tzVector3 velocity = ball->SolveLaunchVelocity(target, T);
-  ball->SetVelocity(velocity, SPINTYPE_FORWARD, nullptr);
+  ball->LaunchKick(velocity, SPINTYPE_FORWARD);
   if (ball->m_pPhysicsBall != nullptr) ball->m_pPhysicsBall->m_bUseMagnusEffect = false;
   ball->mbIsChipShot = false;
   ball->mbCanDamage = true;
@@ -639,6 +639,6 @@ void Goalie::WhackSTSPlayer(cPlayer* pPlayer) {
   if (tzRandom(100, &tzDefaultSeed) > 50) m = -m;
   v.y += m;
   v.z = gfSTSMinBallZVel + tzRandomf(gfSTSMaxBallZVel - gfSTSMinBallZVel, &tzDefaultSeed);
-  ball->SetVelocity(v, SPINTYPE_FORWARD, nullptr);
+  ball->LaunchKick(v, SPINTYPE_FORWARD);
   ball->m_tNoPickupTimer.SetSeconds(kGsWhackNoPickup);
 }

@@ -711,7 +711,7 @@ void cPlayer::DoRegularPassing(cPlayer* pTarget, bool bVolley, bool bAllowLeadPa
     bCapped = true;
   }
 #endif
-  ball->SetVelocity(v, SPINTYPE_NONE, nullptr);
+  ball->LaunchKick(v, SPINTYPE_NONE);
   if (ball->m_pPhysicsBall != nullptr) ball->m_pPhysicsBall->m_bUseMagnusEffect = false;
   ball->mbCanDamage = false;
   ball->mpDamageTarget = nullptr;

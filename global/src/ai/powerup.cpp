@@ -986,6 +986,17 @@ void cGame::BlowUpPowerups(const tzVector3& centre, float radius) {
   }
 }
 
+#if TZ_RELEASE
+void CompactPowerups() {
+  SlotPoolBase::BaseFreeUnusedBlocks(&GreenShell::m_GreenShellSlotPool, sizeof(GreenShell));
+  SlotPoolBase::BaseFreeUnusedBlocks(&RedShell::m_RedShellSlotPool, sizeof(RedShell));
+  SlotPoolBase::BaseFreeUnusedBlocks(&QuilloShell::m_QuilloShellSlotPool, sizeof(QuilloShell));
+  SlotPoolBase::BaseFreeUnusedBlocks(&FreezeShell::m_FreezeShellSlotPool, sizeof(FreezeShell));
+  SlotPoolBase::BaseFreeUnusedBlocks(&Banana::m_BananaSlotPool, sizeof(Banana));
+  SlotPoolBase::BaseFreeUnusedBlocks(&Blastik::m_BlastikSlotPool, sizeof(Blastik));
+}
+#endif
+
 void DestroyPowerups() {
   for (cTeam* team : g_pTeams) {
     if (team != nullptr) team->mfPowerupMeter = 0.0f;

@@ -241,8 +241,13 @@ ePowerUpType PowerupBase::AwardPowerup(cTeam* team) {
   }
   if (cheat == CheatSettings::CP_GIANT || cheat == CheatSettings::CP_EXPLOSIVE) count = 1;
 
+#if TZ_RELEASE
+  // The next slot that is empty; the second is flagged new for the HUD.
+  team->SetCurrentPowerUp(kind, count);
+#else
   empty->type = kind;
   empty->count = count;
+#endif
   return kind;
 }
 

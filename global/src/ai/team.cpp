@@ -29,11 +29,6 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/physics/physicscharacter.h"
 #include "global/src/triggers/charactertriggers.h"
-#if TZ_RELEASE
-#include "global/src/audio/WorldAudio.h"
-#include "global/src/fe/overlay/hudoverlay.h"
-#include "global/src/fe/overlay/overlaymanager.h"
-#endif
 
 cTeam* g_pTeams[2] = {};
 cTeam* g_pCurrentlyUpdatingTeam = nullptr;
@@ -556,23 +551,6 @@ void cTeam::ClearCurrentPowerUp() {
 #endif
 }
 
-#if TZ_RELEASE
-void cTeam::TogglePowerup() {
-  const tPowerupSlot swap = m_ePowerupList[0];
-  m_ePowerupList[0] = m_ePowerupList[1];
-  m_ePowerupList[1] = swap;
-  if (m_ePowerupList[0].type != POWER_UP_NONE || m_ePowerupList[1].type != POWER_UP_NONE) {
-    // The two toggle sounds take turns, up first.
-    static bool s_bToggleDown = false;
-    Audio::gWorldSFX.Play(s_bToggleDown ? Audio::WORLDSFX_HUD_TOGGLE_DOWN : Audio::WORLDSFX_HUD_TOGGLE_UP, 100.0f,
-                          -1.0f, true, 100.0f);
-    s_bToggleDown = !s_bToggleDown;
-  }
-  if (OverlayManager* overlays = OverlayManager::s_pInstance) {
-    if (HUDOverlay* hud = static_cast<HUDOverlay*>(overlays->FindHUD())) hud->SwapPowerUps(m_nSide);
-  }
-}
-#endif
 
 // ---- kick-off ---------------------------------------------------------------------------------
 

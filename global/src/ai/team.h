@@ -169,9 +169,34 @@ public:
   // the cheat or the development switch.
   void ClearCurrentPowerUp();
 #if TZ_RELEASE
-  // The two slots change places: one of the two toggle sounds in turn when
-  // either holds a power-up, and the HUD swaps the team's icons.
-  void TogglePowerup();
+  // An award: slot 0 when it is empty, else slot 1 (flagged new) when it is
+  // empty; with both slots full the award is lost.
+  void SetCurrentPowerUp(ePowerUpType type, s32 count);
+  // Slot 0, or slot 1 while slot 0 is empty.
+  tPowerupSlot GetCurrentPowerUp() const;
+  // Slot 0's kind is the star, the mushroom, nothing.
+  bool IsCurrentStar() const { return m_ePowerupList[0].type == POWER_UP_STAR; }
+  bool IsCurrentMushroom() const { return m_ePowerupList[0].type == POWER_UP_MUSHROOM; }
+  bool IsCurrentNoPowerup() const { return m_ePowerupList[0].type == POWER_UP_NONE; }
+  // The HUD's new flag of a slot; an index outside the slots is ignored.
+  void SetIsPowerUpNew(int slot, bool bNew);
+  // Both slots empty, count 0.
+  void ClearAllPowerUps();
+  // The two slots change places.  Unless quiet, one of the two toggle sounds
+  // in turn (up first) when either now holds a power-up.  The HUD swaps the
+  // team's icons, and the team counts as having toggled unless only slot 0
+  // holds a power-up.
+  void TogglePowerup(bool quiet);
+
+  // ---- per update and leaving play
+
+  // The five players' pre-update, in slot order.
+  void PreUpdate(float dt);
+  // Leaving match play: the players' tracked sounds, the match's looping and
+  // lingering sounds (the filter, the super shot's flame, the camera shake,
+  // the floor fireworks, the perfect pass, the items' flights, the biter's
+  // run, the bomb's fuse) and every particle effect of the match stop.
+  void StopGameplayEffectsAndSounds();
 #endif
 
   // ---- kick-off and difficulty
@@ -231,6 +256,9 @@ public:
   // How long the team has kept the ball in its defensive zone (nothing
   // starts it yet).
   Timer mtDefensiveZoneTimer;
+  f32 mfPowerupTimer = 0.0f;
+  // The player has swapped the two slots (the HUD's hint stops).
+  bool mbHasToggledPowerup = false;
 #endif
   f32 mfBallInterceptTimes[g_nNumFieldersPerTeam] = {};
   Timer mtBallInterceptTimer;

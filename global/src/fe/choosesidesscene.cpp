@@ -11,6 +11,7 @@
 #include "engine/global/src/fe/fefinder.h"
 #include "engine/global/src/fe/fepackage.h"
 #include "engine/global/src/gl/glframe.h"
+#include "global/src/ai/game.h"
 #include "global/src/ai/team.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/fe/asyncimage.h"
@@ -395,8 +396,13 @@ void SHChooseSides2::ExitPause() {
     if (team != nullptr) team->UpdateControllers();
   if (info != nullptr) {
     info->ApplyDifficultySettings();
+#if TZ_RELEASE
+    // Both sides' shots also follow the user's skill level.
+    cGame::SetDifficulty(info->mCurrentDifficulty[0], info->mCurrentDifficulty[1]);
+#else
     for (int side = 0; side < 2; ++side)
       if (g_pTeams[side] != nullptr) g_pTeams[side]->SetDifficulty(info->mCurrentDifficulty[side]);
+#endif
   }
   const bool lesson = info != nullptr && info->mIsInScorza101Mode;
   if (overlays != nullptr) overlays->Push(lesson ? IGSCENE_SCORZA_101_PAUSE : IGSCENE_PAUSE, SCREEN_BACK, true);

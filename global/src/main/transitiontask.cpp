@@ -26,6 +26,7 @@
 #include "global/src/ai/fuzzydebugger.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/goalie.h"
+#include "global/src/ai/team.h"
 #include "global/src/audio/AudioScriptEventMgr.h"
 #include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/audioloader.h"
@@ -411,6 +412,11 @@ void TransitionTask::DestroyBootFEState() {
 // ---- the match -----------------------------------------------------------------------------
 
 void TransitionTask::DestroyGameState() {
+#if TZ_RELEASE
+  // Nothing of the match sounds on into what comes next.
+  for (cTeam* team : g_pTeams)
+    if (team != nullptr) team->StopGameplayEffectsAndSounds();
+#endif
   PlatAudio::StopAllStreams();
   CrowdMood::Purge();
   Audio::DestroyPriorityStreams();

@@ -1,6 +1,7 @@
 // The goal nets' cloth: the model loader, the storage, the step against the
 // ball and the debug drawings.
 #include "global/src/physics/netmesh.h"
+#include "global/src/physics/netmeshloader.h"
 
 #include <cmath>
 #include <cstdio>
@@ -124,71 +125,32 @@ const bool s_bNetMeshTweaksRegistered =
 
 // ---- the model loader ---------------------------------------------------------------------------
 
-// Builds a net's particles from its model on construction and is discarded.
-class NetMeshModelLoader {
-public:
-  struct NetMeshVertex {
-    const glModelPacket* mpPacket;
-    u16 mIndex;
-    int mParticleIndex;
-    u8 mbIsConstrained;
-  };
-  struct NetMeshEdge {
-    const glModelPacket* mpPacket;
-    NetMeshVertex* mpVertex1;   // the one with the smaller index
-    NetMeshVertex* mpVertex2;
-  };
-  struct VertexKey {
-    const glModelPacket* packet;
-    u16 index;
-  };
-  struct VertexOrder {
-    int operator()(const VertexKey& a, const VertexKey& b) const {
-      if (a.packet != b.packet) return a.packet < b.packet ? -1 : 1;
-      if (a.index != b.index) return a.index < b.index ? -1 : 1;
-      return 0;
-    }
-  };
-  struct EdgeOrder {
-    int operator()(const NetMeshEdge& a, const NetMeshEdge& b) const {
-      if (a.mpPacket != b.mpPacket) return a.mpPacket < b.mpPacket ? -1 : 1;
-      if (a.mpVertex1->mIndex != b.mpVertex1->mIndex) return a.mpVertex1->mIndex < b.mpVertex1->mIndex ? -1 : 1;
-      if (a.mpVertex2->mIndex != b.mpVertex2->mIndex) return a.mpVertex2->mIndex < b.mpVertex2->mIndex ? -1 : 1;
-      return 0;
-    }
-  };
+tzVector3 NetMeshModelLoader::NetMeshVertex::GetPosition() const {
+  tzVector3 position = {};
+  std::memcpy(position.e, StreamEntry(*FindStream(*mpPacket, GLStream_Position), mIndex), sizeof(position.e));
+  return position;
+}
 
-  // The maps' slot pools grow by this many entries.
-  static constexpr u32 kPoolGrowth = 16;
+void NetMeshModelLoader::NetMeshVertex::GetNormal(tzVector3& out) const {
+  out = tzVector3{};
+  const glModelStream* normals = FindStream(*mpPacket, GLStream_Normal);
+  if (normals == nullptr) return;
+  s8 n[3];
+  std::memcpy(n, StreamEntry(*normals, mIndex), sizeof(n));
+  out.Set(n[0] * NET_MESH_NORMAL_SCALE, n[1] * NET_MESH_NORMAL_SCALE, n[2] * NET_MESH_NORMAL_SCALE);
+}
 
-  NetMeshModelLoader(NetMesh* mesh, u32 drawableID, const glModel* model, const tzMatrix4& world, const char* name);
-  ~NetMeshModelLoader() { FreeArray(m_TriStripIndices); }
-  NetMeshModelLoader(const NetMeshModelLoader&) = delete;
-  NetMeshModelLoader& operator=(const NetMeshModelLoader&) = delete;
+void NetMeshModelLoader::NetMeshVertex::GetTextureCoord(tzVector2& out) const {
+  out = tzVector2{};
+  const glModelStream* texture = FindStream(*mpPacket, GLStream_Diffuse);
+  if (texture == nullptr) return;
+  s16 uv[2];
+  std::memcpy(uv, StreamEntry(*texture, mIndex), sizeof(uv));
+  out.x = uv[0] * NET_MESH_TEXTURE_SCALE;
+  out.y = uv[1] * NET_MESH_TEXTURE_SCALE;
+}
 
-  // The model was turned into the mesh.
-  bool Succeeded() const { return m_bSucceeded; }
-
-  NetMesh* m_NetMesh;
-  u32 m_NetMeshDrawableObjectID;
-  tzAVLTreeSlotPool<NetMeshEdge, int, EdgeOrder> m_EdgeList;
-  tzAVLTreeSlotPool<VertexKey, NetMeshVertex, VertexOrder> m_VertexList;
-  int m_NumParticles = 0;
-  u16* m_TriStripIndices = nullptr;
-  int m_CurrentTriStripIndex = 0;
-  int m_NumTriStripIndices = 0;
-
-private:
-  // The checks before anything is made: every strip index within its
-  // packet's vertices, a position stream wherever there are indices, and no
-  // more particles than a 16-bit strip index can name.
-  bool CheckModel(const glModel* model, const char* name) const;
-  // The edge of two vertex records, counted once more.
-  void AddEdge(const glModelPacket* packet, NetMeshVertex* a, NetMeshVertex* b);
-  NetMeshVertex* FindVertex(const glModelPacket* packet, u16 index);
-
-  bool m_bSucceeded = false;
-};
+NetMeshModelLoader::~NetMeshModelLoader() { FreeArray(m_TriStripIndices); }
 
 bool NetMeshModelLoader::CheckModel(const glModel* model, const char* name) const {
   if (model == nullptr) {
@@ -266,7 +228,11 @@ NetMeshModelLoader::NetMeshModelLoader(NetMesh* mesh, u32 drawableID, const glMo
       m_TriStripIndices[m_CurrentTriStripIndex++] = static_cast<u16>(index + static_cast<u32>(base));
       if (index > largest) largest = index;
     }
+#if TZ_RELEASE
+    NetMesh::SetTexture(packet->state.texture[GLTT_Diffuse]);
+#else
     NetMesh::sNetTextureHandle = packet->state.texture[GLTT_Diffuse];
+#endif
     for (u32 v = 0; v <= largest; ++v) {
       m_VertexList.Add(VertexKey{packet, static_cast<u16>(v)}, NetMeshVertex{packet, static_cast<u16>(v), 0, 0});
       ++m_NumParticles;
@@ -309,14 +275,9 @@ NetMeshModelLoader::NetMeshModelLoader(NetMesh* mesh, u32 drawableID, const glMo
     for (; !vertices.Done(); vertices.Next(), ++i) {
       NetMeshVertex& vertex = vertices.Value();
       const glModelPacket& packet = *vertex.mpPacket;
-      tzVector3 local = {};
-      std::memcpy(local.e, StreamEntry(*FindStream(packet, GLStream_Position), vertex.mIndex), sizeof(local.e));
+      const tzVector3 local = vertex.GetPosition();
       tzVector3 normal = {};
-      if (const glModelStream* normals = FindStream(packet, GLStream_Normal)) {
-        s8 n[3];
-        std::memcpy(n, StreamEntry(*normals, vertex.mIndex), sizeof(n));
-        normal.Set(n[0] * NET_MESH_NORMAL_SCALE, n[1] * NET_MESH_NORMAL_SCALE, n[2] * NET_MESH_NORMAL_SCALE);
-      }
+      vertex.GetNormal(normal);
       shortVector2 uv = {0, 0};
       if (const glModelStream* texture = FindStream(packet, GLStream_Diffuse))
         std::memcpy(&uv, StreamEntry(*texture, vertex.mIndex), sizeof(uv));

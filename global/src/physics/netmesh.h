@@ -29,6 +29,8 @@ constexpr f32 NET_MESH_BALL_RADIUS = 0.18f;
 constexpr f32 NET_MESH_MIN_CONSTRAINT_LENGTH = 0.001f;
 // Normals in the model are signed bytes of 6 fractional bits.
 constexpr f32 NET_MESH_NORMAL_SCALE = 1.0f / 64.0f;
+// Texture coordinates in the model are signed 16-bit of 10 fractional bits.
+constexpr f32 NET_MESH_TEXTURE_SCALE = 1.0f / 1024.0f;
 // Release program: the net steers the ball's spin toward rolling on it with
 // this gain.
 constexpr f32 NET_MESH_SPIN_TORQUE_GAIN = 0.1f;
@@ -120,6 +122,12 @@ public:
 
   // The release stadium set-up: the net texture keeps its lowest level out of use.
   static void SetDontUseLowestNetTextureLOD(bool flag) { sbDontUseLowestNetTextureLOD = flag; }
+#if TZ_RELEASE
+  // The net model's texture for the drawable.  With the lowest level out of
+  // use, a registered texture of two or more levels loses its last one and
+  // is prepared again, once however often its nets name it.
+  static void SetTexture(u32 handle);
+#endif
 
   // ---- fields, in order
 

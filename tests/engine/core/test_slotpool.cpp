@@ -217,6 +217,60 @@ TEST(SlotPoolRelease, FreeBlocksGivesEveryBlockBackAndTheNextRequestStartsAgain)
   }
 }
 
+TEST(SlotPoolRelease, FreeingUnusedBlocksGivesBackOnlyTheBlocksWithNoSlotInUse) {
+  BasicSlotPool<Record> pool(2, 2);
+  Watch(pool);
+  // Four blocks: the first of two slots, then three of two.
+  std::vector<Record*> out;
+  for (int i = 0; i < 8; ++i) out.push_back(pool.Allocate());
+  ASSERT_EQ(pool.CountBlocks(), 4u);
+  ASSERT_EQ(g_Log.allocated.size(), 3u);
+  // The second block (g_Log.allocated[0]) emptied, the third half, the
+  // newest empty: the second and the newest go back.
+  const auto in = [&](Record* r, void* block) {
+    const u8* p = reinterpret_cast<u8*>(r);
+    const u8* b = static_cast<u8*>(block);
+    return p >= b && p < b + 2 * SlotPoolBase::SlotStride(sizeof(Record));
+  };
+  std::vector<Record*> kept;
+  bool thirdFreed = false;
+  for (Record* r : out) {
+    const bool third = in(r, g_Log.allocated[1]);
+    if (in(r, g_Log.allocated[0]) || in(r, g_Log.allocated[2]) || (third && !thirdFreed)) {
+      thirdFreed = thirdFreed || third;
+      pool.Free(r);
+    } else {
+      kept.push_back(r);
+    }
+  }
+  ASSERT_EQ(kept.size(), 3u);   // two in the oldest block, one in the third
+  SlotPoolBase::BaseFreeUnusedBlocks(&pool, sizeof(Record));
+  EXPECT_EQ(pool.CountBlocks(), 2u);
+  std::vector<void*> freed = g_Log.freed;
+  std::vector<void*> expected = {g_Log.allocated[0], g_Log.allocated[2]};
+  std::sort(freed.begin(), freed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(freed, expected);
+  EXPECT_EQ(pool.CountFreeSlots(), 1u) << "only the third block's free slot stays on the list";
+  for (SlotPoolEntry* e = pool.m_FreeList; e != nullptr; e = e->next)
+    EXPECT_TRUE(in(reinterpret_cast<Record*>(e), g_Log.allocated[1]));
+  // The pool goes on: the free slot first, then a new block of the growth count.
+  EXPECT_TRUE(in(pool.Allocate(), g_Log.allocated[1]));
+  EXPECT_NE(pool.Allocate(), nullptr);
+  EXPECT_EQ(pool.CountBlocks(), 3u);
+
+  // With every slot free every block goes, the oldest too.
+  BasicSlotPool<Record> empty(2, 2);
+  Watch(empty);
+  std::vector<Record*> all;
+  for (int i = 0; i < 4; ++i) all.push_back(empty.Allocate());
+  for (Record* r : all) empty.Free(r);
+  SlotPoolBase::BaseFreeUnusedBlocks(&empty, sizeof(Record));
+  EXPECT_EQ(empty.m_BlockList, nullptr);
+  EXPECT_EQ(empty.m_FreeList, nullptr);
+  EXPECT_EQ(g_Log.freed.size(), 2u);
+}
+
 TEST(SlotPoolRelease, DestructionGivesTheBlocksBack) {
   g_Log = HeapLog();
   {

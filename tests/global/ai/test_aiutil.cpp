@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "global/src/ai/aiutil.h"
 #include "global/src/ai/field.h"
@@ -152,6 +153,43 @@ TEST_F(AIPadTest, TheRightStickIsReadBeyondItsDeadZoneInTheViewsFrame) {
   cCameraManager::m_aJoystickRemap = 0x6000;
   EXPECT_EQ(pad->GetCStickMovementStickDirection(), 0x3000);
 }
+
+#if TZ_RELEASE
+// A pad whose turbo action the case presses.
+class TurboPad : public playertest::ScriptedStickPad {
+public:
+  float GetPressure(int button, bool remap) override { return button == PAD_TURBO && remap ? turbo : 0.0f; }
+  float turbo = 0.0f;
+};
+
+TEST_F(AIPadTest, TheLeftStickIsReadBeyondTheMovementDeadZoneAndTurboBeyondAFifth) {
+  cAIPad unbound;
+  EXPECT_FALSE(unbound.IsTurboPressed());
+  EXPECT_FLOAT_EQ(unbound.GetMovementStickMagnitude(), -0.3f / 0.7f);
+  TurboPad global;
+  cAIPad pad;
+  pad.m_pGlobalPad = &global;
+  for (const auto& c : {std::pair<float, bool>{0.0f, false}, {0.2f, false}, {0.21f, true}, {1.0f, true}}) {
+    global.turbo = c.first;
+    EXPECT_EQ(pad.IsTurboPressed(), c.second) << c.first;
+  }
+  global.polarAnalogLeft = tzPolar{0x1000, 0.3f};
+  EXPECT_FLOAT_EQ(pad.GetMovementStickMagnitude(), 0.0f);
+  global.polarAnalogLeft = tzPolar{0x1000, 0.65f};
+  EXPECT_FLOAT_EQ(pad.GetMovementStickMagnitude(), 0.5f);
+  global.polarAnalogLeft = tzPolar{0x1000, 1.0f};
+  EXPECT_FLOAT_EQ(pad.GetMovementStickMagnitude(), 1.0f);
+  // The right stick plays no part.
+  global.polarAnalogRight = tzPolar{0x7000, 0.0f};
+  cCameraManager::m_aJoystickRemap = 0x4000;
+  EXPECT_EQ(pad.GetMovementStickDirection(), 0x1000);
+  cCameraManager::m_aJoystickRemap = 0x6000;
+  EXPECT_EQ(pad.GetMovementStickDirection(), 0x3000);
+  global.polarAnalogLeft = tzPolar{0xF000, 1.0f};
+  EXPECT_EQ(pad.GetMovementStickDirection(), 0x1000) << "wraps round";
+  cCameraManager::m_aJoystickRemap = 0x4000;
+}
+#endif
 
 TEST_F(AIPadTest, GetPlayerFromPadIndexFindsAScriptedPadsPlayer) {
   EXPECT_EQ(GetPlayerFromPadIndex(2), nullptr);

@@ -299,6 +299,34 @@ TEST_F(BallTest, TakingTheBallMakesThePotentialScorerAndItsAssister) {
   ball_->ClearOwner();
 }
 
+TEST_F(BallTest, AKeepersCatchBetweenTwoTeammatesKeepsTheAssistAndAnOpponentsTouchEndsIt) {
+  cFielder& a = fielders_[0][0];
+  cFielder& b = fielders_[0][1];
+  cFielder& opponent = fielders_[1][0];
+  Goalie keeper;
+  keeper.m_pTeam = &teams_[1];
+  const struct {
+    const char* what;
+    cPlayer* between;
+    cPlayer* assister;
+  } cases[] = {
+      {"nobody", nullptr, &a},
+      {"the other side's keeper", &keeper, &a},
+      {"an opposing field player", &opponent, nullptr},
+  };
+  for (const auto& c : cases) {
+    g_pGame->m_pScorer = g_pGame->m_pAssister = nullptr;
+    for (cPlayer* taker : {static_cast<cPlayer*>(&a), c.between, static_cast<cPlayer*>(&b)}) {
+      if (taker == nullptr) continue;
+      if (ball_->m_pOwner != nullptr) ball_->ClearOwner();
+      ball_->SetOwner(taker);
+    }
+    EXPECT_EQ(g_pGame->m_pScorer, &b) << c.what;
+    EXPECT_EQ(g_pGame->m_pAssister, c.assister) << c.what;
+  }
+  ball_->ClearOwner();
+}
+
 TEST_F(BallTest, TheShotTimerEndsTheShot) {
   ball_->m_pPrevOwner = &fielders_[0][0];
   ball_->Shoot(V(5.0f, 0.0f, 0.0f), V(0.0f, 0.0f, 0.0f), SPINTYPE_NONE, true, false, true);
@@ -781,6 +809,37 @@ TEST_F(BallTest, ClearingTheEffectsEndsAPerfectPassAndItsSlowMotion) {
   EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
 }
 
+TEST_F(BallTest, AnyCharacterTheBallReachesClearsItsEffects) {
+  cFielder& passer = fielders_[0][0];
+  for (cPlayer* reached : {static_cast<cPlayer*>(&fielders_[0][1]), static_cast<cPlayer*>(&fielders_[1][1])}) {
+    Pass(&passer, &fielders_[0][1]);
+    ball_->SetPerfectPass(true, true);
+    ball_->mbIsVolleyPass = true;
+    FixedUpdateTask::mTimeScale = 0.25f;
+    Take();
+    ball_->CollideWithCharacterCallback(reached);
+    std::vector<Raised> raised = Take();
+    EXPECT_EQ(CountOf(raised, GE_PASS_TARGET_CLEARED), 1) << "one end of the perfect pass";
+    EXPECT_FALSE(ball_->mbIsPerfectPass);
+    EXPECT_FALSE(ball_->mbIsVolleyPass);
+    EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+  }
+  // Without a perfect pass the contact raises no end.
+  Place(V(0.0f, 0.0f, 0.5f), V(1.0f, 0.0f, 0.0f));
+  FixedUpdateTask::mTimeScale = 0.5f;
+  Take();
+  ball_->CollideWithCharacterCallback(&fielders_[1][0]);
+  EXPECT_EQ(CountOf(Take(), GE_PASS_TARGET_CLEARED), 0);
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 1.0f);
+  // A held ball's touch leaves its carrier's slow motion alone.
+  ball_->m_pOwner = &fielders_[0][0];
+  FixedUpdateTask::mTimeScale = 0.4f;
+  ball_->CollideWithCharacterCallback(&fielders_[0][1]);
+  EXPECT_FLOAT_EQ(FixedUpdateTask::mTimeScale, 0.4f);
+  ball_->m_pOwner = nullptr;
+  FixedUpdateTask::mTimeScale = 1.0f;
+}
+
 TEST_F(BallTest, TheReleaseTimersRunInPlayAndTheShotsEndClearsTheSlowMotion) {
   GameTweaks tweaks;
   tweaks.fPerfectPassSlowMo = 0.3f;
@@ -905,6 +964,47 @@ TEST_F(BallTest, EveryReleaseStartsANewPathWithTheSpinOfItsType) {
     EXPECT_EQ(ball_->mpDamageTarget, nullptr);
     EXPECT_FALSE(ball_->mbIsChipShot);
   }
+}
+
+TEST_F(BallTest, AShotLeavesThroughTheOneReleaseKeepingTheShootersSpinCurlAndDamage) {
+  cFielder& shooter = fielders_[0][0];
+  cFielder& target = fielders_[0][1];
+  const struct {
+    eSpinType type;
+    tzVector3 spin;
+    bool curl, damage;
+  } cases[] = {
+      {SPINTYPE_PARAMETER, V(1.0f, -2.0f, 3.0f), true, true},
+      {SPINTYPE_PARAMETER, V(0.0f, 0.0f, 4.0f), false, false},
+      {SPINTYPE_NONE, V(5.0f, 5.0f, 5.0f), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    Place(V(0.0f, 0.0f, 0.5f), V(0.0f, 0.0f, 0.0f));
+    Pass(&shooter, &target);
+    ball_->m_pPhysicsBall->SetAxisAndAngle(0.0f, 0.0f, 1.0f, 1.0f);
+    ball_->m_pPhysicsBall->m_bUseMagnusEffect = c.curl;
+    ball_->mbCanDamage = c.damage;
+    ball_->mpDamageTarget = c.damage ? &fielders_[1][0] : nullptr;
+    const u32 count = ball_->m_bBallPathChangeCount;
+    ball_->Shoot(V(10.0f, 0.0f, 1.0f), c.spin, c.type, false, false, false);
+    tzMatrix4 r;
+    ball_->m_pPhysicsBall->GetRotation(r);
+    EXPECT_NEAR(r.m11, 1.0f, 1e-6f) << "the release turns the ball back to the identity";
+    EXPECT_EQ(ball_->m_bBallPathChangeCount, count + 1);
+    tzVector3 w;
+    ball_->m_pPhysicsBall->GetAngularVelocity(w);
+    const tzVector3 want = c.type == SPINTYPE_PARAMETER ? c.spin : V(0.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(w.x, want.x);
+    EXPECT_FLOAT_EQ(w.y, want.y);
+    EXPECT_FLOAT_EQ(w.z, want.z);
+    EXPECT_EQ(ball_->m_pPhysicsBall->m_bUseMagnusEffect, c.curl);
+    EXPECT_EQ(ball_->mbCanDamage, c.damage);
+    EXPECT_EQ(ball_->mpDamageTarget, c.damage ? &fielders_[1][0] : nullptr);
+    EXPECT_NEAR(ball_->m_tNoPickupTimer.GetSeconds(), gfShotNoPickupTime, 1e-3f) << "the shot's own time";
+  }
+  ball_->mbCanDamage = false;
+  ball_->mpDamageTarget = nullptr;
 }
 
 TEST_F(BallTest, TheGoalChecksNetTest) {

@@ -700,7 +700,17 @@ TEST_F(ShootingTest, AClearanceGoesToTheSideNearerTheFacingAtTheMetersSpeed) {
     m_Shooter->m_pShotMeter->mfSShotAimValue = c.aim;
     m_Shooter->m_pShotMeter->m_fSpeedValue = c.speed;
     m_Shooter->mActionShotVars.bIsChipShot = c.chip;
+    ASSERT_NE(m_Ball->m_pPhysicsBall, nullptr);
+    m_Ball->m_pPhysicsBall->SetAxisAndAngle(0.0f, 0.0f, 1.0f, 1.0f);
     m_Shooter->DoClearBall();
+#if TZ_RELEASE
+    // The release program's one launch: the ball's turn starts again and it
+    // may not be taken for a tenth of a second.
+    tzMatrix4 r;
+    m_Ball->m_pPhysicsBall->GetRotation(r);
+    EXPECT_NEAR(r.m11, 1.0f, 1e-6f);
+    EXPECT_NEAR(m_Ball->m_tNoPickupTimer.GetSeconds(), 0.1f, 1e-3f);
+#endif
     const tzVector3 v = m_Ball->m_v3Velocity;
     EXPECT_EQ(m_Ball->GetOwner(), nullptr);
     EXPECT_GT(v.x, 0.0f) << "upfield";

@@ -246,6 +246,17 @@ TEST_F(FilteredRandomTest, TheReleaseProgramDrawsPlainlyFromTheSharedSeed) {
   EXPECT_EQ(std::memcmp(chance.m_hist, InitialHistoryChance, sizeof(chance.m_hist)), 0);
 }
 
+TEST_F(FilteredRandomTest, TheSharedRealGeneratorDrawsFromTheSharedSeed) {
+  for (int i = 0; i < 200; ++i) {
+    u32 seed = tzDefaultSeed;
+    const f32 value = GenerateFilteredRandom();
+    ASSERT_EQ(value, tzRandomf(1.0f, &seed));
+    ASSERT_EQ(tzDefaultSeed, seed) << "one draw each";
+    ASSERT_GE(value, 0.0f);
+    ASSERT_LT(value, 1.0f);
+  }
+}
+
 #endif
 
 }  // namespace

@@ -803,6 +803,42 @@ TEST(ReleaseFormation, TheAIsPitchCoordinatesAndThePitchMapOntoEachOther) {
   FieldLocToAILoc(ai, tzVector3{{{25.0f, 0.0f, 0.0f}}}, 1);
   EXPECT_FLOAT_EQ(ai.x, 0.0f);
 }
+
+TEST_F(FormationLoader, TheGettersFindFormationsByIndexAndByNumberAcrossTheLoadedSets) {
+  std::string text = "Number Of Formation Sets = 2\n[FORMATION_SET0]\n";
+  for (int f = 0; f < 3; ++f) text += FormationText(f, "Zero", f, kSquare);
+  text += "[FORMATION_SET1]\n";
+  for (int f = 0; f < 2; ++f) text += FormationText(f, "One", 5, kSquare);
+  FormationManager::LoadFormationSetsFromText(text.c_str());
+  const FormationSet* zero = FormationManager::GetFormationSet(0);
+  const FormationSet* one = FormationManager::GetFormationSet(1);
+  ASSERT_NE(zero, nullptr);
+  ASSERT_NE(one, nullptr);
+  // By index within a set.
+  EXPECT_EQ(one->GetFormationSpec(0), &one->m_FormationDefArray[0]);
+  EXPECT_EQ(one->GetFormationSpec(1)->m_ID, 4);
+  EXPECT_EQ(one->GetFormationSpec(2), nullptr);
+  EXPECT_EQ(one->GetFormationSpec(-1), nullptr);
+  // By number: the index itself when it matches, else a search, else none.
+  EXPECT_EQ(zero->GetFormationSpecFromID(2), &zero->m_FormationDefArray[2]);
+  EXPECT_EQ(one->GetFormationSpecFromID(3), &one->m_FormationDefArray[0]);
+  EXPECT_EQ(one->GetFormationSpecFromID(1), nullptr);
+  // Across the sets.
+  EXPECT_EQ(FormationManager::GetFormationSpec(static_cast<eFormation>(1)), &zero->m_FormationDefArray[1]);
+  EXPECT_EQ(FormationManager::GetFormationSpec(static_cast<eFormation>(4)), &one->m_FormationDefArray[1]);
+  EXPECT_EQ(FormationManager::GetFormationSpec(static_cast<eFormation>(5)), nullptr);
+  // The key spot for key 0 to 3, else the origin.
+  const tzVector2 key = zero->m_FormationDefArray[2].GetKeyLocation();
+  EXPECT_EQ(key.x, zero->m_FormationDefArray[2].m_Positions[2].m_Location.x);
+  EXPECT_EQ(key.y, zero->m_FormationDefArray[2].m_Positions[2].m_Location.y);
+  const tzVector2 none = one->m_FormationDefArray[0].GetKeyLocation();
+  EXPECT_EQ(none.x, 0.0f);
+  EXPECT_EQ(none.y, 0.0f);
+
+  FormationManager::UnloadFormationSets();
+  EXPECT_EQ(FormationManager::GetFormationSet(0), nullptr);
+  EXPECT_EQ(FormationManager::GetFormationSpec(static_cast<eFormation>(1)), nullptr);
+}
 #endif
 
 }  // namespace

@@ -494,7 +494,17 @@ TEST_F(PlayerTest, APassStartsTheReceptionAndTheNoPickupTimesAndTakesThePadAlong
   PlaceBall(V(0.3f, 0, 0.2f));
   passer->PickupBall(m_Ball);
   TakeEvents();
+#if TZ_RELEASE
+  ASSERT_NE(m_Ball->m_pPhysicsBall, nullptr);
+  m_Ball->m_pPhysicsBall->SetAxisAndAngle(0.0f, 0.0f, 1.0f, 1.0f);
+#endif
   passer->DoRegularPassing(target, false, true);
+#if TZ_RELEASE
+  // The release program's one launch starts the ball's turn again.
+  tzMatrix4 turned;
+  m_Ball->m_pPhysicsBall->GetRotation(turned);
+  EXPECT_NEAR(turned.m11, 1.0f, 1e-6f);
+#endif
 
   EXPECT_NEAR(m_Ball->m_tNoPickupTimer.GetSeconds(), gfPassNoPickupTime, 1e-3f);
   EXPECT_NEAR(passer->m_tNoPickupTimer.GetSeconds(), g_fPassNoPickupTime, 1e-3f);

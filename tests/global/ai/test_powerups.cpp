@@ -366,6 +366,10 @@ TEST_F(PowerupTest, NothingIsAwardedToAFullQueueAPureGameOrWithPowerupsOff) {
   m_Teams[0].m_ePowerupList[1] = tPowerupSlot{};
   EXPECT_EQ(PowerupBase::AwardPowerup(&m_Teams[0]), POWER_UP_GREEN_SHELL) << "slot 1 is filled when 0 is taken";
   EXPECT_EQ(m_Teams[0].m_ePowerupList[1].type, POWER_UP_GREEN_SHELL);
+#if TZ_RELEASE
+  EXPECT_TRUE(m_Teams[0].m_ePowerupList[1].bIsNew) << "the HUD flares the next power-up as new";
+  EXPECT_FALSE(m_Teams[0].m_ePowerupList[0].bIsNew);
+#endif
 
   g_pGame->mIsPure = true;
   EXPECT_EQ(Award().type, POWER_UP_NONE);
@@ -373,6 +377,31 @@ TEST_F(PowerupTest, NothingIsAwardedToAFullQueueAPureGameOrWithPowerupsOff) {
   GameInfoManager::s_pInstance->mUserInfo.mGameplayOptions.PowerUps = 0;
   EXPECT_EQ(Award().type, POWER_UP_NONE);
 }
+
+#if TZ_RELEASE
+TEST_F(PowerupTest, CompactingGivesBackTheItemPoolsBlocksThatHoldNoItem) {
+  SlotPool<Banana>& pool = Banana::m_BananaSlotPool;
+  std::vector<Banana*> slots;
+  for (u32 i = 0; i < 3 * POWERUP_POOL_BLOCK; ++i) slots.push_back(pool.Allocate());
+  const u32 blocks = pool.CountBlocks();
+  ASSERT_GE(blocks, 3u);
+  // One slot stays in use: its block (and the oldest) stay, the rest go.
+  for (size_t i = 1; i < slots.size(); ++i) pool.Free(slots[i]);
+  CompactPowerups();
+  EXPECT_LE(pool.CountBlocks(), 2u);
+  EXPECT_LT(pool.CountBlocks(), blocks);
+  for (SlotPoolEntry* e = pool.m_FreeList; e != nullptr; e = e->next)
+    EXPECT_NE(static_cast<void*>(e), static_cast<void*>(slots[0])) << "the slot in use stays out of the free list";
+  // Nothing in use: every block goes, and the pool starts again on demand.
+  pool.Free(slots[0]);
+  CompactPowerups();
+  EXPECT_EQ(pool.CountBlocks(), 0u);
+  Banana* again = pool.Allocate();
+  EXPECT_NE(again, nullptr);
+  EXPECT_EQ(pool.CountBlocks(), 1u);
+  pool.Free(again);
+}
+#endif
 
 TEST_F(PowerupTest, NoWeightAtAllAwardsTheDefaultKind) {
   Tweaks().nChanceForGreenShell = -5;

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "engine/global/src/debug/tweak.h"
+#include "global/src/ai/game.h"
 #include "global/src/ai/skilltweaks.h"
+#include "global/src/ai/team.h"
+#include "global/src/db/gameinfo.h"
 #include "tests/global/ai/tuning_fixture.h"
 
 namespace {
@@ -187,5 +190,67 @@ TEST_F(SkillTweaksTest, ASidesValuesJoinTheDeveloperMenuOnce) {
   EXPECT_TRUE(table.mbHookedUpToTweaker);
 #endif
 }
+
+#if TZ_RELEASE
+// The side-choice scene's difficulties: each team its own table, then the
+// user's skill level's shot values and chances and wind-up in both.
+TEST_F(SkillTweaksTest, BothSidesTakeTheUserSkillLevelsShotValuesAndKeepTheirOwnOtherValues) {
+  const char* const files[] = {"DifficultyBraindead.ini", "Difficulty0.ini", "Difficulty1.ini", "Difficulty2.ini",
+                               "Difficulty3.ini"};
+  for (int i = 0; i < 5; ++i) WriteGraded(files[i], 0.1f * static_cast<float>(i + 1), 0.001f);
+  const bool interpolate = gbInterpolateDifficulty;
+  gbInterpolateDifficulty = false;
+  cTeam home;
+  cTeam away;
+  away.m_nSide = 1;
+  g_pTeams[0] = &home;
+  g_pTeams[1] = &away;
+  GameInfoManager::CreateInstance();
+  GameInfoManager& info = *GameInfoManager::s_pInstance;
+  info.SetMode(GM_FRIENDLY);
+  const struct {
+    eDifficultyID home, away;
+    s32 level;
+    eDifficultyID homeTable, awayTable, shots;
+    bool reported;
+  } cases[] = {
+      {DIFF_BRAINDEAD, DIFF_VERYHARD, LEGEND, DIFF_BRAINDEAD, DIFF_VERYHARD, DIFF_VERYHARD, false},
+      {DIFF_HARD, DIFF_EASY, TRAINING, DIFF_HARD, DIFF_EASY, DIFF_BRAINDEAD, false},
+      {DIFF_DEFAULT, DIFF_BRAINDEAD, ROOKIE, DIFF_HARD, DIFF_BRAINDEAD, DIFF_EASY, false},
+      {DIFF_EASY, DIFF_DEFAULT, SUPERSTAR, DIFF_EASY, DIFF_BRAINDEAD, DIFF_HARD, false},
+      // Outside the five levels: medium shots, reported.
+      {DIFF_VERYHARD, DIFF_EASY, 7, DIFF_VERYHARD, DIFF_EASY, DIFF_MEDIUM, true},
+      {DIFF_VERYHARD, DIFF_EASY, -1, DIFF_VERYHARD, DIFF_EASY, DIFF_MEDIUM, true},
+  };
+  for (const auto& c : cases) {
+    info.mUserInfo.mGameplayOptions.SkillLevel = static_cast<eSkillLevel>(c.level);
+    testing::internal::CaptureStderr();
+    cGame::SetDifficulty(c.home, c.away);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report.find("skill level") != std::string::npos, c.reported) << c.level << report;
+    SkillTweaks own[2], shots;
+    own[0].Init(c.homeTable, false);
+    own[1].Init(c.awayTable, false);
+    shots.Init(c.shots, false);
+    ASSERT_NE(own[0].Def_Marking, own[1].Def_Marking);
+    for (int side = 0; side < 2; ++side) {
+      const SkillTweaks& t = g_sSkillTweaks[side];
+      EXPECT_EQ(t.Def_Marking, own[side].Def_Marking) << c.level << " side " << side;
+      EXPECT_EQ(t.Off_Avoidance, own[side].Off_Avoidance) << c.level << " side " << side;
+      EXPECT_EQ(t.Shoot_CaptainS2SSecondButtonChance, own[side].Shoot_CaptainS2SSecondButtonChance);
+      EXPECT_EQ(t.PowerupUsageChance[0], own[side].PowerupUsageChance[0]);
+      const float got[9] = {t.fShotValue1,  t.fShotValue2,  t.fShotValue3,  t.fShotChance0,  t.fShotChance1,
+                            t.fShotChance2, t.fShotChance3, t.fShotChance4, t.fSTSWindupTime};
+      const float want[9] = {shots.fShotValue1,  shots.fShotValue2,  shots.fShotValue3,
+                             shots.fShotChance0, shots.fShotChance1, shots.fShotChance2,
+                             shots.fShotChance3, shots.fShotChance4, shots.fSTSWindupTime};
+      for (int k = 0; k < 9; ++k) EXPECT_EQ(got[k], want[k]) << c.level << " side " << side << " value " << k;
+    }
+  }
+  GameInfoManager::DestroyInstance();
+  g_pTeams[0] = g_pTeams[1] = nullptr;
+  gbInterpolateDifficulty = interpolate;
+}
+#endif
 
 }  // namespace

@@ -2,7 +2,16 @@
 // times, the pads, the power-up meter and queue, and the kick-off places.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "engine/global/src/core/memory.h"
+#include "engine/global/src/effects/effectsgroup.h"
+#include "engine/global/src/effects/effectstemplate.h"
+#include "engine/global/src/effects/emissionmanager.h"
+#include "engine/global/src/effects/particlesystem.h"
 #include "global/src/ai/formation.h"
+#include "global/src/audio/soundtypes.h"
 #include "global/src/ai/aiplay.h"
 #include "global/src/ai/decisionentity.h"
 #include "global/src/ai/scripts/fuzzystate.h"
@@ -325,13 +334,161 @@ TEST_F(TeamTest, ThePowerupMeterAndQueue) {
 TEST_F(TeamTest, TogglingSwapsTheTwoSlots) {
   Home().m_ePowerupList[0] = {POWER_UP_BANANA, 3, true};
   Home().m_ePowerupList[1] = {POWER_UP_STAR, 1, false};
-  Home().TogglePowerup();
+  Home().TogglePowerup(false);
   EXPECT_EQ(Home().GetPowerUpByIndex(0).type, POWER_UP_STAR);
   EXPECT_EQ(Home().GetPowerUpByIndex(1).type, POWER_UP_BANANA);
   EXPECT_EQ(Home().GetPowerUpByIndex(1).count, 3);
   EXPECT_TRUE(Home().GetPowerUpByIndex(1).bIsNew);
-  Home().TogglePowerup();
+  Home().TogglePowerup(false);
   EXPECT_EQ(Home().GetPowerUpByIndex(0).type, POWER_UP_BANANA);
+  Home().ClearAllPowerUps();
+}
+
+TEST_F(TeamTest, APlayIsMadeWithoutItsEntityAndClearingEndsItAtOnce) {
+  cFielder* f = m_Fielders[0][2];
+  AIPlay made(f, AIPLAY_LOOSE_WINGER_MODERATE, 2.5f);
+  EXPECT_EQ(made.mpFielder, f);
+  EXPECT_EQ(made.meCurrentPlay, AIPLAY_LOOSE_WINGER_MODERATE);
+  EXPECT_FLOAT_EQ(made.mfPlayDuration, 2.5f);
+  EXPECT_EQ(made.mpPlayDE, nullptr);
+
+  AIPlay& play = *f->m_pCurrentPlay;
+  play.meCurrentPlay = AIPLAY_DEFENSE_STRIKER_PASSIVE;
+  play.mfPlayDuration = 3.0f;
+  play.mpPlayDE = GetDecisionEntity(DECISION_ENTITY_PLAY, AIPLAY_DEFENSE_STRIKER_PASSIVE);
+  play.ClearPlay();
+  EXPECT_EQ(play.meCurrentPlay, AIPLAY_NULL);
+  EXPECT_EQ(play.mpPlayDE, nullptr);
+  EXPECT_EQ(play.mfPlayDuration, 0.0f);
+  EXPECT_EQ(play.mpFielder, f) << "the play stays the fielder's";
+}
+
+TEST_F(TeamTest, ThePreUpdateReachesEveryFieldPlayerOfTheTeamOnly) {
+  for (int side = 0; side < 2; ++side)
+    for (cFielder* f : m_Fielders[side]) f->m_bHasBeenUpdated = true;
+  Home().PreUpdate(kTick);
+  for (cFielder* f : m_Fielders[0]) EXPECT_FALSE(f->m_bHasBeenUpdated);
+  for (cFielder* f : m_Fielders[1]) EXPECT_TRUE(f->m_bHasBeenUpdated) << "the other team's players wait";
+}
+
+TEST_F(TeamTest, LeavingMatchPlayDestroysTheMatchsEffects) {
+  fxParticleStartup(64);
+  EmissionManager::Startup(GLV_Particles);
+  static const char kTemplates[] = "begin spark\nnumber 1 0\nparticlelife 100 0\nfountainlife 100\nend\n";
+  static const char kGroups[] = "begin glow\nplay spark\nend\n";
+  void* templates = tzMalloc(sizeof kTemplates);
+  std::memcpy(templates, kTemplates, sizeof kTemplates);
+  fxLoadTemplateBundle(templates, static_cast<u32>(std::strlen(kTemplates)), "templates");
+  void* groups = tzMalloc(sizeof kGroups);
+  std::memcpy(groups, kGroups, sizeof kGroups);
+  fxLoadGroupBundle(groups, static_cast<u32>(std::strlen(kGroups)), "scripts.fx");
+  EmissionManager::Create(fxGetGroup("glow"), 0);
+  EmissionManager::Create(fxGetGroup("glow"), 0);
+  ASSERT_NE(EmissionManager::GetContainer().Head(), nullptr);
+  Home().StopGameplayEffectsAndSounds();
+  EXPECT_EQ(EmissionManager::GetContainer().Head(), nullptr);
+  EmissionManager::Shutdown();
+  fxUnloadGroups();
+  fxUnloadTemplates();
+  fxParticleShutdown();
+}
+
+struct HeardToggle {
+  u32 sound;
+  f32 volume, delay, pan;
+  bool track;
+};
+std::vector<HeardToggle>& HeardToggles() {
+  static std::vector<HeardToggle> s_heard;
+  return s_heard;
+}
+void HearToggle(u32 sound, f32 volume, f32 delay, bool track, f32 pan) {
+  HeardToggles().push_back({sound, volume, delay, pan, track});
+}
+
+TEST_F(TeamTest, AwardsFillSlotZeroThenTheNewSecondAndAThirdIsLost) {
+  cTeam& t = Home();
+  t.ClearAllPowerUps();
+  EXPECT_TRUE(t.IsCurrentNoPowerup());
+  EXPECT_EQ(t.GetCurrentPowerUp().type, POWER_UP_NONE);
+  t.SetCurrentPowerUp(POWER_UP_STAR, 1);
+  EXPECT_TRUE(t.IsCurrentStar());
+  EXPECT_FALSE(t.IsCurrentMushroom());
+  EXPECT_FALSE(t.GetPowerUpByIndex(0).bIsNew) << "the current slot is not flagged";
+  t.SetCurrentPowerUp(POWER_UP_BANANA, 3);
+  EXPECT_EQ(t.GetPowerUpByIndex(1).type, POWER_UP_BANANA);
+  EXPECT_EQ(t.GetPowerUpByIndex(1).count, 3);
+  EXPECT_TRUE(t.GetPowerUpByIndex(1).bIsNew) << "the next slot flares as new";
+  t.SetCurrentPowerUp(POWER_UP_MUSHROOM, 1);
+  EXPECT_EQ(t.GetPowerUpByIndex(0).type, POWER_UP_STAR) << "full slots: the third award is lost";
+  EXPECT_EQ(t.GetPowerUpByIndex(1).type, POWER_UP_BANANA);
+  EXPECT_EQ(t.GetPowerUpByIndex(1).count, 3);
+
+  // The current power-up is slot 1's while slot 0 is empty; the queries
+  // look at slot 0 only.
+  t.m_ePowerupList[0] = tPowerupSlot{};
+  EXPECT_EQ(t.GetCurrentPowerUp().type, POWER_UP_BANANA);
+  EXPECT_EQ(t.GetCurrentPowerUp().count, 3);
+  EXPECT_TRUE(t.IsCurrentNoPowerup());
+  t.m_ePowerupList[0] = {POWER_UP_MUSHROOM, 1};
+  EXPECT_TRUE(t.IsCurrentMushroom());
+  EXPECT_EQ(t.GetCurrentPowerUp().type, POWER_UP_MUSHROOM);
+
+  // New flags by slot; an index outside the slots changes nothing.
+  t.SetIsPowerUpNew(1, false);
+  EXPECT_FALSE(t.GetPowerUpByIndex(1).bIsNew);
+  t.SetIsPowerUpNew(0, true);
+  EXPECT_TRUE(t.GetPowerUpByIndex(0).bIsNew);
+  t.SetIsPowerUpNew(-1, false);
+  t.SetIsPowerUpNew(2, false);
+  EXPECT_TRUE(t.GetPowerUpByIndex(0).bIsNew);
+
+  t.ClearAllPowerUps();
+  for (int i = 0; i < TEAM_POWERUP_SLOTS; ++i) {
+    EXPECT_EQ(t.GetPowerUpByIndex(i).type, POWER_UP_NONE);
+    EXPECT_EQ(t.GetPowerUpByIndex(i).count, 0);
+  }
+}
+
+TEST_F(TeamTest, ToggleSoundsAlternateUnlessQuietOrEmptyAndMarkTheTeamAsHavingToggled) {
+  g_pPowerupToggleSoundSink = &HearToggle;
+  HeardToggles().clear();
+  cTeam& t = Home();
+  t.ClearAllPowerUps();
+  t.mbHasToggledPowerup = false;
+  t.TogglePowerup(false);
+  EXPECT_TRUE(HeardToggles().empty()) << "both slots empty: silent";
+  EXPECT_TRUE(t.mbHasToggledPowerup) << "still counts as a toggle";
+
+  // Only slot 0 filled: after the swap slot 1 holds it, a toggle.
+  t.mbHasToggledPowerup = false;
+  t.m_ePowerupList[0] = {POWER_UP_BANANA, 3};
+  t.TogglePowerup(false);
+  EXPECT_EQ(t.GetPowerUpByIndex(1).type, POWER_UP_BANANA);
+  EXPECT_TRUE(t.mbHasToggledPowerup);
+  // Back into slot 0 with slot 1 empty: not counted.
+  t.mbHasToggledPowerup = false;
+  t.TogglePowerup(false);
+  EXPECT_EQ(t.GetPowerUpByIndex(0).type, POWER_UP_BANANA);
+  EXPECT_FALSE(t.mbHasToggledPowerup);
+  ASSERT_EQ(HeardToggles().size(), 2u);
+  EXPECT_NE(HeardToggles()[0].sound, HeardToggles()[1].sound) << "up and down alternate";
+  for (const HeardToggle& h : HeardToggles()) {
+    EXPECT_TRUE(h.sound == Audio::WORLDSFX_HUD_TOGGLE_UP || h.sound == Audio::WORLDSFX_HUD_TOGGLE_DOWN);
+    EXPECT_FLOAT_EQ(h.volume, 100.0f);
+    EXPECT_FLOAT_EQ(h.delay, -1.0f);
+    EXPECT_FLOAT_EQ(h.pan, 100.0f);
+    EXPECT_TRUE(h.track);
+  }
+  // Quiet: the swap without a sound, and the turn is kept.
+  t.TogglePowerup(true);
+  EXPECT_EQ(t.GetPowerUpByIndex(1).type, POWER_UP_BANANA);
+  EXPECT_EQ(HeardToggles().size(), 2u);
+  t.TogglePowerup(false);
+  ASSERT_EQ(HeardToggles().size(), 3u);
+  EXPECT_EQ(HeardToggles()[2].sound, HeardToggles()[0].sound);
+  g_pPowerupToggleSoundSink = nullptr;
+  t.ClearAllPowerUps();
 }
 #endif
 

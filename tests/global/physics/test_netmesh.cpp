@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "engine/global/src/physics/physicsshapes.h"
+#include "engine/lunabox/src/glplat/glxmemory.h"
+#include "engine/lunabox/src/glplat/glxtexture.h"
+#include "global/src/physics/netmeshloader.h"
 #include "tests/global/physics/stadium_shapes.h"
 #include "tests/support/matchworld.h"
 
@@ -186,6 +189,99 @@ TEST_F(NetMeshTest, TheStorageCallsAppend) {
   EXPECT_EQ(net.m_TriStripIndices[0], 2);
   EXPECT_NE(net.m_TriStripIndices, strip) << "a copy";
 }
+
+TEST_F(NetMeshTest, AModelVertexReadsItsPositionNormalAndTextureCoordinateFromItsStreams) {
+  MemoryNetModel model;
+  model.AddPacket(1, {{V(22, -1, 0), V(1, 0, 0)}, {V(22, -1, 1), V(0, -0.5f, 0.25f)}, {V(21, 1, 0.5f), V(0, 0, -1)}},
+                  {0, 1, 2});
+  const glModel* m = model.Model();
+  const glModelPacket* packet = &m->packets[0];
+  const struct {
+    u16 index;
+    tzVector3 position, normal;
+    f32 u, v;
+  } cases[] = {
+      {0, V(22, -1, 0), V(1, 0, 0), 0.0f, 0.0f},
+      {1, V(22, -1, 1), V(0, -0.5f, 0.25f), 1.0f, -1.0f / 1024.0f},
+      {2, V(21, 1, 0.5f), V(0, 0, -1), 2.0f, -2.0f / 1024.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    const NetMeshModelLoader::NetMeshVertex vertex{packet, c.index, 0, 0};
+    const tzVector3 p = vertex.GetPosition();
+    EXPECT_FLOAT_EQ(p.x, c.position.x);
+    EXPECT_FLOAT_EQ(p.y, c.position.y);
+    EXPECT_FLOAT_EQ(p.z, c.position.z);
+    tzVector3 n = V(9, 9, 9);
+    vertex.GetNormal(n);
+    EXPECT_FLOAT_EQ(n.x, c.normal.x);
+    EXPECT_FLOAT_EQ(n.y, c.normal.y);
+    EXPECT_FLOAT_EQ(n.z, c.normal.z);
+    tzVector2 uv = {{{9.0f, 9.0f}}};
+    vertex.GetTextureCoord(uv);
+    EXPECT_FLOAT_EQ(uv.x, c.u);
+    EXPECT_FLOAT_EQ(uv.y, c.v);
+  }
+  // A packet of positions only: no normal and no texture coordinate.
+  glModelPacket bare = *packet;
+  bare.numStreams = 1;
+  const NetMeshModelLoader::NetMeshVertex vertex{&bare, 1, 0, 0};
+  EXPECT_FLOAT_EQ(vertex.GetPosition().z, 1.0f);
+  tzVector3 n = V(9, 9, 9);
+  vertex.GetNormal(n);
+  EXPECT_EQ(n.x, 0.0f);
+  EXPECT_EQ(n.z, 0.0f);
+  tzVector2 uv = {{{9.0f, 9.0f}}};
+  vertex.GetTextureCoord(uv);
+  EXPECT_EQ(uv.x, 0.0f);
+  EXPECT_EQ(uv.y, 0.0f);
+}
+
+#if TZ_RELEASE
+TEST_F(NetMeshTest, TheLowestNetTextureLevelIsCutOnceWhenTheStadiumAsks) {
+  constexpr u32 kNetTexture = 0x1234u;   // the memory model's first packet's texture
+  constexpr u32 kFlat = 0x5678u;
+  // Graphics memory and an empty texture registry of this case's own.
+  ASSERT_TRUE(glxInitMemory());
+  glxInitTex();
+  PlatTexture* mipped = glx_CreatePlatTexture();
+  mipped->Create(8, 8, ZKTex_RGBA8, 3, /*keepLinear=*/false, /*mainHeap=*/false);
+  ASSERT_TRUE(glx_AddTex(kNetTexture, mipped));
+  PlatTexture* flat = glx_CreatePlatTexture();
+  flat->Create(8, 8, ZKTex_RGBA8, 1, false, false);
+  ASSERT_TRUE(glx_AddTex(kFlat, flat));
+
+  // Without the stadium's key nothing is cut.
+  NetMesh::SetDontUseLowestNetTextureLOD(false);
+  NetMesh::SetTexture(kNetTexture);
+  EXPECT_EQ(NetMesh::sNetTextureHandle, kNetTexture);
+  EXPECT_EQ(mipped->m_Levels, 3);
+
+  // With it, both nets' loads (and every packet) cut it once.
+  NetMesh::SetDontUseLowestNetTextureLOD(true);
+  MemoryNetModel model;
+  model.AddPacket(1, Quad(22.0f), {0, 1, 2, 3});
+  {
+    NetMesh positive(true), negative(false);
+    ASSERT_TRUE(positive.InitializeFromModel(model.Model(), m_Identity, "positive"));
+    ASSERT_TRUE(negative.InitializeFromModel(model.Model(), m_Identity, "negative"));
+  }
+  EXPECT_EQ(NetMesh::sNetTextureHandle, kNetTexture);
+  EXPECT_EQ(mipped->m_Levels, 2) << "one level less, once";
+  NetMesh::SetTexture(kNetTexture);
+  EXPECT_EQ(mipped->m_Levels, 2);
+  // A texture of one level keeps it; a handle without a texture is kept.
+  NetMesh::SetTexture(kFlat);
+  EXPECT_EQ(flat->m_Levels, 1);
+  NetMesh::SetTexture(0x9ABCu);
+  EXPECT_EQ(NetMesh::sNetTextureHandle, 0x9ABCu);
+  // The same texture made again at its full levels is cut again.
+  mipped->m_Levels = 3;
+  NetMesh::SetTexture(kNetTexture);
+  EXPECT_EQ(mipped->m_Levels, 2);
+  NetMesh::SetDontUseLowestNetTextureLOD(false);
+}
+#endif
 
 // A net of a grid at the back of the positive goal, awake and settled.
 class NetStepTest : public NetMeshTest {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/global/src/core/config.h"
@@ -268,6 +270,40 @@ TEST_F(StadiumTest, TuningDefaultsStandInForMissingKeys) {
     EXPECT_FLOAT_EQ(GetPlanarShadowOpacity(), 0.3f);
   }
 }
+
+#if TZ_RELEASE
+TEST_F(StadiumTest, EveryStadiumSaysWhetherItsNetTextureKeepsItsLowestLevel) {
+  // The built disc's own file (earlier cases rewrite the scratch copy).
+  std::ifstream file(std::string(MD_DISC_DIR) + "/" + Stored("GoalPostDimensions.ini"), std::ios::binary);
+  const std::string disc((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(disc.empty());
+  for (s32 s = 0; s < STAD_NUM; ++s) {
+    BasicStadium stadium(WorldLoader::GetStadiumFilename(static_cast<eStadiumID>(s)));
+    const std::string line = std::string(stadium.GetBaseName()) + " dont use lowest net texture LOD = false\n";
+    EXPECT_NE(disc.find(line), std::string::npos) << line;
+  }
+  WriteIni("GoalPostDimensions.ini", disc);
+  NetMesh::SetDontUseLowestNetTextureLOD(true);
+  {
+    BasicStadium stadium("Vantor_Stadium");
+    ASSERT_TRUE(stadium.DoInitialize());
+    EXPECT_FALSE(NetMesh::sbDontUseLowestNetTextureLOD) << "the disc's value";
+  }
+  WriteIni("GoalPostDimensions.ini", "vantor_stadium dont use lowest net texture LOD = true\n");
+  {
+    BasicStadium stadium("Vantor_Stadium");
+    ASSERT_TRUE(stadium.DoInitialize());
+    EXPECT_TRUE(NetMesh::sbDontUseLowestNetTextureLOD);
+  }
+  WriteIni("GoalPostDimensions.ini", "the_palace dont use lowest net texture LOD = true\n");
+  {
+    BasicStadium stadium("Vantor_Stadium");
+    ASSERT_TRUE(stadium.DoInitialize());
+    EXPECT_FALSE(NetMesh::sbDontUseLowestNetTextureLOD) << "another stadium's key; missing reads false";
+  }
+  NetMesh::SetDontUseLowestNetTextureLOD(false);
+}
+#endif
 
 TEST_F(StadiumTest, TheSkyTurnsOnceInItsTimeAndTheFlashesNeedPositions) {
   ASSERT_TRUE(WorldManager::LoadWorld("Vantor_Stadium", false));

@@ -96,6 +96,44 @@ void SlotPoolBase::BaseFreeBlocks(SlotPoolBase* pool, u32 slotSize) {
   pool->m_FreeList = nullptr;
 }
 
+void SlotPoolBase::BaseFreeUnusedBlocks(SlotPoolBase* pool, u32 slotSize) {
+  u32 slots = 0;
+  for (SlotPoolBlock* b = pool->m_BlockList; b != nullptr; b = b->next)
+    slots += b->next != nullptr ? pool->m_Delta : pool->m_Initial;
+  if (pool->CountFreeSlots() == slots) {
+    BaseFreeBlocks(pool, slotSize);
+    return;
+  }
+  SlotPoolBlock** link = &pool->m_BlockList;
+  while (*link != nullptr) {
+    SlotPoolBlock* block = *link;
+    // The oldest block stays: only it holds the initial count.
+    if (block->next == nullptr) break;
+    const u32 slotBytes = BlockSlotBytes(pool->m_Delta, slotSize);
+    const u8* start = reinterpret_cast<u8*>(block) - slotBytes;
+    const u8* end = reinterpret_cast<u8*>(block);
+    const auto inside = [&](const SlotPoolEntry* e) {
+      const u8* p = reinterpret_cast<const u8*>(e);
+      return p >= start && p < end;
+    };
+    u32 free = 0;
+    for (SlotPoolEntry* e = pool->m_FreeList; e != nullptr; e = e->next) free += inside(e) ? 1 : 0;
+    if (free != pool->m_Delta) {
+      link = &block->next;
+      continue;
+    }
+    for (SlotPoolEntry** entry = &pool->m_FreeList; *entry != nullptr;) {
+      if (inside(*entry))
+        *entry = (*entry)->next;
+      else
+        entry = &(*entry)->next;
+    }
+    *link = block->next;
+    TZ_SLOT_UNPOISON(const_cast<u8*>(start), slotBytes);
+    pool->m_FreeFn(const_cast<u8*>(start));
+  }
+}
+
 u32 SlotPoolBase::CountFreeSlots() const {
   u32 count = 0;
   for (SlotPoolEntry* e = m_FreeList; e != nullptr; e = e->next) ++count;

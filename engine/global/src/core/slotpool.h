@@ -74,6 +74,11 @@ public:
   // Gives every block back and empties both lists; the pool stays usable and
   // its next block is again one of m_Initial slots.
   static void BaseFreeBlocks(SlotPoolBase* pool, u32 slotSize);
+  // Gives back every block none of whose slots is in use (their slots leave
+  // the free list).  With every slot free that is every block, as
+  // BaseFreeBlocks; otherwise the oldest block, which alone holds m_Initial
+  // slots, stays.
+  static void BaseFreeUnusedBlocks(SlotPoolBase* pool, u32 slotSize);
 
   // Free slots on the list now; linear, for tests and statistics.
   u32 CountFreeSlots() const;
