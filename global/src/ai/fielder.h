@@ -1144,7 +1144,7 @@ public:
   // Where a slide tackle aims and at what velocity; the time to get there.
   f32 DoFindBestSlideAttackTarget(tzVector3& v3PositionOut, tzVector3& v3VelocityOut);
 
-  // ---- the debug display (interim until the debug display comes: nothing)
+  // ---- the debug display (fielderdebug.cpp)
 
   int GetDebugValue() override;
   void ReplayDebugDraw(int nIndex, const DrawableCharacter& drawable) override;

@@ -87,7 +87,9 @@ void DestroyGame() {
     delete team;
     team = nullptr;
   }
+#if !TZ_RELEASE
   // The sets go with the teams' evaluators that pointed into them: the next
   // match loads them again.
   FormationManager::UnloadFormationSets();
+#endif
 }
