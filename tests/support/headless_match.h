@@ -82,6 +82,16 @@ inline u64 BodiesHash() {
   return hash.Value();
 }
 
+// Every 50 updates of the match, once each: "<updates> <the bodies' hash>"
+// onto the list two runs of one seed compare.
+inline void SampleBodies(u32 updates, u32& lastSampled, std::vector<std::string>& hashes) {
+  if (updates == lastSampled || updates % 50 != 0) return;
+  lastSampled = updates;
+  char line[64];
+  std::snprintf(line, sizeof line, "%u %016llx", updates, static_cast<unsigned long long>(BodiesHash()));
+  hashes.push_back(line);
+}
+
 inline bool Finite(const dReal* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 inline bool Finite(const tzVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

@@ -338,13 +338,7 @@ struct TackleWatch {
     }
     if (g_pGame->m_eGameState == GS_END_GAME) endGame = true;
     if (nonFinite == nullptr) nonFinite = headlessmatch::FirstNonFinite();
-    if (updates != lastSampled && updates % 50 == 0) {
-      lastSampled = updates;
-      char line[64];
-      std::snprintf(line, sizeof line, "%u %016llx", updates,
-                    static_cast<unsigned long long>(headlessmatch::BodiesHash()));
-      hashes.push_back(line);
-    }
+    headlessmatch::SampleBodies(updates, lastSampled, hashes);
     if (afterEnd > 0) --afterEnd;
     if (afterEnd < 0 && Presentation::Instance()->m_nEndOfGameCalls > 0) afterEnd = kFramesAfterEnd;
   }

@@ -144,13 +144,7 @@ bool SameSlot(const tPowerupSlot& a, const tPowerupSlot& b) { return a.type == b
     if (whistle && afterWhistle < 0) afterWhistle = kFramesAfterWhistle;
     if (afterWhistle > 0) --afterWhistle;
     const u32 updates = g_pGame->m_nUpdates;
-    if (updates != lastSampled && updates % 50 == 0) {
-      lastSampled = updates;
-      char line[64];
-      std::snprintf(line, sizeof line, "%u %016llx", updates,
-                    static_cast<unsigned long long>(headlessmatch::BodiesHash()));
-      hashes.push_back(line);
-    }
+    headlessmatch::SampleBodies(updates, lastSampled, hashes);
     if (afterEnd > 0) --afterEnd;
     if (afterEnd < 0 && Presentation::Instance()->m_nEndOfGameCalls > 0) afterEnd = kFramesAfterEnd;
   }

@@ -121,13 +121,7 @@ u32 EventOf(const std::string& line) {
     if (whistle && afterWhistle < 0) afterWhistle = kFramesAfterWhistle;
     if (afterWhistle > 0) --afterWhistle;
     const u32 updates = g_pGame->m_nUpdates;
-    if (updates != lastSampled && updates % 50 == 0) {
-      lastSampled = updates;
-      char line[64];
-      std::snprintf(line, sizeof line, "%u %016llx", updates,
-                    static_cast<unsigned long long>(headlessmatch::BodiesHash()));
-      hashes.push_back(line);
-    }
+    headlessmatch::SampleBodies(updates, lastSampled, hashes);
     if (afterEnd > 0) --afterEnd;
     if (afterEnd < 0 && Presentation::Instance()->m_nEndOfGameCalls > 0) afterEnd = kFramesAfterEnd;
   }
