@@ -91,6 +91,7 @@
 #include "global/src/render/presentation.h"
 #include "tests/support/headless_match.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/tuned_disc.h"
 
 namespace {
 
@@ -105,49 +106,10 @@ constexpr int kOtherSeedFrames = 60 * 10;
 // The worth of a power shot in the test's tuning: a full meter.
 constexpr const char* kPowerShotWorth = "1.0";
 
-// Sets the key's value in the ini file, on the line that names it; false
-// when no line does.
-bool SetIniValue(const std::filesystem::path& file, const std::string& key, const std::string& value) {
-  std::ifstream in(file);
-  std::string text, line;
-  bool found = false;
-  while (std::getline(in, line)) {
-    const size_t equals = line.find('=');
-    std::string name = equals == std::string::npos ? std::string() : line.substr(0, equals);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (name == key) {
-      line = key + " = " + value;
-      found = true;
-    }
-    text += line + "\n";
-  }
-  in.close();
-  // A linked copy of the disc shares the file: the new one replaces it.
-  std::filesystem::remove(file);
-  std::ofstream(file) << text;
-  return found;
-}
-
 // The test's disc (the built one's files, the tuning file its own)
 // and host folder, with one shot's worth a full meter in the tuning of both.
 bool PrepareDiscAndHost(const ScratchFolder& scratch, std::string& disc, std::string& host) {
-  disc = (scratch / "disc").string();
-  host = (scratch / "host").string();
-  // Linked where the scratch folder shares the built disc's file system,
-  // else copied.
-  CopyDiscFolder(MD_DISC_DIR, disc);
-  CopyHostFolder(MD_HOST_DIR, host);
-  bool ok = true;
-  for (const std::string& folder : {disc, host}) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      std::string name = entry.path().filename().string();
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (name != "gametweaks.ini") continue;
-      ok = SetIniValue(entry.path(), "Powerup Power Shot Min", kPowerShotWorth) && ok;
-      ok = SetIniValue(entry.path(), "Powerup Power Shot Max", kPowerShotWorth) && ok;
-    }
-  }
-  return ok;
+  return PrepareTunedDiscAndHost(scratch, MD_DISC_DIR, MD_HOST_DIR, kPowerShotWorth, disc, host);
 }
 
 // The home pad (channel 0) plays the whole match: it runs at the away goal,
