@@ -22,17 +22,10 @@ Fuzzy::FirstTouchOverride Fuzzy::g_FirstTouchOverride;
 
 namespace {
 
-// The skill table of the side whose AI is updating (the fielder's own when
-// none is), or null.
-const SkillTweaks* AsUpdatingSkills(const cFielder* f) {
-  const cTeam* team = g_pCurrentlyUpdatingTeam != nullptr ? g_pCurrentlyUpdatingTeam : (f != nullptr ? f->m_pTeam : nullptr);
-  return team != nullptr ? &g_sSkillTweaks[team->m_nSide & 1] : nullptr;
-}
-
 // A skill chance blended with a fielder rating; 0 without a skill table.
 template <typename Member>
 f32 AsChance(const cFielder* f, Member member, f32 rating) {
-  const SkillTweaks* skills = AsUpdatingSkills(f);
+  const SkillTweaks* skills = ScriptUpdatingSkills(f != nullptr ? f->m_pTeam : nullptr);
   return CalcSelectChance(skills != nullptr ? skills->*member : 0.0f, rating);
 }
 

@@ -16,17 +16,9 @@ f32 Fuzzy::g_fCutAndBreakSearchRadius = 8.0f;
 
 namespace {
 
-// The skill table of the side whose AI is updating (the current fielder's
-// own when none is), or null.
-const SkillTweaks* CarrierSkills() {
-  const cTeam* team = g_pCurrentlyUpdatingTeam;
-  if (team == nullptr && g_pScriptCurrentFielder != nullptr) team = g_pScriptCurrentFielder->m_pTeam;
-  return team != nullptr ? &g_sSkillTweaks[team->m_nSide & 1] : nullptr;
-}
-
 // One skill chance of the updating side, 0 without one.
 f32 SkillChance(f32 SkillTweaks::*chance) {
-  const SkillTweaks* skills = CarrierSkills();
+  const SkillTweaks* skills = ScriptUpdatingSkills(g_pScriptCurrentFielder != nullptr ? g_pScriptCurrentFielder->m_pTeam : nullptr);
   return skills != nullptr ? skills->*chance : 0.0f;
 }
 

@@ -111,13 +111,6 @@ f32 CsWeightedShare(f32 wa, f32 a, f32 wb, f32 b) {
 }
 #endif
 
-// The skill table of the side whose AI is updating (the fielder's own when
-// none is), or null.
-const SkillTweaks* CsUpdatingSkills(const cFielder* f) {
-  const cTeam* team = g_pCurrentlyUpdatingTeam != nullptr ? g_pCurrentlyUpdatingTeam : (f != nullptr ? f->m_pTeam : nullptr);
-  return team != nullptr ? &g_sSkillTweaks[team->m_nSide & 1] : nullptr;
-}
-
 #if !TZ_RELEASE
 // How likely the fielder is to score from where it stands, by the open net
 // and its own openness with the two weights.
@@ -215,7 +208,7 @@ FuzzyVariant Fuzzy::GoodToChipShot(cFielder* TheFielder) {
 FuzzyVariant Fuzzy::ShouldIAttemptOneTimer(cFielder* TheFielder) {
   FUZZY_VALUE_FUNCTION("ShouldIAttemptOneTimer(cFielder* TheFielder)");
   return CsCachedDecision(CsCacheNumberOf(&Fuzzy::ShouldIAttemptOneTimer), FuzzyVariant(TheFielder), fzRun_, [&]() {
-    const SkillTweaks* skills = CsUpdatingSkills(TheFielder);
+    const SkillTweaks* skills = ScriptUpdatingSkills(TheFielder != nullptr ? TheFielder->m_pTeam : nullptr);
     IF(ORF(Is(TheFielder, FarToTheirNet), IsNot(TheFielder, InFrontOfTheirNet))) {
       SETRETURNVALUE(0.0f);
     } ELSE {

@@ -26,17 +26,8 @@ constexpr eScriptFielderDesire edRunToLocation = static_cast<eScriptFielderDesir
 constexpr eScriptFielderDesire edSlideAttack = static_cast<eScriptFielderDesire>(FIELDERDESIRE_SLIDE_ATTACK);
 constexpr eScriptFielderDesire edUsePowerup = static_cast<eScriptFielderDesire>(FIELDERDESIRE_USE_POWERUP);
 
-// A skill entry of the side whose AI is updating (the current fielder's own
-// when none is); 0 without a side.
-f32 DefSkill(f32 SkillTweaks::*entry) {
-  const cTeam* team = g_pCurrentlyUpdatingTeam != nullptr ? g_pCurrentlyUpdatingTeam
-                      : g_pScriptCurrentFielder != nullptr ? g_pScriptCurrentFielder->m_pTeam
-                                                           : nullptr;
-  return team != nullptr ? g_sSkillTweaks[team->m_nSide & 1].*entry : 0.0f;
-}
-
 // A skill chance blended with the current fielder's aggression.
-f32 DefChance(f32 SkillTweaks::*entry) { return CalcSelectChance(DefSkill(entry), Aggressive(ME)); }
+f32 DefChance(f32 SkillTweaks::*entry) { return CalcSelectChance(ScriptUpdatingSkill(entry), Aggressive(ME)); }
 
 // The ball owner as a player value.
 FuzzyVariant OwnerAsPlayer() { return FuzzyVariant(static_cast<cPlayer*>(BALL_OWNER)); }
@@ -272,12 +263,12 @@ FuzzyVariant Fuzzy::DefendPassInPlay(f32 conf, cDecisionEntity* pDecision) {
 #if !TZ_RELEASE
   IF_LABELLED("IsPassInPlay()", IsGame(IsPassInPlay)) {
     IF(ANDF(AmI(InPassingLane), IsBallNot(High))) {
-      SETDESIRE_CHANCE(edBlockPass, 0.0f, FuzzyVariant(true), fvNotSet, DefSkill(&SkillTweaks::Def_BlockPassChance));
+      SETDESIRE_CHANCE(edBlockPass, 0.0f, FuzzyVariant(true), fvNotSet, ScriptUpdatingSkill(&SkillTweaks::Def_BlockPassChance));
     } ELSE {
 #else
   IF(IsGame(IsPassInPlayDelayed)) {
     IF(ANDF(AmI(InPassingLane), IsBallNot(High), IsNot(pPassTarget, ReceivingVolleyPassDelayed))) {
-      SETDESIRE_CHANCE(edBlockPass, -1.0f, fvNotSet, fvNotSet, DefSkill(&SkillTweaks::Def_BlockPassChance));
+      SETDESIRE_CHANCE(edBlockPass, -1.0f, fvNotSet, fvNotSet, ScriptUpdatingSkill(&SkillTweaks::Def_BlockPassChance));
     } ELSE {
 #endif
       IF(Is(pPassTarget, OnScreen)) {

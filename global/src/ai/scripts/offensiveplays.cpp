@@ -25,15 +25,6 @@ constexpr eScriptFielderDesire edHitOpponent = static_cast<eScriptFielderDesire>
 constexpr eScriptFielderDesire edInterceptBall = static_cast<eScriptFielderDesire>(FIELDERDESIRE_INTERCEPT_BALL);
 constexpr eScriptFielderDesire edMarkOpponent = static_cast<eScriptFielderDesire>(FIELDERDESIRE_MARK);
 
-// A skill entry of the side whose AI is updating (the current fielder's own
-// when none is); 0 without a side.
-f32 PlaySkill(f32 SkillTweaks::*entry) {
-  const cTeam* team = g_pCurrentlyUpdatingTeam != nullptr ? g_pCurrentlyUpdatingTeam
-                      : g_pScriptCurrentFielder != nullptr ? g_pScriptCurrentFielder->m_pTeam
-                                                           : nullptr;
-  return team != nullptr ? g_sSkillTweaks[team->m_nSide & 1].*entry : 0.0f;
-}
-
 // How good a deker the fielder is (its class's dekeing attribute).
 f32 Deker(cFielder* f) {
   const PlayerTweaks* tweaks = f != nullptr ? f->GetTweaks() : nullptr;
@@ -90,14 +81,14 @@ FuzzyVariant Fuzzy::DefaultOffensivePlay(cDecisionEntity* pDecision) {
                 ANDF(AmI(Attacked), AmINot(Invincible), AmINot(CloseToSideline),
                      AmINot2(RepeatingLastDesire, edDeke))) {
       SETDESIRE_CHANCE(edDeke, -1.0f, fvNotSet, fvNotSet,
-                       CalcSelectChance(PlaySkill(&SkillTweaks::Off_DekeChance), AmI(Deker)));
+                       CalcSelectChance(ScriptUpdatingSkill(&SkillTweaks::Off_DekeChance), AmI(Deker)));
     } ENDIF
     IF(IsMyTeamNot(UserControlledT)) {
       CALL(g_PlayScriptCalls.UsePowerupOffensive);
     } ENDIF
   } ELSE {
     IF_LABELLED("ANDF(AmI(Striker), ShouldI(CutAndBreak))", ANDF(ShouldICall(CutAndBreak), AmI(Striker))) {
-      SETDESIRE_CHANCE(edCutAndBreak, -1.0f, fvNotSet, fvNotSet, PlaySkill(&SkillTweaks::Off_CutAndBreakChance));
+      SETDESIRE_CHANCE(edCutAndBreak, -1.0f, fvNotSet, fvNotSet, ScriptUpdatingSkill(&SkillTweaks::Off_CutAndBreakChance));
     } ENDIF
     const FuzzyVariant strategicBallOwner = g_PlayScriptCalls.GetStrategicBallCarrier(::g_pScriptCurrentTeam);
     IF(ORF(AmI(Winger), AmI(Striker), IsMyGoalie(BallOwner))) {
@@ -152,7 +143,7 @@ FuzzyVariant Fuzzy::DefaultLoosePlay(cDecisionEntity* pDecision) {
                     ANDF(AmI2(AtIdealDistanceForTackling, theOpponent), Is(theOpponent, ChasingBall),
                          AmINot2(RepeatingLastDesire, edHitOpponent))) {
           SETDESIRE_CHANCE(edHitOpponent, 0.0f, FuzzyVariant(theOpponent), fvNotSet,
-                           CalcSelectChance(PlaySkill(&SkillTweaks::Loose_HeavyAttackChance), AmI(Aggressive)));
+                           CalcSelectChance(ScriptUpdatingSkill(&SkillTweaks::Loose_HeavyAttackChance), AmI(Aggressive)));
         } ENDIF
       }
     } ENDIF
@@ -173,7 +164,7 @@ FuzzyVariant Fuzzy::DefaultLoosePlay(cDecisionEntity* pDecision) {
         SETDESIRE(edRunUpfield, -1.0f, fvNotSet, fvNotSet);
       } ELSE {
         IF(AmI(NearToTheirNet)) {
-          SETDESIRE_CHANCE(edCutAndBreak, -1.0f, fvNotSet, fvNotSet, PlaySkill(&SkillTweaks::Off_CutAndBreakChance));
+          SETDESIRE_CHANCE(edCutAndBreak, -1.0f, fvNotSet, fvNotSet, ScriptUpdatingSkill(&SkillTweaks::Off_CutAndBreakChance));
         } ELSE {
           SETDESIRE(edGetOpen, -1.0f, fvNotSet, fvNotSet);
         } ENDIF
@@ -202,7 +193,7 @@ FuzzyVariant Fuzzy::DefaultLoosePlay(cDecisionEntity* pDecision) {
   IF(ANDF(IsMyGoalie(Stunned), IsMark(NearToBall))) {
     IF(AmI2(AtIdealDistanceForTackling, CURRENT_MARK)) {
       SETDESIRE_CHANCE(edHitOpponent, 0.0f, FuzzyVariant(CURRENT_MARK), fvNotSet,
-                       CalcSelectChance(PlaySkill(&SkillTweaks::Loose_HeavyAttackChance), AmI(Aggressive)));
+                       CalcSelectChance(ScriptUpdatingSkill(&SkillTweaks::Loose_HeavyAttackChance), AmI(Aggressive)));
     } ENDIF
   } ENDIF
   // Whatever the rules above left: go for the ball, or back into formation

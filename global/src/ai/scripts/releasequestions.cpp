@@ -75,15 +75,8 @@ namespace {
 
 const FuzzyTweaks* RqTuning() { return FuzzyTuning(); }
 
-// The skill table of the side whose AI is updating (the fallback team's when
-// none is).
-const SkillTweaks* RqUpdatingSkills(const cTeam* fallback) {
-  const cTeam* team = g_pCurrentlyUpdatingTeam != nullptr ? g_pCurrentlyUpdatingTeam : fallback;
-  return team != nullptr ? &g_sSkillTweaks[team->m_nSide & 1] : nullptr;
-}
-
 f32 RqReaction(const cTeam* fallback) {
-  const SkillTweaks* s = RqUpdatingSkills(fallback);
+  const SkillTweaks* s = ScriptUpdatingSkills(fallback);
   return s != nullptr ? s->Off_Reaction : 0.0f;
 }
 

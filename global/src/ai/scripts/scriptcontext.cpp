@@ -6,6 +6,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/ai/gametweaks.h"
 #include "global/src/ai/scripts/scriptquestioncache.h"
+#include "global/src/ai/skilltweaks.h"
 #include "global/src/ai/team.h"
 
 cFielder* g_pScriptCurrentFielder = nullptr;
@@ -70,4 +71,15 @@ f32 CalcSelectChance(f32 a, f32 b) {
   const GameTweaks* tweaks = g_pGame != nullptr ? g_pGame->m_pGameTweaks : nullptr;
   const f32 w = tweaks != nullptr ? tweaks->fFielderAttributeWeight : kDefaultFielderAttributeWeight;
   return a * (1.0f - w) + b * w;
+}
+
+const SkillTweaks* ScriptUpdatingSkills(const cTeam* fallback) {
+  const cTeam* team = g_pCurrentlyUpdatingTeam != nullptr ? g_pCurrentlyUpdatingTeam : fallback;
+  return team != nullptr ? &g_sSkillTweaks[team->m_nSide & 1] : nullptr;
+}
+
+f32 ScriptUpdatingSkill(f32 SkillTweaks::*entry) {
+  const SkillTweaks* skills =
+      ScriptUpdatingSkills(g_pScriptCurrentFielder != nullptr ? g_pScriptCurrentFielder->m_pTeam : nullptr);
+  return skills != nullptr ? skills->*entry : 0.0f;
 }

@@ -10,6 +10,7 @@ class cBall;
 class cFielder;
 class cPlayer;
 class cTeam;
+class SkillTweaks;
 
 // ---- the globals (null outside a script run) -----------------------------------------
 
@@ -29,6 +30,15 @@ void FuzzyScriptSetCurrentTeam(cTeam* team);
 void FuzzyScriptSetCurrentFielder(cFielder* fielder);
 // Every global null, and the question cache emptied when there is one.
 void FuzzyScriptClearGlobals();
+
+// ---- the skill tables --------------------------------------------------------------
+
+// The skill table of the side whose AI is updating, else the fallback team's;
+// null without either.
+const SkillTweaks* ScriptUpdatingSkills(const cTeam* fallback);
+// An entry of that table, the current fielder's side the fallback; 0 without
+// a side.
+f32 ScriptUpdatingSkill(f32 SkillTweaks::*entry);
 
 // ---- chances ---------------------------------------------------------------------
 
