@@ -67,8 +67,11 @@ constexpr u16 kGoalTypeCaptainShootToScore = 6;
 // The functions whose end ends the match.
 constexpr const char* kEndOfGameFunctions[] = {"ImplGameEnd", "GameEndNoSuddenDeath", kGoalSuddenDeath, kPlayHighlight,
                                                "PlayCupThrophy"};
+// The functions the match starts when a game is over.
+constexpr const char* kMatchEndFunctions[] = {"GameEndNoSuddenDeath", kGoalSuddenDeath};
 #else
 constexpr const char* kEndOfGameFunctions[] = {"EndOfGame", kPlayHighlight, "PlayCupThrophy"};
+constexpr const char* kMatchEndFunctions[] = {"EndOfGame"};
 #endif
 constexpr u16 kGoalTypeOwnGoal = 5;
 constexpr const char* kTransitionsSpeedKey = "transitions/speed";
@@ -156,6 +159,8 @@ void Presentation::Call(const char* functionName, const char* nisFilter) {
 
 void Presentation::Switch(const char* functionName, const char* nisFilter) {
   std::snprintf(mCurrentFunction, sizeof mCurrentFunction, "%s", functionName);
+  for (const char* end : kMatchEndFunctions)
+    if (Is(functionName, end)) ++m_nEndOfGameCalls;
   mSkipPressed = false;
   mInsideByPass = false;
   mByPassing = false;

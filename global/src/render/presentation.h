@@ -207,6 +207,11 @@ public:
   HighlightQuality mGoalQuality = HIGHLIGHT_QUALITY_GOAL_INCREASE_DIFF;
 #endif
 
+  // Starts of the match's end-of-game function ("EndOfGame"; release:
+  // "GameEndNoSuddenDeath" or "GoalSuddenDeath"), for the tests and benchmarks
+  // that play whole matches.
+  u32 m_nEndOfGameCalls = 0;
+
   // The image (never released), and whether its absence was reported.
   void* mByteCode = nullptr;
   bool mbNoScriptReported = false;

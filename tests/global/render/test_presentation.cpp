@@ -18,6 +18,7 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
+#include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/math/random.h"
 #include "engine/global/src/pad/padmanager.h"
@@ -558,6 +559,37 @@ TEST_F(PresentationTest, AnUnknownHostFunctionIsAScriptError) {
   ASSERT_TRUE(bcasm::LoadNativeTable(MD_PRESENTATION_NATIVES, natives, messages));
   EXPECT_EQ(natives.size(), static_cast<size_t>(first)) << "the table names every host function";
 }
+
+#if !TZ_RELEASE
+TEST_F(PresentationTest, TheLoopTweakRestartsTheHighlightsAfterAnyFunctionAndSitsBeforeTheWipers) {
+  s32 presentation = -1, shadow = -1, wiper = -1;
+  for (s32 r = 0; r < numInitRecords; ++r) {
+    const t_tweakInitRecord& record = gTweakerInitRecords[r];
+    if (record.numTweaks < 2 || record.pTweaks[0].type != TWEAK_Title) continue;
+    const std::string title = record.pTweaks[0].name;
+    if (title == "Presentation") presentation = r;
+    if (title == "Shadow") shadow = r;
+    if (title == "ScreenTransitions") wiper = r;
+  }
+  ASSERT_GE(presentation, 0);
+  EXPECT_GT(presentation, shadow);
+  EXPECT_LT(presentation, wiper);
+  const t_tweakInitRecord& table = gTweakerInitRecords[presentation];
+  EXPECT_STREQ(table.parent, "");
+  ASSERT_EQ(table.numTweaks, 2);
+  EXPECT_STREQ(table.pTweaks[1].name, "Loop");
+  EXPECT_EQ(table.pTweaks[1].pointer, &loopPresentation);
+  EXPECT_FALSE(loopPresentation);
+
+  LoadSource(Source());
+  loopPresentation = true;
+  m_P->Call("GameBegin", "");
+  m_P->Update(kFrame);
+  EXPECT_STREQ(m_P->mCurrentFunction, "PlayHighlight") << "the highlights, not the kick-off";
+  EXPECT_EQ(g_pGame->m_eGameState, GS_POST_GOAL);
+  loopPresentation = false;
+}
+#endif
 
 // ---- the default disc ------------------------------------------------------------------
 
