@@ -283,14 +283,14 @@ TEST_F(PresentationTest, TheEndOfGameFunctionsEndTheMatchAndTheHighlightsRepeatU
   }
 #if !TZ_RELEASE
   // "PlayHighlight" starts again each time it returns unskipped...
-  InState(GAMESTATE_AUTO_REPLAY);
+  InState(GAMESTATE_CUTSCENE);
   m_P->mByPassWasSkipped = false;
   m_P->Call("PlayHighlight", "");
   for (int i = 0; i < 3; ++i) {
     m_P->Update(kFrame);
     EXPECT_STREQ(m_P->mCurrentFunction, "PlayHighlight");
     EXPECT_FALSE(Has(Dispatch(), GE_PRESENTATION_FINISHED));
-    EXPECT_EQ(Requested(), GAMESTATE_AUTO_REPLAY);
+    EXPECT_EQ(Requested(), GAMESTATE_CUTSCENE);
   }
   // ...and ends the match once a skip cut it short.
   m_P->mByPassWasSkipped = true;
