@@ -472,6 +472,33 @@ TEST_F(PresentationTest, ASkipPassesOverTheRestOfTheSectionAndServesTheInterrupt
   EXPECT_FALSE(wiperCallback.mTransitionActive) << "a wipe without a transition ends at once";
 }
 
+TEST_F(PresentationTest, ABypassPassesOverWhatPlaysAndWaitsButNotTheOverlays) {
+  LoadSource(Source("function GoalBypass\n"
+                    "  calln BeginSkippable\n" +
+                        kWaitForPlayers +
+                        "  calln SendCharactersToBeginPositions\n"
+                        "  calln WaitForCharacterDirection\n"
+                        "  pushs \"goal\"\n  push 0.5\n  push 1.0\n  calln PlayOverlay\n"
+                        "  push 0.5\n  calln WaitForNisTimeLeft\n"
+                        "  calln EndSkippable\n"
+                        "  calln Suspend\n  ret\nend\n"));
+  InState(GAMESTATE_CUTSCENE);
+  m_P->Call("GoalBypass", "");
+  EXPECT_FLOAT_EQ(m_P->mWaitingForCharacterDirectionSince, 100.0f);
+  m_P->mSkipPressed = true;
+  m_P->Update(kFrame);
+  EXPECT_TRUE(m_P->mByPassing);
+  // The rest runs through at once: the players are not sent again, the wait
+  // does not wait, but the overlay is scheduled.
+  FixedUpdateClock::mSimulationTime = 100.5f;
+  m_P->Update(kFrame);
+  EXPECT_FLOAT_EQ(m_P->mWaitingForCharacterDirectionSince, 100.0f) << "passed over";
+  EXPECT_EQ(m_P->mOverlayToDisplay, OVERLAY_GOAL) << "the overlay acts during a bypass";
+  EXPECT_TRUE(m_P->mByPassWasSkipped);
+  EXPECT_FALSE(m_P->mInsideByPass);
+  EXPECT_STREQ(m_P->mCurrentFunction, "GoalBypass") << "suspended after the section";
+}
+
 // ---- timers -----------------------------------------------------------------------------
 
 TEST_F(PresentationTest, TheLetterBoxStepsAndTheOverlayFollowsItsDelayAndLength) {
