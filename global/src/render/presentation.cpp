@@ -166,6 +166,7 @@ void Presentation::Switch(const char* functionName, const char* nisFilter) {
   mByPassing = false;
   mInterruptWipe = nullptr;
   mUseInterruptWipe = nullptr;
+  mWipeStarted = false;
   NisPlayer* nis = NisPlayer::Instance();
 #if TZ_RELEASE
   mTimeInFunction = 0.0f;

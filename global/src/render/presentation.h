@@ -207,6 +207,10 @@ public:
   HighlightQuality mGoalQuality = HIGHLIGHT_QUALITY_GOAL_INCREASE_DIFF;
 #endif
 
+  // The waiting Wipe call has started (or found) its wipe: its repeats only
+  // wait, so a wipe that ends without a cut point ends the call rather than
+  // starting another.
+  bool mWipeStarted = false;
   // Starts of the match's end-of-game function ("EndOfGame"; release:
   // "GameEndNoSuddenDeath" or "GoalSuddenDeath"), for the tests and benchmarks
   // that play whole matches.

@@ -255,11 +255,17 @@ void Presentation::DoFunctionCall(u32 func) {
     }
     case PRES_FN_WIPE: {
       if (!PopString(&name)) return;
-      if (mByPassing) break;
+      if (mByPassing) {
+        mWipeStarted = false;
+        break;
+      }
       const char* wipe = mUseInterruptWipe != nullptr ? mUseInterruptWipe : name;
       Wiper* wiper = Wiper::Instance();
+      // Only the first of the call's repeats starts the wipe: one that ends
+      // without passing a cut point would otherwise start again for ever.
 #if TZ_RELEASE
-      wiper->DoWipe(wipe);
+      if (!mWipeStarted) wiper->DoWipe(wipe);
+      mWipeStarted = true;
       if (wiper->WipeInProgress() && !wiper->CutHasOccured()) {
         StopWithUndo();
         break;
@@ -267,7 +273,7 @@ void Presentation::DoFunctionCall(u32 func) {
 #else
       (void)wiper;
       ScreenTransitionManager* manager = ScreenTransitionManager::s_pInstance;
-      if (!wiperCallback.mTransitionActive) {
+      if (!mWipeStarted && !wiperCallback.mTransitionActive) {
         wiperCallback.mTransitionActive = true;
         Audio::gWorldSFX.Play(Audio::WORLDSFX_HUD_REPLAY_SWIPE, kSoundVolume, kSoundNoDelay, /*bKeepTrack=*/true,
                               kSwipePan);
@@ -284,11 +290,13 @@ void Presentation::DoFunctionCall(u32 func) {
           if (!started) wiperCallback.mTransitionActive = false;
         }
       }
+      mWipeStarted = true;
       if (manager != nullptr && manager->m_Cut == 0 && wiperCallback.mTransitionActive) {
         StopWithUndo();
         break;
       }
 #endif
+      mWipeStarted = false;
       mUseInterruptWipe = nullptr;
       break;
     }

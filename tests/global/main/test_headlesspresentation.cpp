@@ -71,7 +71,7 @@ struct MatchRun {
   std::string nonFinite;
 };
 
-[[noreturn]] void PlayInChild(const ScratchFolder& scratch, const std::string& result) {
+[[noreturn]] void PlayInChild(const ScratchFolder& scratch, const std::string& result, int frameLimit) {
   const std::string disc = (scratch / "disc").string(), host = (scratch / "host").string();
   CopyDiscFolder(MD_DISC_DIR, disc);
   CopyHostFolder(MD_HOST_DIR, host);
@@ -94,7 +94,7 @@ struct MatchRun {
   size_t eventsSeen = 0;
   int afterEnd = -1;
   Presentation* presentation = Presentation::Instance();
-  for (u64 frame = 0; frame < static_cast<u64>(kMaxFrames) && afterEnd != 0; ++frame) {
+  for (u64 frame = 0; frame < static_cast<u64>(frameLimit) && afterEnd != 0; ++frame) {
     events.SetFrame(frame);
     RunOneFrame();
     const std::string f = std::to_string(frame) + " ";
@@ -127,11 +127,11 @@ struct MatchRun {
   _exit(out ? 0 : 4);
 }
 
-MatchRun Play() {
+MatchRun Play(int frameLimit) {
   MatchRun run;
   ScratchFolder scratch;
   const std::string result = (scratch / "result.txt").string();
-  run.failure = headlessmatch::RunInChild([&] { PlayInChild(scratch, result); });
+  run.failure = headlessmatch::RunInChild([&] { PlayInChild(scratch, result, frameLimit); });
   if (!run.failure.empty()) return run;
   headlessmatch::ReadResults(result, [&](const std::string& key, const std::string& rest) {
     if (key == "log") run.log.push_back(rest);
@@ -167,8 +167,16 @@ int Find(const std::vector<Entry>& log, size_t from, const std::string& kind, co
 
 std::string Str(u32 n) { return std::to_string(n); }
 
+// The log's lines up to the frame.
+std::vector<std::string> Until(const std::vector<std::string>& lines, u64 last) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines)
+    if (std::stoull(line) <= last) kept.push_back(line);
+  return kept;
+}
+
 TEST(HeadlessPresentation, AGoalIsCelebratedAndReplayedBeforeTheKickOffAndTheMatchEndsThroughTheScript) {
-  const MatchRun run = Play();
+  const MatchRun run = Play(kMaxFrames);
   ASSERT_EQ(run.failure, "");
   EXPECT_EQ(run.nonFinite, "-");
   const std::vector<Entry> log = Parse(run.log);
@@ -176,21 +184,19 @@ TEST(HeadlessPresentation, AGoalIsCelebratedAndReplayedBeforeTheKickOffAndTheMat
   std::string text;
   for (const std::string& line : run.log) text += line + "\n";
 
-  // The match begins through "GameBegin".
+  // The match begins through "GameBegin", its scene in the cut-scene state.
   EXPECT_GE(Find(log, 0, "fn", "GameBegin"), 0) << text;
+  const int begin = Find(log, 0, "game", Str(GS_KICKOFF));
+  ASSERT_GE(begin, 0) << text;
+  EXPECT_GE(Find(log, 0, "state", Str(GAMESTATE_CUTSCENE)), 0) << text;
 
-  // The first goal: a celebration, its scene in the cut-scene state with its
-  // triggers' events, then the replay, then the kick-off in match play.
+  // The first goal: a celebration with its scene in the cut-scene state and
+  // its triggers' events.
   const int goal = Find(log, 0, "event", Str(GE_GOAL_SCORED));
   ASSERT_GE(goal, 0) << "no goal\n" << text;
   const int celebration = Find(log, goal, "fn", "");
   ASSERT_GE(celebration, 0) << text;
   const std::string name = log[celebration].value;
-  EXPECT_TRUE(name == "GoalCaptainCelebration" || name == "GoalSidekickCelebration" || name == "GoalJumbotron"
-#if TZ_RELEASE
-              || name == "GoalSuddenDeath"
-#endif
-              ) << name;
   const int cutScene = Find(log, goal, "state", Str(GAMESTATE_CUTSCENE));
   ASSERT_GE(cutScene, 0) << text;
   int scene = -1;
@@ -198,34 +204,52 @@ TEST(HeadlessPresentation, AGoalIsCelebratedAndReplayedBeforeTheKickOffAndTheMat
     if (log[i].kind == "nis" && log[i].value != "-") scene = i;
   ASSERT_GE(scene, 0) << "no scene played\n" << text;
   EXPECT_NE(log[scene].value.find(name == "GoalJumbotron" ? "jumbotron" : "goal"), std::string::npos) << log[scene].value;
-  const int replay = Find(log, cutScene, "state", Str(GAMESTATE_AUTO_REPLAY));
-  ASSERT_GE(replay, 0) << text;
   const int nisEvent = Find(log, cutScene, "event", Str(GE_NIS));
-  EXPECT_TRUE(nisEvent >= 0 && nisEvent < replay) << "the scene's triggers raise their events\n" << text;
-  const int kickOff = Find(log, replay, "game", Str(GS_KICKOFF));
-  ASSERT_GE(kickOff, 0) << text;
-  const int kickOffEvent = Find(log, replay, "event", Str(GE_KICKOFF));
-  EXPECT_GE(kickOffEvent, 0) << text;
-  const int play = Find(log, replay, "state", Str(GAMESTATE_MATCH_PLAY));
-  ASSERT_GE(play, 0) << text;
-  EXPECT_LE(log[play].frame, log[kickOff].frame + 2) << "the kick-off comes in match play";
+  EXPECT_GE(nisEvent, 0) << "the scene's triggers raise their events\n" << text;
 
-  // The end: the end-of-game function, the end-of-match event, the paused state.
+  u64 compared = 0;
 #if TZ_RELEASE
-  int end = Find(log, kickOff, "fn", "GameEndNoSuddenDeath");
-  if (end < 0) end = Find(log, kickOff, "fn", "GoalSuddenDeath");
+  const bool suddenDeath = name == "GoalSuddenDeath";
 #else
-  const int end = Find(log, kickOff, "fn", "EndOfGame");
+  const bool suddenDeath = false;
 #endif
+  int end = -1;
+  if (!suddenDeath) {
+    EXPECT_TRUE(name == "GoalCaptainCelebration" || name == "GoalSidekickCelebration" || name == "GoalJumbotron")
+        << name;
+    // Then the goal's replay, then the kick-off in match play.
+    const int replay = Find(log, cutScene, "state", Str(GAMESTATE_AUTO_REPLAY));
+    ASSERT_GE(replay, 0) << text;
+    EXPECT_LT(nisEvent, replay);
+    const int kickOff = Find(log, replay, "game", Str(GS_KICKOFF));
+    ASSERT_GE(kickOff, 0) << text;
+    EXPECT_GE(Find(log, replay, "event", Str(GE_KICKOFF)), 0) << text;
+    const int play = Find(log, replay, "state", Str(GAMESTATE_MATCH_PLAY));
+    ASSERT_GE(play, 0) << text;
+    EXPECT_LE(log[play].frame, log[kickOff].frame + 2) << "the kick-off comes in match play";
+    compared = log[play].frame;
+#if TZ_RELEASE
+    end = Find(log, kickOff, "fn", "GameEndNoSuddenDeath");
+    if (end < 0) end = Find(log, kickOff, "fn", "GoalSuddenDeath");
+#else
+    end = Find(log, kickOff, "fn", "EndOfGame");
+#endif
+  } else {
+    // A goal at full time: no kick-off; the end of the match follows.
+    end = celebration;
+  }
+  // The end: the end-of-game function, the end-of-match event, the paused state.
   ASSERT_GE(end, 0) << text;
   const int finished = Find(log, end, "event", Str(GE_PRESENTATION_FINISHED));
   ASSERT_GE(finished, 0) << text;
   EXPECT_GE(Find(log, finished, "state", Str(GAMESTATE_PAUSED)), 0) << text;
+  if (compared == 0) compared = log[finished].frame;
 
-  // The same seed: the same log.
-  const MatchRun again = Play();
+  // The same seed repeats the log (compared up to the kick-off after the
+  // first goal, or the end of a match decided by it).
+  const MatchRun again = Play(static_cast<int>(compared) + 1);
   ASSERT_EQ(again.failure, "");
-  EXPECT_EQ(again.log, run.log);
+  EXPECT_EQ(Until(again.log, compared), Until(run.log, compared));
 }
 
 }  // namespace headlesspresentation

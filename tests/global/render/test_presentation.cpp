@@ -89,6 +89,13 @@ constexpr const char* kEndOfGame = "GameEndNoSuddenDeath";
 constexpr const char* kEndOfGame = "EndOfGame";
 #endif
 
+// The wait for the scene's end (the release wait takes the wipe that follows).
+#if TZ_RELEASE
+const std::string kWaitForScene = "  pushs \"cut\"\n  calln WaitForNisTimeLeft\n";
+#else
+const std::string kWaitForScene = "  push 0.5\n  calln WaitForNisTimeLeft\n";
+#endif
+
 // The players sent to their places, then the wait for them.
 const std::string kWaitForPlayers =
     "  calln SendCharactersToBeginPositions\n"
@@ -478,8 +485,8 @@ TEST_F(PresentationTest, ABypassPassesOverWhatPlaysAndWaitsButNotTheOverlays) {
                         kWaitForPlayers +
                         "  calln SendCharactersToBeginPositions\n"
                         "  calln WaitForCharacterDirection\n"
-                        "  pushs \"goal\"\n  push 0.5\n  push 1.0\n  calln PlayOverlay\n"
-                        "  push 0.5\n  calln WaitForNisTimeLeft\n"
+                        "  pushs \"goal\"\n  push 0.5\n  push 1.0\n  calln PlayOverlay\n" +
+                        kWaitForScene +
                         "  calln EndSkippable\n"
                         "  calln Suspend\n  ret\nend\n"));
   InState(GAMESTATE_CUTSCENE);
@@ -571,6 +578,29 @@ TEST_F(PresentationTest, ACutWipePlaysNoTransitionAndReturnsAtOnce) {
   m_P->Call("GoalCut", "");
   EXPECT_TRUE(m_P->IsFinished());
   EXPECT_FALSE(wiperCallback.mTransitionActive);
+}
+
+TEST_F(PresentationTest, AWipeWithoutACutPointEndsWithItsTransitionAndStartsNoOther) {
+  // A tenth of a second's colour blend, which has no cut point.
+  Wiper::Instance();
+  if (ScreenTransitionManager::s_pInstance == nullptr) ScreenTransitionManager::CreateInstance();
+  ScreenTransitionManager* manager = ScreenTransitionManager::s_pInstance;
+  char blend[] = "colourblend crossfade 0.1  0 0 0 0  0 0 0 1\n";
+  ScreenTransition** found = nullptr;
+  if (!manager->m_TransitionMap.Find(tzStringHash("crossfade"), &found)) manager->AddTransitions(blend, sizeof blend - 1);
+  LoadSource(Source("function GoalWipe\n  pushs \"crossfade\"\n  calln Wipe\n  calln BeginSkippable\n"
+                    "  calln Suspend\n  ret\nend\n"));
+  InState(GAMESTATE_CUTSCENE);
+  m_P->Call("GoalWipe", "");
+  ASSERT_NE(manager->m_pActiveTransition, nullptr);
+  EXPECT_TRUE(wiperCallback.mTransitionActive);
+  EXPECT_FALSE(m_P->mInsideByPass) << "waits for the wipe";
+  for (int i = 0; i < 20 && !m_P->mInsideByPass; ++i) m_P->Update(kFrame);
+  EXPECT_TRUE(m_P->mInsideByPass) << "the wipe's end ends the call";
+  for (int i = 0; i < 3; ++i) m_P->Update(kFrame);
+  EXPECT_EQ(manager->m_pActiveTransition, nullptr) << "no second wipe";
+  EXPECT_FALSE(wiperCallback.mTransitionActive);
+  manager->m_pCallback = nullptr;
 }
 
 TEST_F(PresentationTest, AnUnknownHostFunctionIsAScriptError) {
