@@ -54,11 +54,14 @@ bool PauseRunUntilOverlay(SceneList scene, int limit) {
 constexpr int kPauseFramesToSummary = 60 * 120;
 
 // Pad 0 plays on for up to the frames given, or until the statistics come:
-// the stick held right and B (shoot) tapped every 40 reads.
+// the stick held right and B (shoot) tapped every 40 reads, and A between
+// them, which skips the end of the game's highlight reel (it repeats until a
+// user skips it).
 bool PausePlayUntilSummary(int limit) {
   std::string script;
   for (int f = 0; f < limit; f += 40)
-    script += std::to_string(f) + " 0 b 1 0\n" + std::to_string(f + 1) + " 0 - 1 0\n";
+    script += std::to_string(f) + " 0 b 1 0\n" + std::to_string(f + 1) + " 0 - 1 0\n" + std::to_string(f + 20) +
+              " 0 a 1 0\n" + std::to_string(f + 21) + " 0 - 1 0\n";
   PADLoadScriptText(script.c_str(), "play");
   return PauseRunUntilOverlay(OVERLAY_SUMMARY, limit);
 }

@@ -213,26 +213,35 @@ TEST(HeadlessPresentation, AGoalIsCelebratedAndReplayedBeforeTheKickOffAndTheMat
 #else
   const bool suddenDeath = false;
 #endif
+  // A golden goal in overtime ends the game: no kick-off follows it.
+  bool gameOver = false;
+  for (int i = goal; i < static_cast<int>(log.size()) && log[i].frame == log[goal].frame; ++i)
+    gameOver = gameOver || (log[i].kind == "game" && log[i].value == Str(GS_END_GAME));
   int end = -1;
   if (!suddenDeath) {
     EXPECT_TRUE(name == "GoalCaptainCelebration" || name == "GoalSidekickCelebration" || name == "GoalJumbotron")
         << name;
-    // Then the goal's replay, then the kick-off in match play.
+    // Then the goal's replay, then the kick-off in match play (or, after the
+    // game's last goal, match play until the end-of-game function).
     const int replay = Find(log, cutScene, "state", Str(GAMESTATE_AUTO_REPLAY));
     ASSERT_GE(replay, 0) << text;
     EXPECT_LT(nisEvent, replay);
-    const int kickOff = Find(log, replay, "game", Str(GS_KICKOFF));
-    ASSERT_GE(kickOff, 0) << text;
-    EXPECT_GE(Find(log, replay, "event", Str(GE_KICKOFF)), 0) << text;
     const int play = Find(log, replay, "state", Str(GAMESTATE_MATCH_PLAY));
     ASSERT_GE(play, 0) << text;
-    EXPECT_LE(log[play].frame, log[kickOff].frame + 2) << "the kick-off comes in match play";
     compared = log[play].frame;
+    if (!gameOver) {
+      const int kickOff = Find(log, replay, "game", Str(GS_KICKOFF));
+      ASSERT_GE(kickOff, 0) << text;
+      EXPECT_GE(Find(log, replay, "event", Str(GE_KICKOFF)), 0) << text;
+      EXPECT_LE(log[play].frame, log[kickOff].frame + 2) << "the kick-off comes in match play";
+    } else {
+      EXPECT_LT(Find(log, replay, "game", Str(GS_KICKOFF)), 0) << "no kick-off once the game is over\n" << text;
+    }
 #if TZ_RELEASE
-    end = Find(log, kickOff, "fn", "GameEndNoSuddenDeath");
-    if (end < 0) end = Find(log, kickOff, "fn", "GoalSuddenDeath");
+    end = Find(log, play, "fn", "GameEndNoSuddenDeath");
+    if (end < 0) end = Find(log, play, "fn", "GoalSuddenDeath");
 #else
-    end = Find(log, kickOff, "fn", "EndOfGame");
+    end = Find(log, play, "fn", "EndOfGame");
 #endif
   } else {
     // A goal at full time: no kick-off; the end of the match follows.
@@ -245,11 +254,16 @@ TEST(HeadlessPresentation, AGoalIsCelebratedAndReplayedBeforeTheKickOffAndTheMat
   EXPECT_GE(Find(log, finished, "state", Str(GAMESTATE_PAUSED)), 0) << text;
   if (compared == 0) compared = log[finished].frame;
 
-  // The same seed repeats the log (compared up to the kick-off after the
-  // first goal, or the end of a match decided by it).
+  // The same seed repeats the log (compared up to the first goal's return to
+  // match play, or the end of a match decided by it); not under the
+  // sanitizers, whose match takes too long to play twice.
+#if !(defined(TZ_SANITIZE) && TZ_SANITIZE)
   const MatchRun again = Play(static_cast<int>(compared) + 1);
   ASSERT_EQ(again.failure, "");
   EXPECT_EQ(Until(again.log, compared), Until(run.log, compared));
+#else
+  (void)compared;
+#endif
 }
 
 }  // namespace headlesspresentation

@@ -128,6 +128,8 @@ protected:
     }
     Config::Global().Set(PRESENTATION_NO_PRESENTATION_KEY, false);
     FixedUpdateClock::mSimulationTime = 100.0f;
+    // No choreography script: a replay state runs none left from other cases.
+    ReplayChoreo::Instance()->LoadScript();
     m_P = Presentation::Instance();
     m_P->Reset();
     m_P->mDisplayLetterBox = 0.0f;
@@ -504,6 +506,67 @@ TEST_F(PresentationTest, ABypassPassesOverWhatPlaysAndWaitsButNotTheOverlays) {
   EXPECT_TRUE(m_P->mByPassWasSkipped);
   EXPECT_FALSE(m_P->mInsideByPass);
   EXPECT_STREQ(m_P->mCurrentFunction, "GoalBypass") << "suspended after the section";
+}
+
+// A pad whose skip button is pressed on request.
+class SkipPad : public cGlobalPad {
+public:
+  bool IsConnected() override { return true; }
+  bool IsPressed(int, bool) override { return false; }
+  float GetPressure(int, bool) override { return 0.0f; }
+  bool PlatJustPressed(int button, bool remap) override { return pressed && remap && button == PAD_SKIP_PRESENTATION; }
+  bool PlatJustReleased(int, bool) override { return false; }
+  bool pressed = false;
+};
+
+TEST_F(PresentationTest, OnlyAPadThatMaySkipIsHeardAndOnlyInACutSceneOrReplay) {
+  LoadSource(Source("function GoalLong\n  calln BeginSkippable\n  calln Suspend\n  ret\nend\n"
+                    "function PlayHighlight\n  calln BeginSkippable\n  calln Suspend\n  ret\nend\n",
+                    {"PlayHighlight"}));
+  SkipPad pads[PAD_MAX_PADS];
+  cGlobalPad* saved[PAD_MAX_PADS];
+  const bool savedTransitions = cPadManager::m_Transitions;
+  cPadManager::m_Transitions = true;
+  for (int i = 0; i < PAD_MAX_PADS; ++i) {
+    saved[i] = cPadManager::m_aPads[i];
+    cPadManager::m_aPads[i] = &pads[i];
+  }
+  m_P->Call("GoalLong", "");
+  for (bool& allowed : m_P->mIsAllowedToSkip) allowed = false;
+  m_P->mIsAllowedToSkip[2] = true;
+  // Pad 1 may not skip; pad 2 may, but not in match play.
+  InState(GAMESTATE_CUTSCENE);
+  pads[1].pressed = true;
+  m_P->Update(kFrame);
+  EXPECT_FALSE(m_P->mByPassing) << "pad 1 may not skip";
+  pads[1].pressed = false;
+  InState(GAMESTATE_MATCH_PLAY);
+  pads[2].pressed = true;
+  m_P->Update(kFrame);
+  EXPECT_FALSE(m_P->mByPassing) << "no press is taken in match play";
+  InState(GAMESTATE_AUTO_REPLAY);
+  m_P->Update(kFrame);
+  EXPECT_TRUE(m_P->mByPassing);
+  EXPECT_TRUE(Has(Dispatch(), GE_PRESENTATION_SKIPPED));
+  pads[2].pressed = false;
+  // In the highlights every pad may skip.
+  InState(GAMESTATE_CUTSCENE);
+  m_P->Reset();
+  for (bool& allowed : m_P->mIsAllowedToSkip) allowed = false;
+  m_P->Call("PlayHighlight", "");
+#if TZ_RELEASE
+  // (The release program hears none in an end-of-game function's first 1.2 s.)
+  pads[0].pressed = true;
+  for (int i = 0; i < 2; ++i) m_P->Update(0.5f);
+  EXPECT_FALSE(m_P->mByPassing) << "not in the first 1.2 s";
+  m_P->Update(0.5f);
+#else
+  pads[0].pressed = true;
+  m_P->Update(kFrame);
+#endif
+  EXPECT_TRUE(m_P->mByPassing);
+  for (int i = 0; i < PAD_MAX_PADS; ++i) cPadManager::m_aPads[i] = saved[i];
+  cPadManager::m_Transitions = savedTransitions;
 }
 
 // ---- timers -----------------------------------------------------------------------------
