@@ -402,6 +402,54 @@ TEST_F(PresentationTest, TheCelebrationFollowsTheScoreTheScorerAndTheDraws) {
   }
 }
 
+#if TZ_RELEASE
+TEST_F(PresentationTest, AtFullTimeANonTyingGoalEndsTheMatchAndEachGoalIsGradedAsAHighlight) {
+  LoadSource(Source("function GoalSuddenDeath\n  calln Suspend\n  ret\nend\n"
+                    "function GoalCaptainCelebration\n  calln Suspend\n  ret\nend\n",
+                    {"GoalSuddenDeath", "GoalCaptainCelebration"}));
+  NisPlayer* nis = NisPlayer::Instance();
+  struct Case {
+    const char* what;
+    int side;
+    s32 ours, theirs;
+    f32 duration;   // the game's; the clock stands at 0
+    const char* function;
+    HighlightQuality quality;
+    int gameWinner;   // -1: not set
+  };
+  const Case cases[] = {
+      {"an away goal taking the lead at full time", 1, 2, 1, 0.0f, "GoalSuddenDeath",
+       HIGHLIGHT_QUALITY_GOAL_INCREASE_DIFF, 1},
+      {"a home goal still behind at full time", 0, 1, 2, 0.0f, "GoalSuddenDeath", HIGHLIGHT_QUALITY_GOAL_DECREASE_DIFF,
+       1},
+      {"a home lead at full time", 0, 3, 1, 0.0f, "GoalSuddenDeath", HIGHLIGHT_QUALITY_GOAL_INCREASE_DIFF, 0},
+      {"an equaliser at full time celebrates", 1, 1, 1, 0.0f, "GoalCaptainCelebration",
+       HIGHLIGHT_QUALITY_GOAL_EQUALIZER, -1},
+      {"a lead before full time celebrates", 1, 2, 1, 1000.0f, "GoalCaptainCelebration",
+       HIGHLIGHT_QUALITY_GOAL_INCREASE_DIFF, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_P->Reset();
+    g_pGame->m_eGameState = GS_GAMEPLAY;
+    g_pGame->m_fGameDuration = c.duration;
+    nis->mWinnerSide[NIS_GAME_WINNER] = -1;
+    Goal(c.side, 0, c.ours, c.theirs);
+    EXPECT_STREQ(m_P->mCurrentFunction, c.function);
+    EXPECT_EQ(m_P->mGoalQuality, c.quality);
+    EXPECT_EQ(nis->mWinnerSide[NIS_GOAL_WINNER], c.side);
+    EXPECT_EQ(nis->mWinnerSide[NIS_GAME_WINNER], c.gameWinner);
+  }
+  // The big screen does not celebrate a captain's super shot.
+  g_pGame->m_fGameDuration = 1000.0f;
+  for (int i = 0; i < 50; ++i) {
+    m_P->Reset();
+    Goal(0, 0, 3, 1, 6);
+    EXPECT_STRNE(m_P->mCurrentFunction, "GoalJumbotron");
+  }
+}
+#endif
+
 TEST_F(PresentationTest, OnlyTheScorersPadsMaySkipACelebrationAndAnyoneWhenTheyHaveNone) {
   LoadSource(Source());
   // The match's characters (the recording is not flushed while they stand).
