@@ -18,6 +18,8 @@
 #include "engine/global/src/core/memory.h"
 #include "engine/global/src/core/strings.h"
 #include "engine/global/src/core/taskman.h"
+#include "engine/global/src/effects/effectsgroup.h"
+#include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/debug/tweak.h"
 #include "engine/global/src/eventman/eventman.h"
 #include "engine/global/src/math/random.h"
@@ -32,6 +34,7 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/render/presentation.h"
 #include "global/src/render/wiper.h"
+#include "global/src/world/world.h"
 #include "sdk/dvd/dvd.h"
 #include "tests/global/render/render_fixture.h"
 #include "tests/support/scratch_folder.h"
@@ -476,8 +479,26 @@ TEST_F(PresentationTest, OnlyTheScorersPadsMaySkipACelebrationAndAnyoneWhenTheyH
   for (cCharacter*& c : g_pCharacters) c = nullptr;
 }
 
-TEST_F(PresentationTest, NoPresentationSendsAGoalStraightToTheKickOff) {
+TEST_F(PresentationTest, NoPresentationSendsAGoalStraightToTheKickOffAfterItsEffects) {
   LoadSource(Source("function GoalCaptainCelebration\n  calln Suspend\n  ret\nend\n", {"GoalCaptainCelebration"}));
+  // The default disc's effects groups, and a goal helper of a group and one of none.
+  for (const char* file : {"art/effects/scripts.fx", "art/effects/templates.fx"}) {
+    std::ifstream in(std::string(MD_DISC_DIR) + "/" + file, std::ios::binary);
+    s_Disc->Write(file, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+  ASSERT_TRUE(fxLoadGroupBundle("art/effects/scripts.fx"));
+  ASSERT_NE(fxGetGroup("confetti"), nullptr);
+  HelperObject confetti, none;
+  confetti.m_uHashID = 0x5EED;
+  std::snprintf(confetti.m_szName, sizeof confetti.m_szName, "stands/fx_goal_confetti_01");
+  confetti.m_Matrix.SetIdentity();
+  confetti.m_Matrix.SetTranslation(tzVector3{{{1.0f, 2.0f, 3.0f}}});
+  none.m_uHashID = 0x5EEE;
+  std::snprintf(none.m_szName, sizeof none.m_szName, "stands/fx_goal_nosuchgroup_01");
+  m_World->m_helperMap.Add(confetti.m_uHashID, &confetti);
+  m_World->m_helperMap.Add(none.m_uHashID, &none);
+  const s32 before = EmissionManager::GetContainer().Count();
+
   Config::Global().Set(PRESENTATION_NO_PRESENTATION_KEY, true);
   m_P->mIsAllowedToSkip[2] = false;
   g_pGame->m_eGameState = GS_POST_GOAL;
@@ -485,6 +506,12 @@ TEST_F(PresentationTest, NoPresentationSendsAGoalStraightToTheKickOff) {
   EXPECT_EQ(g_pGame->m_eGameState, GS_KICKOFF);
   EXPECT_STREQ(m_P->mCurrentFunction, "Idle") << "no celebration";
   EXPECT_FALSE(m_P->mIsAllowedToSkip[2]) << "no change of skip rights";
+  ASSERT_EQ(EmissionManager::GetContainer().Count(), before + 1) << "the confetti, and nothing for no group";
+  const EmissionController* started = EmissionManager::GetContainer().Tail();
+  EXPECT_EQ(started->m_uUserData, PRESENTATION_GOAL_FX_USER_DATA);
+  EXPECT_FLOAT_EQ(started->GetPosition().y, 2.0f);
+  m_World->m_helperMap.Clear();
+  EmissionManager::Destroy(PRESENTATION_GOAL_FX_USER_DATA, nullptr);
 }
 
 // ---- skips -------------------------------------------------------------------------------
