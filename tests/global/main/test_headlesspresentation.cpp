@@ -222,27 +222,31 @@ TEST(HeadlessPresentation, AGoalIsCelebratedAndReplayedBeforeTheKickOffAndTheMat
     EXPECT_TRUE(name == "GoalCaptainCelebration" || name == "GoalSidekickCelebration" || name == "GoalJumbotron")
         << name;
     // Then the goal's replay, then the kick-off in match play (or, after the
-    // game's last goal, match play until the end-of-game function).
+    // game's last goal, no kick-off: the end-of-game function follows, queued
+    // when the post-game clock ran out during the celebration).
     const int replay = Find(log, cutScene, "state", Str(GAMESTATE_AUTO_REPLAY));
     ASSERT_GE(replay, 0) << text;
     EXPECT_LT(nisEvent, replay);
-    const int play = Find(log, replay, "state", Str(GAMESTATE_MATCH_PLAY));
-    ASSERT_GE(play, 0) << text;
-    compared = log[play].frame;
+    int after = replay;
     if (!gameOver) {
       const int kickOff = Find(log, replay, "game", Str(GS_KICKOFF));
       ASSERT_GE(kickOff, 0) << text;
       EXPECT_GE(Find(log, replay, "event", Str(GE_KICKOFF)), 0) << text;
+      const int play = Find(log, replay, "state", Str(GAMESTATE_MATCH_PLAY));
+      ASSERT_GE(play, 0) << text;
       EXPECT_LE(log[play].frame, log[kickOff].frame + 2) << "the kick-off comes in match play";
+      after = play;
     } else {
       EXPECT_LT(Find(log, replay, "game", Str(GS_KICKOFF)), 0) << "no kick-off once the game is over\n" << text;
     }
 #if TZ_RELEASE
-    end = Find(log, play, "fn", "GameEndNoSuddenDeath");
-    if (end < 0) end = Find(log, play, "fn", "GoalSuddenDeath");
+    end = Find(log, after, "fn", "GameEndNoSuddenDeath");
+    if (end < 0) end = Find(log, after, "fn", "GoalSuddenDeath");
 #else
-    end = Find(log, play, "fn", "EndOfGame");
+    end = Find(log, after, "fn", "EndOfGame");
 #endif
+    ASSERT_GE(end, 0) << text;
+    compared = gameOver ? log[end].frame : log[after].frame;
   } else {
     // A goal at full time: no kick-off; the end of the match follows.
     end = celebration;
