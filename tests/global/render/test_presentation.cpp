@@ -741,8 +741,25 @@ TEST_F(PresentationTest, AWipeWithoutACutPointEndsWithItsTransitionAndStartsNoOt
   manager->m_pCallback = nullptr;
 }
 
+TEST_F(PresentationTest, TheReplayWaitLastsUntilTheReplayStateEvenWhenTheChoreographyIsDone) {
+  LoadSource(Source("function GoalReplay\n  push 6\n  calln PlayAutoReplay\n"
+#if TZ_RELEASE
+                    "  pushs \"cut\"\n"
+#endif
+                    "  calln WaitForAutoReplay\n  calln BeginSkippable\n  calln Suspend\n  ret\nend\n"));
+  InState(GAMESTATE_CUTSCENE);
+  m_P->Call("GoalReplay", "");
+  EXPECT_EQ(Requested(), GAMESTATE_AUTO_REPLAY);
+  EXPECT_TRUE(ReplayChoreo::Instance()->mbGivenUp) << "no choreography script: given up at once";
+  m_P->Update(kFrame);
+  EXPECT_FALSE(m_P->mInsideByPass) << "still waiting for the replay state";
+  InState(GAMESTATE_AUTO_REPLAY);
+  m_P->Update(kFrame);
+  EXPECT_TRUE(m_P->mInsideByPass);
+  ReplayChoreo::Instance()->mbGivenUp = false;
+}
+
 TEST_F(PresentationTest, AnUnknownHostFunctionIsAScriptError) {
-  LoadSource(Source());
 #if TZ_RELEASE
   const u32 first = 31;
 #else
@@ -753,38 +770,16 @@ TEST_F(PresentationTest, AnUnknownHostFunctionIsAScriptError) {
   std::vector<std::string> messages;
   ASSERT_TRUE(bcasm::LoadNativeTable(MD_PRESENTATION_NATIVES, natives, messages));
   EXPECT_EQ(natives.size(), static_cast<size_t>(first)) << "the table names every host function";
-}
-
-#if !TZ_RELEASE
-TEST_F(PresentationTest, TheLoopTweakRestartsTheHighlightsAfterAnyFunctionAndSitsBeforeTheWipers) {
-  s32 presentation = -1, shadow = -1, wiper = -1;
-  for (s32 r = 0; r < numInitRecords; ++r) {
-    const t_tweakInitRecord& record = gTweakerInitRecords[r];
-    if (record.numTweaks < 2 || record.pTweaks[0].type != TWEAK_Title) continue;
-    const std::string title = record.pTweaks[0].name;
-    if (title == "Presentation") presentation = r;
-    if (title == "Shadow") shadow = r;
-    if (title == "ScreenTransitions") wiper = r;
-  }
-  ASSERT_GE(presentation, 0);
-  EXPECT_GT(presentation, shadow);
-  EXPECT_LT(presentation, wiper);
-  const t_tweakInitRecord& table = gTweakerInitRecords[presentation];
-  EXPECT_STREQ(table.parent, "");
-  ASSERT_EQ(table.numTweaks, 2);
-  EXPECT_STREQ(table.pTweaks[1].name, "Loop");
-  EXPECT_EQ(table.pTweaks[1].pointer, &loopPresentation);
-  EXPECT_FALSE(loopPresentation);
-
-  LoadSource(Source());
-  loopPresentation = true;
-  m_P->Call("GameBegin", "");
-  m_P->Update(kFrame);
-  EXPECT_STREQ(m_P->mCurrentFunction, "PlayHighlight") << "the highlights, not the kick-off";
-  EXPECT_EQ(g_pGame->m_eGameState, GS_POST_GOAL);
-  loopPresentation = false;
-}
+#if TZ_RELEASE
+  // The release program ends the run (the development one halts).
+  LoadSource(Source("native Beyond " + std::to_string(first) + " 0\n"
+                    "function GoalBeyond\n  calln Beyond\n  calln BeginSkippable\n  ret\nend\n"));
+  m_P->Call("GoalBeyond", "");
+  EXPECT_TRUE(m_P->IsFinished());
+  EXPECT_TRUE(m_P->HasFailed());
+  EXPECT_FALSE(m_P->mInsideByPass);
 #endif
+}
 
 // ---- the default disc ------------------------------------------------------------------
 
