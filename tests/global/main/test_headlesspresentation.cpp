@@ -217,6 +217,8 @@ TEST(HeadlessPresentation, AGoalIsCelebratedAndReplayedBeforeTheKickOffAndTheMat
   bool gameOver = false;
   for (int i = goal; i < static_cast<int>(log.size()) && log[i].frame == log[goal].frame; ++i)
     gameOver = gameOver || (log[i].kind == "game" && log[i].value == Str(GS_END_GAME));
+  std::printf("the first goal (frame %llu): %s, %s\n", static_cast<unsigned long long>(log[goal].frame), name.c_str(),
+              gameOver ? "the game's last" : "a kick-off follows");
   int end = -1;
   if (!suddenDeath) {
     EXPECT_TRUE(name == "GoalCaptainCelebration" || name == "GoalSidekickCelebration" || name == "GoalJumbotron")
