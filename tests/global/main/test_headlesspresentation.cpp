@@ -44,9 +44,11 @@ constexpr const char* kGameDuration = "Game Duration=30";
 constexpr int kMaxFrames = 60 * 300;
 // Frames run after the end-of-match event.
 constexpr int kFramesAfterEnd = 10;
+// The default seed's first goal falls in regulation time, so the kick-off
+// after its replay is exercised; MATCHDAY_PRESENTATION_SEED (hex) picks another.
 u32 Seed() {
   const char* seed = std::getenv("MATCHDAY_PRESENTATION_SEED");
-  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : 0x5EED0001u;
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : 0x5EED0003u;
 }
 const u32 kSeed = Seed();
 
