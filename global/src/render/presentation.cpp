@@ -30,6 +30,7 @@
 #include "global/src/db/gameinfo.h"
 #include "global/src/db/statstracker.h"
 #include "global/src/fe/frontend.h"
+#include "global/src/fe/scenelist.h"
 #include "global/src/fe/overlay/goaloverlay.h"
 #include "global/src/fe/overlay/overlaymanager.h"
 #include "global/src/fe/overlay/overlayslides.h"
@@ -46,6 +47,7 @@
 #include "engine/global/src/gl/glfont.h"
 #endif
 
+static_assert(SCENE_INVALID == -2, "presentation.h starts mOverlayToDisplay at SCENE_INVALID");
 const char* const idleFun = "Idle";
 #if !TZ_RELEASE
 bool loopPresentation = false;

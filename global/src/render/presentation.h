@@ -17,7 +17,6 @@
 #include "engine/global/src/core/types.h"
 #include "engine/global/src/math/vector.h"
 #include "engine/global/src/script/interpretercore.h"
-#include "global/src/fe/scenelist.h"
 #include "global/src/render/drawableball.h"
 #include "global/src/render/drawablecharacter.h"
 #include "global/src/render/nisplayer.h"
@@ -26,6 +25,9 @@
 #include "global/src/render/rendersnapshot.h"
 
 class Event;
+// The front end's scene list (global/src/fe/scenelist.h); the presentation only
+// names an overlay scene, which its source shows through the overlay manager.
+enum SceneList : s32;
 
 // ---- constants ------------------------------------------------------------------------
 
@@ -197,7 +199,8 @@ public:
   f32 mOverlayDelay = 0.0f;
   f32 mOverlayDisplayLength = 0.0f;
   bool mOverlayDisplayed = false;
-  SceneList mOverlayToDisplay = SCENE_INVALID;
+  // The overlay scene shown, SCENE_INVALID (-2) when none.
+  SceneList mOverlayToDisplay = static_cast<SceneList>(-2);
   const char* mInterruptWipe = nullptr;
   const char* mUseInterruptWipe = nullptr;
   const char* mQueuedFunction = nullptr;

@@ -29,6 +29,7 @@
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/team.h"
+#include "global/src/fe/scenelist.h"
 #include "global/src/gevent/eventdata.h"
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/gameclock.h"
