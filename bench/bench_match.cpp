@@ -5,7 +5,8 @@
 // iteration then begins a new game and runs frames of 1/60 s of just the
 // match's own work: the fixed update (the match, the characters, the
 // physics, the ball, the nets), the clock task and the event dispatch, plus
-// the presentation's update, which starts each kick-off after a goal, and
+// the presentation's update ("no_presentation": each goal goes straight to
+// its kick-off, as no render task runs here to play a celebration), and
 // the effects' update (each sub-step's snapshot grab records every live
 // effect, so they must die as they do in the game).  One thread; nothing is
 // drawn, no controller is plugged in and the sound is off
@@ -16,7 +17,7 @@
 //
 // "sim_s_per_wall_s" is simulated match seconds per second of wall-clock time:
 // over the first 60 s of a game, and over a whole game from kick-off to
-// "EndOfGame" (300 s of regulation time and whatever overtime it takes);
+// the final whistle (300 s of regulation time and whatever overtime it takes);
 // "sim_s_per_cpu_s" the same per second of this thread's processor time.
 #include <benchmark/benchmark.h>
 
@@ -61,7 +62,7 @@ const MatchTasks& StartMatch() {
   int exitCode = 0;
   std::vector<std::string> arguments = {"bench_match", "--disc", MD_DISC_DIR, "--host", MD_HOST_DIR, "--headless",
                                         "--fixed-frame", "--audio-out", MD_BENCH_WAV, "skipfe=true", "no_audio=true",
-                                        "Game Duration=300"};
+                                        "no_presentation=true", "Game Duration=300"};
   // MATCHDAY_BENCH_BOSS=1: the boss called in early and again after each
   // attack (the development program's "gorath_repeat").
   if (const char* boss = std::getenv("MATCHDAY_BENCH_BOSS"); boss != nullptr && boss[0] == '1')
@@ -88,10 +89,13 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// A new game: kick-off at once.
+// A new game: kick-off at once, with the presentation idle again.
 void BeginGame() {
+  Presentation::Instance()->Reset();
   g_pGame->BeginGame(false, true);
 }
+
+bool GameOver() { return g_pGame->m_eGameState == GS_END_GAME; }
 
 void BM_MatchFirstMinute(benchmark::State& state) {
   const MatchTasks& tasks = StartMatch();
@@ -121,16 +125,15 @@ void BM_MatchWholeGame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     BeginGame();
-    const u32 ended = Presentation::Instance()->m_nEndOfGameCalls;
     state.ResumeTiming();
     const double start = ThreadSeconds();
     int frame = 0;
-    for (; frame < kMaxGameSeconds * kFramesPerSecond && Presentation::Instance()->m_nEndOfGameCalls == ended; ++frame)
+    for (; frame < kMaxGameSeconds * kFramesPerSecond && !GameOver(); ++frame)
       MatchFrame(tasks);
     processor += ThreadSeconds() - start;
     simulated += static_cast<double>(frame) / kFramesPerSecond;
     goals += g_pTeams[0]->m_nScore + g_pTeams[1]->m_nScore;
-    if (Presentation::Instance()->m_nEndOfGameCalls == ended) ++unfinished;
+    if (!GameOver()) ++unfinished;
   }
   state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
   state.counters["sim_s_per_cpu_s"] = simulated / processor;

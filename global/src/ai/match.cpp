@@ -285,7 +285,13 @@ void cGame::Update(float tick) {
 #else
     NisPlayer::Instance()->mWinnerSide = awayWon ? 1 : 0;
 #endif
-    Presentation::Instance()->CallScriptFunction("EndOfGame", "");
+#if TZ_RELEASE
+    // A goal at full time may have started the end-of-game presentation already.
+    if (!Presentation::Instance()->DuringEndOfGamePresentation())
+      Presentation::Instance()->Call("GameEndNoSuddenDeath", "");
+#else
+    Presentation::Instance()->Call("EndOfGame", "");
+#endif
   }
 }
 
@@ -556,7 +562,7 @@ void cGame::BeginGame(bool rematch, bool skipPresentation) {
   if (skipPresentation)
     ChangeGameState(GS_KICKOFF);
   else
-    Presentation::Instance()->CallScriptFunction("GameBegin", "");
+    Presentation::Instance()->Call("GameBegin", "");
 }
 
 void PresentationStartKickOff() {

@@ -262,6 +262,11 @@ void BeginFrameTask::Run(float dt) {
   SaveLoad::PollDevices();
   if (g_bFrameSmiler) g_FrameCounter.DisplayFrameSmiler();
   NisPlayer::Instance()->Update(dt);
+#if TZ_RELEASE
+  // The release program draws the cut-scenes here (the development program's
+  // presentation draws them in its update).
+  NisPlayer::Instance()->Render();
+#endif
   if (!(FixedUpdateTask::mfFrameLockTime > 0.0f)) cCameraManager::Update(dt);
   if (CurrentGameState() == GAMESTATE_CUTSCENE)
     DepthOfFieldManager::TurnOn();

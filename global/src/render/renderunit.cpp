@@ -11,6 +11,7 @@
 #include "global/src/render/drawablenetmesh.h"
 #include "global/src/render/drawableobject.h"
 #include "global/src/render/planarshadow.h"
+#include "global/src/render/presentation.h"
 #include "global/src/render/projectedshadow.h"
 #endif
 
@@ -120,6 +121,11 @@ const Tweakable rshadow_tweaks[] = {
     {TWEAK_Float, &g_vShadowPosition.z, "pos z", -32.0f, 32.0f, 0.5f, nullptr},
 };
 
+const Tweakable presentationTweaks[] = {
+    {TWEAK_Title, nullptr, "Presentation", 1.0f, 0.0f, 0.0f, nullptr},
+    {TWEAK_Bool, &loopPresentation, "Loop", 0.0f, 1.0f, 1.0f, nullptr},
+};
+
 const Tweakable wiperTweaks[] = {
     {TWEAK_Title, nullptr, "ScreenTransitions", 1.0f, 0.0f, 0.0f, nullptr},
     {TWEAK_Bool, &renderCutNotification, "Cut Notification", 0.0f, 1.0f, 1.0f, nullptr},
@@ -146,6 +152,7 @@ bool RegisterRenderTweaks() {
   Register("Render", rtm_model_tweaks);
   Register("Render", rskin_model_tweaks);
   Register("Render", rshadow_tweaks);
+  Register(nullptr, presentationTweaks);
   Register(nullptr, wiperTweaks);
   Register(nullptr, tweaks);
   return true;

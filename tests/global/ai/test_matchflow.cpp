@@ -235,7 +235,6 @@ TEST_F(MatchTest, ThePresentationStartsEachKickOffUntilTheGameHasEnded) {
   m_Events->AddEventHandler(Presentation::EventHandler, nullptr, EVENT_ALL_GROUPS);
   Presentation& presentation = *Presentation::Instance();
   presentation.Reset();
-  const u32 endCalls = presentation.m_nEndOfGameCalls;
   g_pGame->BeginGame(false, false);
   EXPECT_EQ(g_pGame->m_eGameState, GS_PRE_GAME);
   presentation.Update(kTick);
@@ -264,9 +263,13 @@ TEST_F(MatchTest, ThePresentationStartsEachKickOffUntilTheGameHasEnded) {
   presentation.Update(kTick);
   EXPECT_EQ(g_pGame->m_eGameState, GS_END_GAME);
   Play(1.3f);
-  EXPECT_EQ(presentation.m_nEndOfGameCalls, endCalls);
+  EXPECT_STREQ(presentation.mCurrentFunction, idleFun);
   Play(0.12f);
-  EXPECT_EQ(presentation.m_nEndOfGameCalls, endCalls + 1);
+#if TZ_RELEASE
+  EXPECT_STREQ(presentation.mCurrentFunction, "GameEndNoSuddenDeath");
+#else
+  EXPECT_STREQ(presentation.mCurrentFunction, "EndOfGame");
+#endif
   presentation.Reset();
 }
 

@@ -321,12 +321,19 @@ TEST_F(MatchAudio, TheStartOfPlayWhistleIsHeardAtItsFrameTwoSecondsOfPlayAfterTh
   ASSERT_TRUE(s_Read);
   ASSERT_GE(s_Whistles.size(), 1u) << "the match kicked off";
   const Raised& whistle = s_Whistles[0];
-  // The match is quiet without the crowd until play starts; the whistle's
-  // tone is the first thing heard, from its frame on.  (A steady tone matches
-  // its own samples a period early or late as well, so its start is where the
-  // WAV stops being silent.)
+  // The match is quiet without the crowd until play starts; after the
+  // presentation's opening (its cut's swipe sound is heard before the kick-off
+  // reset) the whistle's tone is the first thing heard in the kick-off's wait's
+  // second half, from its frame on.  (A steady tone matches its own samples a
+  // period early or late as well, so its start is where the WAV stops being
+  // silent.)
+  const auto reset = std::find(s_StateAtFrame.begin(), s_StateAtFrame.end(), GS_KICKOFF);
+  ASSERT_NE(reset, s_StateAtFrame.end());
+  const std::size_t quietFrom =
+      static_cast<std::size_t>(double(reset - s_StateAtFrame.begin()) * AI_SAMPLE_RATE / 60.0 +
+                               0.5 * GAME_POST_RESET_TIME * AI_SAMPLE_RATE);
   std::int64_t start = -1;
-  for (std::size_t i = 0; i < s_Wave.mono.size() && start < 0; ++i)
+  for (std::size_t i = quietFrom; i < s_Wave.mono.size() && start < 0; ++i)
     if (std::fabs(s_Wave.mono[i]) >= 100.0) start = static_cast<std::int64_t>(i);
   EXPECT_GE(start, whistle.at) << "heard before the whistle";
   EXPECT_LE(start, whistle.at + kFrameSamples) << "the whistle is late";

@@ -97,8 +97,9 @@ namespace {
 
 // Regulation time of the test's matches, seconds.
 constexpr const char* kGameDuration = "Game Duration=30";
-// Frames a match may take: regulation time, the kick-offs and some overtime.
-constexpr int kMaxFrames = 60 * 120;
+// Frames a match may take: regulation time, the kick-offs, the goals'
+// celebrations and replays, and some overtime.
+constexpr int kMaxFrames = 60 * 240;
 // Frames run after "EndOfGame".
 constexpr int kFramesAfterEnd = 30;
 // The other seed's match is compared over its first frames only.

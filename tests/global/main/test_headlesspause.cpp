@@ -45,22 +45,30 @@ bool PauseRunUntilOverlay(SceneList scene, int limit) {
   return PauseOverlayTop() == scene;
 }
 
-// Frames the match may take from the resume to the statistics: two minutes.
+// Frames the match may take from the resume to the statistics: four minutes
+// (the goal's celebration and replay and the end of the game's presentation
+// come before them).
 // The ten seconds of play end level, and sudden death waits for a goal.  With
 // the pad at rest the player it steers stands with the ball and the
 // computer's side never attacks him for it, so no goal comes; the pad plays
 // instead (the seed's goal comes about 46 s after the resume in the
 // development program, 70 s in the release program).
-constexpr int kPauseFramesToSummary = 60 * 120;
+constexpr int kPauseFramesToSummary = 60 * 240;
 
 // Pad 0 plays on for up to the frames given, or until the statistics come:
-// the stick held right and B (shoot) tapped every 40 reads.
+// the stick held right and B (shoot) tapped every 40 reads, and A between
+// them, which skips the end of the game's highlight reel (it repeats until a
+// user skips it).
 bool PausePlayUntilSummary(int limit) {
   std::string script;
   for (int f = 0; f < limit; f += 40)
-    script += std::to_string(f) + " 0 b 1 0\n" + std::to_string(f + 1) + " 0 - 1 0\n";
+    script += std::to_string(f) + " 0 b 1 0\n" + std::to_string(f + 1) + " 0 - 1 0\n" + std::to_string(f + 20) +
+              " 0 a 1 0\n" + std::to_string(f + 21) + " 0 - 1 0\n";
   PADLoadScriptText(script.c_str(), "play");
-  return PauseRunUntilOverlay(OVERLAY_SUMMARY, limit);
+  const bool reached = PauseRunUntilOverlay(OVERLAY_SUMMARY, limit);
+  // The pad stops there: its A taps would page on through the menus.
+  PADLoadScriptText("0 0 -\n", "rest");
+  return reached;
 }
 
 u32 s_PauseKickOffs = 0;

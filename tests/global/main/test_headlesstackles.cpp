@@ -29,8 +29,9 @@
 namespace headlesstackles {
 
 constexpr const char* kGameDuration = "Game Duration=30";
-// Frames a match may take: regulation time, the kick-offs and some overtime.
-constexpr int kMaxFrames = 60 * 120;
+// Frames a match may take: regulation time, the kick-offs, the goals'
+// celebrations and replays, and some overtime.
+constexpr int kMaxFrames = 60 * 240;
 // Frames run after "EndOfGame", and at most after the final whistle.
 constexpr int kFramesAfterEnd = 30;
 constexpr int kFramesAfterWhistle = 60 * 10;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs matchday straight into a match (the front end skipped) for 100 frames of
+# Runs matchday straight into a match (the front end skipped) for 330 frames of
 # fixed-frame time with one screenshot at the end, over a scratch copy of the
 # default host folder, and compares the shot with the reference through the
 # shared compare helper: every channel within 8 on at least 99.5 % of pixels.
-# Frame 100 is during the kick-off's wait: the ten characters stand posed at
+# Frame 330 is during the kick-off's wait (after the presentation's "GameBegin"): the ten characters stand posed at
 # their kick-off places with their shadows, and the ball with its blob at the
 # centre spot.  Extra arguments go to the program (goalcam=true: the goal
 # camera, which shows a net and its keeper).
@@ -18,7 +18,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -r "$build/host/." "$scratch/"
 rm -f "$scratch"/shot*.tga
-if ! timeout 900 "$build/matchday" --host "$scratch" --headless --fixed-frame --frames 100 --shot-every 100 \
+if ! timeout 900 "$build/matchday" --host "$scratch" --headless --fixed-frame --frames 330 --shot-every 330 \
      skipfe=true Frame_Smiler=false "$@" >"$scratch/run.log" 2>&1; then
   echo "FAIL: matchday exited with $?"; tail -20 "$scratch/run.log"; exit 1
 fi

@@ -1,8 +1,9 @@
 // A goal's automatic replay in the program itself, started in this process as
 // it starts itself (headless, fixed-frame time, the built disc, straight into
-// match play with "skipfe", the sound mixed into a scratch WAV).  Some seconds
-// into play the ball is put into the away net; a little after the goal the
-// test does what the presentation's script will do: the automatic-replay
+// match play with "skipfe", the sound mixed into a scratch WAV, and
+// "no_presentation", so that the goal goes straight to the kick-off).  Some
+// seconds into play the ball is put into the away net; a little after the
+// goal the test does what the presentation's script does: the automatic-replay
 // state, StartAutoReplay for the goal, and the choreography's update every
 // frame.  The replay camera is then on top of the camera stack, the playback
 // starts at most 5 s (release: 9 s) before the end of the recording and runs
@@ -68,7 +69,8 @@ TEST(AutoReplay, AGoalsReplayRunsItsScriptOverTheRecordingWithTheReplayCameraOnT
   const std::string wav = (std::filesystem::path(host->Path()) / "match.wav").string();
   int exitCode = 0;
   ASSERT_TRUE(headlessmatch::Start({"test_autoreplay", "--disc", MD_DISC_DIR, "--host", host->Path().string(),
-                                    "--headless", "--fixed-frame", "--audio-out", wav, "skipfe=true"},
+                                    "--headless", "--fixed-frame", "--audio-out", wav, "skipfe=true",
+                                    "no_presentation=true"},
                                    0x5EED0029u, exitCode))
       << "the program stopped with " << exitCode;
   headlessmatch::EventLog log;
@@ -91,13 +93,11 @@ TEST(AutoReplay, AGoalsReplayRunsItsScriptOverTheRecordingWithTheReplayCameraOnT
     body->mbIsInsideNet = true;
   }
   ASSERT_EQ(log.m_Goals, 1u) << "no goal in " << frame << " frames";
-  // The presentation as it stands goes straight to the kick-off; the replay comes first.
+  // ("no_presentation": the goal goes straight to the kick-off; the test plays the replay.)
   for (int i = 0; i < kAfterGoalFrames; ++i, ++frame) {
-    Presentation::Instance()->mbKickOffPending = false;
     log.SetFrame(frame);
     RunOneFrame();
   }
-  Presentation::Instance()->mbKickOffPending = false;
 
   ReplayManager* manager = ReplayManager::Instance();
   ASSERT_NE(manager->mReplay, nullptr);

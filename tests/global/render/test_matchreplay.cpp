@@ -2,7 +2,7 @@
 // as it starts itself (headless, fixed-frame time, the built disc, straight
 // into match play with "skipfe", the sound mixed into a scratch WAV):
 //
-// - the kick-off frame, the 100th (during the kick-off's wait), against the
+// - the kick-off frame, the 330th (during the kick-off's wait), against the
 //   program's reference: match_kickoff_release.png for the release program,
 //   match_kickoff.png (the picture the development program's own run gives)
 //   for the development one; through the shared compare helper, each channel
@@ -42,7 +42,8 @@
 namespace {
 
 // The frame the kick-off picture is taken in (the program's --shot-every 100).
-constexpr int kShotFrame = 100;
+// (after the presentation's "GameBegin", which takes the first 228 or so frames)
+constexpr int kShotFrame = 330;
 // Recorded steps compared.
 constexpr int kSteps = 200;
 // Frames the match may take to bring them (60 frames of 1/60 s hold 50 steps).

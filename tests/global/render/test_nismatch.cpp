@@ -1,8 +1,9 @@
 // A goal's cut-scene in the program itself, started in this process as it
 // starts itself (headless, fixed-frame time, the built disc, straight into
-// match play with "skipfe", the sound mixed into a scratch WAV).  Some
+// match play with "skipfe", the sound mixed into a scratch WAV, and
+// "no_presentation", so that the goal goes straight to the kick-off).  Some
 // seconds into play the ball is put into the away net; the test then does
-// what the presentation's script will do: it loads the winner captain's
+// what the presentation's script does: it loads the winner captain's
 // "_goal_" scene, plays it once the read is done, asks for the cut-scene
 // state and draws the player every frame.  The scorer's captain is drawn at
 // its animation's root (mirrored into the half the goal was scored in), the
@@ -50,7 +51,8 @@ TEST(NisMatch, TheFirstGoalsSceneDrawsTheScorersCaptainFiresItsTriggersAndRunsOu
   const std::string wav = (std::filesystem::path(host->Path()) / "match.wav").string();
   int exitCode = 0;
   ASSERT_TRUE(headlessmatch::Start({"test_nismatch", "--disc", MD_DISC_DIR, "--host", host->Path().string(),
-                                    "--headless", "--fixed-frame", "--audio-out", wav, "skipfe=true"},
+                                    "--headless", "--fixed-frame", "--audio-out", wav, "skipfe=true",
+                                    "no_presentation=true"},
                                    0x5EED0028u, exitCode))
       << "the program stopped with " << exitCode;
   headlessmatch::EventLog log;
@@ -75,10 +77,8 @@ TEST(NisMatch, TheFirstGoalsSceneDrawsTheScorersCaptainFiresItsTriggersAndRunsOu
   }
   ASSERT_EQ(log.m_Goals, 1u) << "no goal in " << frame << " frames";
   for (int i = 0; i < kAfterGoalFrames; ++i, ++frame) {
-    Presentation::Instance()->mbKickOffPending = false;
     RunOneFrame();
   }
-  Presentation::Instance()->mbKickOffPending = false;
 
   // The presentation's part: the scene of the side that scored (home).
   NisPlayer* player = NisPlayer::Instance();
@@ -94,7 +94,6 @@ TEST(NisMatch, TheFirstGoalsSceneDrawsTheScorersCaptainFiresItsTriggersAndRunsOu
   EXPECT_EQ(name.rfind("vantor_", 0), 0u) << name;
   bool played = false;
   for (int i = 0; i < 120 && !played; ++i, ++frame) {
-    Presentation::Instance()->mbKickOffPending = false;
     RunOneFrame();
     played = player->Play();
   }

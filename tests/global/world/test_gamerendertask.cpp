@@ -60,11 +60,13 @@ TEST_F(GameRenderTaskTest, PausedTheBigScreenAndCrowdFreezeWhileThePresentationR
   crowd.m_fTime = 0.0f;
   crowd.m_fAnimScale = 0.25f;
   InState(GAMESTATE_PAUSED);
-  const f32 before = Presentation::Instance()->m_fTimeUpdated;
+  // The presentation's save timer shows that it was updated with the frame's time.
+  Presentation::Instance()->mDelayAfterGreatSave = 1.0f;
   m_Task.Run(0.25f);
   EXPECT_FLOAT_EQ(screen.m_fTime, 0.0f);
   EXPECT_FLOAT_EQ(crowd.m_fTime, 0.0f);
-  EXPECT_FLOAT_EQ(Presentation::Instance()->m_fTimeUpdated, before + 0.25f);
+  EXPECT_FLOAT_EQ(Presentation::Instance()->mDelayAfterGreatSave, 0.75f);
+  Presentation::Instance()->mDelayAfterGreatSave = 0.0f;
 
   InState(GAMESTATE_MATCH_PLAY);
   // The frame draws the match from the replay manager's snapshot.
@@ -138,13 +140,14 @@ TEST_F(GameRenderTaskTest, WithTheWorldSwitchedOffOnlyTheShadowLightIsChosen) {
   WorldManager::s_World = &world;
   InState(GAMESTATE_MATCH_PLAY);
   g_bRenderWorld = false;
-  const f32 before = Presentation::Instance()->m_fTimeUpdated;
+  Presentation::Instance()->mDelayAfterGreatSave = 1.0f;
   m_Task.Run(0.25f);
   EXPECT_EQ(world.m_pShadowLight, light);
-  EXPECT_FLOAT_EQ(Presentation::Instance()->m_fTimeUpdated, before);
+  EXPECT_FLOAT_EQ(Presentation::Instance()->mDelayAfterGreatSave, 1.0f);
   g_bRenderWorld = true;
   m_Task.Run(0.25f);
-  EXPECT_FLOAT_EQ(Presentation::Instance()->m_fTimeUpdated, before + 0.25f);
+  EXPECT_FLOAT_EQ(Presentation::Instance()->mDelayAfterGreatSave, 0.75f);
+  Presentation::Instance()->mDelayAfterGreatSave = 0.0f;
   EXPECT_NE(world.m_pSTSIntensity, nullptr) << "the world was drawn";
 }
 

@@ -32,7 +32,8 @@ constexpr float kBoardHeight = 1.0f;
 constexpr float kStandGap = 3.0f;
 // The frames of the shot, and how many before it the camera already stood
 // where it stands then.
-constexpr int kFrames = 100;
+// (The presentation's "GameBegin" takes the first 228 or so frames.)
+constexpr int kFrames = 330;
 constexpr int kSettledFrames = 20;
 // The HUD's band along the top edge, slid in: the rows it tints.
 constexpr int kHudBandTop = 16;

@@ -95,8 +95,8 @@ void Rewind() {
   NisPlayer::Instance()->Reset();
   playingNis = selectedNis;
   Presentation* presentation = Presentation::Instance();
-  presentation->CallScriptFunction("Idle", nullptr);
-  presentation->CallScriptFunction("TweakerNis", nullptr);
+  presentation->Call("Idle", "");
+  presentation->Call("TweakerNis", "");
 }
 
 void ReloadTriggers() {
