@@ -236,6 +236,7 @@ protected:
       }
       s_StateAtFrame.push_back(g_pGame != nullptr ? g_pGame->m_eGameState : GS_NONE);
       s_UpdatesAtFrame.push_back(g_pGame != nullptr ? g_pGame->m_nUpdates : 0);
+      s_RetracesAtFrame.push_back(VIGetRetraceCount());
     }
     g_pCharacterTriggerAudio = front;
     AIHostFlush();
@@ -304,6 +305,13 @@ protected:
   // Each frame's match state and the match updates (50 Hz steps) so far.
   static inline std::vector<eGameState> s_StateAtFrame;
   static inline std::vector<u32> s_UpdatesAtFrame;
+  // A frame whose picture is thrown away waits for no retrace, and the sound
+  // is mixed a retrace at a time: the WAV's clock is the retraces'.
+  static inline std::vector<u32> s_RetracesAtFrame;
+  // Where the frame's end lies in the WAV (in 1/60 s).
+  static double RetraceTime(std::size_t frame) {
+    return double(s_RetracesAtFrame[frame] - s_RetracesAtFrame.front());
+  }
   static inline Wave s_Wave;
   static inline bool s_Read = false;
 };
@@ -311,8 +319,10 @@ protected:
 TEST_F(MatchAudio, TheMatchKicksOffAndTheWavHoldsTheWholeRun) {
   ASSERT_TRUE(s_Read);
   ASSERT_NE(g_pGame, nullptr);
-  // The WAV starts with the output, at start-up; each frame mixes 1/60 s.
-  EXPECT_NEAR(double(s_Wave.mono.size()), double(kMatchFrames) * AI_SAMPLE_RATE / 60, 2.0 * kFrameSamples);
+  // The WAV starts with the output, at start-up; each retrace mixes 1/60 s.
+  EXPECT_NEAR(double(s_Wave.mono.size()), (RetraceTime(kMatchFrames - 1) + 1.0) * AI_SAMPLE_RATE / 60,
+              2.0 * kFrameSamples);
+  EXPECT_GE(RetraceTime(kMatchFrames - 1) + 1.0, kMatchFrames - 10.0) << "a few frames at most are thrown away";
   EXPECT_NE(std::find(s_StateAtFrame.begin(), s_StateAtFrame.end(), GS_GAMEPLAY), s_StateAtFrame.end())
       << "play started";
 }
@@ -330,7 +340,7 @@ TEST_F(MatchAudio, TheStartOfPlayWhistleIsHeardAtItsFrameTwoSecondsOfPlayAfterTh
   const auto reset = std::find(s_StateAtFrame.begin(), s_StateAtFrame.end(), GS_KICKOFF);
   ASSERT_NE(reset, s_StateAtFrame.end());
   const std::size_t quietFrom =
-      static_cast<std::size_t>(double(reset - s_StateAtFrame.begin()) * AI_SAMPLE_RATE / 60.0 +
+      static_cast<std::size_t>(RetraceTime(reset - s_StateAtFrame.begin()) * AI_SAMPLE_RATE / 60.0 +
                                0.5 * GAME_POST_RESET_TIME * AI_SAMPLE_RATE);
   std::int64_t start = -1;
   for (std::size_t i = quietFrom; i < s_Wave.mono.size() && start < 0; ++i)
@@ -354,7 +364,8 @@ TEST_F(MatchAudio, TheStartOfPlayWhistleIsHeardAtItsFrameTwoSecondsOfPlayAfterTh
   ASSERT_NE(play, s_StateAtFrame.end());
   const u32 steps = s_UpdatesAtFrame[play - s_StateAtFrame.begin()] - s_UpdatesAtFrame[kickOff - s_StateAtFrame.begin()];
   EXPECT_NEAR(double(steps), GAME_POST_RESET_TIME * 50.0, 1.0) << "match updates from the kick-off reset to play";
-  EXPECT_NEAR(double(whistle.at), double(play - s_StateAtFrame.begin()) * AI_SAMPLE_RATE / 60.0, 2.0 * kFrameSamples);
+  EXPECT_NEAR(double(whistle.at), RetraceTime(play - s_StateAtFrame.begin()) * AI_SAMPLE_RATE / 60.0,
+              2.0 * kFrameSamples);
 }
 
 TEST_F(MatchAudio, TheBallsKicksAreHeardAtTheirFrames) {
