@@ -4,16 +4,18 @@
 # "no_audio" the match must still be built and played.  The default host
 # folder beside the programs is used (its ini files set the crowd up).
 #
-# The start-of-play whistle (the default disc's is an 833 Hz tone) is due at
-# its frame: the WAV starts with the sound output at start-up, in the first
-# frame, which also builds the match and resets it for the kick-off; play
-# starts, with the whistle, 2 s of match play (100 fixed steps) after that
-# reset, at the end of frame 122 (the loading holds two frames without steps),
-# and the whistle's voice starts in the next block mixed, WAV block 406, at
-# 2.030 s (test_matchaudio checks the frame against the match's own steps).  With "no_crowd" the whistle is the first thing heard,
-# within one frame (1/60 s) of that; with the crowd it is still heard there,
-# and the crowd's loops (1 s samples) are heard from the match's start through
-# the whistle to the end of the run, so they loop.
+# The match opens with the presentation's "GameBegin" (the stadium's and the
+# kick-off's cut-scenes); its last cut plays the swipe sound, the first thing
+# heard without the crowd, and the kick-off reset follows.  The start-of-play
+# whistle (the default disc's is an 833 Hz tone) comes 2 s of match play (100
+# fixed steps) after that reset, in the next block mixed.  The opening's length
+# is each disc's script's: the WAV times below are the two programs' (found
+# with md_wav_probe; a change to a disc's presentation script moves them).
+# With "no_crowd" the swipe is the first thing heard, within one frame (1/60 s)
+# of its time, and the whistle's tone follows at its time; with the crowd the
+# whistle is still heard there, and the crowd's loops (1 s samples) are heard
+# from the match's start through the whistle to the end of the run, so they
+# loop.
 # Usage: run_audio_programs.sh <build folder> <md_wav_probe>
 set -u
 build=$1
@@ -25,12 +27,17 @@ trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=../../support/run_program.sh
 source "$(dirname "$0")/../../support/run_program.sh"
 
-# The whistle's start in the WAV (block 406 of 160 frames at 32 kHz) and one
-# frame later.
-whistle=2.03
-whistle_late=2.0475
-
+# The swipe's and the whistle's starts in the WAV, by program.
+times() {
+  case $1 in
+    matchday) swipe=3.515; whistle=5.815 ;;
+    matchday_release) swipe=3.315; whistle=5.615 ;;
+  esac
+  swipe_late=$(awk "BEGIN { print $swipe + 0.0175 }")
+  whistle_end=$(awk "BEGIN { print $whistle + 0.25 }")
+}
 for program in matchday matchday_release; do
+  times "$program"
   wav="$scratch/$program.wav"
   if run "$program skipfe=true --audio-out" "$scratch/$program.log" \
        "$build/$program" --headless --fixed-frame --frames 600 --audio-out "$wav" skipfe=true; then
@@ -48,13 +55,12 @@ for program in matchday matchday_release; do
   quiet="$scratch/$program-no-crowd.wav"
   if run "$program skipfe=true no_crowd=true" "$scratch/$program-no-crowd.log" \
        "$build/$program" --headless --fixed-frame --frames 600 --audio-out "$quiet" skipfe=true no_crowd=true; then
-    if "$probe" --wav "$quiet" --quiet-to 2.0 --min-rms 50; then
-      echo "ok: $program: without the crowd the match is quiet until the kick-off"
+    if "$probe" --wav "$quiet" --onset-between "$swipe" "$swipe_late"; then
+      echo "ok: $program: without the crowd the match is quiet until the opening's last cut"
     else
-      echo "FAIL: $program: something but the crowd is heard before the kick-off"; fail=1
+      echo "FAIL: $program: the first sound without the crowd is not the opening's swipe"; fail=1
     fi
-    if "$probe" --wav "$quiet" --sound-from 2.0 --sound-to 2.25 --min-rms 500 &&
-       "$probe" --wav "$quiet" --onset-between "$whistle" "$whistle_late" &&
+    if "$probe" --wav "$quiet" --sound-from "$whistle" --sound-to "$whistle_end" --min-rms 500 &&
        "$probe" --wav "$quiet" --tone 833 --tone-from "$whistle" --window 0.15 --tone-share 0.5; then
       echo "ok: $program: the kick-off whistle sounds at its frame as play starts"
     else
