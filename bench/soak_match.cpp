@@ -186,11 +186,17 @@ bool PlayOne(const Options& options, int index, MatchCounts& counts, LowWater& l
   tzSetRandomSeed(seed, &tzDefaultSeed);
   tzTaskManager::SetNextState(GAMESTATE_MATCH_PLAY);
   int f = 0;
-  for (; f < kEntryFrames && (g_pGame == nullptr || g_pGame->m_eGameState < GS_KICKOFF); ++f) {
+  // Whole frames through the presentation's opening: until the kick-off and
+  // the task manager's return to match play.
+  const auto inPlay = [] {
+    return g_pGame != nullptr && g_pGame->m_eGameState >= GS_KICKOFF && tzTaskManager::m_pInstance != nullptr &&
+           tzTaskManager::m_pInstance->m_CurrState == GAMESTATE_MATCH_PLAY;
+  };
+  for (; f < kEntryFrames && !inPlay(); ++f) {
     RunOneFrame();
     low.Look();
   }
-  if (g_pGame == nullptr || g_pGame->m_eGameState < GS_KICKOFF) {
+  if (!inPlay()) {
     Tell("failed %d %u the match did not reach its kick-off\n", index, seed);
     return false;
   }
