@@ -488,6 +488,12 @@ void PausePostGameScene::OnSelectRematch() {
   cCameraManager::PopCameraWithTransition(kRematchCameraBlend, eCT_EASE_IN, nullptr);
   delete FrontEnd::m_pPauseMenuCamera;
   FrontEnd::m_pPauseMenuCamera = nullptr;
+#if TZ_RELEASE
+  // The menu came over the end of the game's pause, to which closing it
+  // returns; the game no longer over, that pause would be one in the match,
+  // which holds the new game's opening.  The rematch goes back to match play.
+  tzTaskManager::SetNextState(GAMESTATE_MATCH_PLAY);
+#endif
   if (g_pGame != nullptr) g_pGame->BeginGame(true, false);
 }
 
