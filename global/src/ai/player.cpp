@@ -576,7 +576,8 @@ f32 PassInterceptTime(const tzVector3& v3Receiver, const tzVector3& v3Lead, cons
   int count = 0;
   f32 r1 = 0.0f, r2 = 0.0f;
   SolveQuadratic(a, b, e, count, r1, r2);
-  TZ_ASSERT(count != 0);
+  // A runner faster than the pass and heading away is never met: no root,
+  // and no lead pass (the caller passes to the feet).
   f32 t = -1.0f;
   if (count >= 1 && r1 > 0.0f) t = r1;
   if (count >= 2 && r2 > 0.0f && (t < 0.0f || r2 < t)) t = r2;

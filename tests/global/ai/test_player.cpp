@@ -564,6 +564,29 @@ TEST_F(PlayerTest, EveryPasserButAKeeperShowsThePass) {
   }
 }
 
+TEST(PassIntercept, TheMeetingTimeIsTheFirstPositiveRootAndARunnerThePassNeverCatchesHasNone) {
+  struct Case {
+    const char* what;
+    tzVector3 receiver, lead;
+    f32 speed;
+    f32 want;  // < 0: none
+  } cases[] = {
+      {"standing, 10 away at 5", {10, 0, 0}, {0, 0, 0}, 5.0f, 2.0f},
+      {"running across", {6, 0, 0}, {0, 8, 0}, 10.0f, 1.0f},
+      {"on the ball", {0, 0, 0}, {3, 0, 0}, 5.0f, 0.0f},
+      {"running away faster than the pass", {10, 0, 0}, {8, 0, 0}, 5.0f, -1.0f},
+      {"running away faster, across the line", {10, 0, 0}, {6, 6, 0}, 5.0f, -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const f32 t = PassInterceptTime(c.receiver, c.lead, tzVector3{0, 0, 0}, c.speed);
+    if (c.want < 0.0f)
+      EXPECT_LT(t, 0.0f);
+    else
+      EXPECT_NEAR(t, c.want, 1e-4f);
+  }
+}
+
 TEST_F(PlayerTest, ALeadPassSuggestsTheSearchsBestSpotNearTheTargetAndKeepsTheSearch) {
   cFielder* passer = m_Fielders[0][0];
   cFielder* target = m_Fielders[0][1];
