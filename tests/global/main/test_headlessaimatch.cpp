@@ -392,7 +392,7 @@ MatchRun ReadRun(const std::string& path) {
 // new one when a change to the match loses one of those.
 u32 Seed() {
   const char* seed = std::getenv("MATCHDAY_AIMATCH_SEED");
-  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0xA1A10003u : 0xA1A10001u);
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0xA1A10006u : 0xA1A10003u);
 }
 constexpr u32 kOtherSeed = 0x0BADA1A1u;
 

@@ -42,7 +42,7 @@ constexpr int kMaxFrames = 60 * 150;
 // tries another when a change to the match loses that.
 u32 Seed() {
   const char* seed = std::getenv("MATCHDAY_BOSS_SEED");
-  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0xB055F002u : 0xB055F00Fu);
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0xB055F005u : 0xB055F00Fu);
 }
 
 // Sets "key = value" in a tuning file, appending the line when it is missing.

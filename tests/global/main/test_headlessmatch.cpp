@@ -726,7 +726,7 @@ MatchRun Play(u32 seed, int frameLimit, bool displays = false) {
 // look for a new one when a change to the match loses one of those.
 u32 FirstSeed() {
   const char* seed = std::getenv("MATCHDAY_HEADLESS_SEED");
-  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5EED004Du : 0x5EED0035u);
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5EED0051u : 0x5EED0039u);
 }
 const u32 kFirstSeed = FirstSeed();
 const MatchRun& FirstMatch() {
@@ -1330,7 +1330,7 @@ TEST(HeadlessMatch, TheHumansMarkerShowsInEveryFrameOfPlayAndTheShotsTrailsAreRe
 // change to the match keeps the ball off the walls.
 u32 FenceSeed() {
   const char* seed = std::getenv("MATCHDAY_FENCE_SEED");
-  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5EED0008u : 0x5EED0005u);
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5EED0009u : 0x5EED0005u);
 }
 
 [[noreturn]] void FenceInChild(const ScratchFolder& scratch, const std::string& result) {

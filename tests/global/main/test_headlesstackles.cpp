@@ -39,7 +39,7 @@ constexpr int kFramesAfterWhistle = 60 * 10;
 // another when a change to the match loses that.
 u32 Seed() {
   const char* seed = std::getenv("MATCHDAY_TACKLE_SEED");
-  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x7AC1E004u : 0x7AC1E001u);
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x7AC1E008u : 0x7AC1E001u);
 }
 const u32 kSeed = Seed();
 
