@@ -30,6 +30,7 @@
 #include "global/src/gevent/gameevents.h"
 #include "global/src/main/entry.h"
 #include "global/src/physics/physicsworld.h"
+#include "tests/support/scratch_folder.h"
 
 namespace headlessmatch {
 
@@ -90,6 +91,27 @@ inline void SampleBodies(u32 updates, u32& lastSampled, std::vector<std::string>
   char line[64];
   std::snprintf(line, sizeof line, "%u %016llx", updates, static_cast<unsigned long long>(BodiesHash()));
   hashes.push_back(line);
+}
+
+// Starts the program on scratch copies of the built disc and host folder as
+// a "skipfe" match lasting `gameDuration` ("Game Duration=..."), the pads
+// playing `padScript` and the sound going to a scratch WAV; a program that
+// stops before its first frame ends the child with 3.
+inline void StartScriptedMatch(const ScratchFolder& scratch, const char* builtDisc, const char* builtHost,
+                               const std::string& padScript, const char* gameDuration, u32 seed) {
+  const std::string disc = (scratch / "disc").string(), host = (scratch / "host").string();
+  CopyDiscFolder(builtDisc, disc);
+  CopyHostFolder(builtHost, host);
+  scratch.Write("pads.txt", padScript);
+  int exitCode = 0;
+  const std::vector<std::string> arguments = {
+      TZ_RELEASE ? "matchday_release" : "matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame",
+      "--pads", (scratch / "pads.txt").string(), "--audio-out", (scratch / "match.wav").string(), "skipfe=true",
+      gameDuration};
+  if (!Start(arguments, seed, exitCode)) {
+    std::fprintf(stderr, "the program stopped before its first frame (%d)\n", exitCode);
+    _exit(3);
+  }
 }
 
 inline bool Finite(const dReal* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }

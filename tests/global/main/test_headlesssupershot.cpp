@@ -76,18 +76,7 @@ u32 EventOf(const std::string& line) {
 }
 
 [[noreturn]] void PlayInChild(const ScratchFolder& scratch, const std::string& result) {
-  const std::string disc = (scratch / "disc").string(), host = (scratch / "host").string();
-  CopyDiscFolder(MD_DISC_DIR, disc);
-  CopyHostFolder(MD_HOST_DIR, host);
-  scratch.Write("pads.txt", ChargingPadScript(kMaxFrames));
-  int exitCode = 0;
-  const std::vector<std::string> arguments = {
-      "matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "--pads",
-      (scratch / "pads.txt").string(), "--audio-out", (scratch / "match.wav").string(), "skipfe=true", kGameDuration};
-  if (!headlessmatch::Start(arguments, kSeed, exitCode)) {
-    std::fprintf(stderr, "the program stopped before its first frame (%d)\n", exitCode);
-    _exit(3);
-  }
+  headlessmatch::StartScriptedMatch(scratch, MD_DISC_DIR, MD_HOST_DIR, ChargingPadScript(kMaxFrames), kGameDuration, kSeed);
   headlessmatch::EventLog log;
   log.Attach();
   bool whistle = false;

@@ -85,18 +85,7 @@ struct TackleRun {
 // The child: the program started, the match played, what was seen written to
 // the result file.  Never returns.
 [[noreturn]] void PlayInChild(const ScratchFolder& scratch, const std::string& result) {
-  const std::string disc = (scratch / "disc").string(), host = (scratch / "host").string();
-  CopyDiscFolder(MD_DISC_DIR, disc);
-  CopyHostFolder(MD_HOST_DIR, host);
-  scratch.Write("pads.txt", TacklingPadScript(kMaxFrames));
-  int exitCode = 0;
-  const std::vector<std::string> arguments = {
-      "matchday", "--disc", disc, "--host", host, "--headless", "--fixed-frame", "--pads",
-      (scratch / "pads.txt").string(), "--audio-out", (scratch / "match.wav").string(), "skipfe=true", kGameDuration};
-  if (!headlessmatch::Start(arguments, kSeed, exitCode)) {
-    std::fprintf(stderr, "the program stopped before its first frame (%d)\n", exitCode);
-    _exit(3);
-  }
+  headlessmatch::StartScriptedMatch(scratch, MD_DISC_DIR, MD_HOST_DIR, TacklingPadScript(kMaxFrames), kGameDuration, kSeed);
   headlessmatch::EventLog log;
   log.Attach();
   bool whistle = false;
