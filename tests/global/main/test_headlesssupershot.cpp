@@ -36,7 +36,7 @@ constexpr int kFramesAfterWhistle = 60 * 10;
 // the captain's charge in this one.
 u32 Seed() {
   const char* seed = std::getenv("MATCHDAY_STS_SEED");
-  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5C0DE006u : 0x5C0DE001u);
+  return seed != nullptr ? static_cast<u32>(std::strtoul(seed, nullptr, 16)) : (TZ_RELEASE ? 0x5C0DE003u : 0x5C0DE001u);
 }
 const u32 kSeed = Seed();
 
