@@ -899,7 +899,7 @@ std::vector<u64> FramesOf(const std::vector<std::string>& lines, u32 kind) {
   return frames;
 }
 
-TEST(HeadlessMatch, TheCrowdCheersEachGoalWithTheDiscsStripAndCalmsAtTheKickOff) {
+TEST(HeadlessMatch, TheCrowdCheersEachGoalWithTheDiscsStripAndCalmsByTheKickOff) {
   const MatchRun& run = FirstMatch();
   ASSERT_TRUE(run.failure.empty()) << run.failure;
   const std::vector<u64> goals = FramesOf(run.events, GE_GOAL_SCORED);
@@ -907,7 +907,10 @@ TEST(HeadlessMatch, TheCrowdCheersEachGoalWithTheDiscsStripAndCalmsAtTheKickOff)
   ASSERT_FALSE(goals.empty());
   // The crowd texture holds no strip until the first goal (a match starts
   // idle and loads none); then each goal brings the happy strip's texels and
-  // the kick-off after it the idle strip's.
+  // the celebration's end, or at the latest the kick-off after it, the idle
+  // strip's.  A strip shows a few frames after it is asked for (its bundle
+  // loads in the background); a second is ample.
+  constexpr u64 kStripLoadFrames = 50;
   std::vector<std::pair<u64, std::string>> strips;
   for (const std::string& line : run.crowd) {
     std::istringstream in(line);
@@ -922,20 +925,26 @@ TEST(HeadlessMatch, TheCrowdCheersEachGoalWithTheDiscsStripAndCalmsAtTheKickOff)
     ASSERT_LT(next, strips.size()) << "no strip after the goal at frame " << goals[g];
     EXPECT_EQ(strips[next].second, "happy") << "after the goal at frame " << goals[g];
     EXPECT_GE(strips[next].first, goals[g]);
-    EXPECT_LT(strips[next].first, end);
+    EXPECT_LT(strips[next].first, std::min(end, goals[g] + kStripLoadFrames));
     ++next;
     // The kick-off that follows the goal, if the match had one.
     u64 kickOff = ~0ull;
     for (u64 k : kickOffs)
       if (k > goals[g] && k < end) kickOff = std::min(kickOff, k);
-    if (kickOff == ~0ull) continue;
-    ASSERT_LT(next, strips.size()) << "no strip after the kick-off at frame " << kickOff;
-    EXPECT_EQ(strips[next].second, "idle") << "after the kick-off at frame " << kickOff;
-    EXPECT_GE(strips[next].first, kickOff);
-    EXPECT_LT(strips[next].first, end);
+    const bool calmed = next < strips.size() && strips[next].first < end;
+    if (kickOff == ~0ull && !calmed) continue;  // the game ended on it
+    ASSERT_TRUE(calmed) << "no idle strip by the kick-off at frame " << kickOff;
+    EXPECT_EQ(strips[next].second, "idle") << "after the goal at frame " << goals[g];
+    if (kickOff != ~0ull) {
+      EXPECT_LT(strips[next].first, kickOff + kStripLoadFrames);
+    }
     ++next;
   }
-  EXPECT_EQ(next, strips.size()) << "no strip came but for a goal or a kick-off";
+  std::ostringstream seen;
+  for (u64 g : goals) seen << " goal@" << g;
+  for (u64 k : kickOffs) seen << " kickoff@" << k;
+  for (const auto& s : strips) seen << " " << s.second << "@" << s.first;
+  EXPECT_EQ(next, strips.size()) << "no strip came but for a goal or a kick-off:" << seen.str();
 }
 
 // The crowd's good-position event comes from a carrier whose shot the
