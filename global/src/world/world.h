@@ -163,9 +163,9 @@ constexpr const char* WORLD_PARTICLE_LIT_PROGRAM = "3d pointlit";
 // ParticleSystem::m_LightingCallback, installed by the frame's view set-up:
 // every packet of a lit particle model takes the point-lit program, the
 // current world's player light ramp as its bump-local texture and the
-// frame's intensity set (built by the world's Render), so the stadium's and
-// the effects' lights fall on it as on the players.  Without a world the
-// model is drawn as it is.  Returns the model given.
+// frame's intensity set (built by the world's Render), the players' texture
+// lighting.  Without a world the model is drawn as it is.  Returns the model
+// given.
 glModel* cb_ParticleLighting(glModel* model);
 
 // ---- the world -------------------------------------------------------------------------
