@@ -80,7 +80,7 @@ public:
   glModel* mpLastModel = nullptr;                   // this frame's drawn copy (frame memory)
 
 protected:
-  // Without a skeleton or a model: the interim boss and biter tests make.
+  // Without a skeleton or a model: the bodiless boss and biter of the tests.
   SkinAnimatedNPC();
 };
 

@@ -49,7 +49,7 @@
 #include "global/src/render/presentation.h"
 #include "engine/global/src/effects/emissionmanager.h"
 #include "engine/global/src/effects/particlesystem.h"
-#include "global/src/render/particlelighting.h"
+#include "global/src/world/world.h"
 #include "global/src/world/worldmanager.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os.h"

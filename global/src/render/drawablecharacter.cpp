@@ -60,14 +60,7 @@ constexpr f32 kShadowQuadSize = 1.125f;
 constexpr u32 kEffectDiffuseLevel = 15;
 
 #if !TZ_RELEASE
-class ProfileScope {
-public:
-  explicit ProfileScope(const char* name) { CProfileManager::Start_Profile(name); }
-  ~ProfileScope() { CProfileManager::Stop_Profile(); }
-  ProfileScope(const ProfileScope&) = delete;
-  ProfileScope& operator=(const ProfileScope&) = delete;
-};
-#define MD_CHAR_PROFILE(var, name) ProfileScope var(name)
+#define MD_CHAR_PROFILE(var, name) CProfileSample var(name)
 #else
 #define MD_CHAR_PROFILE(var, name) ((void)0)
 #endif

@@ -155,6 +155,19 @@ extern bool g_bDebugIsEndCam;
 void RegisterWorldTweaks();
 #endif
 
+// ---- lit particle models ------------------------------------------------------------------
+
+// The program a lit particle model draws with.
+constexpr const char* WORLD_PARTICLE_LIT_PROGRAM = "3d pointlit";
+
+// ParticleSystem::m_LightingCallback, installed by the frame's view set-up:
+// every packet of a lit particle model takes the point-lit program, the
+// current world's player light ramp as its bump-local texture and the
+// frame's intensity set (built by the world's Render), the players' texture
+// lighting.  Without a world the model is drawn as it is.  Returns the model
+// given.
+glModel* cb_ParticleLighting(glModel* model);
+
 // ---- the world -------------------------------------------------------------------------
 
 class World {

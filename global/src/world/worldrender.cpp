@@ -214,6 +214,24 @@ void* World::GetCustomSpecularData(const glModelPacket* packet, bool permanent) 
   return copy;
 }
 
+// ---- lit particle models -----------------------------------------------------------------------
+
+glModel* cb_ParticleLighting(glModel* model) {
+  const World* world = WorldManager::s_World;
+  if (model == nullptr || world == nullptr) return model;
+  static const u32 program = glGetProgram(WORLD_PARTICLE_LIT_PROGRAM);
+  constexpr u8 kBumpLocalBit = 1u << GLTT_BumpLocal;
+  for (u32 i = 0; i < model->numPackets; ++i) {
+    glModelPacket& packet = model->packets[i];
+    packet.state.program = program;
+    packet.state.texture[GLTT_BumpLocal] = world->m_PlayerLightRamp;
+    packet.state.texconfig = static_cast<u8>(packet.state.texconfig | kBumpLocalBit);
+    // A world without lights has no intensity set this frame: the ramp alone.
+    if (world->m_pIntensityData != nullptr) glUserAttach(world->m_pIntensityData, &packet, /*resource=*/false);
+  }
+  return model;
+}
+
 // ---- the frustum -------------------------------------------------------------------------------
 
 void World::ExtractFrustumPlanes() {

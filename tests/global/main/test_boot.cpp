@@ -15,6 +15,7 @@
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/core/taskman.h"
 #include "engine/global/src/debug/tweak.h"
+#include "engine/global/src/effects/particlesystem.h"
 #include "engine/global/src/fe/fescene.h"
 #include "engine/global/src/gl/glconstant.h"
 #include "engine/global/src/gl/glframe.h"
@@ -39,6 +40,7 @@
 #include "global/src/main/gameclock.h"
 #include "global/src/main/transitiontask.h"
 #include "global/src/render/presentation.h"
+#include "global/src/world/world.h"
 #include "sdk/card/card.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/hostio/hostio.h"
@@ -382,6 +384,12 @@ TEST_F(BootedGame, MatchPlayStepsAtFiftyHertz) {
   EXPECT_EQ(cCameraManager::m_cameraStack->GetType(), eCameraType_Gameplay);
   EXPECT_FLOAT_EQ(cCameraManager::m_fFOV, 33.4f);
   EXPECT_LT(cCameraManager::m_matView.m43, -15.0f) << "the camera stands well back from the centre spot";
+}
+
+TEST_F(BootedGame, TheFramesViewSetUpLightsParticleModelsThroughTheWorld) {
+  ParticleSystem::m_LightingCallback = nullptr;
+  Frames(1);
+  EXPECT_EQ(ParticleSystem::m_LightingCallback, &cb_ParticleLighting);
 }
 
 TEST_F(BootedGame, PauseAndBackKeepTheMatch) {

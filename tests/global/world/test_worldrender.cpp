@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/global/src/core/strings.h"
+#include "engine/global/src/effects/effectstemplate.h"
+#include "engine/global/src/effects/particlesystem.h"
 #include "engine/global/src/gl/glmatrix.h"
 #include "engine/global/src/gl/glrenderlist.h"
 #include "engine/global/src/gl/glstate.h"
@@ -14,6 +16,7 @@
 #include "global/src/ai/game.h"
 #include "global/src/camera/cameramanager.h"
 #include "global/src/camera/matrixeffectcam.h"
+#include "global/src/world/worldmanager.h"
 #include "tests/global/world/world_fixture.h"
 
 namespace {
@@ -368,6 +371,168 @@ TEST_F(WorldRenderTest, GenericNamesAreTheWorldsOwn) {
   EXPECT_EQ(m_World.GetHashIdForGenericName("FieldCorner"), tzStringLowerHash("test_world/fieldcorner"));
   EXPECT_TRUE(m_World.CompareNameToGenericName("test_world/NetMesh01", "NetMesh"));
   EXPECT_FALSE(m_World.CompareNameToGenericName("test_world/Net", "NetMesh"));
+}
+
+// ---- lit particle models
+
+// The world of the case as the current one, the world's hook as the particles'
+// lighting, and a particle pool when the program has none yet; all put back.
+class ParticleLightingTest : public WorldRenderTest {
+protected:
+  void SetUp() override {
+    WorldRenderTest::SetUp();
+    m_SavedWorld = WorldManager::s_World;
+    m_SavedHook = ParticleSystem::m_LightingCallback;
+    WorldManager::s_World = &m_World;
+    ParticleSystem::m_LightingCallback = cb_ParticleLighting;
+    if (fxParticlePoolSize() == 0) {
+      ASSERT_TRUE(fxParticleStartup(16));
+      m_OwnPool = true;
+    }
+    // Ramps told apart, so a packet shows which one it took.
+    m_World.m_WorldLightRamp = glGetTexture("test/worldramp");
+    m_World.m_ObjectLightRamp = glGetTexture("test/objectramp");
+    m_World.m_PlayerLightRamp = glGetTexture("test/playerramp");
+    m_World.m_STSLightRamp = glGetTexture("test/stsramp");
+    m_World.m_PlayerNISLightRamp = glGetTexture("test/nisramp");
+  }
+  void TearDown() override {
+    if (m_OwnPool) fxParticleShutdown();
+    ParticleSystem::m_LightingCallback = m_SavedHook;
+    WorldManager::s_World = m_SavedWorld;
+    WorldRenderTest::TearDown();
+  }
+  void AddLight() {
+    LightObject* light = new LightObject;
+    light->m_uHashID = 1;
+    light->m_v3Position = tzVector3{0.0f, 0.0f, 10.0f};
+    light->m_fIntensity = 1.0f;
+    light->m_Colour = tzFloatColour{{1.0f, 1.0f, 1.0f, 1.0f}};
+    m_World.m_lightMap.Add(1, light);
+  }
+  // The inventory's two-packet model "effects/testlit", textured, unlit as loaded.
+  glModel* Model() {
+    if (glInventory.GetModel(ModelHash()) == nullptr) {
+      tools::glg::GlgPacket big = tools::glg::GlgBox(0.5f), small = tools::glg::GlgBox(0.25f);
+      big.diffuse = small.diffuse = "test/chips";
+      LoadModels("test/particlemodels", {tools::glg::GlgModel{"effects/testlit", {big, small}}});
+    }
+    return glInventory.GetModel(ModelHash());
+  }
+  static u32 ModelHash() { return tzStringHash("effects/testlit"); }
+
+  World* m_SavedWorld = nullptr;
+  fxParticleLightingCallback m_SavedHook = nullptr;
+  bool m_OwnPool = false;
+};
+
+// A burst of `count` particles of the model, unlit or lit, born and drawn once.
+EffectsTemplate ModelBurst(u32 model, bool lit, f32 count) {
+  EffectsTemplate t{};
+  t.m_uHashID = 1;
+  t.m_fFountainLife = 0.0f;
+  t.m_rNumber = fxRange{count, 0.0f};
+  t.m_rSizeBegin = t.m_rSizeEnd = fxRange{1.0f, 0.0f};
+  t.m_rParticleLife = fxRange{5.0f, 0.0f};
+  t.m_eEmitter = Emitter_Circle;
+  t.m_eBlend = EfBlend_Normal;
+  t.m_eBillboard = EfBill_Groundboard;
+  t.m_hTexture = FX_NO_TEXTURE;
+  t.m_nFrames = 1;
+  for (tzColour& c : t.m_cColour) c.Set(200, 150, 100, 255);
+  t.m_uModelID = model;
+  t.m_bLit = lit ? 1 : 0;
+  return t;
+}
+
+std::vector<const glModelPacket*> DrawnAnywhere() {
+  std::vector<const glModelPacket*> all;
+  for (int v = 0; v < GLV_Num; ++v) {
+    const std::vector<const glModelPacket*> drawn = DrawnIn(static_cast<eGLView>(v));
+    all.insert(all.end(), drawn.begin(), drawn.end());
+  }
+  return all;
+}
+
+TEST_F(ParticleLightingTest, ALitParticleModelIsPointLitByThePlayerRampAndTheFramesIntensitySet) {
+  glModel* source = Model();
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(source->numPackets, 2u);
+  const u32 unlit = source->packets[0].state.program;
+  ASSERT_NE(unlit, glGetProgram("3d pointlit"));
+  AddLight();
+  m_World.CreateLightUserData();
+  ASSERT_NE(m_World.m_pIntensityData, nullptr);
+  ASSERT_NE(m_World.m_pIntensityData, m_World.m_pLightData);
+  constexpr u8 kBumpLocalBit = 1u << GLTT_BumpLocal;
+
+  for (const bool lit : {true, false}) {
+    SCOPED_TRACE(lit ? "lit" : "unlit");
+    EffectsTemplate t = ModelBurst(ModelHash(), lit, 2.0f);
+    gl_ViewReset();
+    {
+      ParticleSystem system(&t, nullptr);
+      system.Update(0.1f);
+      ASSERT_EQ(system.m_Particles.Count(), 2);
+      system.RenderAllParticles(GLV_Particles);
+    }
+    const std::vector<const glModelPacket*> drawn = DrawnAnywhere();
+    ASSERT_EQ(drawn.size(), 4u) << "two particles of two packets";
+    for (const glModelPacket* packet : drawn) {
+      EXPECT_TRUE(glUserHasType(GLUD_ConstantColour, packet)) << "the particle's colour stays";
+      EXPECT_EQ(packet->state.texture[GLTT_Diffuse], source->packets[0].state.texture[GLTT_Diffuse]);
+      if (lit) {
+        EXPECT_EQ(packet->state.program, glGetProgram("3d pointlit"));
+        EXPECT_EQ(packet->state.texture[GLTT_BumpLocal], m_World.m_PlayerLightRamp);
+        EXPECT_NE(packet->state.texconfig & kBumpLocalBit, 0);
+        EXPECT_NE(packet->state.texconfig & GLTT_Diffuse_bit, 0) << "the diffuse stage stays on";
+        ASSERT_TRUE(glUserHasType(GLUD_Light, packet));
+        EXPECT_EQ(packet->userData[GLUD_Light], m_World.m_pIntensityData);
+      } else {
+        EXPECT_EQ(packet->state.program, unlit);
+        EXPECT_EQ(packet->state.texconfig & kBumpLocalBit, 0);
+        EXPECT_FALSE(glUserHasType(GLUD_Light, packet));
+      }
+    }
+  }
+  // The drawn models were the frame's copies: the inventory's model is as loaded.
+  for (u32 i = 0; i < source->numPackets; ++i) {
+    EXPECT_EQ(source->packets[i].state.program, unlit);
+    EXPECT_EQ(source->packets[i].state.texconfig & kBumpLocalBit, 0);
+    EXPECT_EQ(source->packets[i].userData, nullptr);
+  }
+}
+
+TEST_F(ParticleLightingTest, WithoutAWorldTheModelIsDrawnAsItIsAndWithoutLightsByTheRampAlone) {
+  glModel* source = Model();
+  ASSERT_NE(source, nullptr);
+  m_World.CreateLightUserData();
+  ASSERT_EQ(m_World.m_pIntensityData, nullptr) << "a world without lights";
+  constexpr u8 kBumpLocalBit = 1u << GLTT_BumpLocal;
+  struct Case {
+    const char* name;
+    World* world;
+    u32 program;
+    u32 ramp;
+  };
+  const Case cases[] = {
+      {"no world", nullptr, source->packets[0].state.program, source->packets[0].state.texture[GLTT_BumpLocal]},
+      {"no lights", &m_World, glGetProgram("3d pointlit"), m_World.m_PlayerLightRamp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldManager::s_World = c.world;
+    glModel* copy = glModelDupNoStreams(source, /*dupUserData=*/false, /*resource=*/false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(cb_ParticleLighting(copy), copy);
+    for (u32 i = 0; i < copy->numPackets; ++i) {
+      EXPECT_EQ(copy->packets[i].state.program, c.program);
+      EXPECT_EQ(copy->packets[i].state.texture[GLTT_BumpLocal], c.ramp);
+      EXPECT_EQ((copy->packets[i].state.texconfig & kBumpLocalBit) != 0, c.world != nullptr);
+      EXPECT_FALSE(glUserHasType(GLUD_Light, &copy->packets[i]));
+    }
+  }
+  EXPECT_EQ(cb_ParticleLighting(nullptr), nullptr);
 }
 
 #if TZ_RELEASE
