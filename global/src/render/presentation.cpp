@@ -29,6 +29,8 @@
 #include "global/src/camera/replaycamera.h"
 #include "global/src/db/gameinfo.h"
 #include "global/src/db/statstracker.h"
+#include "global/src/audio/audioloader.h"
+#include "global/src/fe/fehelpers.h"
 #include "global/src/fe/frontend.h"
 #include "global/src/fe/scenelist.h"
 #include "global/src/fe/overlay/goaloverlay.h"
@@ -537,8 +539,13 @@ void Presentation::PlayAutoReplay(ReplayType rt) {
 void Presentation::PlayOrSkipCupTrophy() {
   const bool cupWon = StatsTracker::s_pInstance != nullptr && StatsTracker::s_pInstance->mIsUserCupWinner;
 #if TZ_RELEASE
-  // Interim: the cup's own music stream is not played yet.
-  if (!Config::Global().Exists("gimme_cup_trophy") && cupWon) PlayOverlay("cup", 0.5f, PRESENTATION_OVERLAY_UNTIL_STOPPED);
+  // The trophy's cut-scene is the script's; here only its overlay and the
+  // music of the cup won, once through.
+  if (Config::Global().Exists("gimme_cup_trophy") || !cupWon) return;
+  PlayOverlay("cup", 0.5f, PRESENTATION_OVERLAY_UNTIL_STOPPED);
+  const GameInfoManager* info = GameInfoManager::s_pInstance;
+  const char* stream = info != nullptr ? GetCupStreamName(info->GetTrophyTypeByCurrentMode()) : nullptr;
+  if (stream != nullptr) AudioLoader::StartFEStream(stream, false, "Music");
 #else
   if (Config::Global().Exists("gimme_cup_trophy") || cupWon)
     Call("PlayCupThrophy", "");

@@ -12,6 +12,7 @@
 #include "engine/global/src/core/config.h"
 #include "engine/global/src/replay/replay.h"
 #include "engine/global/src/transitions/screentransition.h"
+#include "global/src/audio/CrowdMood.h"
 #include "global/src/audio/WorldAudio.h"
 #include "global/src/audio/audio.h"
 #include "global/src/audio/streamsetup.h"
@@ -200,9 +201,13 @@ void Presentation::DoFunctionCall(u32 func) {
       CrowdManager::instance.SetState(static_cast<eCrowdState>(word));
       break;
     case PRES_FN_SHOW_CUP_TROPHY:
-      // Interim (release): the crowd's mood does not follow the trophy yet.
       if (!PopInt(&word)) return;
       ShowCupTrophy(word != 0);
+#if TZ_RELEASE
+      // The crowd warms to the trophy and holds that mood while it shows.
+      if (word != 0) CrowdMood::AdjustMood(CrowdMood::CM_Positive, 10);
+      CrowdMood::EnableDecay(word == 0);
+#endif
       break;
     case PRES_FN_PLAY_OVERLAY:
       if (!PopFloat(&length) || !PopFloat(&value) || !PopString(&name)) return;

@@ -26,6 +26,7 @@
 #include "engine/global/src/pad/padmanager.h"
 #include "engine/global/src/transitions/screentransition.h"
 #include "global/src/ai/aipad.h"
+#include "global/src/audio/CrowdMood.h"
 #include "global/src/ai/fielder.h"
 #include "global/src/ai/game.h"
 #include "global/src/ai/team.h"
@@ -759,6 +760,40 @@ TEST_F(PresentationTest, TheReplayWaitLastsUntilTheReplayStateEvenWhenTheChoreog
   EXPECT_TRUE(m_P->mInsideByPass);
   ReplayChoreo::Instance()->mbGivenUp = false;
 }
+
+#if TZ_RELEASE
+// The trophy shown warms the crowd and holds its mood (no decay) until the
+// trophy is hidden again; before the crowd is set up only the decay switches.
+TEST_F(PresentationTest, TheTrophyShownWarmsTheCrowdAndHoldsItsMoodUntilHidden) {
+  LoadSource(Source("function TrophyUp\n  push 1\n  calln ShowCupTrophy\n  ret\nend\n"
+                    "function TrophyDown\n  push 0\n  calln ShowCupTrophy\n  ret\nend\n"));
+  CrowdMood::CROWD_STATE& crowd = CrowdMood::g_CrowdState;
+  const CrowdMood::CROWD_STATE saved = crowd;
+  const bool savedInit = CrowdMood::g_Initd;
+  crowd = CrowdMood::CROWD_STATE{};
+  crowd.DestMood = CrowdMood::CM_Neutral;
+  CrowdMood::g_Initd = true;
+  CrowdMood::EnableDecay(true);
+  InState(GAMESTATE_CUTSCENE);
+  m_P->Call("TrophyUp", "");
+  EXPECT_EQ(crowd.DestMood, CrowdMood::CM_Positive);
+  EXPECT_EQ(crowd.DestMoodLevel, 10);
+  EXPECT_FALSE(CrowdMood::g_DoDecay) << "the mood holds while the trophy shows";
+  m_P->Reset();
+  m_P->Call("TrophyDown", "");
+  EXPECT_EQ(crowd.DestMood, CrowdMood::CM_Positive) << "hiding it changes no mood";
+  EXPECT_EQ(crowd.DestMoodLevel, 10);
+  EXPECT_TRUE(CrowdMood::g_DoDecay);
+  CrowdMood::g_Initd = false;
+  m_P->Reset();
+  m_P->Call("TrophyUp", "");
+  EXPECT_EQ(crowd.DestMoodLevel, 10) << "no crowd set up: no mood pushed";
+  EXPECT_FALSE(CrowdMood::g_DoDecay);
+  crowd = saved;
+  CrowdMood::g_Initd = savedInit;
+  CrowdMood::EnableDecay(true);
+}
+#endif
 
 TEST_F(PresentationTest, AnUnknownHostFunctionIsAScriptError) {
 #if TZ_RELEASE
